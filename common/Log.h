@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+namespace tv {
+
+// Appends one line to the monthly log LOG/LOG<yymm>.TXT of the program
+// folder: computer name, " YYYY.MM.DD. HH:NN:SS ", text; Windows-1250, CR LF.
+void WriteLog(const QString &text);
+// The same into another base name ("LOGMAIL" for the mail sender).
+void WriteLogTo(const QString &baseName, const QString &text);
+// The file WriteLog writes now.
+QString LogFileName(const QString &baseName = QStringLiteral("LOG"));
+
+} // namespace tv

@@ -1,0 +1,77 @@
+#pragma once
+// A database connection configured by an ADO connection string, the text the
+// project's ini files and messages keep. The providers map to Qt SQL drivers:
+//   Microsoft.ACE.OLEDB.* / Microsoft.Jet.OLEDB.*  -> QSQLITE on "Data Source"
+//   SQLOLEDB*                                      -> QODBC with FreeTDS
+// The file databases keep their names (.accdb, .mdb) but hold SQLite data.
+
+#include "database/SqlDialect.h"
+#include "database/dataset/Variant.h"
+#include <QMap>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+namespace tv {
+
+struct ConnectionSpec {
+    QString driver;             // "QSQLITE" or "QODBC"
+    QString databaseName;       // file path or ODBC connection string
+    SqlDialect::Kind dialect = SqlDialect::Kind::SQLite;
+    QString filePath;           // file databases: the Data Source
+};
+
+// Parses "Key=Value;..." (keys case-insensitive, values may be quoted).
+QMap<QString, QString> ParseConnectionString(const QString &cs);
+// Maps an ADO connection string; throws EDatabaseError for an unknown provider.
+ConnectionSpec MapConnectionString(const QString &cs);
+// The text with the value of every Password / Pwd key left out.
+QString HidePassword(const QString &cs);
+// Replaces the value of the first `key`= (case-sensitive); unchanged when absent.
+QString ReplaceConnectionParam(const QString &cs, const QString &key, const QString &value);
+
+class TConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit TConnection(const QString &name, QObject *parent = nullptr);
+    ~TConnection() override;
+
+    QString Name() const { return name_; }
+    QString ConnectionString() const { return cs_; }
+    void SetConnectionString(const QString &cs);   // closes first
+
+    void Open();                 // throws EDatabaseError with the driver's message
+    void Close();
+    bool Connected() const;
+
+    const SqlDialect &Dialect() const;
+    QSqlDatabase Database() const;   // the open Qt connection
+
+    // Runs one statement with positional (?) or named (:x) bindings; throws
+    // EDatabaseError. Returns the number of rows affected.
+    int Execute(const QString &sql, const QVariantList &params = {});
+    // Runs a query and returns the first column of the first row (null when none).
+    Variant ScalarValue(const QString &sql, const QVariantList &params = {});
+    QSqlQuery Prepare(const QString &sql);   // throws on a prepare error
+    bool TableExists(const QString &table);
+    QStringList TableNames();
+
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+
+    // ADOX CreateDatabase: creates the file database named by the string
+    // (an empty SQLite file); false when it cannot be created.
+    static bool CreateDatabaseFile(const QString &connectionString, QString *error = nullptr);
+
+private:
+    QString name_;
+    QString qtName_;
+    QString cs_;
+    ConnectionSpec spec_;
+    SqlDialect dialect_;
+};
+
+} // namespace tv

@@ -1,0 +1,321 @@
+#pragma once
+// The dataset layer: a cursor over rows held in memory, filled from a table,
+// a query or nothing (memory tables). Table rules of the data module hang on
+// its events; grids see it through TDataSetModel.
+
+#include "database/dataset/FieldDef.h"
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace tv {
+
+class TConnection;
+class TDataSet;
+
+// Database failures; what() is the UTF-8 text, message() the same as QString.
+class EDatabaseError : public std::runtime_error {
+public:
+    explicit EDatabaseError(const QString &msg)
+        : std::runtime_error(msg.toStdString()), msg_(msg) {}
+    QString message() const { return msg_; }
+private:
+    QString msg_;
+};
+// Thrown by an event handler (Before*) to stop the operation silently.
+class EAbort : public std::exception {
+public:
+    const char *what() const noexcept override { return "Operation aborted"; }
+};
+[[noreturn]] void Abort();
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+enum LocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+
+class TField {
+public:
+    TField(TDataSet *owner, int index, const FieldDef &def);
+
+    const FieldDef &Def() const { return def_; }
+    QString FieldName() const { return def_.name; }
+    FieldType DataType() const { return def_.type; }
+    int Index() const { return index_; }
+    TDataSet *DataSet() const { return owner_; }
+    QString DisplayLabel() const { return def_.label(); }
+    bool Calculated() const { return def_.kind == FieldKind::Calculated; }
+    bool IsLookup() const { return def_.kind == FieldKind::Lookup; }
+
+    bool IsNull() const;
+    Variant Value() const;
+    void SetValue(const Variant &v);     // needs Edit/Insert state (or OnCalcFields)
+    void Clear() { SetValue(Variant()); }
+
+    qint64 AsInteger() const { return Value().toInt(); }
+    double AsFloat() const { return Value().toDouble(); }
+    bool AsBoolean() const { return Value().toBool(); }
+    QString AsString() const { return Value().toString(); }
+    TDateTime AsDateTime() const { return Value().toDateTime(); }
+    void SetAsInteger(qint64 v) { SetValue(Variant(v)); }
+    void SetAsFloat(double v) { SetValue(Variant(v)); }
+    void SetAsBoolean(bool v) { SetValue(Variant(v)); }
+    void SetAsString(const QString &v);   // converted to the field's type
+    void SetAsDateTime(TDateTime v) { SetValue(Variant::fromDateTime(v)); }
+
+    // Display text: OnGetText when set, else the value in displayFormat.
+    QString DisplayText() const;
+    std::function<QString(const TField &)> OnGetText;
+    // Called after SetValue changed the value.
+    std::function<void(TField &)> OnChange;
+
+private:
+    TDataSet *owner_;
+    int index_;
+    FieldDef def_;
+};
+
+using DataSetEvent = std::function<void(TDataSet &)>;
+
+class TDataSet : public QObject {
+    Q_OBJECT
+public:
+    using Row = std::vector<Variant>;
+
+    explicit TDataSet(const QString &name, QObject *parent = nullptr);
+    ~TDataSet() override;
+
+    QString Name() const { return objectName(); }
+
+    // --- structure (set before Open) ----------------------------------------
+    void SetFieldDefs(const QList<FieldDef> &defs);
+    const QList<FieldDef> &FieldDefs() const { return defs_; }
+    int FieldCount() const { return int(fields_.size()); }
+    TField *Fields(int i) const { return fields_[size_t(i)].get(); }
+    TField *FindField(const QString &name) const;   // case-insensitive; nullptr
+    TField *FieldByName(const QString &name) const; // throws "<ds>: Field 'x' not found"
+    TField *operator[](const QString &name) const { return FieldByName(name); }
+
+    // --- open / close -------------------------------------------------------
+    void Open();
+    void Close();
+    bool Active() const { return state_ != DataSetState::Inactive; }
+    void SetActive(bool on) { on ? Open() : Close(); }
+    // Reloads the rows and keeps the current row by key where possible.
+    void Requery();
+    DataSetState State() const { return state_; }
+
+    // --- navigation over the visible rows (filter, master range, sort) ------
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const { return view_.empty(); }
+    int RecordCount() const { return int(view_.size()); }
+    int RecNo() const { return cur_ + 1; }           // 1-based; 0 when empty
+    void SetRecNo(int recNo);
+    // keyFields "A;B"; values in the same order.
+    bool Locate(const QString &keyFields, const QList<Variant> &values, int options = 0);
+    bool Locate(const QString &keyField, const Variant &value, int options = 0) {
+        return Locate(keyField, QList<Variant>{value}, options);
+    }
+    // Looks up without moving the cursor; null when not found.
+    Variant Lookup(const QString &keyFields, const QList<Variant> &values,
+                   const QString &resultField) const;
+
+    // Bookmark: identity of the current row, stable across edits.
+    using Bookmark = qint64;
+    Bookmark GetBookmark() const;
+    bool GotoBookmark(Bookmark b);
+
+    // --- editing ------------------------------------------------------------
+    void Edit();
+    void Append();
+    void Insert();
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modified() const { return modified_; }
+    // Appends and posts a row from field name/value pairs.
+    void AppendRecord(const QList<QPair<QString, Variant>> &values);
+    // Memory tables: drop every row (no delete events).
+    virtual void EmptyTable();
+
+    // --- filter and sort ----------------------------------------------------
+    // ADO-style filter text: comparisons of a field with a constant
+    // (=, <>, <, >, <=, >=, LIKE with * or %), joined by AND / OR, with
+    // parentheses; constants are numbers, 'text', NULL, True/False.
+    void SetFilter(const QString &filter);
+    QString Filter() const { return filterText_; }
+    void SetFiltered(bool on);
+    bool Filtered() const { return filtered_; }
+    std::function<bool(TDataSet &)> OnFilterRecord;   // used while Filtered
+    // "A;B DESC": order of the visible rows (stable).
+    void SetSort(const QString &fields);
+    QString Sort() const { return sort_; }
+
+    // --- master-detail ------------------------------------------------------
+    // The visible rows are those whose detailFields equal the master's current
+    // masterFields; SQL tables re-query with a WHERE on the detail fields.
+    void SetMaster(TDataSet *master, const QString &masterFields, const QString &detailFields);
+    TDataSet *Master() const { return master_; }
+
+    // --- controls -----------------------------------------------------------
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return disableCount_ > 0; }
+
+    // --- events (table rules) -----------------------------------------------
+    DataSetEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    DataSetEvent BeforeInsert, AfterInsert, OnNewRecord;
+    DataSetEvent BeforeEdit, AfterEdit;
+    DataSetEvent BeforePost, AfterPost;
+    DataSetEvent BeforeCancel, AfterCancel;
+    DataSetEvent BeforeDelete, AfterDelete;
+    DataSetEvent BeforeScroll, AfterScroll;
+    DataSetEvent OnCalcFields;
+
+    // --- raw access for fast scans and the grid model -----------------------
+    const Row &VisibleRow(int i) const;       // i in [0, RecordCount)
+    Variant FieldValue(int visibleRow, int field) const;
+
+signals:
+    // Emitted unless controls are disabled (EnableControls emits once).
+    void layoutChanged();              // rows added, removed, reordered, reopened
+    void rowChanged(int visibleRow);   // one row's values changed
+    void currentChanged(int visibleRow);
+    void stateChanged();
+
+protected:
+    // Backends: fill `rows` with every row (in FieldDefs order, calculated and
+    // lookup columns null); `masterValues` holds the detail key values when a
+    // master link is set.
+    virtual void LoadRows(std::vector<Row> &rows, const QList<Variant> &masterValues) = 0;
+    // Persist a posted row; InsertRow may fill the auto-increment value.
+    virtual void InsertRow(Row &row) { Q_UNUSED(row); }
+    virtual void UpdateRow(const Row &oldRow, const Row &newRow) { Q_UNUSED(oldRow); Q_UNUSED(newRow); }
+    virtual void DeleteRow(const Row &row) { Q_UNUSED(row); }
+    // True when a master scroll needs LoadRows again (SQL tables) rather than
+    // a re-filter of the rows in memory.
+    virtual bool ReloadOnMasterChange() const { return false; }
+
+    QList<Variant> MasterValues() const;
+
+private:
+    friend class TField;
+    struct Impl;
+    Variant CurrentValue(int field) const;
+    void SetCurrentValue(int field, const Variant &v);
+    void RebuildView(bool keepCurrent);
+    void SetCurrent(int visibleRow, bool scrollEvents);
+    void FireScroll();
+    void Fire(const DataSetEvent &e);
+    void MasterScrolled();
+    void CheckActive() const;
+    void CheckBrowse();
+    void ComputeCalculated(Row &row);
+    void NotifyLayout();
+    void NotifyRow(int visibleRow);
+
+    QList<FieldDef> defs_;
+    std::vector<std::unique_ptr<TField>> fields_;
+    std::vector<Row> rows_;                  // every loaded row (deleted rows removed)
+    std::vector<qint64> rowIds_;             // bookmark per row
+    std::vector<int> view_;                  // visible rows -> index in rows_
+    qint64 nextRowId_ = 1;
+    int cur_ = -1;                           // index in view_
+    bool eof_ = true, bof_ = true;
+    DataSetState state_ = DataSetState::Inactive;
+    Row editBuf_;
+    int editRow_ = -1;                       // rows_ index being edited; -1 for insert
+    int insertPos_ = -1;                     // view position of a pending insert
+    bool modified_ = false;
+    QString filterText_;
+    std::function<bool(const Row &)> filterFn_;
+    bool filtered_ = false;
+    QString sort_;
+    QPointer<TDataSet> master_;
+    QStringList masterFields_, detailFields_;
+    QMetaObject::Connection masterConn_;
+    int disableCount_ = 0;
+    bool pendingLayout_ = false;
+    bool hasCalculated_ = false;
+};
+
+// Rows that live only in memory.
+class TMemTable : public TDataSet {
+    Q_OBJECT
+public:
+    using TDataSet::TDataSet;
+    // Memory tables keep their rows across Close/Open only while this is set.
+    bool KeepRowsOnClose = false;
+protected:
+    void LoadRows(std::vector<Row> &rows, const QList<Variant> &masterValues) override;
+};
+
+// A table of a connection. Opening loads every row (or the master's detail
+// rows); Post and Delete write through at once with parameters, finding the
+// row by its key only (never by the other columns), so several PCs can edit
+// one project.
+class TSqlTable : public TDataSet {
+    Q_OBJECT
+public:
+    TSqlTable(const QString &name, TConnection *conn, const QString &tableName,
+              QObject *parent = nullptr);
+    TConnection *Connection() const { return conn_; }
+    void SetConnection(TConnection *c) { conn_ = c; }
+    QString TableName() const { return table_; }
+    void SetTableName(const QString &t) { table_ = t; }
+    // Key of the key-only UPDATE/DELETE; default: the AutoInc field, else "ID".
+    QString KeyField() const;
+    void SetKeyField(const QString &f) { key_ = f; }
+    // ORDER BY of the load (field names of the declaration, "A;B DESC").
+    void SetOrderBy(const QString &fields) { order_ = fields; }
+protected:
+    void LoadRows(std::vector<Row> &rows, const QList<Variant> &masterValues) override;
+    void InsertRow(Row &row) override;
+    void UpdateRow(const Row &oldRow, const Row &newRow) override;
+    void DeleteRow(const Row &row) override;
+    bool ReloadOnMasterChange() const override { return true; }
+private:
+    TConnection *conn_;
+    QString table_;
+    QString key_;
+    QString order_;
+};
+
+// A SELECT with named parameters (:name). Read-only unless UpdateTable is
+// set, which makes it post like a TSqlTable on that table. Field defs may be
+// declared; otherwise they are taken from the result's columns.
+class TSqlQuery : public TDataSet {
+    Q_OBJECT
+public:
+    TSqlQuery(const QString &name, TConnection *conn, QObject *parent = nullptr);
+    TConnection *Connection() const { return conn_; }
+    void SetConnection(TConnection *c) { conn_ = c; }
+    void SetSQL(const QString &sql) { sql_ = sql; }
+    QString SQL() const { return sql_; }
+    void SetParam(const QString &name, const Variant &v) { params_[name] = v; }
+    void ClearParams() { params_.clear(); }
+    // Runs a statement that returns no rows; the number of rows affected.
+    int ExecSQL();
+    QString UpdateTable;
+    QString UpdateKey = QStringLiteral("ID");
+protected:
+    void LoadRows(std::vector<Row> &rows, const QList<Variant> &masterValues) override;
+    void InsertRow(Row &row) override;
+    void UpdateRow(const Row &oldRow, const Row &newRow) override;
+    void DeleteRow(const Row &row) override;
+private:
+    TConnection *conn_;
+    QString sql_;
+    QMap<QString, Variant> params_;
+};
+
+} // namespace tv

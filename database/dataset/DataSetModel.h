@@ -1,0 +1,31 @@
+#pragma once
+// Grid adapter: one QAbstractTableModel over a dataset's visible rows and its
+// visible fields. Editing through the model goes through Edit/Post, so the
+// table rules run.
+
+#include "database/dataset/DataSet.h"
+#include <QAbstractTableModel>
+
+namespace tv {
+
+class TDataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TDataSetModel(TDataSet *ds, QObject *parent = nullptr);
+    TDataSet *DataSet() const { return ds_; }
+    int FieldIndex(int column) const;   // dataset field of a model column
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+private:
+    void rebuildColumns();
+    TDataSet *ds_;
+    std::vector<int> columns_;
+};
+
+} // namespace tv
