@@ -4,7 +4,6 @@
 // written by a Delphi program, so the formatting rules are Delphi's, with
 // explicit format settings: never the machine locale.
 
-#include <QColor>
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
@@ -30,6 +29,9 @@ struct TFormatSettings {
     QString ShortDayNames[7];   // Sunday first, as in Delphi
     QString LongDayNames[7];
     int TwoDigitYearCenturyWindow = 50;
+    // "%m" of FormatNumber: "1 234,50 Ft" / "-1 234,50 Ft".
+    QString CurrencyString = "Ft";
+    int CurrencyDecimals = 2;
 };
 
 // Hungarian regional settings (the program's home locale) with "." as the
@@ -39,10 +41,15 @@ const TFormatSettings &DotFormatSettings();
 const TFormatSettings &HungarianFormatSettings();
 
 // --- TDateTime ---------------------------------------------------------------
-TDateTime DateTimeFromQ(const QDateTime &dt);   // local time, milliseconds kept
-QDateTime DateTimeToQ(TDateTime dt);
+// The date and time fields of dt as they read (local time for a local
+// QDateTime), milliseconds kept; 0 for an invalid dt.
+TDateTime DateTimeFromQ(const QDateTime &dt);
+QDateTime DateTimeToQ(TDateTime dt);            // local time; invalid for NaN
+// Invalid arguments give 0 (Delphi raises); the Try forms report them.
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int min, int sec, int msec);
+bool TryEncodeDate(int year, int month, int day, TDateTime &out);
+bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime &out);
 void DecodeDate(TDateTime dt, int &year, int &month, int &day);
 void DecodeTime(TDateTime dt, int &hour, int &min, int &sec, int &msec);
 int DayOfWeek(TDateTime dt);                    // 1 = Sunday ... 7 = Saturday
@@ -87,7 +94,11 @@ int MulDiv(int a, int b, int c);
 using TColor = qint32;
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
-QColor ColorToQColor(TColor c);     // clNone -> transparent, system colours -> a fixed palette
-TColor QColorToColor(const QColor &c);
+// Colours as QRgb-compatible 0xAARRGGBB numbers, so runtime code needs no
+// QtGui (the window layer makes QColor::fromRgba of them).
+// clNone and clDefault -> 0 (transparent); system colours -> a fixed palette.
+quint32 ColorToRgba(TColor c);
+// Alpha 0 -> clNone; otherwise 0x00BBGGRR.
+TColor RgbaToColor(quint32 rgba);
 
 } // namespace tv

@@ -1,0 +1,49 @@
+#pragma once
+// Small helpers shared by tests: a program folder in a temporary directory,
+// a scripted user prompt, and an error-line recorder.
+
+#include "common/ErrorLine.h"
+#include "common/IniFile.h"
+#include "common/ProgramDir.h"
+#include "common/UiHooks.h"
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace tvtest {
+
+class RecordingPrompt : public tv::TUserPrompt {
+public:
+    QStringList messages;
+    QStringList questions;
+    bool answerYes = false;
+    void ShowMessage(const QString &text, Kind) override { messages << text; }
+    bool AskYesNo(const QString &text, Kind, bool) override { questions << text; return answerYes; }
+    bool InputQuery(const QString &, const QString &, QString &) override { return false; }
+};
+
+// A fresh program folder with its own ini file, prompt and error recorder,
+// restored when the object goes away.
+class ProgramFolder {
+public:
+    ProgramFolder()
+    {
+        tv::SetProgramDir(dir.path());
+        tv::SetIniFileName(dir.path() + QStringLiteral("/tarvolin.ini"));
+        tv::SetUserPrompt(&prompt);
+        tv::SetErrorInfoReceiver([this](const QString &s) { errors << s; });
+    }
+    ~ProgramFolder()
+    {
+        tv::SetErrorInfoReceiver({});
+        tv::SetUserPrompt(nullptr);
+        tv::SetIniFileName(QString());
+        tv::SetProgramDir(QString());
+    }
+    QString path(const QString &name = {}) const { return dir.path() + '/' + name; }
+
+    QTemporaryDir dir;
+    RecordingPrompt prompt;
+    QStringList errors;
+};
+
+} // namespace tvtest
