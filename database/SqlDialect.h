@@ -29,10 +29,6 @@ public:
     // expr plus `minutes` minutes, as an SQL expression yielding a date-time.
     QString addMinutes(const QString &expr, const QString &minutes) const;
     QString boolLiteral(bool b) const { return b ? QStringLiteral("1") : QStringLiteral("0"); }
-    // Column type of an auto-increment primary key, with the key clause.
-    QString autoIncColumn() const;
-    // Native column type of a declared field.
-    QString columnType(FieldType t, int size) const;
     // SELECT of the first n rows: "SELECT TOP n ..." / "SELECT ... LIMIT n".
     QString selectFirst(int n, const QString &columnsAndFrom) const;
     // Query returning one row when table `name` exists (name bound as :name).

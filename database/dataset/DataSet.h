@@ -5,6 +5,7 @@
 
 #include "database/dataset/FieldDef.h"
 #include <QObject>
+#include <QMap>
 #include <QPointer>
 #include <QVariantList>
 #include <functional>
@@ -26,12 +27,18 @@ public:
 private:
     QString msg_;
 };
-// Thrown by an event handler (Before*) to stop the operation silently.
+// Thrown by an event handler (Before*) to stop the operation silently: the
+// dataset call passes it on to its caller unchanged (state as before), and the
+// application's top-level handlers ignore it.
 class EAbort : public std::exception {
 public:
     const char *what() const noexcept override { return "Operation aborted"; }
 };
 [[noreturn]] void Abort();
+
+// Answer of an OnPostError handler: raise the error, stop silently (EAbort)
+// or try the write again.
+enum class DataAction { Fail, Abort, Retry };
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
@@ -55,11 +62,11 @@ public:
     void SetValue(const Variant &v);     // needs Edit/Insert state (or OnCalcFields)
     void Clear() { SetValue(Variant()); }
 
-    qint64 AsInteger() const { return Value().toInt(); }
-    double AsFloat() const { return Value().toDouble(); }
-    bool AsBoolean() const { return Value().toBool(); }
-    QString AsString() const { return Value().toString(); }
-    TDateTime AsDateTime() const { return Value().toDateTime(); }
+    qint64 AsInteger() const;
+    double AsFloat() const;
+    bool AsBoolean() const;
+    QString AsString() const;
+    TDateTime AsDateTime() const;
     void SetAsInteger(qint64 v) { SetValue(Variant(v)); }
     void SetAsFloat(double v) { SetValue(Variant(v)); }
     void SetAsBoolean(bool v) { SetValue(Variant(v)); }
@@ -142,9 +149,12 @@ public:
     void Cancel();
     void Delete();
     bool Modified() const { return modified_; }
+    // False for datasets that cannot be written (a query without UpdateTable).
+    virtual bool CanModify() const { return true; }
     // Appends and posts a row from field name/value pairs.
     void AppendRecord(const QList<QPair<QString, Variant>> &values);
-    // Memory tables: drop every row (no delete events).
+    // Memory tables: drop every row (no delete events). Other datasets only
+    // drop the rows they loaded; the database keeps them.
     virtual void EmptyTable();
 
     // --- filter and sort ----------------------------------------------------
@@ -180,10 +190,15 @@ public:
     DataSetEvent BeforeDelete, AfterDelete;
     DataSetEvent BeforeScroll, AfterScroll;
     DataSetEvent OnCalcFields;
+    // A failed write of Post (the required-field check included); the
+    // handler may repair the row and answer Retry, or Abort.
+    std::function<void(TDataSet &, const EDatabaseError &, DataAction &)> OnPostError;
 
     // --- raw access for fast scans and the grid model -----------------------
     const Row &VisibleRow(int i) const;       // i in [0, RecordCount)
     Variant FieldValue(int visibleRow, int field) const;
+    // TField::DisplayText of a visible row (OnGetText sees that row).
+    QString DisplayTextAt(int visibleRow, int field) const;
 
 signals:
     // Emitted unless controls are disabled (EnableControls emits once).
@@ -206,22 +221,47 @@ protected:
     virtual bool ReloadOnMasterChange() const { return false; }
 
     QList<Variant> MasterValues() const;
+    // Field names of the master link on this (detail) side; empty when unlinked.
+    QStringList DetailFields() const { return master_ ? detailFields_ : QStringList(); }
+    // Memory tables hold their rows themselves: LoadRows is not asked for them.
+    virtual bool HoldsOwnRows() const { return false; }
+    virtual bool KeepsRowsOnClose() const { return false; }
+    // Field that finds the current row again after Requery; default "ID" when present.
+    virtual QString RowKeyField() const;
 
 private:
     friend class TField;
     struct Impl;
-    Variant CurrentValue(int field) const;
+    const Variant &CurrentRef(int field) const;
     void SetCurrentValue(int field, const Variant &v);
     void RebuildView(bool keepCurrent);
-    void SetCurrent(int visibleRow, bool scrollEvents);
-    void FireScroll();
+    void SetCurrent(int visibleRow);
+    void FireScroll(bool moved);
     void Fire(const DataSetEvent &e);
     void MasterScrolled();
     void CheckActive() const;
     void CheckBrowse();
-    void ComputeCalculated(Row &row);
+    void CheckCanModify() const;
+    void ComputeCalculated(Row &row) const;
+    void RefreshCurrentCalc();
     void NotifyLayout();
     void NotifyRow(int visibleRow);
+    void EmitState();
+    void EmitCurrent();
+    void NotifyDetails();
+    void BeginInsert(bool append);
+    void WriteBuffer();
+    void CheckRequired() const;
+    void Refilter();
+    void CompileFilterAndSort();
+    void ResolveLinks();
+    void AdoptRows(std::vector<Row> &&rows);
+    bool RowVisible(const Row &row) const;
+    bool RangeActive() const;
+    int CompareKeys(const Row &a, const Row &b) const;
+    int SortedPosition(int physical) const;
+    int FindVisible(const QString &keyFields, const QList<Variant> &values, int options) const;
+    bool IsEditing() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }
 
     QList<FieldDef> defs_;
     std::vector<std::unique_ptr<TField>> fields_;
@@ -242,10 +282,10 @@ private:
     QString sort_;
     QPointer<TDataSet> master_;
     QStringList masterFields_, detailFields_;
-    QMetaObject::Connection masterConn_;
     int disableCount_ = 0;
     bool pendingLayout_ = false;
     bool hasCalculated_ = false;
+    std::unique_ptr<Impl> d_;
 };
 
 // Rows that live only in memory.
@@ -257,6 +297,8 @@ public:
     bool KeepRowsOnClose = false;
 protected:
     void LoadRows(std::vector<Row> &rows, const QList<Variant> &masterValues) override;
+    bool HoldsOwnRows() const override { return true; }
+    bool KeepsRowsOnClose() const override { return KeepRowsOnClose; }
 };
 
 // A table of a connection. Opening loads every row (or the master's detail
@@ -283,6 +325,7 @@ protected:
     void UpdateRow(const Row &oldRow, const Row &newRow) override;
     void DeleteRow(const Row &row) override;
     bool ReloadOnMasterChange() const override { return true; }
+    QString RowKeyField() const override { return KeyField(); }
 private:
     TConnection *conn_;
     QString table_;
@@ -307,15 +350,18 @@ public:
     int ExecSQL();
     QString UpdateTable;
     QString UpdateKey = QStringLiteral("ID");
+    bool CanModify() const override { return !UpdateTable.isEmpty(); }
 protected:
     void LoadRows(std::vector<Row> &rows, const QList<Variant> &masterValues) override;
     void InsertRow(Row &row) override;
     void UpdateRow(const Row &oldRow, const Row &newRow) override;
     void DeleteRow(const Row &row) override;
+    QString RowKeyField() const override { return UpdateKey; }
 private:
     TConnection *conn_;
     QString sql_;
     QMap<QString, Variant> params_;
+    bool autoFields_ = false;   // fields taken from the result's columns
 };
 
 } // namespace tv

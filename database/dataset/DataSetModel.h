@@ -22,10 +22,16 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
+signals:
+    // setData could not post: the message of the failure (the edit is cancelled).
+    void editFailed(const QString &message);
+
 private:
     void rebuildColumns();
+    void reset();
     TDataSet *ds_;
     std::vector<int> columns_;
+    int rows_ = 0;   // row count as the views last learnt it
 };
 
 } // namespace tv

@@ -42,7 +42,9 @@ public:
     qint64 toInt() const;
     double toDouble() const;
     bool toBool() const;
-    QString toString() const;   // numbers as FloatToStr, dates as "YYYY-MM-DD HH:NN:SS"
+    // Numbers as FloatToStr, Booleans "True"/"False", dates as
+    // "YYYY-MM-DD HH:NN:SS" (".ZZZ" added when the milliseconds are not 0).
+    QString toString() const;
     TDateTime toDateTime() const;
     QByteArray toBytes() const;
 
@@ -52,7 +54,9 @@ public:
     // Total order for sorting: null first, numbers by value, text case-insensitively.
     static int compare(const Variant &a, const Variant &b, bool caseInsensitive = true);
 
-    // Conversion for QtSql bindings and results; a field type fixes the kind.
+    // Conversion for QtSql bindings (Booleans as 0/1, date-times as the stored
+    // text) and results; a field type fixes the kind, and a value that does
+    // not convert to it is kept as it came.
     QVariant toQVariant() const;
     static Variant fromQVariant(const QVariant &v, FieldType asType = FieldType::Unknown);
 

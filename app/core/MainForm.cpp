@@ -1,0 +1,190 @@
+#include "app/core/MainForm.h"
+#include "common/Clock.h"
+#include "common/ErrorLine.h"
+#include "common/IniFile.h"
+#include "common/Log.h"
+#include "common/ProgramDir.h"
+#include "database/Dm.h"
+#include "database/dataset/DataSet.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+
+namespace tv {
+
+TMainForm *MainForm = nullptr;
+
+TCommMode CommModeFromParams(const QStringList &params, TCommMode current)
+{
+    auto either = [&](const char *word) {
+        for (int i = 0; i < 2 && i < params.size(); ++i)
+            if (params[i].compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    if (either("OFFLINE"))
+        current = TCommMode::OffLine;
+    if (either("ONLINE"))
+        current = TCommMode::OnLine;
+    if (either("SIMULATOR"))
+        current = TCommMode::Simulator;
+    return current;
+}
+
+int ScanTimeFromSetting(double scanTimeSec)
+{
+    const qint64 ms = Round(scanTimeSec * 1000.0);
+    return ms < 100 ? 100 : int(qMin<qint64>(ms, 86400000));
+}
+
+TMainForm::TMainForm(const QStringList &params, QObject *parent)
+    : QObject(parent), Params(params), WErrorT(new TMemTable(QStringLiteral("WErrorT"), this)),
+      InfoTimer(new QTimer(this)), Timer1(new QTimer(this))
+{
+    setObjectName(QStringLiteral("MainForm"));
+    if (!MainForm)
+        MainForm = this;
+    WErrorT->SetFieldDefs({TextField(QStringLiteral("ErrorStr"), 254), DateTimeField(QStringLiteral("Ido"))});
+    InfoTimer->setInterval(7000);
+    InfoTimer->setSingleShot(true);
+    connect(InfoTimer, &QTimer::timeout, this, &TMainForm::InfoTimerTimer);
+    Timer1->setInterval(20);
+    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    SetErrorInfoReceiver([this](const QString &s) { WErrorInfo(s); });
+}
+
+TMainForm::~TMainForm()
+{
+    if (MainForm == this) {
+        MainForm = nullptr;
+        SetErrorInfoReceiver({});
+    }
+}
+
+void TMainForm::WErrorInfo(const QString &S)
+{
+    InfoTimer->stop();
+    errorText_ = S;
+    errorPanelVisible_ = true;
+    InfoTimer->start(7000);
+    emit errorInfoChanged(errorText_, errorPanelVisible_);
+
+    if (!WErrorT->Active())
+        WErrorT->Open();
+    const TDateTime now = TClock::Now();
+    const double window = 900.0 / 86400.0;
+    WErrorT->First();
+    while (!WErrorT->Eof() && WErrorT->FieldByName(QStringLiteral("Ido"))->AsDateTime() + window < now)
+        WErrorT->Delete();
+    const QString key = S.left(254);
+    bool found = false;
+    for (WErrorT->First(); !WErrorT->Eof(); WErrorT->Next()) {
+        if (WErrorT->FieldByName(QStringLiteral("ErrorStr"))->AsString() == key) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        WErrorT->Append();
+        WErrorT->FieldByName(QStringLiteral("Ido"))->SetAsDateTime(now);
+        WErrorT->FieldByName(QStringLiteral("ErrorStr"))->SetAsString(key);
+        WErrorT->Post();
+        WriteLog(S);
+    }
+}
+
+void TMainForm::InfoTimerTimer()
+{
+    InfoTimer->stop();
+    errorText_.clear();
+    if (TervezoModStatus)
+        errorPanelVisible_ = false;
+    emit errorInfoChanged(errorText_, errorPanelVisible_);
+}
+
+void TMainForm::FormCreate()
+{
+    const TDateTime now = TClock::Now();
+    TervezoModLastTime = now - 900.0 / 86400.0;
+    UnSentMails = -1;
+    NewEmail = true;
+    NewIs.clear();
+    // Run time is measured from the process start (restart checks, watchdog).
+    StartUpTime = now;
+    QDir().mkpath(ProgramDir() + QStringLiteral("LOG"));
+}
+
+void TMainForm::FormActivate()
+{
+    // Cleared once acted on: a later activation must not start a second instance.
+    if (RestartAfterRepair) {
+        RestartAfterRepair = false;
+        Restart();
+    }
+    if (!FirstActivation)
+        return;
+    FirstActivation = false;
+
+    MoveGrafikon = false;
+    FCopyAlign = 1;
+    OldMin = TClock::NowQ().time().minute();
+
+    SetInf(QStringLiteral("GSM soros port nyitás"), 4);
+    StartModemIfEnabled();
+    SetInf(QStringLiteral("Beszéd motor létrehozása"), 3);
+    try {
+        CreateSpeechEngine();
+    } catch (...) {
+    }
+    SetInf(QStringLiteral("PLC felület létrehozása"), 5);
+    CreatePLCList();
+    JelzoW = 0;
+    TelefonSzabad = 1;
+
+    SetInf(QStringLiteral("Térkép elemek betöltése..."), 3);
+    try {
+        ApplyZoom();
+    } catch (const std::exception &e) {
+        WErrorInfo(QStringLiteral("Térképen hiba: ") + QString::fromUtf8(e.what()));
+    }
+    SetInf(QStringLiteral("Térkép beállítása..."), 1);
+    SetInf(QStringLiteral("Grafikon betöltése..."), 1);
+    BuildChartTabs();
+
+    AdminStartParameter();
+    CommMode = CommModeFromParams(Params, CommMode);
+    emit commModeChanged(CommMode);
+
+    CreateTreesAndPages();
+
+    BlockDir = IniFile().ReadString(QStringLiteral("Block"), QStringLiteral("Dir"));
+    if (BlockDir.isEmpty())
+        BlockDir = ProgramDir() + QStringLiteral("Blocks");
+    else
+        BlockDir = NormalizeStoredPath(BlockDir);
+    if (!QDir(BlockDir).exists() && !QDir().mkpath(BlockDir))
+        WErrorInfo(QStringLiteral("A block könyvtár nem hozható létre. ") + BlockDir);
+
+    BeallitasokEngedelyezese();
+    SetPlcErrors();
+    OpenPopupMaps();
+    SelectFirstPage();
+    LookSaveData();
+    SkipSave = 3;
+    ApplyScanTimeSetting();
+    ShowMonitorWindows();
+    Timer1->start();
+    SelectOptionClick();
+    RestartHoursDefaults();
+    emit splashDone();
+}
+
+void TMainForm::Restart()
+{
+    const QString exe = QCoreApplication::applicationFilePath();
+    if (!QProcess::startDetached(exe, {QStringLiteral("restart")}, QCoreApplication::applicationDirPath()))
+        WriteLog(QStringLiteral("Újraindítás sikertelen: ") + exe);
+    QCoreApplication::exit(0);
+}
+
+} // namespace tv

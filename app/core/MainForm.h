@@ -1,0 +1,117 @@
+#pragma once
+// The main window's runtime state and logic, without widgets. The window
+// (TMainFormView) shows it; every subsystem reaches it as `MainForm`.
+
+#include "common/DelphiFmt.h"
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+namespace tv {
+
+class TDm;
+class TMemTable;
+class TVars;
+class TPlcForm;
+class TPortForm;
+
+// Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
+enum class TCommMode { OffLine, OnLine, Simulator };
+
+// The mode the command line selects: the checks run OFFLINE, ONLINE,
+// SIMULATOR on the first two parameters, case-insensitively; a later match wins.
+TCommMode CommModeFromParams(const QStringList &params, TCommMode current = TCommMode::OnLine);
+// The scan period from the setting ScanTimeSec (seconds): rounded ms, at least 100.
+int ScanTimeFromSetting(double scanTimeSec);
+
+class TMainForm : public QObject {
+    Q_OBJECT
+public:
+    explicit TMainForm(const QStringList &params = {}, QObject *parent = nullptr);
+    ~TMainForm() override;
+
+    // --- runtime state shared by the subsystems ------------------------------
+    TVars *Vars = nullptr;
+    QList<TPlcForm *> PlcList;
+    QList<TPortForm *> PortList;
+    bool PlcListBad = false;
+    quint16 JelzoW = 0;
+    int TelefonSzabad = 1;
+    int SkipSave = 3;
+    int OldMin = 0;
+    TDateTime StartUpTime = 0;
+    TDateTime TervezoModLastTime = 0;
+    bool TervezoModStatus = false;
+    double FZoom = 0;
+    int FCopyAlign = 1;
+    int UndoLevel = 0;
+    int UndoValuesLevel = 0;
+    bool FInFormClose = false;
+    int UnSentMails = -1;
+    bool NewEmail = true;
+    QString NewIs;
+    bool Admin100 = false;
+    bool Admin90 = false;
+    QString BlockDir;
+    bool MoveGrafikon = false;
+    int ScanTime = 1000;
+    bool FirstActivation = true;
+    TCommMode CommMode = TCommMode::OnLine;
+    QStringList Params;   // command-line parameters, without the program
+
+    // --- error line ----------------------------------------------------------
+    TMemTable *WErrorT;   // texts logged in the last 900 s, oldest first
+    QTimer *InfoTimer;    // 7 s after the last report the text is cleared
+    QString ErrorInfoText() const { return errorText_; }
+    bool ErrorPanelVisible() const { return errorPanelVisible_; }
+    void WErrorInfo(const QString &S);
+    void InfoTimerTimer();
+
+    // --- start-up --------------------------------------------------------------
+    void FormCreate();
+    void FormActivate();
+    // Starts a new instance with "restart" and ends the event loop.
+    void Restart();
+
+    // The cycle timer (20 ms); enabled at the end of the first activation.
+    QTimer *Timer1;
+
+    // Set by the splash box receiver of the window layer.
+    void SetInf(const QString &info, int pos) { emit splashInfo(info, pos); }
+
+signals:
+    void errorInfoChanged(const QString &text, bool panelVisible);
+    void splashInfo(const QString &info, int pos);
+    void splashDone();
+    void commModeChanged(TCommMode mode);
+    void activePageRequested(const QString &pageName);
+
+private:
+    // Steps of the first activation that later subsystems provide; each is
+    // its one hand-over point.
+    void StartModemIfEnabled();
+    void CreateSpeechEngine();
+    void CreatePLCList();
+    void ApplyZoom();
+    void BuildChartTabs();
+    void AdminStartParameter();
+    void CreateTreesAndPages();
+    void BeallitasokEngedelyezese();
+    void SetPlcErrors();
+    void OpenPopupMaps();
+    void SelectFirstPage();
+    void LookSaveData();
+    void ApplyScanTimeSetting();
+    void ShowMonitorWindows();
+    void SelectOptionClick();
+    void RestartHoursDefaults();
+    void Timer1Timer();
+
+    QString errorText_;
+    bool errorPanelVisible_ = true;
+};
+
+extern TMainForm *MainForm;
+
+} // namespace tv

@@ -1,0 +1,174 @@
+#include "app/ui/MainFormView.h"
+#include "app/core/MainForm.h"
+#include "app/ui/LogoBox.h"
+#include "app/ui/WidgetPrompt.h"
+#include "common/ProgramDir.h"
+#include "common/SysUtils.h"
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tv {
+
+namespace {
+QWidget *addPage(QTabWidget *tabs, const char *name, const QString &caption)
+{
+    auto *w = new QWidget(tabs);
+    w->setObjectName(QLatin1String(name));
+    tabs->addTab(w, caption);
+    return w;
+}
+} // namespace
+
+TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(parent), core_(core)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    auto *central = new QWidget(this);
+    auto *lay = new QVBoxLayout(central);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+
+    ErrorPanel = new QWidget(central);
+    ErrorPanel->setObjectName(QStringLiteral("ErrorPanel"));
+    auto *errLay = new QHBoxLayout(ErrorPanel);
+    errLay->setContentsMargins(6, 2, 6, 2);
+    ErrorInfo = new QLabel(ErrorPanel);
+    ErrorInfo->setObjectName(QStringLiteral("ErrorInfo"));
+    ErrorInfo->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    ErrorInfo->installEventFilter(this);
+    ErrorPanel->installEventFilter(this);
+    errLay->addWidget(ErrorInfo, 1);
+    lay->addWidget(ErrorPanel);
+
+    Pages = new QTabWidget(central);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    QWidget *settings = addPage(Pages, "SettingsTab", QStringLiteral("Beállítások  "));
+    addPage(Pages, "AktualTab", QStringLiteral("Aktuális értékek"));
+    addPage(Pages, "GrafikonTab", QStringLiteral("  Grafikon  "));
+    QWidget *terkep = addPage(Pages, "TerkepTab", QStringLiteral("  Térkép   "));
+    addPage(Pages, "AlarmTab", QStringLiteral("Események"));
+    QWidget *nevjegy = addPage(Pages, "NevjegyTab", QStringLiteral("  Névjegy  "));
+    addPage(Pages, "WeatherTab", QStringLiteral("Időjárás"));
+    addPage(Pages, "SimulatorTab", QStringLiteral("Szimulátor"));
+    addPage(Pages, "HelpTab", QStringLiteral("Kezelési útmutató"));
+    lay->addWidget(Pages, 1);
+
+    SetPages = new QTabWidget(settings);
+    SetPages->setObjectName(QStringLiteral("SetPages"));
+    (new QVBoxLayout(settings))->addWidget(SetPages);
+    const std::pair<const char *, const char *> setPages[] = {
+        {"TelefonTab", "Telefon"}, {"cxTabSheet2", "Események"}, {"PLCTab", "PLC"}, {"ValuesSetTab", "Változók"},
+        {"ModemTab", "Gsm"}, {"SetGrafikonTab", "Grafikon"}, {"TerkepSetTab", "Térkép"}, {"CaptionsTab", "Szövegek"},
+        {"ColorsTab", "Színek"}, {"UserTab", "Felhasználók"}, {"ReceptTab", "Receptek"}, {"ImagesTab", "Képek"},
+        {"EmailTab", "email"}, {"UrlapTab", "Űrlap"}, {"CommandListTab", "Funkciólisták"},
+        {"DataMonitorTab", "Adat monitor"}, {"StackTab", "Verem"}};
+    for (const auto &[name, caption] : setPages)
+        addPage(SetPages, name, QString::fromUtf8(caption));
+
+    MapPages = new QTabWidget(terkep);
+    MapPages->setObjectName(QStringLiteral("MapPages"));
+    (new QVBoxLayout(terkep))->addWidget(MapPages);
+
+    auto *about = new QVBoxLayout(nevjegy);
+    Version = new QLabel(nevjegy);
+    DateLabel = new QLabel(nevjegy);
+    auto *history = new QTextEdit(nevjegy);
+    history->setObjectName(QStringLiteral("HistoryEdit"));
+    history->setReadOnly(true);
+    about->addWidget(Version);
+    about->addWidget(DateLabel);
+    about->addWidget(history, 1);
+
+    setCentralWidget(central);
+    statusBar()->setObjectName(QStringLiteral("StatusInfo"));
+
+    connect(core_, &TMainForm::errorInfoChanged, this, &TMainFormView::showError);
+    connect(core_, &TMainForm::splashInfo, this, [this](const QString &t, int p) {
+        if (LogoBox)
+            LogoBox->SetInf(t, p);
+    });
+    connect(core_, &TMainForm::splashDone, this, [this] {
+        delete LogoBox;
+        LogoBox = nullptr;
+        Pages->setEnabled(true);
+    });
+    connect(core_, &TMainForm::activePageRequested, this, [this](const QString &name) {
+        if (QWidget *w = Page(name))
+            Pages->setCurrentWidget(w);
+    });
+}
+
+TMainFormView::~TMainFormView() { delete LogoBox; }
+
+QWidget *TMainFormView::Page(const QString &name) const
+{
+    for (int i = 0; i < Pages->count(); ++i)
+        if (Pages->widget(i)->objectName() == name)
+            return Pages->widget(i);
+    return nullptr;
+}
+
+void TMainFormView::FormCreate()
+{
+    core_->FormCreate();
+    Pages->setTabVisible(Pages->indexOf(Page(QStringLiteral("WeatherTab"))), false);
+    setWindowTitle(QApplication::applicationName());
+    if (QScreen *s = QApplication::primaryScreen())
+        resize(s->availableGeometry().size());
+    Pages->setCurrentWidget(Page(QStringLiteral("NevjegyTab")));
+
+    LogoBox = new TLogoBox;
+    LogoBox->Version->setText(GetVersionString());
+    LogoBox->DateLabel->setText(ExeDateString());
+    LogoBox->show();
+    LogoBox->repaint();
+    Version->setText(GetVersionString());
+    DateLabel->setText(ExeDateString());
+}
+
+void TMainFormView::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        // The first activation; later activations come from changeEvent.
+        QTimer::singleShot(0, this, [this] {
+            if (auto *h = findChild<QTextEdit *>(QStringLiteral("HistoryEdit"))) {
+                QFile f(ProgramDir() + QStringLiteral("History.txt"));
+                if (f.open(QIODevice::ReadOnly))
+                    h->setPlainText(QString::fromUtf8(f.readAll()));
+            }
+            Pages->setEnabled(false);
+            core_->FormActivate();
+        });
+    }
+}
+
+void TMainFormView::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !core_->FirstActivation)
+        core_->FormActivate();
+}
+
+bool TMainFormView::eventFilter(QObject *o, QEvent *e)
+{
+    // Clicking the error line opens the log window (runtime windows, later).
+    return QMainWindow::eventFilter(o, e);
+}
+
+void TMainFormView::showError(const QString &text, bool panelVisible)
+{
+    ErrorInfo->setText(DisplayText(text).replace('\n', ' '));
+    ErrorInfo->repaint();
+    ErrorPanel->setVisible(panelVisible);
+}
+
+} // namespace tv

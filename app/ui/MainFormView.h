@@ -1,0 +1,48 @@
+#pragma once
+// The main window: shows the state of TMainForm (the error line, the pages,
+// the splash box during start-up) and forwards the user's actions to it.
+
+#include <QMainWindow>
+
+class QLabel;
+class QTabWidget;
+class QWidget;
+
+namespace tv {
+
+class TMainForm;
+class TLogoBox;
+
+class TMainFormView : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainFormView(TMainForm *core, QWidget *parent = nullptr);
+    ~TMainFormView() override;
+
+    // The window part of the creation (captions, pages, splash box).
+    void FormCreate();
+
+    TMainForm *Core() const { return core_; }
+    QTabWidget *Pages;
+    QTabWidget *SetPages;
+    QTabWidget *MapPages;
+    QWidget *ErrorPanel;
+    QLabel *ErrorInfo;
+    QLabel *Version;
+    QLabel *DateLabel;
+    TLogoBox *LogoBox = nullptr;
+
+    QWidget *Page(const QString &name) const;   // a page of Pages by object name
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void showError(const QString &text, bool panelVisible);
+    TMainForm *core_;
+    bool shownOnce_ = false;
+};
+
+} // namespace tv

@@ -1,0 +1,351 @@
+#include "database/Connection.h"
+#include "database/dataset/DataSet.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <atomic>
+
+namespace tv {
+
+QMap<QString, QString> ParseConnectionString(const QString &cs)
+{
+    QMap<QString, QString> out;
+    int i = 0;
+    const int n = int(cs.size());
+    while (i < n) {
+        int eq = cs.indexOf('=', i);
+        if (eq < 0)
+            break;
+        const QString key = cs.mid(i, eq - i).trimmed().toLower();
+        int j = eq + 1;
+        while (j < n && cs[j] == ' ')
+            ++j;
+        QString value;
+        if (j < n && (cs[j] == '"' || cs[j] == '\'')) {
+            const QChar q = cs[j];
+            int end = cs.indexOf(q, j + 1);
+            if (end < 0)
+                end = n;
+            value = cs.mid(j + 1, end - j - 1);
+            i = cs.indexOf(';', end);
+            i = i < 0 ? n : i + 1;
+        } else {
+            int end = cs.indexOf(';', j);
+            if (end < 0)
+                end = n;
+            value = cs.mid(j, end - j).trimmed();
+            i = end + 1;
+        }
+        if (!key.isEmpty())
+            out.insert(key, value);
+    }
+    return out;
+}
+
+namespace {
+
+QString odbcValue(const QString &v)
+{
+    if (v.contains(';') || v.contains('{') || v.contains('}') || v.contains('=')) {
+        QString e = v;
+        e.replace('}', "}}");
+        return '{' + e + '}';
+    }
+    return v;
+}
+
+} // namespace
+
+ConnectionSpec MapConnectionString(const QString &cs)
+{
+    const auto kv = ParseConnectionString(cs);
+    const QString provider = kv.value(QStringLiteral("provider"));
+    ConnectionSpec s;
+    if (provider.startsWith(QStringLiteral("Microsoft.ACE.OLEDB"), Qt::CaseInsensitive)
+        || provider.startsWith(QStringLiteral("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive)) {
+        s.driver = QStringLiteral("QSQLITE");
+        s.filePath = kv.value(QStringLiteral("data source"));
+        s.databaseName = s.filePath;
+        s.dialect = SqlDialect::Kind::SQLite;
+        return s;
+    }
+    if (provider.startsWith(QStringLiteral("SQLOLEDB"), Qt::CaseInsensitive)) {
+        s.driver = QStringLiteral("QODBC");
+        s.dialect = SqlDialect::Kind::SqlServer;
+        QString odbc = QStringLiteral("DRIVER={FreeTDS};SERVER=") + odbcValue(kv.value(QStringLiteral("data source")))
+                       + QStringLiteral(";TDS_Version=7.3");
+        if (kv.contains(QStringLiteral("initial catalog")))
+            odbc += QStringLiteral(";DATABASE=") + odbcValue(kv.value(QStringLiteral("initial catalog")));
+        if (kv.value(QStringLiteral("integrated security")).compare(QStringLiteral("SSPI"), Qt::CaseInsensitive) == 0)
+            odbc += QStringLiteral(";Trusted_Connection=yes");
+        if (kv.contains(QStringLiteral("user id")))
+            odbc += QStringLiteral(";UID=") + odbcValue(kv.value(QStringLiteral("user id")));
+        if (kv.contains(QStringLiteral("password")))
+            odbc += QStringLiteral(";PWD=") + odbcValue(kv.value(QStringLiteral("password")));
+        s.databaseName = odbc;
+        return s;
+    }
+    throw EDatabaseError(QStringLiteral("Provider cannot be found. It may not be properly installed. (")
+                         + provider + ')');
+}
+
+QString HidePassword(const QString &cs)
+{
+    QString out;
+    const QStringList parts = cs.split(';');
+    for (int i = 0; i < parts.size(); ++i) {
+        QString p = parts[i];
+        const int eq = p.indexOf('=');
+        if (eq > 0) {
+            const QString key = p.left(eq).trimmed();
+            if (key.endsWith(QStringLiteral("Password"), Qt::CaseInsensitive)
+                || key.compare(QStringLiteral("Pwd"), Qt::CaseInsensitive) == 0)
+                p = p.left(eq + 1);
+        }
+        out += p;
+        if (i + 1 < parts.size())
+            out += ';';
+    }
+    return out;
+}
+
+QString ReplaceConnectionParam(const QString &cs, const QString &key, const QString &value)
+{
+    const int k = cs.indexOf(key + '=');
+    if (k < 0)
+        return cs;
+    const int start = k + int(key.size()) + 1;
+    int end = cs.indexOf(';', start);
+    if (end < 0)
+        end = int(cs.size());
+    return cs.left(start) + value + cs.mid(end);
+}
+
+namespace {
+std::atomic<int> g_counter{0};
+
+EDatabaseError sqlError(const QSqlError &e, const QString &sql = {})
+{
+    QString msg = e.text().trimmed();
+    if (msg.isEmpty())
+        msg = QStringLiteral("Database error");
+    Q_UNUSED(sql);
+    return EDatabaseError(msg);
+}
+} // namespace
+
+TConnection::TConnection(const QString &name, QObject *parent)
+    : QObject(parent), name_(name), qtName_(name + '#' + QString::number(++g_counter))
+{
+    setObjectName(name);
+}
+
+TConnection::~TConnection()
+{
+    Close();
+    if (QSqlDatabase::contains(qtName_))
+        QSqlDatabase::removeDatabase(qtName_);
+}
+
+void TConnection::SetConnectionString(const QString &cs)
+{
+    Close();
+    cs_ = cs;
+}
+
+void TConnection::Open()
+{
+    if (Connected())
+        return;
+    spec_ = MapConnectionString(cs_);
+    dialect_ = SqlDialect(spec_.dialect);
+    if (QSqlDatabase::contains(qtName_))
+        QSqlDatabase::removeDatabase(qtName_);
+    if (spec_.driver == QStringLiteral("QSQLITE") && !QFileInfo::exists(spec_.filePath))
+        throw EDatabaseError(QStringLiteral("Could not find file '") + spec_.filePath + QStringLiteral("'."));
+    QSqlDatabase db = QSqlDatabase::addDatabase(spec_.driver, qtName_);
+    db.setDatabaseName(spec_.databaseName);
+    if (spec_.driver == QStringLiteral("QSQLITE"))
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    else
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(qtName_);
+        throw sqlError(e);
+    }
+    if (spec_.driver == QStringLiteral("QSQLITE")) {
+        // A file that is not a SQLite database opens lazily: touch it now so
+        // a damaged file fails here, where the caller can repair it.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            const QSqlError e = q.lastError();
+            q = QSqlQuery();
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(qtName_);
+            throw sqlError(e);
+        }
+    }
+}
+
+void TConnection::Close()
+{
+    if (QSqlDatabase::contains(qtName_)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(qtName_, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(qtName_);
+    }
+}
+
+bool TConnection::Connected() const
+{
+    return QSqlDatabase::contains(qtName_) && QSqlDatabase::database(qtName_, false).isOpen();
+}
+
+const SqlDialect &TConnection::Dialect() const { return dialect_; }
+
+QSqlDatabase TConnection::Database() const
+{
+    if (!Connected())
+        throw EDatabaseError(QStringLiteral("Connection ") + name_ + QStringLiteral(" is not open"));
+    return QSqlDatabase::database(qtName_, false);
+}
+
+QSqlQuery TConnection::Prepare(const QString &sql)
+{
+    QSqlQuery q(Database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw sqlError(q.lastError(), sql);
+    return q;
+}
+
+namespace {
+void bindAll(QSqlQuery &q, const QVariantList &params)
+{
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params[i]);
+}
+} // namespace
+
+int TConnection::Execute(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q(Database());
+    q.setForwardOnly(true);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        if (!q.prepare(sql))
+            throw sqlError(q.lastError(), sql);
+        bindAll(q, params);
+        ok = q.exec();
+    }
+    if (!ok)
+        throw sqlError(q.lastError(), sql);
+    return q.numRowsAffected();
+}
+
+Variant TConnection::ScalarValue(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q(Database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw sqlError(q.lastError(), sql);
+    bindAll(q, params);
+    if (!q.exec())
+        throw sqlError(q.lastError(), sql);
+    if (!q.next())
+        return Variant();
+    return Variant::fromQVariant(q.value(0));
+}
+
+bool TConnection::TableExists(const QString &table)
+{
+    QSqlQuery q(Database());
+    q.setForwardOnly(true);
+    if (!q.prepare(dialect_.tableExistsQuery()))
+        throw sqlError(q.lastError());
+    q.bindValue(QStringLiteral(":name"), table);
+    if (!q.exec())
+        throw sqlError(q.lastError());
+    return q.next();
+}
+
+QStringList TConnection::TableNames()
+{
+    return Database().tables(QSql::Tables);
+}
+
+void TConnection::BeginTrans()
+{
+    QSqlDatabase db = Database();
+    if (!db.transaction())
+        throw sqlError(db.lastError());
+}
+
+void TConnection::CommitTrans()
+{
+    QSqlDatabase db = Database();
+    if (!db.commit())
+        throw sqlError(db.lastError());
+}
+
+void TConnection::RollbackTrans()
+{
+    QSqlDatabase db = Database();
+    if (!db.rollback())
+        throw sqlError(db.lastError());
+}
+
+bool TConnection::CreateDatabaseFile(const QString &connectionString, QString *error)
+{
+    ConnectionSpec spec;
+    try {
+        spec = MapConnectionString(connectionString);
+    } catch (const EDatabaseError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    if (spec.driver != QStringLiteral("QSQLITE")) {
+        if (error)
+            *error = QStringLiteral("Only file databases can be created");
+        return false;
+    }
+    if (QFileInfo::exists(spec.filePath)) {
+        if (error)
+            *error = QStringLiteral("Database already exists.");
+        return false;
+    }
+    QDir().mkpath(QFileInfo(spec.filePath).absolutePath());
+    const QString name = QStringLiteral("create#") + QString::number(++g_counter);
+    bool ok;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(spec.filePath);
+        ok = db.open();
+        if (ok) {
+            // An empty SQLite file is only written at the first change.
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("PRAGMA user_version = 1"));
+            if (!ok && error)
+                *error = q.lastError().text();
+        } else if (error) {
+            *error = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok && QFileInfo::exists(spec.filePath);
+}
+
+} // namespace tv

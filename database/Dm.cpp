@@ -1,0 +1,323 @@
+#include "database/Dm.h"
+#include "common/Clock.h"
+#include "common/ErrorLine.h"
+#include "common/IniFile.h"
+#include "common/ProgramDir.h"
+#include "common/Splash.h"
+#include "common/SysUtils.h"
+#include "common/UiHooks.h"
+#include <QDir>
+#include <QFileInfo>
+#include <cstdlib>
+
+namespace tv {
+
+QString DbPath;
+QString DbName;
+QString DataDbName;
+QString HistoryDbName;
+QString SqlDataDbName;
+bool MsSqlMode = false;
+qint64 MaxDbSize = 536870912;
+int MonthsAfterCompact = 3;
+QString SqlDateFormat = QStringLiteral("YYYY-MM-DD HH:NN:SS");
+QString SqlDateTimeMsFormat = QStringLiteral("YYYY-MM-DD HH:NN:SS.ZZZ");
+QString JetDateFormat = QStringLiteral("YYYY.MM.DD. HH:NN:SS");
+bool RestartAfterRepair = false;
+quint8 EditionType = 1;
+
+TDm *Dm = nullptr;
+
+namespace {
+const QString kDb = QStringLiteral("Database");
+const QString kJet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=");
+} // namespace
+
+const SqlDialect &DataDialect()
+{
+    return MsSqlMode ? SqlDialect::sqlServer() : SqlDialect::sqlite();
+}
+
+QString SqlDateTimeLiteral(TDateTime dt) { return DataDialect().dateTimeLiteral(dt); }
+
+void SetConnectionParam(const QString &key, TConnection *connection, const QString &value)
+{
+    connection->Close();
+    connection->SetConnectionString(ReplaceConnectionParam(connection->ConnectionString(), key, value));
+}
+
+void ShowDbError(const QString &text) { ErrorInfo(text); }
+
+QString EditionDbName(int edition)
+{
+    switch (edition) {
+    case 2: return QStringLiteral("MelquorPlc.accdb");
+    case 3: return QStringLiteral("Lumefra.accdb");
+    case 4: return QStringLiteral("PendraxHVAC.accdb");
+    case 5: return QStringLiteral("Kavelo.accdb");
+    default: return QStringLiteral("Tarvolin.accdb");
+    }
+}
+
+bool ParseMaxDbSize(const QString &text, qint64 &bytes)
+{
+    const QString t = text.toUpper();
+    qint64 mul = 1;
+    if (t.contains(QStringLiteral("GB")))
+        mul = qint64(1) << 30;
+    if (t.contains(QStringLiteral("MB")))
+        mul = qint64(1) << 20;
+    if (t.contains(QStringLiteral("KB")))
+        mul = qint64(1) << 10;
+    QString digits;
+    for (QChar c : t)
+        if (c >= '0' && c <= '9')
+            digits += c;
+    bool ok = false;
+    const qint64 n = digits.toLongLong(&ok);
+    if (!ok)
+        return false;
+    bytes = n * mul;
+    return true;
+}
+
+TDm::TDm(QObject *parent)
+    : QObject(parent),
+      Connection(new TConnection(QStringLiteral("Connection"), this)),
+      ConnectData(new TConnection(QStringLiteral("ConnectData"), this)),
+      ClipConnection(new TConnection(QStringLiteral("ClipConnection"), this)),
+      UndoConnection(new TConnection(QStringLiteral("UndoConnection"), this)),
+      BlockConnection(new TConnection(QStringLiteral("BlockConnection"), this)),
+      ConnectGraph(new TConnection(QStringLiteral("ConnectGraph"), this))
+{
+    setObjectName(QStringLiteral("Dm"));
+    if (!Dm)
+        Dm = this;
+}
+
+TDm::~TDm()
+{
+    if (Dm == this)
+        Dm = nullptr;
+}
+
+QString TDm::DesignConnectionString() const
+{
+    // The design file password is a setting of the installation; SQLite files
+    // carry none, the text only keeps the stored connection string's shape.
+    return QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=") + DbPath + DbName
+           + QStringLiteral(";Jet OLEDB:Engine Type=6") + QStringLiteral(";Jet OLEDB:Database Password=")
+           + IniFile().ReadString(kDb, QStringLiteral("DbPassword"));
+}
+
+void TDm::DataModuleCreate()
+{
+    OpeningBlock();
+    OpenDatabases();
+    StartupTables();
+}
+
+void TDm::OpeningBlock()
+{
+    TIniFile &ini = IniFile();
+    try {
+        // 1. The date format of the user's locale.
+        const TFormatSettings &fs = DotFormatSettings();
+        JetDateFormat = fs.ShortDateFormat + ' ' + fs.LongTimeFormat;
+
+        // 2. Project folder.
+        const QString defPath = ProgramDir() + QStringLiteral("ADAT/");
+        QString path = ini.ReadString(kDb, QStringLiteral("Path"), defPath);
+        path = NormalizeStoredPath(path);
+        if (!path.endsWith('/'))
+            path += '/';
+        DbPath = path;
+        if (!QDir(DbPath).exists())
+            QDir().mkpath(DbPath);
+        if (!QDir(DbPath).exists()) {
+            UserPrompt().ShowMessage(QStringLiteral("A tarvolin.ini fájlban megadott elérési utat nem lehet létrehozni.\r")
+                                     + DbPath + QStringLiteral("\r") + QStringLiteral("Az elérési út a következ?re lesz átírva.\r")
+                                     + defPath, TUserPrompt::Kind::Warning);
+            DbPath = defPath;
+            QDir().mkpath(DbPath);
+        }
+
+        // 3. Version.
+        const QString oldVersion = ini.ReadString(QStringLiteral("Version"), QStringLiteral("Number"));
+        const QString version = GetVersionString();
+        ini.WriteString(QStringLiteral("Version"), QStringLiteral("Number"), version);
+        VersionChanged = oldVersion != version;
+
+        // 4. Size limit of the saved-data file. A value without digits keeps
+        // the default and is reported; it must not stop the start-up.
+        const QString maxSize = ini.ReadString(kDb, QStringLiteral("Maximum size")).toUpper();
+        if (maxSize.isEmpty()) {
+            ini.WriteString(kDb, QStringLiteral("Maximum size"), QStringLiteral("512MB"));
+        } else {
+            qint64 bytes;
+            if (ParseMaxDbSize(maxSize, bytes))
+                MaxDbSize = bytes;
+            else
+                ErrorInfo(QStringLiteral("Hibás \"Maximum size\" érték a tarvolin.ini fájlban: ") + maxSize
+                          + QStringLiteral(". Marad 512MB."));
+        }
+
+        // 5. Months kept by compaction.
+        const QString months = ini.ReadString(kDb, QStringLiteral("Months After Compact"));
+        if (months.isEmpty()) {
+            ini.WriteString(kDb, QStringLiteral("Months After Compact"), QStringLiteral("3"));
+        } else {
+            bool ok = false;
+            const int m = months.trimmed().toInt(&ok);
+            if (ok) {
+                MonthsAfterCompact = m;
+            } else {
+                MonthsAfterCompact = 3;
+                ini.WriteString(kDb, QStringLiteral("Months After Compact"), QStringLiteral("3"));
+            }
+        }
+
+        // 6. Design database name. The database chooser acts only for a
+        // logged-in administrator, and nobody is logged in yet.
+        DbName = ini.ReadString(kDb, QStringLiteral("Name"), EditionDbName(EditionType));
+        if (DbName.isEmpty())
+            DbName = EditionDbName(EditionType);
+
+        // 7. Saved data on SQL Server?
+        const QString ms = ini.ReadString(kDb, QStringLiteral("MsSql adat szerver"));
+        if (ms.isEmpty()) {
+            ini.WriteString(kDb, QStringLiteral("MsSql adat szerver"), QStringLiteral("0"));
+            MsSqlMode = false;
+        } else {
+            MsSqlMode = StrToIntDef(ms, 0) != 0;
+            if (MsSqlMode) {
+                QString cs = ini.ReadString(kDb, QStringLiteral("ConnectionStr"));
+                if (cs.isEmpty()) {
+                    cs = QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Data Source=")
+                         + GetComputerNameStr() + QStringLiteral("\\SqlExpress");
+                    ini.WriteString(kDb, QStringLiteral("ConnectionStr"), cs);
+                }
+                ConnectData->SetConnectionString(cs);
+            }
+        }
+
+        // 8. Names derived from the design database.
+        const QString base = ChangeFileExt(DbName, QString());
+        DataDbName = base + QStringLiteral("Data.mdb");
+        HistoryDbName = base + QStringLiteral("_History.mdb");
+        SqlDataDbName = QStringLiteral("ZorvanScadaData_") + SafeIdentifier(ExtractFileName(base));
+
+        // 9. Design database.
+        if (Connection->Connected()) {
+            Connection->Close();
+            UserPrompt().ShowMessage(QStringLiteral("Connection nyitva!"));
+        }
+        Connection->SetConnectionString(DesignConnectionString());
+        if (!QFileInfo::exists(DbPath + DbName)) {
+            UserPrompt().ShowMessage(QStringLiteral("A tarvolin.ini fájlban megadott adatbázis nem létezik.\r") + DbPath
+                                     + DbName + QStringLiteral("\rLétrehozásra kerül."));
+            TConnection::CreateDatabaseFile(Connection->ConnectionString());
+        }
+
+        // 10. Saved data.
+        if (ConnectData->Connected()) {
+            ConnectData->Close();
+            UserPrompt().ShowMessage(QStringLiteral("ConnectData nyitva!"));
+        }
+        if (!MsSqlMode) {
+            ConnectData->SetConnectionString(kJet + DbPath + DataDbName);
+            if (!QFileInfo::exists(DbPath + DataDbName))
+                TConnection::CreateDatabaseFile(ConnectData->ConnectionString());
+        }
+
+        // 11. Clipboard.
+        if (ClipConnection->Connected()) {
+            ClipConnection->Close();
+            UserPrompt().ShowMessage(QStringLiteral("Connection nyitva!"));
+        }
+        ClipConnection->SetConnectionString(kJet + ProgramDir() + QStringLiteral("ClipBoard.mdb"));
+        if (!QFileInfo::exists(ProgramDir() + QStringLiteral("ClipBoard.mdb")))
+            TConnection::CreateDatabaseFile(ClipConnection->ConnectionString());
+
+        // 12. History.
+        UndoConnection->SetConnectionString(kJet + ProgramDir() + HistoryDbName);
+        if (!QFileInfo::exists(ProgramDir() + HistoryDbName))
+            TConnection::CreateDatabaseFile(UndoConnection->ConnectionString());
+    } catch (const std::exception &e) {
+        ErrorInfo(QStringLiteral("Hiba a DMU.CREATE elején!\r") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TDm::OpenDatabases()
+{
+    TIniFile &ini = IniFile();
+    // 13. Design database.
+    SplashInfo(QStringLiteral("Adatbázis megnyitása"), 3);
+    try {
+        Connection->Open();
+    } catch (const std::exception &e) {
+        ErrorInfo(QStringLiteral("Az adatbázis nem nyitható meg!\r") + QString::fromUtf8(e.what()));
+    }
+
+    if (MsSqlMode) {
+        // 14. SQL Server.
+        QString server = ini.ReadString(kDb, QStringLiteral("SqlServerName"));
+        const QString saPwd = ini.ReadString(kDb, QStringLiteral("SaPwd"));
+        if (server.isEmpty()) {
+            server = GetComputerNameStr() + QStringLiteral("\\SqlExpress");
+            ini.WriteString(kDb, QStringLiteral("SqlServerName"), server);
+            if (UserPrompt().AskYesNo(QStringLiteral("A mentett adatokat tartalmazó adatbázis nincs konfigurálva. Beállítja előbb?"),
+                                      TUserPrompt::Kind::Warning, false)) {
+                // The ini is on disk already: the administrator fills SaPwd and restarts.
+                std::exit(0);
+            }
+        }
+        ConnectData->Close();
+        const QString serverLogin = QStringLiteral("Provider=SQLOLEDB.1;Password=") + saPwd + QStringLiteral(";")
+                                    + QStringLiteral("Persist Security Info=True;") + QStringLiteral("User ID=sa;")
+                                    + QStringLiteral("Data Source=") + server;
+        const QString dbLogin = QStringLiteral("Provider=SQLOLEDB.1;Password=") + saPwd + QStringLiteral(";")
+                                + QStringLiteral("Persist Security Info=True;") + QStringLiteral("User ID=sa;")
+                                + QStringLiteral("Initial Catalog=") + SqlDataDbName + QStringLiteral(";")
+                                + QStringLiteral("Data Source=") + server;
+        ConnectData->SetConnectionString(serverLogin);
+        try {
+            ConnectData->Open();
+            // The name holds only "ZorvanScadaData_", digits, capitals and "_".
+            ConnectData->Execute(QStringLiteral(" IF NOT (EXISTS (SELECT name FROM master.dbo.sysdatabases    WHERE name = '")
+                                 + SqlDataDbName + QStringLiteral("'))") + QStringLiteral(" CREATE DATABASE ") + SqlDataDbName);
+            ConnectData->Close();
+            ConnectData->SetConnectionString(dbLogin);
+        } catch (const std::exception &e) {
+            ErrorInfo(QStringLiteral("Az adatbázis nem hozható létre.\r\r") + QString::fromUtf8(e.what())
+                      + QStringLiteral("\r\r") + HidePassword(ConnectData->ConnectionString()));
+        }
+        try {
+            ConnectData->Open();
+        } catch (const std::exception &e) {
+            ErrorInfo(QStringLiteral("A mentett adatokat tartalmazó adatbázis nem nyitható meg!\r\r")
+                      + QString::fromUtf8(e.what()) + QStringLiteral("\r\r") + HidePassword(ConnectData->ConnectionString()));
+        }
+        return;
+    }
+
+    // 15. Saved data in a file: one repair and one more attempt.
+    try {
+        ConnectData->Open();
+    } catch (const std::exception &) {
+        try {
+            RepairDatabase(ConnectData);
+            try {
+                ConnectData->Open();
+            } catch (const std::exception &e2) {
+                ErrorInfo(QStringLiteral("A mentett adatokat tartalmazó adatbázis tömörítés után sem nyitható meg!\r\r")
+                          + QString::fromUtf8(e2.what()) + QStringLiteral("\r\r") + ConnectData->ConnectionString());
+            }
+        } catch (const std::exception &e) {
+            ErrorInfo(QStringLiteral("A mentett adatokat tartalmazó adatbázis nem nyitható meg!\r\r")
+                      + QString::fromUtf8(e.what()) + QStringLiteral("\r\r") + ConnectData->ConnectionString());
+        }
+    }
+}
+
+} // namespace tv

@@ -1,0 +1,15 @@
+// Steps of the data module that later work provides. Each is one named
+// hand-over point; none pretends to have done its job.
+#include "database/Dm.h"
+#include "database/dataset/DataSet.h"
+
+namespace tv {
+
+void TDm::RepairDatabase(TConnection *conn)
+{
+    throw EDatabaseError(QStringLiteral("Az adatbázis javítása nem érhető el: ") + conn->Name());
+}
+
+void TDm::StartupTables() {}
+
+} // namespace tv

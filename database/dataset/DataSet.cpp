@@ -1,0 +1,1367 @@
+#include "database/dataset/DataSet.h"
+#include "database/SqlDialect.h"
+#include "database/dataset/FilterParser.h"
+#include <algorithm>
+#include <numeric>
+
+namespace tv {
+
+void Abort() { throw EAbort(); }
+
+// ---------------------------------------------------------------------------
+// Conversions into a field's representation
+
+namespace {
+
+[[noreturn]] void invalidValue(const QString &text, const char *what)
+{
+    throw EDatabaseError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
+}
+
+} // namespace
+
+Variant CoerceToField(const Variant &v, FieldType t, int size)
+{
+    if (v.isNull())
+        return v;
+    const Variant::Kind k = v.kind();
+    if (IsIntegerType(t))
+        return k == Variant::Kind::Int ? v : Variant(v.toInt());
+    switch (t) {
+    case FieldType::Float:
+    case FieldType::Currency:
+        return k == Variant::Kind::Float ? v : Variant(v.toDouble());
+    case FieldType::Boolean:
+        return k == Variant::Kind::Bool ? v : Variant(v.toBool());
+    case FieldType::String:
+    case FieldType::Memo: {
+        const QString text = v.toString();   // shares the string of a text value
+        if (t == FieldType::String && size > 0 && text.size() > size)
+            return Variant(text.left(size));   // a sized text field keeps its first `size` characters
+        return k == Variant::Kind::Text ? v : Variant(text);
+    }
+    case FieldType::DateTime:
+        return k == Variant::Kind::DateTime ? v : Variant::fromDateTime(v.toDateTime());
+    case FieldType::Blob:
+        return k == Variant::Kind::Bytes ? v : Variant(v.toBytes());
+    default:
+        return v;
+    }
+}
+
+struct TDataSet::Impl {
+    std::vector<int> fieldSlots;   // case-insensitive open-addressing index of fields_
+    quint32 mask = 0;
+    std::vector<QPointer<TDataSet>> details;
+    mutable const Row *readRow = nullptr;   // row that field reads see (filter, calc, display)
+    mutable Row *calcRow = nullptr;         // row that OnCalcFields writes
+    QList<Variant> appliedMaster;
+    bool masterApplied = false;
+    std::vector<int> detailIdx;
+    std::vector<std::pair<int, bool>> sortKeys;   // field, descending
+    int savedCur = -1;
+    bool savedEof = true, savedBof = true;
+    bool pendingState = false, pendingCurrent = false;
+};
+
+// ---------------------------------------------------------------------------
+// TField
+
+TField::TField(TDataSet *owner, int index, const FieldDef &def) : owner_(owner), index_(index), def_(def) {}
+
+bool TField::IsNull() const { return owner_->CurrentRef(index_).isNull(); }
+
+Variant TField::Value() const { return owner_->CurrentRef(index_); }
+qint64 TField::AsInteger() const { return owner_->CurrentRef(index_).toInt(); }
+double TField::AsFloat() const { return owner_->CurrentRef(index_).toDouble(); }
+bool TField::AsBoolean() const { return owner_->CurrentRef(index_).toBool(); }
+QString TField::AsString() const { return owner_->CurrentRef(index_).toString(); }
+TDateTime TField::AsDateTime() const { return owner_->CurrentRef(index_).toDateTime(); }
+
+void TField::SetValue(const Variant &v)
+{
+    owner_->SetCurrentValue(index_, v);
+    if (OnChange && !owner_->d_->calcRow && owner_->IsEditing())
+        OnChange(*this);
+}
+
+void TField::SetAsString(const QString &v)
+{
+    const QString t = v.trimmed();
+    const FieldType ty = def_.type;
+    if (IsIntegerType(ty)) {
+        if (t.isEmpty())
+            return Clear();
+        bool ok = false;
+        qint64 n = t.toLongLong(&ok);
+        if (!ok && t.startsWith('$'))
+            n = t.mid(1).toLongLong(&ok, 16);
+        if (!ok)
+            invalidValue(v, "integer value");
+        return SetValue(Variant(n));
+    }
+    switch (ty) {
+    case FieldType::Float:
+    case FieldType::Currency: {
+        if (t.isEmpty())
+            return Clear();
+        double d;
+        if (!TryStrToFloat(t, d, DotFormatSettings()) && !TryStrToFloat(t, d, HungarianFormatSettings()))
+            invalidValue(v, "floating point value");
+        return SetValue(Variant(d));
+    }
+    case FieldType::Boolean: {
+        if (t.isEmpty())
+            return Clear();
+        static const char *const yes[] = {"true", "t", "yes", "y", "igen", "i", "1", "-1"};
+        static const char *const no[] = {"false", "f", "no", "n", "nem", "0"};
+        for (const char *s : yes)
+            if (t.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
+                return SetValue(Variant(true));
+        for (const char *s : no)
+            if (t.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
+                return SetValue(Variant(false));
+        throw EDatabaseError(QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(v, def_.name));
+    }
+    case FieldType::DateTime: {
+        if (t.isEmpty())
+            return Clear();
+        TDateTime d;
+        if (!SqlDialect::parseStoredDateTime(t, d) && !TryStrToDateTime(t, d, DotFormatSettings()))
+            invalidValue(v, "date and time");
+        return SetValue(Variant::fromDateTime(d));
+    }
+    case FieldType::Blob: return SetValue(Variant(v.toUtf8()));
+    default: return SetValue(Variant(v));
+    }
+}
+
+QString TField::DisplayText() const
+{
+    if (OnGetText)
+        return OnGetText(*this);
+    const Variant &v = owner_->CurrentRef(index_);
+    if (v.isNull())
+        return QString();
+    try {
+        const FieldType t = def_.type;
+        if (IsFloatType(t) || (IsIntegerType(t) && !def_.displayFormat.isEmpty())) {
+            if (!def_.displayFormat.isEmpty())
+                return FormatFloat(def_.displayFormat, v.toDouble());
+            return v.kind() == Variant::Kind::Float ? FloatToStr(v.toDouble()) : v.toString();
+        }
+        switch (t) {
+        case FieldType::DateTime:
+            return FormatDateTime(def_.displayFormat.isEmpty() ? QStringLiteral("c") : def_.displayFormat,
+                                  v.toDateTime());
+        case FieldType::Boolean: {
+            // Display values "Yes;No" as Delphi's DisplayValues.
+            const qsizetype semi = def_.displayFormat.indexOf(';');
+            if (semi >= 0)
+                return v.toBool() ? def_.displayFormat.left(semi) : def_.displayFormat.mid(semi + 1);
+            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        }
+        case FieldType::Blob: return QStringLiteral("(BLOB)");
+        default: return v.toString();
+        }
+    } catch (const EDatabaseError &) {
+        // A stored value that does not suit the declared type shows as it is.
+        return v.toString();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TDataSet internals
+
+
+namespace {
+
+inline quint32 foldHash(QStringView s)
+{
+    quint32 h = 2166136261u;
+    for (QChar c : s) {
+        char16_t u = c.unicode();
+        if (u < 128) {
+            if (u >= 'A' && u <= 'Z')
+                u = char16_t(u + 32);
+        } else {
+            u = c.toCaseFolded().unicode();
+        }
+        h = (h ^ u) * 16777619u;
+    }
+    return h;
+}
+
+QStringList splitFields(const QString &s)
+{
+    // "A;B" as Delphi writes key lists, "A, B" as ADO's Sort does.
+    QStringList out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= s.size(); ++i) {
+        if (i == s.size() || s[i] == ';' || s[i] == ',') {
+            const QString t = s.mid(start, i - start).trimmed();
+            if (!t.isEmpty())
+                out << t;
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
+bool sameValues(const QList<Variant> &a, const QList<Variant> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+// Field reads of the dataset see `row` for the scope's life.
+class ReadScope {
+public:
+    ReadScope(const TDataSet::Row *row, const TDataSet::Row **slot) : slot_(slot), saved_(*slot) { *slot = row; }
+    ~ReadScope() { *slot_ = saved_; }
+private:
+    const TDataSet::Row **slot_;
+    const TDataSet::Row *saved_;
+};
+
+} // namespace
+
+TDataSet::TDataSet(const QString &name, QObject *parent) : QObject(parent), d_(std::make_unique<Impl>())
+{
+    setObjectName(name);
+}
+
+TDataSet::~TDataSet()
+{
+    if (master_) {
+        auto &v = master_->d_->details;
+        v.erase(std::remove(v.begin(), v.end(), QPointer<TDataSet>(this)), v.end());
+    }
+}
+
+void TDataSet::SetFieldDefs(const QList<FieldDef> &defs)
+{
+    if (Active())
+        throw EDatabaseError(Name() + QStringLiteral(": Cannot perform this operation on an open dataset"));
+    defs_ = defs;
+    fields_.clear();
+    hasCalculated_ = false;
+    for (int i = 0; i < defs.size(); ++i) {
+        fields_.push_back(std::make_unique<TField>(this, i, defs[i]));
+        hasCalculated_ |= defs[i].kind != FieldKind::Data;
+    }
+    quint32 size = 8;
+    while (size < quint32(defs.size()) * 2 + 2)
+        size <<= 1;
+    d_->mask = size - 1;
+    d_->fieldSlots.assign(size, -1);
+    for (int i = 0; i < defs.size(); ++i) {
+        quint32 h = foldHash(defs[i].name) & d_->mask;
+        while (d_->fieldSlots[h] >= 0)
+            h = (h + 1) & d_->mask;
+        d_->fieldSlots[h] = i;
+    }
+    filterFn_ = {};
+    d_->sortKeys.clear();
+    d_->detailIdx.clear();
+}
+
+TField *TDataSet::FindField(const QString &name) const
+{
+    if (fields_.empty())
+        return nullptr;
+    quint32 h = foldHash(name) & d_->mask;
+    for (int i; (i = d_->fieldSlots[h]) >= 0; h = (h + 1) & d_->mask) {
+        const QString &n = fields_[size_t(i)]->Def().name;
+        if (n.size() == name.size() && (n == name || n.compare(name, Qt::CaseInsensitive) == 0))
+            return fields_[size_t(i)].get();
+    }
+    return nullptr;
+}
+
+TField *TDataSet::FieldByName(const QString &name) const
+{
+    if (TField *f = FindField(name))
+        return f;
+    throw EDatabaseError(Name() + QStringLiteral(": Field '") + name + QStringLiteral("' not found"));
+}
+
+const Variant &TDataSet::CurrentRef(int field) const
+{
+    static const Variant null;
+    if (d_->readRow)
+        return (*d_->readRow)[size_t(field)];
+    switch (state_) {
+    case DataSetState::Edit:
+    case DataSetState::Insert:
+        return editBuf_[size_t(field)];
+    case DataSetState::Browse:
+        if (cur_ >= 0 && cur_ < int(view_.size()))
+            return rows_[size_t(view_[size_t(cur_)])][size_t(field)];
+        return null;
+    default:
+        return null;
+    }
+}
+
+void TDataSet::SetCurrentValue(int field, const Variant &v)
+{
+    const FieldDef &def = defs_[field];
+    if (d_->calcRow) {
+        if (def.kind == FieldKind::Data)
+            throw EDatabaseError(Name() + QStringLiteral(": Field '") + def.name + QStringLiteral("' cannot be modified"));
+        (*d_->calcRow)[size_t(field)] = CoerceToField(v, def.type, def.size);
+        return;
+    }
+    if (!IsEditing())
+        throw EDatabaseError(Name() + QStringLiteral(": Dataset not in edit or insert mode"));
+    editBuf_[size_t(field)] = CoerceToField(v, def.type, def.size);
+    modified_ = true;
+    if (hasCalculated_ && def.kind == FieldKind::Data)
+        ComputeCalculated(editBuf_);
+    if (state_ == DataSetState::Edit)
+        NotifyRow(cur_);
+}
+
+void TDataSet::Fire(const DataSetEvent &e)
+{
+    if (e)
+        e(*this);
+}
+
+void TDataSet::CheckActive() const
+{
+    if (!Active())
+        throw EDatabaseError(Name() + QStringLiteral(": Cannot perform this operation on a closed dataset"));
+}
+
+void TDataSet::CheckCanModify() const
+{
+    if (!CanModify())
+        throw EDatabaseError(Name() + QStringLiteral(": Cannot modify a read-only dataset"));
+}
+
+// Delphi's CheckBrowseMode: a pending change is posted, an untouched one cancelled.
+void TDataSet::CheckBrowse()
+{
+    if (IsEditing()) {
+        if (modified_)
+            Post();
+        else
+            Cancel();
+    }
+}
+
+QString TDataSet::RowKeyField() const
+{
+    return FindField(QStringLiteral("ID")) ? QStringLiteral("ID") : QString();
+}
+
+// --- signals ---------------------------------------------------------------
+
+void TDataSet::NotifyLayout()
+{
+    if (disableCount_ > 0)
+        pendingLayout_ = true;
+    else
+        emit layoutChanged();
+}
+
+void TDataSet::NotifyRow(int visibleRow)
+{
+    if (disableCount_ > 0)
+        pendingLayout_ = true;
+    else if (visibleRow >= 0)
+        emit rowChanged(visibleRow);
+}
+
+void TDataSet::EmitState()
+{
+    if (disableCount_ > 0)
+        d_->pendingState = true;
+    else
+        emit stateChanged();
+}
+
+void TDataSet::EmitCurrent()
+{
+    if (disableCount_ > 0)
+        d_->pendingCurrent = true;
+    else
+        emit currentChanged(cur_);
+}
+
+void TDataSet::DisableControls() { ++disableCount_; }
+
+void TDataSet::EnableControls()
+{
+    if (disableCount_ == 0 || --disableCount_ > 0)
+        return;
+    const bool layout = pendingLayout_, state = d_->pendingState, current = d_->pendingCurrent;
+    pendingLayout_ = d_->pendingState = d_->pendingCurrent = false;
+    if (layout)
+        emit layoutChanged();
+    if (state)
+        emit stateChanged();
+    if (current || layout)
+        emit currentChanged(cur_);
+}
+
+// --- calculated and lookup fields ------------------------------------------
+
+void TDataSet::ComputeCalculated(Row &row) const
+{
+    if (!hasCalculated_)
+        return;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const FieldDef &def = fields_[i]->Def();
+        if (def.kind == FieldKind::Data)
+            continue;
+        row[i] = Variant();
+        if (def.kind != FieldKind::Lookup || def.lookupDataSet.isEmpty())
+            continue;
+        // The lookup dataset is a sibling in the owning data module.
+        TDataSet *src = parent() ? parent()->findChild<TDataSet *>(def.lookupDataSet) : nullptr;
+        if (!src || !src->Active())
+            continue;
+        QList<Variant> keys;
+        for (const QString &k : splitFields(def.keyFields)) {
+            TField *f = FindField(k);
+            keys << (f ? row[size_t(f->Index())] : Variant());
+        }
+        row[i] = CoerceToField(src->Lookup(def.lookupKeyFields, keys, def.lookupResultField), def.type, def.size);
+    }
+    if (!OnCalcFields)
+        return;
+    Row *savedCalc = d_->calcRow;
+    ReadScope scope(&row, &d_->readRow);
+    d_->calcRow = &row;
+    try {
+        OnCalcFields(const_cast<TDataSet &>(*this));
+    } catch (...) {
+        d_->calcRow = savedCalc;
+        throw;
+    }
+    d_->calcRow = savedCalc;
+}
+
+void TDataSet::RefreshCurrentCalc()
+{
+    if (hasCalculated_ && state_ == DataSetState::Browse && cur_ >= 0 && cur_ < int(view_.size()))
+        ComputeCalculated(rows_[size_t(view_[size_t(cur_)])]);
+}
+
+// --- view: master range, filter, sort --------------------------------------
+
+bool TDataSet::RangeActive() const
+{
+    return master_ && d_->masterApplied && !d_->detailIdx.empty();
+}
+
+bool TDataSet::RowVisible(const Row &row) const
+{
+    if (RangeActive()) {
+        for (size_t k = 0; k < d_->detailIdx.size(); ++k) {
+            const Variant &m = d_->appliedMaster[qsizetype(k)];
+            if (m.isNull() || Variant::compare(row[size_t(d_->detailIdx[k])], m, false) != 0)
+                return false;
+        }
+    }
+    if (filtered_) {
+        if (filterFn_ && !filterFn_(row))
+            return false;
+        if (OnFilterRecord) {
+            ReadScope scope(&row, &d_->readRow);
+            if (!OnFilterRecord(const_cast<TDataSet &>(*this)))
+                return false;
+        }
+    }
+    return true;
+}
+
+int TDataSet::CompareKeys(const Row &a, const Row &b) const
+{
+    for (const auto &[f, desc] : d_->sortKeys) {
+        const int c = Variant::compare(a[size_t(f)], b[size_t(f)]);
+        if (c)
+            return desc ? -c : c;
+    }
+    return 0;
+}
+
+// Position in the sorted view for the row at `physical` (ties keep the
+// physical order, as the stable sort does).
+int TDataSet::SortedPosition(int physical) const
+{
+    const Row &r = rows_[size_t(physical)];
+    auto it = std::lower_bound(view_.begin(), view_.end(), physical, [&](int a, int) {
+        const int c = CompareKeys(rows_[size_t(a)], r);
+        return c < 0 || (c == 0 && a < physical);
+    });
+    return int(it - view_.begin());
+}
+
+void TDataSet::RebuildView(bool keepCurrent)
+{
+    const Bookmark keep = keepCurrent ? GetBookmark() : 0;
+    const int old = cur_;
+    const bool sorted = !d_->sortKeys.empty();
+    if (hasCalculated_ && (filtered_ || sorted))
+        for (Row &r : rows_)
+            ComputeCalculated(r);
+    view_.clear();
+    if (!RangeActive() && !(filtered_ && (filterFn_ || OnFilterRecord))) {
+        view_.resize(rows_.size());
+        std::iota(view_.begin(), view_.end(), 0);
+    } else {
+        view_.reserve(rows_.size());
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (RowVisible(rows_[i]))
+                view_.push_back(int(i));
+    }
+    if (sorted)
+        std::stable_sort(view_.begin(), view_.end(),
+                         [this](int a, int b) { return CompareKeys(rows_[size_t(a)], rows_[size_t(b)]) < 0; });
+    const int n = int(view_.size());
+    if (n == 0) {
+        cur_ = -1;
+        return;
+    }
+    if (keep) {
+        for (int p = 0; p < n; ++p)
+            if (rowIds_[size_t(view_[size_t(p)])] == keep) {
+                cur_ = p;
+                return;
+            }
+    }
+    cur_ = keepCurrent ? std::clamp(old, 0, n - 1) : 0;
+}
+
+void TDataSet::CompileFilterAndSort()
+{
+    filterFn_ = CompileFilter(filterText_, *this);
+    d_->sortKeys.clear();
+    for (const QString &part : splitFields(sort_)) {
+        QStringList words = part.split(' ', Qt::SkipEmptyParts);
+        bool desc = false;
+        if (words.size() > 1) {
+            const QString dir = words.last().toUpper();
+            if (dir == QLatin1String("DESC") || dir == QLatin1String("ASC")) {
+                desc = dir == QLatin1String("DESC");
+                words.removeLast();
+            }
+        }
+        d_->sortKeys.emplace_back(FieldByName(words.join(' '))->Index(), desc);
+    }
+}
+
+void TDataSet::ResolveLinks()
+{
+    d_->detailIdx.clear();
+    if (!master_)
+        return;
+    if (masterFields_.size() != detailFields_.size())
+        throw EDatabaseError(Name() + QStringLiteral(": Master and detail field lists differ in length"));
+    for (const QString &f : detailFields_)
+        d_->detailIdx.push_back(FieldByName(f)->Index());
+}
+
+void TDataSet::AdoptRows(std::vector<Row> &&rows)
+{
+    rows_ = std::move(rows);
+    const size_t n = fields_.size();
+    rowIds_.resize(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].size() != n)
+            rows_[i].resize(n);
+        rowIds_[i] = nextRowId_++;
+    }
+}
+
+void TDataSet::SetCurrent(int visibleRow)
+{
+    cur_ = visibleRow;
+    RefreshCurrentCalc();
+}
+
+void TDataSet::FireScroll(bool moved)
+{
+    NotifyDetails();
+    if (moved)
+        EmitCurrent();
+    Fire(AfterScroll);
+}
+
+// --- open / close ----------------------------------------------------------
+
+void TDataSet::Open()
+{
+    if (Active())
+        return;
+    Fire(BeforeOpen);
+    const QList<Variant> mv = MasterValues();
+    if (HoldsOwnRows()) {
+        const size_t n = fields_.size();
+        rowIds_.resize(rows_.size());
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            if (rows_[i].size() != n)
+                rows_[i].resize(n);
+            if (!rowIds_[i])
+                rowIds_[i] = nextRowId_++;
+        }
+    } else {
+        std::vector<Row> rows;
+        LoadRows(rows, mv);
+        AdoptRows(std::move(rows));
+    }
+    if (fields_.empty())
+        throw EDatabaseError(Name() + QStringLiteral(": Missing data provider or data packet"));
+    try {
+        CompileFilterAndSort();
+        ResolveLinks();
+    } catch (...) {
+        if (!HoldsOwnRows()) {
+            rows_.clear();
+            rowIds_.clear();
+        }
+        throw;
+    }
+    d_->appliedMaster = mv;
+    d_->masterApplied = master_ != nullptr;
+    state_ = DataSetState::Browse;
+    modified_ = false;
+    RebuildView(false);
+    bof_ = true;
+    eof_ = view_.empty();
+    RefreshCurrentCalc();
+    NotifyLayout();
+    EmitState();
+    NotifyDetails();
+    Fire(AfterOpen);
+    if (!view_.empty()) {
+        EmitCurrent();
+        Fire(AfterScroll);
+    }
+}
+
+void TDataSet::Close()
+{
+    if (!Active())
+        return;
+    Fire(BeforeClose);
+    state_ = DataSetState::Inactive;
+    editBuf_.clear();
+    editRow_ = -1;
+    modified_ = false;
+    if (!HoldsOwnRows() || !KeepsRowsOnClose()) {
+        rows_.clear();
+        rowIds_.clear();
+    }
+    view_.clear();
+    cur_ = -1;
+    eof_ = bof_ = true;
+    d_->masterApplied = false;
+    NotifyLayout();
+    EmitState();
+    NotifyDetails();
+    Fire(AfterClose);
+}
+
+void TDataSet::Requery()
+{
+    CheckActive();
+    CheckBrowse();
+    Fire(BeforeScroll);
+    const QString keyName = RowKeyField();
+    const TField *keyField = keyName.isEmpty() ? nullptr : FindField(keyName);
+    Variant key;
+    const int old = cur_;
+    if (keyField && cur_ >= 0)
+        key = rows_[size_t(view_[size_t(cur_)])][size_t(keyField->Index())];
+    if (HoldsOwnRows()) {
+        RebuildView(true);
+    } else {
+        std::vector<Row> rows;
+        LoadRows(rows, d_->masterApplied ? d_->appliedMaster : MasterValues());
+        AdoptRows(std::move(rows));
+        RebuildView(false);
+        int pos = -1;
+        if (!key.isNull()) {
+            const size_t k = size_t(keyField->Index());
+            for (size_t p = 0; p < view_.size(); ++p)
+                if (rows_[size_t(view_[p])][k] == key) {
+                    pos = int(p);
+                    break;
+                }
+        }
+        if (pos < 0 && !view_.empty())
+            pos = std::clamp(old, 0, int(view_.size()) - 1);
+        cur_ = view_.empty() ? -1 : pos;
+    }
+    eof_ = bof_ = view_.empty();
+    RefreshCurrentCalc();
+    NotifyLayout();
+    FireScroll(true);
+}
+
+// --- navigation ------------------------------------------------------------
+
+void TDataSet::First()
+{
+    CheckActive();
+    CheckBrowse();
+    Fire(BeforeScroll);
+    const int old = cur_;
+    SetCurrent(view_.empty() ? -1 : 0);
+    bof_ = true;
+    eof_ = view_.empty();
+    FireScroll(old != cur_);
+}
+
+void TDataSet::Last()
+{
+    CheckActive();
+    CheckBrowse();
+    Fire(BeforeScroll);
+    const int old = cur_;
+    SetCurrent(int(view_.size()) - 1);
+    eof_ = true;
+    bof_ = view_.empty();
+    FireScroll(old != cur_);
+}
+
+void TDataSet::Next() { MoveBy(1); }
+
+void TDataSet::Prior() { MoveBy(-1); }
+
+int TDataSet::MoveBy(int distance)
+{
+    CheckActive();
+    CheckBrowse();
+    Fire(BeforeScroll);
+    const int old = cur_;
+    const int n = int(view_.size());
+    if (distance > 0 && !eof_) {
+        bof_ = false;
+        int target = cur_ + distance;
+        if (target >= n) {
+            target = n - 1;
+            eof_ = true;
+        }
+        SetCurrent(target);
+    } else if (distance < 0 && !bof_) {
+        eof_ = false;
+        int target = cur_ + distance;
+        if (target < 0) {
+            target = 0;
+            bof_ = true;
+        }
+        SetCurrent(target);
+    }
+    FireScroll(old != cur_);
+    return cur_ - old;
+}
+
+void TDataSet::SetRecNo(int recNo)
+{
+    CheckActive();
+    CheckBrowse();
+    if (recNo < 1 || recNo > int(view_.size()) || recNo == cur_ + 1)
+        return;
+    Fire(BeforeScroll);
+    SetCurrent(recNo - 1);
+    eof_ = bof_ = false;
+    FireScroll(true);
+}
+
+int TDataSet::FindVisible(const QString &keyFields, const QList<Variant> &values, int options) const
+{
+    const QStringList names = splitFields(keyFields);
+    if (names.size() != values.size())
+        throw EDatabaseError(Name() + QStringLiteral(": Locate needs one value per key field"));
+    struct Key {
+        int field;
+        bool text;
+        Variant value;
+        QString str;
+    };
+    std::vector<Key> keys;
+    bool needCalc = false;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const TField *f = FieldByName(names[i]);
+        Key k{f->Index(), IsTextType(f->DataType()) || f->DataType() == FieldType::Unknown, values[i], {}};
+        needCalc |= !f->Def().stored();
+        if (!k.value.isNull()) {
+            if (k.text || (options & loPartialKey)) {
+                k.text = true;
+                k.str = k.value.toString();
+            } else {
+                try {
+                    k.value = CoerceToField(k.value, f->DataType());
+                } catch (const EDatabaseError &) {
+                    return -1;   // a value that the field cannot hold matches no row
+                }
+            }
+        }
+        keys.push_back(std::move(k));
+    }
+    const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool partial = options & loPartialKey;
+    for (size_t p = 0; p < view_.size(); ++p) {
+        const Row &row = rows_[size_t(view_[p])];
+        if (needCalc)
+            ComputeCalculated(const_cast<Row &>(row));
+        bool match = true;
+        for (const Key &k : keys) {
+            const Variant &c = row[size_t(k.field)];
+            if (k.value.isNull()) {
+                match = c.isNull();
+            } else if (c.isNull()) {
+                match = false;
+            } else if (k.text || c.kind() == Variant::Kind::Text) {
+                const QString s = c.toString();
+                const QString &key = k.text ? k.str : k.value.toString();
+                match = partial ? s.startsWith(key, cs) : s.compare(key, cs) == 0;
+            } else {
+                match = Variant::compare(c, k.value, false) == 0;
+            }
+            if (!match)
+                break;
+        }
+        if (match)
+            return int(p);
+    }
+    return -1;
+}
+
+bool TDataSet::Locate(const QString &keyFields, const QList<Variant> &values, int options)
+{
+    CheckActive();
+    CheckBrowse();
+    const int pos = FindVisible(keyFields, values, options);
+    Fire(BeforeScroll);
+    if (pos < 0)
+        return false;
+    const int old = cur_;
+    SetCurrent(pos);
+    eof_ = bof_ = false;
+    FireScroll(old != cur_);
+    return true;
+}
+
+Variant TDataSet::Lookup(const QString &keyFields, const QList<Variant> &values, const QString &resultField) const
+{
+    if (!Active())
+        return Variant();
+    const int pos = FindVisible(keyFields, values, 0);
+    const TField *r = FieldByName(resultField);
+    if (pos < 0)
+        return Variant();
+    Row &row = const_cast<Row &>(rows_[size_t(view_[size_t(pos)])]);
+    if (!r->Def().stored())
+        ComputeCalculated(row);
+    return row[size_t(r->Index())];
+}
+
+TDataSet::Bookmark TDataSet::GetBookmark() const
+{
+    if (cur_ < 0 || cur_ >= int(view_.size()))
+        return 0;
+    return rowIds_[size_t(view_[size_t(cur_)])];
+}
+
+bool TDataSet::GotoBookmark(Bookmark b)
+{
+    CheckActive();
+    if (!b)
+        return false;
+    CheckBrowse();
+    auto find = [&] {
+        for (size_t p = 0; p < view_.size(); ++p)
+            if (rowIds_[size_t(view_[p])] == b)
+                return int(p);
+        return -1;
+    };
+    if (find() < 0)
+        return false;
+    Fire(BeforeScroll);
+    const int pos = find();   // BeforeScroll may have changed the rows
+    if (pos < 0)
+        return false;
+    const int old = cur_;
+    SetCurrent(pos);
+    eof_ = bof_ = false;
+    FireScroll(old != cur_);
+    return true;
+}
+
+// --- editing ---------------------------------------------------------------
+
+void TDataSet::Edit()
+{
+    CheckActive();
+    if (IsEditing())
+        return;
+    if (view_.empty()) {
+        Insert();
+        return;
+    }
+    CheckCanModify();
+    Fire(BeforeEdit);
+    if (IsEditing() || view_.empty())
+        return;
+    editRow_ = view_[size_t(cur_)];
+    editBuf_ = rows_[size_t(editRow_)];
+    state_ = DataSetState::Edit;
+    modified_ = false;
+    if (hasCalculated_)
+        ComputeCalculated(editBuf_);
+    EmitState();
+    Fire(AfterEdit);
+}
+
+void TDataSet::Append() { BeginInsert(true); }
+
+void TDataSet::Insert() { BeginInsert(false); }
+
+void TDataSet::BeginInsert(bool append)
+{
+    CheckActive();
+    CheckBrowse();
+    CheckCanModify();
+    Fire(BeforeInsert);
+    Fire(BeforeScroll);
+    d_->savedCur = cur_;
+    d_->savedEof = eof_;
+    d_->savedBof = bof_;
+    insertPos_ = append || cur_ < 0 ? int(view_.size()) : cur_;
+    Row buf(fields_.size());
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const FieldDef &def = fields_[i]->Def();
+        if (!def.defaultValue.isNull()) {
+            try {
+                buf[i] = CoerceToField(def.defaultValue, def.type, def.size);
+            } catch (const EDatabaseError &) {
+                buf[i] = def.defaultValue;
+            }
+        }
+    }
+    // A new detail row belongs to the master's current row.
+    if (RangeActive())
+        for (size_t k = 0; k < d_->detailIdx.size(); ++k) {
+            const Variant &m = d_->appliedMaster[qsizetype(k)];
+            const FieldDef &def = defs_[d_->detailIdx[k]];
+            if (!m.isNull())
+                buf[size_t(d_->detailIdx[k])] = CoerceToField(m, def.type, def.size);
+        }
+    editBuf_ = std::move(buf);
+    editRow_ = -1;
+    state_ = DataSetState::Insert;
+    eof_ = bof_ = false;
+    try {
+        Fire(OnNewRecord);
+    } catch (...) {
+        state_ = DataSetState::Browse;
+        editBuf_.clear();
+        cur_ = d_->savedCur;
+        eof_ = d_->savedEof;
+        bof_ = d_->savedBof;
+        throw;
+    }
+    modified_ = false;
+    if (hasCalculated_)
+        ComputeCalculated(editBuf_);
+    EmitState();
+    NotifyDetails();
+    Fire(AfterInsert);
+    Fire(AfterScroll);
+}
+
+void TDataSet::CheckRequired() const
+{
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const FieldDef &def = fields_[i]->Def();
+        if (def.required && !def.readOnly && def.stored() && !def.isAutoInc() && editBuf_[i].isNull())
+            throw EDatabaseError(QStringLiteral("Field '") + def.label() + QStringLiteral("' must have a value"));
+    }
+}
+
+void TDataSet::WriteBuffer()
+{
+    CheckRequired();
+    if (state_ == DataSetState::Insert)
+        InsertRow(editBuf_);
+    else
+        UpdateRow(rows_[size_t(editRow_)], editBuf_);
+}
+
+void TDataSet::Post()
+{
+    CheckActive();
+    if (!IsEditing())
+        return;
+    Fire(BeforePost);
+    if (!IsEditing())
+        return;
+    for (;;) {
+        try {
+            WriteBuffer();
+            break;
+        } catch (const EDatabaseError &e) {
+            DataAction action = DataAction::Fail;
+            if (OnPostError)
+                OnPostError(*this, e, action);
+            if (action == DataAction::Fail)
+                throw;
+            if (action == DataAction::Abort)
+                throw EAbort();
+            if (!IsEditing())
+                return;
+        }
+    }
+    const bool sorted = !d_->sortKeys.empty();
+    const bool narrowed = RangeActive() || (filtered_ && (filterFn_ || OnFilterRecord));
+    bool layout = false;
+    if (state_ == DataSetState::Insert) {
+        const int n = int(view_.size());
+        const int ip = std::clamp(insertPos_, 0, n);
+        const int p = ip < n ? view_[size_t(ip)] : int(rows_.size());
+        rows_.insert(rows_.begin() + p, std::move(editBuf_));
+        rowIds_.insert(rowIds_.begin() + p, nextRowId_++);
+        if (p < int(rows_.size()) - 1)
+            for (int &v : view_)
+                if (v >= p)
+                    ++v;
+        if (!narrowed || RowVisible(rows_[size_t(p)])) {
+            const int vp = sorted ? SortedPosition(p) : ip;
+            view_.insert(view_.begin() + vp, p);
+            cur_ = vp;
+        } else {
+            cur_ = view_.empty() ? -1 : std::clamp(ip, 0, int(view_.size()) - 1);
+        }
+        layout = true;
+    } else {
+        rows_[size_t(editRow_)] = std::move(editBuf_);
+        if (sorted || narrowed) {
+            const bool visible = !narrowed || RowVisible(rows_[size_t(editRow_)]);
+            view_.erase(view_.begin() + cur_);
+            if (visible) {
+                const int vp = sorted ? SortedPosition(editRow_) : cur_;
+                view_.insert(view_.begin() + vp, editRow_);
+                layout = vp != cur_;
+                cur_ = vp;
+            } else {
+                layout = true;
+                cur_ = view_.empty() ? -1 : std::clamp(cur_, 0, int(view_.size()) - 1);
+            }
+        }
+    }
+    state_ = DataSetState::Browse;
+    editBuf_.clear();
+    editRow_ = -1;
+    modified_ = false;
+    eof_ = bof_ = view_.empty();
+    RefreshCurrentCalc();
+    if (layout)
+        NotifyLayout();
+    else
+        NotifyRow(cur_);
+    EmitState();
+    if (layout)
+        EmitCurrent();
+    NotifyDetails();
+    Fire(AfterPost);
+}
+
+void TDataSet::Cancel()
+{
+    CheckActive();
+    if (!IsEditing())
+        return;
+    Fire(BeforeCancel);
+    if (!IsEditing())
+        return;
+    const bool wasInsert = state_ == DataSetState::Insert;
+    state_ = DataSetState::Browse;
+    editBuf_.clear();
+    editRow_ = -1;
+    modified_ = false;
+    if (wasInsert) {
+        const int n = int(view_.size());
+        cur_ = n == 0 ? -1 : std::clamp(d_->savedCur, 0, n - 1);
+        eof_ = d_->savedEof || n == 0;
+        bof_ = d_->savedBof || n == 0;
+    } else {
+        NotifyRow(cur_);
+    }
+    RefreshCurrentCalc();
+    EmitState();
+    NotifyDetails();
+    Fire(AfterCancel);
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (state_ == DataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    if (view_.empty())
+        throw EDatabaseError(Name() + QStringLiteral(": Cannot perform this operation on an empty dataset"));
+    CheckCanModify();
+    Fire(BeforeDelete);
+    Fire(BeforeScroll);
+    if (view_.empty())
+        return;
+    const int p = view_[size_t(cur_)];
+    DeleteRow(rows_[size_t(p)]);
+    const bool wasEditing = IsEditing();
+    rows_.erase(rows_.begin() + p);
+    rowIds_.erase(rowIds_.begin() + p);
+    view_.erase(view_.begin() + cur_);
+    for (int &v : view_)
+        if (v > p)
+            --v;
+    state_ = DataSetState::Browse;
+    editBuf_.clear();
+    editRow_ = -1;
+    modified_ = false;
+    const int n = int(view_.size());
+    cur_ = n == 0 ? -1 : std::min(cur_, n - 1);
+    eof_ = bof_ = n == 0;
+    RefreshCurrentCalc();
+    NotifyLayout();
+    if (wasEditing)
+        EmitState();
+    NotifyDetails();
+    EmitCurrent();
+    Fire(AfterDelete);
+    Fire(AfterScroll);
+}
+
+void TDataSet::AppendRecord(const QList<QPair<QString, Variant>> &values)
+{
+    Append();
+    try {
+        for (const auto &[name, value] : values)
+            FieldByName(name)->SetValue(value);
+        Post();
+    } catch (...) {
+        // Leave no half-made row behind for the next operation to post.
+        if (state_ == DataSetState::Insert) {
+            try {
+                Cancel();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+void TDataSet::EmptyTable()
+{
+    const bool wasEditing = IsEditing();
+    if (wasEditing) {
+        state_ = DataSetState::Browse;
+        editBuf_.clear();
+        editRow_ = -1;
+        modified_ = false;
+    }
+    rows_.clear();
+    rowIds_.clear();
+    view_.clear();
+    cur_ = -1;
+    eof_ = bof_ = true;
+    if (!Active())
+        return;
+    NotifyLayout();
+    if (wasEditing)
+        EmitState();
+    EmitCurrent();
+    NotifyDetails();
+}
+
+// --- filter and sort -------------------------------------------------------
+
+void TDataSet::Refilter()
+{
+    CheckBrowse();
+    Fire(BeforeScroll);
+    RebuildView(false);
+    bof_ = true;
+    eof_ = view_.empty();
+    RefreshCurrentCalc();
+    NotifyLayout();
+    FireScroll(true);
+}
+
+void TDataSet::SetFilter(const QString &filter)
+{
+    RowPredicate fn;
+    if (!fields_.empty())
+        fn = CompileFilter(filter, *this);
+    filterText_ = filter;
+    filterFn_ = std::move(fn);
+    if (Active() && filtered_)
+        Refilter();
+}
+
+void TDataSet::SetFiltered(bool on)
+{
+    if (on == filtered_)
+        return;
+    filtered_ = on;
+    if (Active())
+        Refilter();
+}
+
+void TDataSet::SetSort(const QString &fields)
+{
+    const QString old = sort_;
+    sort_ = fields;
+    if (fields_.empty())
+        return;
+    try {
+        CompileFilterAndSort();
+    } catch (...) {
+        sort_ = old;
+        CompileFilterAndSort();
+        throw;
+    }
+    if (Active()) {
+        CheckBrowse();
+        RebuildView(true);
+        NotifyLayout();
+        EmitCurrent();
+    }
+}
+
+// --- master-detail ---------------------------------------------------------
+
+void TDataSet::SetMaster(TDataSet *master, const QString &masterFields, const QString &detailFields)
+{
+    if (master == this)
+        throw EDatabaseError(Name() + QStringLiteral(": Circular datalinks are not allowed"));
+    const QStringList mf = splitFields(masterFields), df = splitFields(detailFields);
+    if (master && (mf.isEmpty() || mf.size() != df.size()))
+        throw EDatabaseError(Name() + QStringLiteral(": Master and detail field lists differ in length"));
+    if (master_) {
+        auto &v = master_->d_->details;
+        v.erase(std::remove(v.begin(), v.end(), QPointer<TDataSet>(this)), v.end());
+    }
+    master_ = master;
+    masterFields_ = master ? mf : QStringList();
+    detailFields_ = master ? df : QStringList();
+    if (master)
+        master->d_->details.push_back(this);
+    d_->detailIdx.clear();
+    if (!fields_.empty() && master)
+        ResolveLinks();
+    if (Active()) {
+        d_->masterApplied = false;
+        MasterScrolled();
+    }
+}
+
+QList<Variant> TDataSet::MasterValues() const
+{
+    QList<Variant> out;
+    if (!master_)
+        return out;
+    for (const QString &name : masterFields_) {
+        const TField *f = master_->FindField(name);
+        out << (f ? f->Value() : Variant());
+    }
+    return out;
+}
+
+void TDataSet::NotifyDetails()
+{
+    if (d_->details.empty())
+        return;
+    const auto details = d_->details;   // a handler may relink
+    for (const QPointer<TDataSet> &d : details)
+        if (d)
+            d->MasterScrolled();
+    auto &v = d_->details;
+    v.erase(std::remove(v.begin(), v.end(), QPointer<TDataSet>()), v.end());
+}
+
+void TDataSet::MasterScrolled()
+{
+    if (!Active())
+        return;
+    const QList<Variant> vals = MasterValues();
+    const bool linked = master_ != nullptr;
+    if (linked && d_->masterApplied && sameValues(vals, d_->appliedMaster))
+        return;
+    if (!linked && !d_->masterApplied && d_->appliedMaster.isEmpty())
+        return;
+    CheckBrowse();
+    Fire(BeforeScroll);
+    if (ReloadOnMasterChange() && !HoldsOwnRows()) {
+        std::vector<Row> rows;
+        LoadRows(rows, vals);
+        AdoptRows(std::move(rows));
+    }
+    if (linked)
+        ResolveLinks();
+    d_->appliedMaster = vals;
+    d_->masterApplied = linked;
+    RebuildView(false);
+    bof_ = true;
+    eof_ = view_.empty();
+    RefreshCurrentCalc();
+    NotifyLayout();
+    FireScroll(true);
+}
+
+// --- raw access ------------------------------------------------------------
+
+const TDataSet::Row &TDataSet::VisibleRow(int i) const
+{
+    Row &row = const_cast<Row &>(rows_[size_t(view_[size_t(i)])]);
+    if (hasCalculated_)
+        ComputeCalculated(row);
+    return row;
+}
+
+Variant TDataSet::FieldValue(int visibleRow, int field) const
+{
+    const int p = view_[size_t(visibleRow)];
+    if (state_ == DataSetState::Edit && p == editRow_)
+        return editBuf_[size_t(field)];
+    Row &row = const_cast<Row &>(rows_[size_t(p)]);
+    if (hasCalculated_ && fields_[size_t(field)]->Def().kind != FieldKind::Data)
+        ComputeCalculated(row);
+    return row[size_t(field)];
+}
+
+QString TDataSet::DisplayTextAt(int visibleRow, int field) const
+{
+    const int p = view_[size_t(visibleRow)];
+    const Row *row = &rows_[size_t(p)];
+    if (state_ == DataSetState::Edit && p == editRow_)
+        row = &editBuf_;
+    else if (hasCalculated_ && fields_[size_t(field)]->Def().kind != FieldKind::Data)
+        ComputeCalculated(const_cast<Row &>(*row));
+    ReadScope scope(row, &d_->readRow);
+    return fields_[size_t(field)]->DisplayText();
+}
+
+// ---------------------------------------------------------------------------
+// TMemTable
+
+void TMemTable::LoadRows(std::vector<Row> &rows, const QList<Variant> &masterValues)
+{
+    // Memory tables hold their rows themselves (HoldsOwnRows).
+    Q_UNUSED(rows);
+    Q_UNUSED(masterValues);
+}
+
+} // namespace tv

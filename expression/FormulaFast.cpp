@@ -1,0 +1,486 @@
+// Numeric fast path. Code made only of numbers, variables, arithmetic,
+// comparisons, logical and integer operators, jumps and the pure numeric
+// built-ins is translated once into a compact program over a stack of
+// doubles. A run whose inputs are all numbers uses it; whatever leaves the
+// plain-number world (a non-finite result, an integer out of range, the
+// loop limit) gives up, and the caller reruns the full interpreter from the
+// start, which then applies its own rules and messages. The fast set has no
+// side effects, so the rerun is safe and the results are the same.
+
+#include "expression/FormulaFast.h"
+#include "expression/FormulaState.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace tv {
+
+namespace {
+
+enum FastOpCode : uint8_t {
+    F_NUM, F_VAR, F_ADD, F_SUB, F_MUL, F_DIV, F_POW, F_NEG, F_NOT,
+    F_EQ, F_NE, F_LT, F_LE, F_GT, F_GE, F_AND, F_OR, F_XOR,
+    F_IDIV, F_MOD, F_BAND, F_BOR, F_BXOR, F_SHR, F_SHL, F_BNOT,
+    F_JMP, F_JZ, F_DROP, F_RET, F_FN1, F_FN2, F_IFF, F_FNV,
+    // an operator whose right operand is a variable (V) or a number (K)
+    F_ADDV, F_SUBV, F_MULV, F_DIVV, F_EQV, F_NEV, F_LTV, F_LEV, F_GTV, F_GEV,
+    F_ADDK, F_SUBK, F_MULK, F_DIVK, F_EQK, F_NEK, F_LTK, F_LEK, F_GTK, F_GEK,
+};
+
+// The fused form of a binary operator, or 0.
+uint8_t Fused(uint8_t op, bool var)
+{
+    static const uint8_t plain[] = {F_ADD, F_SUB, F_MUL, F_DIV, F_EQ, F_NE, F_LT, F_LE, F_GT, F_GE};
+    for (uint8_t i = 0; i < 10; ++i)
+        if (plain[i] == op)
+            return uint8_t((var ? F_ADDV : F_ADDK) + i);
+    return 0;
+}
+
+// Built-ins of the fast set, by table index.
+enum : int {
+    B_SIN = 7, B_COS, B_TAN, B_LOG, B_LG, B_EXP, B_SQRT, B_INT, B_FRAC, B_ABS, B_ATAN, B_ASIN, B_ACOS,
+    B_ASINH, B_ACOSH, B_ATANH, B_COSH, B_SINH, B_TANH, B_SIGN,
+    B_MAX = 29, B_MIN = 30, B_AVG = 31, B_SUM = 34, B_IFF = 40, B_TRUNC = 73, B_ROUND = 74,
+};
+
+inline bool InInt64(double v) { return v >= -9223372036854775808.0 && v < 9223372036854775808.0; }
+
+double Fn1(int fn, double x)
+{
+    switch (fn) {
+    case B_SIN: return std::sin(x);
+    case B_COS: return std::cos(x);
+    case B_TAN: return std::tan(x);
+    case B_LOG: return x == 0 ? NAN : std::log(x);
+    case B_LG: return x == 0 ? NAN : std::log10(x);
+    case B_EXP: return std::exp(x);
+    case B_SQRT: return std::sqrt(x);
+    case B_INT: return std::trunc(x);
+    case B_FRAC: return x - std::trunc(x);
+    case B_ABS: return std::fabs(x);
+    case B_ATAN: return std::atan(x);
+    case B_ASIN: return std::asin(x);
+    case B_ACOS: return std::acos(x);
+    case B_ASINH: return std::log(x + std::sqrt(x * x + 1));
+    case B_ACOSH: return std::log(x + (x + 1) * std::sqrt((x - 1) / (x + 1)));
+    case B_ATANH: return FormulaAtanh(x);
+    case B_COSH: return std::cosh(x);
+    case B_SINH: return std::sinh(x);
+    case B_TANH: return std::tanh(x);
+    case B_SIGN: return x > 0 ? 1 : (x < 0 ? -1 : 0);
+    }
+    return NAN;
+}
+
+} // namespace
+
+std::shared_ptr<const TFastCode> BuildFastCode(const QString &code, int varCount)
+{
+    const char16_t *k = reinterpret_cast<const char16_t *>(code.constData());
+    const int len = int(code.size());
+    auto fast = std::make_shared<TFastCode>();
+    std::vector<int> opAt(size_t(len) + 1, -1);   // code position -> op index
+    std::vector<int> jumpTargets;                 // code positions, per jump op
+    int ip = 0;
+    while (ip < len) {
+        opAt[size_t(ip)] = int(fast->ops.size());
+        FastOp o;
+        const char16_t c = k[ip++];
+        auto readInt = [&]() {
+            const quint32 v = quint32(k[ip]) | (quint32(k[ip + 1]) << 16);
+            ip += 2;
+            return qint32(v);
+        };
+        switch (c) {
+        case fc::NUM:
+            if (ip + 4 > len)
+                return nullptr;
+            o.op = F_NUM;
+            std::memcpy(&o.v, k + ip, sizeof o.v);
+            ip += 4;
+            break;
+        case fc::VAR:
+            if (ip + 1 > len || k[ip] >= varCount)
+                return nullptr;
+            o.op = F_VAR;
+            o.a = k[ip++];
+            break;
+        case fc::LINE:
+            if (ip + 2 > len)
+                return nullptr;
+            ip += 2;
+            continue;   // no op: lines matter only for failures
+        case fc::ADD: o.op = F_ADD; break;
+        case fc::SUB: o.op = F_SUB; break;
+        case fc::MUL: o.op = F_MUL; break;
+        case fc::DIVIDE: o.op = F_DIV; break;
+        case fc::POW: o.op = F_POW; break;
+        case fc::NEG: o.op = F_NEG; break;
+        case fc::NOT: o.op = F_NOT; break;
+        case fc::EQ: o.op = F_EQ; break;
+        case fc::NE: o.op = F_NE; break;
+        case fc::LT: o.op = F_LT; break;
+        case fc::LE: o.op = F_LE; break;
+        case fc::GT: o.op = F_GT; break;
+        case fc::GE: o.op = F_GE; break;
+        case fc::AND: o.op = F_AND; break;
+        case fc::OR: o.op = F_OR; break;
+        case fc::XOR: o.op = F_XOR; break;
+        case fc::IDIV: o.op = F_IDIV; break;
+        case fc::MOD: o.op = F_MOD; break;
+        case fc::BAND: o.op = F_BAND; break;
+        case fc::BOR: o.op = F_BOR; break;
+        case fc::BXOR: o.op = F_BXOR; break;
+        case fc::SHIFTRIGHT: o.op = F_SHR; break;
+        case fc::SHIFTLEFT: o.op = F_SHL; break;
+        case fc::BNOT: o.op = F_BNOT; break;
+        case fc::DROP: o.op = F_DROP; break;
+        case fc::RET: o.op = F_RET; break;
+        case fc::JMP:
+        case fc::JZ: {
+            if (ip + 2 > len)
+                return nullptr;
+            o.op = c == fc::JMP ? F_JMP : F_JZ;
+            const int t = readInt();
+            if (t < 0 || t > len)
+                return nullptr;
+            o.a = int(jumpTargets.size());
+            jumpTargets.push_back(t);
+            break;
+        }
+        case fc::CALL: {
+            if (ip + 2 > len)
+                return nullptr;
+            const int fn = k[ip], n = k[ip + 1];
+            ip += 2;
+            o.fn = uint8_t(fn);
+            if (fn >= B_SIN && fn <= B_SIGN && n == 1) {
+                o.op = F_FN1;
+            } else if ((fn == B_TRUNC || fn == B_ROUND) && n == 2) {
+                o.op = F_FN2;
+            } else if (fn == B_IFF && n == 3) {
+                o.op = F_IFF;
+            } else if ((fn == B_MAX || fn == B_MIN || fn == B_AVG || fn == B_SUM) && n == 65535) {
+                // the count is the number pushed right before the call
+                if (fast->ops.empty() || fast->ops.back().op != F_NUM)
+                    return nullptr;
+                const double count = fast->ops.back().v;
+                if (!(count >= 1 && count <= 65535) || count != std::trunc(count))
+                    return nullptr;
+                fast->ops.pop_back();
+                opAt[size_t(ip - 3)] = int(fast->ops.size());
+                o.op = F_FNV;
+                o.a = int(count);
+            } else {
+                return nullptr;
+            }
+            break;
+        }
+        default:
+            return nullptr;   // texts, calls with side effects, sub-programs ...
+        }
+        fast->ops.push_back(o);
+    }
+    opAt[size_t(len)] = int(fast->ops.size());
+    // jump targets: code positions -> op indexes (a target inside an
+    // instruction, or one a folded count hides, is no valid target here)
+    for (FastOp &o : fast->ops)
+        if (o.op == F_JMP || o.op == F_JZ) {
+            const int t = opAt[size_t(jumpTargets[size_t(o.a)])];
+            if (t < 0)
+                return nullptr;
+            o.a = t;
+        }
+    for (size_t i = 0; i < fast->ops.size(); ++i)
+        if (fast->ops[i].op == F_FNV)
+            for (int t : jumpTargets)
+                if (opAt[size_t(t)] == int(i) && t >= 0 && k[t] != fc::CALL)
+                    return nullptr;
+
+    // Fuse "variable or number, then operator" into one op where no jump
+    // lands between the two.
+    {
+        std::vector<char> target(fast->ops.size() + 1, 0);
+        for (const FastOp &o : fast->ops)
+            if (o.op == F_JMP || o.op == F_JZ)
+                target[size_t(o.a)] = 1;
+        std::vector<FastOp> out;
+        std::vector<int> remap(fast->ops.size() + 1, 0);
+        for (size_t i = 0; i < fast->ops.size(); ++i) {
+            remap[i] = int(out.size());
+            const FastOp &o = fast->ops[i];
+            if ((o.op == F_VAR || o.op == F_NUM) && i + 1 < fast->ops.size() && !target[i + 1]) {
+                const uint8_t f = Fused(fast->ops[i + 1].op, o.op == F_VAR);
+                if (f) {
+                    FastOp g = o;
+                    g.op = f;
+                    out.push_back(g);
+                    remap[i + 1] = int(out.size()) - 1;
+                    ++i;
+                    continue;
+                }
+            }
+            out.push_back(o);
+        }
+        remap[fast->ops.size()] = int(out.size());
+        for (FastOp &o : out)
+            if (o.op == F_JMP || o.op == F_JZ)
+                o.a = remap[size_t(o.a)];
+        fast->ops = std::move(out);
+    }
+    // a final return, so that the run needs no end test
+    {
+        FastOp r;
+        r.op = F_RET;
+        fast->ops.push_back(r);
+    }
+
+    // Stack depth at every op: compiled code is balanced (each place has
+    // one depth however it is reached), so one pass bounds the stack.
+    const int n = int(fast->ops.size());
+    std::vector<int> depth(size_t(n) + 1, -1);
+    std::vector<int> work = {0};
+    depth[0] = 0;
+    int maxDepth = 1;
+    while (!work.empty()) {
+        const int i = work.back();
+        work.pop_back();
+        if (i == n)
+            continue;
+        const FastOp &o = fast->ops[size_t(i)];
+        int d = depth[size_t(i)];
+        int need = 0, effect = 0;
+        switch (o.op) {
+        case F_NUM: case F_VAR: effect = 1; break;
+        case F_ADDV: case F_SUBV: case F_MULV: case F_DIVV: case F_EQV: case F_NEV: case F_LTV:
+        case F_LEV: case F_GTV: case F_GEV: case F_ADDK: case F_SUBK: case F_MULK: case F_DIVK:
+        case F_EQK: case F_NEK: case F_LTK: case F_LEK: case F_GTK: case F_GEK:
+            need = 1;
+            break;
+        case F_NEG: case F_NOT: case F_BNOT: case F_FN1: need = 1; break;
+        case F_JMP: case F_RET: break;
+        case F_JZ: case F_DROP: need = 1; effect = -1; break;
+        case F_IFF: need = 3; effect = -2; break;
+        case F_FNV: need = o.a; effect = 1 - o.a; break;
+        default: need = 2; effect = -1; break;   // binary operators, FN2
+        }
+        if (d < need)
+            return nullptr;
+        d += effect;
+        maxDepth = std::max(maxDepth, d);
+        auto flow = [&](int to) {
+            if (depth[size_t(to)] < 0) {
+                depth[size_t(to)] = d;
+                work.push_back(to);
+                return true;
+            }
+            return depth[size_t(to)] == d;
+        };
+        bool ok = true;
+        if (o.op == F_RET)
+            ok = d >= 1;
+        else if (o.op == F_JMP)
+            ok = flow(o.a);
+        else if (o.op == F_JZ)
+            ok = flow(o.a) && flow(i + 1);
+        else
+            ok = flow(i + 1);
+        if (!ok)
+            return nullptr;
+    }
+    if (depth[size_t(n)] >= 0 && depth[size_t(n)] < 1)
+        return nullptr;
+    fast->maxDepth = maxDepth;
+    fast->source = code;
+    return fast;
+}
+
+bool RunFastCode(const TFastCode &code, const TCalcItem *vars, std::vector<double> &stack, qint64 maxLoops,
+                 double &result)
+{
+    if (stack.size() < size_t(code.maxDepth) + 1)
+        stack.resize(size_t(code.maxDepth) + 1);
+    double *s = stack.data();   // s[sp - 1] is the top
+    int sp = 0;
+    const FastOp *ops = code.ops.data();   // ends with F_RET
+    qint64 loops = 0;
+    int i = 0;
+#define TV_BIN(EXPR)                          \
+    {                                         \
+        const double a = s[sp - 2], b = s[sp - 1]; \
+        const double r = (EXPR);              \
+        if (!std::isfinite(r)) [[unlikely]]   \
+            return false;                     \
+        s[sp - 2] = r;                        \
+        --sp;                                 \
+        break;                                \
+    }
+#define TV_CMP(OP)                                          \
+    {                                                       \
+        s[sp - 2] = (s[sp - 2] OP s[sp - 1]) ? 1.0 : 0.0;   \
+        --sp;                                               \
+        break;                                              \
+    }
+#define TV_INT(EXPR)                                                   \
+    {                                                                  \
+        const double a = s[sp - 2], b = s[sp - 1];                     \
+        if (!InInt64(a) || !InInt64(b)) [[unlikely]]                   \
+            return false;                                              \
+        const qint64 x = qint64(a), y = qint64(b);                     \
+        s[sp - 2] = double(EXPR);                                      \
+        --sp;                                                          \
+        break;                                                         \
+    }
+#define TV_BINR(OP, RIGHT)                    \
+    {                                         \
+        const double r = s[sp - 1] OP (RIGHT); \
+        if (!std::isfinite(r)) [[unlikely]]   \
+            return false;                     \
+        s[sp - 1] = r;                        \
+        break;                                \
+    }
+#define TV_CMPR(OP, RIGHT)                                  \
+    {                                                       \
+        s[sp - 1] = (s[sp - 1] OP (RIGHT)) ? 1.0 : 0.0;     \
+        break;                                              \
+    }
+    for (;;) {
+        const FastOp &o = ops[i++];
+        switch (o.op) {
+        case F_ADDV: TV_BINR(+, vars[o.a].data)
+        case F_SUBV: TV_BINR(-, vars[o.a].data)
+        case F_MULV: TV_BINR(*, vars[o.a].data)
+        case F_DIVV: TV_BINR(/, vars[o.a].data)
+        case F_EQV: TV_CMPR(==, vars[o.a].data)
+        case F_NEV: TV_CMPR(!=, vars[o.a].data)
+        case F_LTV: TV_CMPR(<, vars[o.a].data)
+        case F_LEV: TV_CMPR(<=, vars[o.a].data)
+        case F_GTV: TV_CMPR(>, vars[o.a].data)
+        case F_GEV: TV_CMPR(>=, vars[o.a].data)
+        case F_ADDK: TV_BINR(+, o.v)
+        case F_SUBK: TV_BINR(-, o.v)
+        case F_MULK: TV_BINR(*, o.v)
+        case F_DIVK: TV_BINR(/, o.v)
+        case F_EQK: TV_CMPR(==, o.v)
+        case F_NEK: TV_CMPR(!=, o.v)
+        case F_LTK: TV_CMPR(<, o.v)
+        case F_LEK: TV_CMPR(<=, o.v)
+        case F_GTK: TV_CMPR(>, o.v)
+        case F_GEK: TV_CMPR(>=, o.v)
+        case F_NUM: s[sp++] = o.v; break;
+        case F_VAR: s[sp++] = vars[o.a].data; break;
+        case F_ADD: TV_BIN(a + b)
+        case F_SUB: TV_BIN(a - b)
+        case F_MUL: TV_BIN(a * b)
+        case F_DIV: TV_BIN(a / b)
+        case F_POW: TV_BIN(a == 0 && b < 0 ? NAN : std::pow(a, b))
+        case F_NEG: s[sp - 1] = -s[sp - 1]; break;
+        case F_NOT: s[sp - 1] = s[sp - 1] == 0 ? 1 : 0; break;
+        case F_EQ: TV_CMP(==)
+        case F_NE: TV_CMP(!=)
+        case F_LT: TV_CMP(<)
+        case F_LE: TV_CMP(<=)
+        case F_GT: TV_CMP(>)
+        case F_GE: TV_CMP(>=)
+        case F_AND: s[sp - 2] = (s[sp - 2] != 0 && s[sp - 1] != 0) ? 1 : 0; --sp; break;
+        case F_OR: s[sp - 2] = (s[sp - 2] != 0 || s[sp - 1] != 0) ? 1 : 0; --sp; break;
+        case F_XOR: s[sp - 2] = ((s[sp - 2] == 0) != (s[sp - 1] == 0)) ? 1 : 0; --sp; break;
+        case F_IDIV:
+        case F_MOD: {
+            const double a = s[sp - 2], b = s[sp - 1];
+            if (!InInt64(a) || !InInt64(b))
+                return false;
+            const qint64 x = qint64(a), y = qint64(b);
+            if (y == 0)
+                return false;
+            if (o.op == F_IDIV)
+                s[sp - 2] = double(y == -1 ? qint64(0 - quint64(x)) : x / y);
+            else
+                s[sp - 2] = double(y == -1 ? 0 : x % y);
+            --sp;
+            break;
+        }
+        case F_BAND: TV_INT(x & y)
+        case F_BOR: TV_INT(x | y)
+        case F_BXOR: TV_INT(x ^ y)
+        case F_SHR: TV_INT(y < 0 || y > 63 ? 0 : qint64(quint64(x) >> y))
+        case F_SHL: TV_INT(y < 0 || y > 63 ? 0 : qint64(quint64(x) << y))
+        case F_BNOT:
+            if (!InInt64(s[sp - 1]))
+                return false;
+            s[sp - 1] = double(~qint64(s[sp - 1]));
+            break;
+        case F_JMP:
+            if (o.a < i && ++loops > maxLoops)
+                return false;
+            i = o.a;
+            break;
+        case F_JZ:
+            if (s[--sp] == 0) {
+                if (o.a < i && ++loops > maxLoops)
+                    return false;
+                i = o.a;
+            }
+            break;
+        case F_DROP: --sp; break;
+        case F_RET:
+            if (sp < 1)
+                return false;
+            result = s[sp - 1];
+            return true;
+        case F_FN1: {
+            const double r = Fn1(o.fn, s[sp - 1]);
+            if (!std::isfinite(r))
+                return false;
+            s[sp - 1] = r;
+            break;
+        }
+        case F_FN2: {
+            const double x = s[sp - 2];
+            const int d = TFormulaCalc::ToIntClamped(s[sp - 1]);
+            const double r = o.fn == B_ROUND ? FormulaRoundTo(x, d) : FormulaTruncTo(x, d);
+            if (!std::isfinite(r))
+                return false;
+            s[sp - 2] = r;
+            --sp;
+            break;
+        }
+        case F_IFF:
+            s[sp - 3] = s[sp - 3] != 0 ? s[sp - 2] : s[sp - 1];
+            sp -= 2;
+            break;
+        case F_FNV: {
+            // the arguments, last first, as the full functions walk them
+            const int cnt = o.a;
+            double r = s[sp - 1];
+            if (o.fn == B_MAX) {
+                for (int j = 1; j <= cnt; ++j)
+                    if (s[sp - j] > r)
+                        r = s[sp - j];
+            } else if (o.fn == B_MIN) {
+                for (int j = 1; j <= cnt; ++j)
+                    if (s[sp - j] < r)
+                        r = s[sp - j];
+            } else {
+                double sum = 0;
+                for (int j = 1; j <= cnt; ++j)
+                    sum += s[sp - j];
+                r = o.fn == B_AVG ? sum / double(cnt) : sum;
+            }
+            if (!std::isfinite(r))
+                return false;
+            sp -= cnt - 1;
+            s[sp - 1] = r;
+            break;
+        }
+        }
+    }
+#undef TV_BIN
+#undef TV_CMP
+#undef TV_INT
+#undef TV_BINR
+#undef TV_CMPR
+}
+
+} // namespace tv

@@ -1,0 +1,15 @@
+# libFuzzer targets of the Modbus reply decoders. The decoders are plain
+# C++ (no Qt), so the targets compile them directly with the sanitizers.
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(STATUS "Modbus fuzzers need clang: skipped")
+  return()
+endif()
+set(_tv_root ${CMAKE_CURRENT_LIST_DIR}/..)
+foreach(t fuzz_modbus_tcp fuzz_modbus_rtu)
+  add_executable(${t} ${CMAKE_CURRENT_LIST_DIR}/${t}.cpp
+    ${_tv_root}/plc/ModbusUtils.cpp ${_tv_root}/plc/ModbusFrames.cpp)
+  set_target_properties(${t} PROPERTIES AUTOMOC OFF CXX_STANDARD 20)
+  target_include_directories(${t} PRIVATE ${_tv_root})
+  target_compile_options(${t} PRIVATE -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+  target_link_options(${t} PRIVATE -fsanitize=fuzzer,address,undefined)
+endforeach()

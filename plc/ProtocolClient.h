@@ -1,0 +1,197 @@
+#pragma once
+// The common interface of the PLC protocol clients. The channel window
+// drives every client the same way: it sets the target (slave address or
+// unit id, base register), calls one read or write method and waits for one
+// of the client's events. A request method only sends; the reply arrives
+// later as exactly one event, on the thread that owns the client (the GUI
+// thread). One request is in flight per client: a new request supersedes the
+// previous one, whose late reply is then dropped.
+
+#include "plc/ModbusFrames.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+class QSerialPort;
+class QTcpSocket;
+class QTimer;
+
+namespace tv {
+
+// Socket states in the order the channel window knows them.
+enum TSocketState {
+    wsInvalid,
+    wsOpened,
+    wsBound,
+    wsConnecting,
+    wsSocksConnected,
+    wsConnected,
+    wsAccepting,
+    wsListening,
+    wsClosed,
+};
+
+// Read events: Buffer holds Count bits (bit i in bit i mod 16 of word
+// i div 16) or Count host-order words. The write event passes a zeroed
+// buffer and 0.
+using TResponseEvent = std::function<void(QObject *Sender, const uint16_t *Buffer, int Count)>;
+// FunctionCode of the request; ErrorCode the Modbus exception code, or
+// kvCrcError / kvLengthError; ResponseBuffer the reply as received.
+using TModBusClientErrorEvent =
+    std::function<void(uint8_t FunctionCode, uint8_t ErrorCode, const QByteArray &ResponseBuffer)>;
+// Function codes of request and reply; for a foreign transaction id the low
+// bytes of the two ids instead, with Kind telling which.
+using TModBusClientResponseMismatchEvent =
+    std::function<void(uint8_t RequestFunctionCode, uint8_t ResponseFunctionCode,
+                       const QByteArray &ResponseBuffer, TMismatchKind Kind)>;
+using TNotifyEvent = std::function<void(QObject *Sender)>;
+using TStateChangeEvent = std::function<void(QObject *Sender, TSocketState OldState, TSocketState NewState)>;
+using TErrorTextEvent = std::function<void(QObject *Sender, const QString &Text)>;
+
+class TkvProtocolClient : public QObject {
+    Q_OBJECT
+public:
+    ~TkvProtocolClient() override;
+
+    uint16_t BaseRegister = 0;   // added to every register or bit word number (wraps at 16 bits)
+    int SlaveAddress = 0;        // low byte: slave address of RTU frames
+    uint8_t UnitID = 255;        // unit id of Modbus TCP frames
+    bool AutoConnect = true;     // a request on a closed connection starts opening it
+    uint32_t TimeOut = 500;
+    int ReadTimeout = 0;         // kept for the settings; not used
+
+    TResponseEvent OnReadCoils;
+    TResponseEvent OnReadInputBits;
+    TResponseEvent OnReadHoldingRegisters;
+    TResponseEvent OnReadInputRegisters;
+    TResponseEvent OnWriteResult;
+    TModBusClientErrorEvent OnResponseError;
+    TModBusClientResponseMismatchEvent OnResponseMismatch;
+
+    virtual bool Connect() = 0;
+    virtual void Close() = 0;
+    virtual bool Connected() const = 0;
+
+    // RegNo is a register number; for bit areas the number of the 16-bit
+    // word that holds the bits. True when the whole frame was handed over.
+    virtual bool ReadCoils(uint16_t RegNo, uint16_t Blocks);
+    virtual bool ReadInputBits(uint16_t RegNo, uint16_t Blocks);
+    virtual bool ReadHoldingRegisters(uint16_t RegNo, uint16_t Blocks);
+    virtual bool ReadInputRegisters(uint16_t RegNo, uint16_t Blocks);
+    virtual bool WriteCoil(uint16_t RegNo, bool Value);
+    virtual bool WriteRegister(uint16_t RegNo, uint16_t Value);
+    // One value per coil; Blocks is not used.
+    virtual bool WriteCoils(uint16_t RegNo, uint16_t Blocks, std::span<const bool> RegisterData);
+    virtual bool WriteRegisters(uint16_t RegNo, std::span<const uint16_t> RegisterData);
+
+    bool ReadCoil(uint16_t RegNo) { return ReadCoils(RegNo, 1); }
+    bool ReadHoldingRegister(uint16_t RegNo) { return ReadHoldingRegisters(RegNo, 1); }
+    bool ReadInputRegister(uint16_t RegNo) { return ReadInputRegisters(RegNo, 1); }
+    bool ReadDWord(uint16_t RegNo) { return ReadHoldingRegisters(RegNo, 2); }
+    bool ReadSingle(uint16_t RegNo) { return ReadHoldingRegisters(RegNo, 2); }
+    bool ReadDouble(uint16_t RegNo) { return ReadHoldingRegisters(RegNo, 4); }
+    bool ReadString(uint16_t RegNo, uint16_t ALength) { return ReadHoldingRegisters(RegNo, uint16_t((ALength + 1) / 2)); }
+    bool WriteDWord(uint16_t RegNo, uint32_t Value);      // high word first
+    bool WriteSingle(uint16_t RegNo, float Value);        // low word first
+    bool WriteDouble(uint16_t RegNo, double Value);       // lowest word first
+    bool WriteString(uint16_t RegNo, const QByteArray &Text);   // two characters a word, first in the high byte
+
+    // The subscriber stopped waiting for the reply in flight (its reply
+    // time-out passed): that reply fires no event if it still comes.
+    virtual void AbandonRequest() = 0;
+    // A request was sent and its reply has not been decided yet.
+    virtual bool RequestPending() const = 0;
+
+protected:
+    explicit TkvProtocolClient(QObject *parent);
+    // Frames and sends one request.
+    virtual bool SendRequest(const TModbusPdu &pdu) = 0;
+    uint16_t Framed(uint16_t RegNo) const { return uint16_t(RegNo + BaseRegister); }
+    // Turns a decided reply into its one event. requestID/replyID are the
+    // transaction ids where the protocol has them.
+    void FireReply(uint8_t requestFunction, const TModbusReply &r, const QByteArray &raw,
+                   uint16_t requestID = 0);
+};
+
+// A client on a TCP socket. Nagle is off (Modbus requests are small and
+// answered one at a time); connecting never blocks.
+class TkvTcpProtocolClient : public TkvProtocolClient {
+    Q_OBJECT
+public:
+    ~TkvTcpProtocolClient() override;
+
+    QString Addr;
+    QString Port;
+    int ConnectTimeOut = 5000;   // ms; an attempt that takes longer is given up and reported
+
+    TStateChangeEvent OnChangeState;
+    // Socket errors: a refused or timed-out connect, a reset connection.
+    // The socket is then closed; a later Connect tries again.
+    TErrorTextEvent OnError;
+
+    // Starts connecting and returns at once (true when the attempt started).
+    bool Connect() override;
+    void Close() override;
+    bool Connected() const override;
+    TSocketState State() const { return FState; }
+    QTcpSocket *Socket() const { return FSocket; }
+
+protected:
+    explicit TkvTcpProtocolClient(QObject *parent);
+    virtual void DataAvailable() = 0;
+    virtual void ConnectStarted() {}
+    // For a request: true when connected. Otherwise, with AutoConnect, a
+    // connect is started and the request is not sent.
+    bool ReadyToSend();
+    bool SendBytes(const uint8_t *data, size_t size);
+
+private:
+    void SetState(TSocketState s);
+    QTcpSocket *FSocket = nullptr;
+    QTimer *FConnectTimer = nullptr;
+    TSocketState FState = wsClosed;
+};
+
+// A client on a serial port. "COMn" names are mapped to devices by
+// SerialPortDevice.
+class TkvSerialProtocolClient : public TkvProtocolClient {
+    Q_OBJECT
+public:
+    ~TkvSerialProtocolClient() override;
+
+    QString Port = QStringLiteral("COM1");
+    int BaudRate = 9600;
+    int DataBits = 8;
+    int Parity = 0;      // 0 none, 1 odd, 2 even
+    int StopBits = 1;
+
+    TNotifyEvent OnAfterOpen;
+    TNotifyEvent OnAfterClose;
+    TErrorTextEvent OnError;   // the port could not be opened or failed
+
+    // Closes the port, applies the settings and opens it. False (and
+    // OnError) when it cannot be opened; a later Connect tries again.
+    bool Connect() override;
+    void Close() override;
+    bool Connected() const override;
+    void SetDTR(bool on);
+    void SetRTS(bool on);
+    QString DeviceName() const;
+    QSerialPort *SerialPort() const { return FPort; }
+
+protected:
+    explicit TkvSerialProtocolClient(QObject *parent);
+    virtual void ComRxChar() = 0;
+    bool ReadyToSend();
+    bool SendBytes(const uint8_t *data, size_t size);
+    void DrainInput();
+
+private:
+    QSerialPort *FPort = nullptr;
+};
+
+} // namespace tv

@@ -1,0 +1,39 @@
+#include "app/core/MainForm.h"
+#include "app/ui/LogoBox.h"
+#include "app/ui/MainFormView.h"
+#include "support/TestEnv.h"
+#include <QApplication>
+#include <QLabel>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace tv;
+
+TEST(MainWindow, ShowsErrorLineSplashAndPages)
+{
+    tvtest::ProgramFolder pf;
+    TMainForm core;
+    TMainFormView view(&core);
+    view.FormCreate();
+    ASSERT_NE(view.LogoBox, nullptr);
+    core.SetInf("Adatbázis megnyitása", 3);
+    EXPECT_EQ(view.LogoBox->InfoText(), "Adatbázis megnyitása");
+    EXPECT_EQ(view.LogoBox->Progress(), 3);
+
+    core.WErrorInfo("Az adatbázis nem nyitható meg!\rnincs fájl");
+    EXPECT_EQ(view.ErrorInfo->text(), "Az adatbázis nem nyitható meg! nincs fájl");
+    EXPECT_EQ(view.Pages->tabText(view.Pages->indexOf(view.Page("TerkepTab"))), "  Térkép   ");
+    EXPECT_FALSE(view.Pages->isTabVisible(view.Pages->indexOf(view.Page("WeatherTab"))));
+    EXPECT_EQ(view.SetPages->count(), 17);
+
+    core.FormActivate();
+    EXPECT_EQ(view.LogoBox, nullptr);   // freed at the end of the first activation
+    EXPECT_EQ(view.Pages->currentWidget(), view.Page("NevjegyTab"));
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

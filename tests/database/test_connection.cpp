@@ -1,0 +1,118 @@
+#include "database/Connection.h"
+#include "database/Dm.h"
+#include "database/SqlDialect.h"
+#include "database/dataset/DataSet.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tv;
+
+TEST(ConnectionString, MapsProvidersToDrivers)
+{
+    struct Case { QString cs; QString driver; QString db; SqlDialect::Kind dialect; };
+    const Case cases[] = {
+        {"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=/p/ADAT/Tarvolin.accdb;Jet OLEDB:Engine Type=6;Jet OLEDB:Database Password=",
+         "QSQLITE", "/p/ADAT/Tarvolin.accdb", SqlDialect::Kind::SQLite},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/p/ADAT/TarvolinData.mdb", "QSQLITE",
+         "/p/ADAT/TarvolinData.mdb", SqlDialect::Kind::SQLite},
+        {"Provider=SQLOLEDB.1;Password=s;e}cret;Persist Security Info=True;User ID=sa;Initial Catalog=ZorvanScadaData_TARVOLIN;Data Source=PC\\SqlExpress",
+         "QODBC", "DRIVER={FreeTDS};SERVER=PC\\SqlExpress;TDS_Version=7.3;DATABASE=ZorvanScadaData_TARVOLIN;UID=sa;PWD=s",
+         SqlDialect::Kind::SqlServer},
+        {"Provider=SQLOLEDB.1;Password=\"a;b}\";User ID=sa;Data Source=srv", "QODBC",
+         "DRIVER={FreeTDS};SERVER=srv;TDS_Version=7.3;UID=sa;PWD={a;b}}}", SqlDialect::Kind::SqlServer},
+        {"Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Data Source=PC\\SqlExpress", "QODBC",
+         "DRIVER={FreeTDS};SERVER=PC\\SqlExpress;TDS_Version=7.3;Trusted_Connection=yes", SqlDialect::Kind::SqlServer},
+    };
+    for (const Case &c : cases) {
+        const ConnectionSpec s = MapConnectionString(c.cs);
+        EXPECT_EQ(s.driver, c.driver) << c.cs.toStdString();
+        EXPECT_EQ(s.databaseName, c.db) << c.cs.toStdString();
+        EXPECT_EQ(s.dialect, c.dialect);
+    }
+    EXPECT_THROW(MapConnectionString("Provider=MSDASQL;Data Source=x"), EDatabaseError);
+}
+
+TEST(ConnectionString, PasswordHiddenAndParamReplaced)
+{
+    EXPECT_EQ(HidePassword("Provider=SQLOLEDB.1;Password=titok;Persist Security Info=True;User ID=sa;Data Source=s"),
+              "Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=sa;Data Source=s");
+    EXPECT_EQ(HidePassword("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=a;Jet OLEDB:Database Password=x"),
+              "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=a;Jet OLEDB:Database Password=");
+    const QString cs = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/a/b.mdb";
+    EXPECT_EQ(ReplaceConnectionParam(cs, "Data Source", "/c/d.mdb"), "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/c/d.mdb");
+    EXPECT_EQ(ReplaceConnectionParam(cs, "data source", "/x"), cs);   // the key is case-sensitive
+    EXPECT_EQ(ReplaceConnectionParam("A=1;Data Source=x;B=2", "Data Source", "y"), "A=1;Data Source=y;B=2");
+
+    TConnection c("C");
+    c.SetConnectionString(cs);
+    SetConnectionParam("Data Source", &c, "/tmp/z.mdb");
+    EXPECT_EQ(c.ConnectionString(), "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/tmp/z.mdb");
+}
+
+TEST(SqlDialect, LiteralsAndMinuteArithmeticInBothDialects)
+{
+    const TDateTime dt = EncodeDate(2026, 12, 17) + EncodeTime(8, 5, 9, 250);
+    EXPECT_EQ(SqlDialect::sqlServer().dateTimeLiteral(dt), "'2026-12-17 08:05:09'");
+    EXPECT_EQ(SqlDialect::sqlite().dateTimeLiteral(dt), "'2026-12-17 08:05:09'");
+    EXPECT_EQ(SqlDialect::sqlServer().dateTimeMsLiteral(dt), "'2026-12-17 08:05:09.250'");
+    EXPECT_EQ(SqlDialect::sqlServer().addMinutes("Idopont", "-30"), " DateAdd( minute, -30, Idopont) ");
+    EXPECT_EQ(SqlDialect::sqlServer().selectFirst(1, "* FROM x"), "SELECT TOP 1 * FROM x");
+    EXPECT_EQ(SqlDialect::sqlite().selectFirst(1, "* FROM x"), "SELECT * FROM x LIMIT 1");
+    EXPECT_EQ(SqlDialect::sqlServer().boolLiteral(true), "1");
+
+    MsSqlMode = true;
+    EXPECT_EQ(SqlDateTimeLiteral(dt), "'2026-12-17 08:05:09'");
+    MsSqlMode = false;
+    EXPECT_EQ(SqlDateTimeLiteral(dt), "'2026-12-17 08:05:09'");
+
+    TDateTime back = 0;
+    ASSERT_TRUE(SqlDialect::parseStoredDateTime("2026-12-17 08:05:09.250", back));
+    EXPECT_NEAR(back, dt, 1e-9);
+}
+
+TEST(SqlDialect, SqliteExecutesItsOwnSql)
+{
+    QTemporaryDir dir;
+    const QString cs = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.path() + "/t.mdb";
+    ASSERT_TRUE(TConnection::CreateDatabaseFile(cs));
+    EXPECT_FALSE(TConnection::CreateDatabaseFile(cs));   // exists already
+    TConnection c("T");
+    c.SetConnectionString(cs);
+    c.Open();
+    const SqlDialect &d = c.Dialect();
+    c.Execute("CREATE TABLE t (ID INTEGER PRIMARY KEY AUTOINCREMENT, Ido DATETIME, On_ BOOLEAN)");
+    const TDateTime t1 = EncodeDate(2026, 1, 1) + EncodeTime(23, 50, 0, 0);
+    c.Execute("INSERT INTO t (Ido, On_) VALUES (?, ?)", {SqlDialect::storedDateTime(t1), 1});
+    c.Execute("INSERT INTO t (Ido, On_) VALUES (?, ?)", {SqlDialect::storedDateTime(t1 + 1.0 / 24), 0});
+    // Rows older than the literal plus 30 minutes: date-times compare as text.
+    const QString sql = "SELECT COUNT(*) FROM t WHERE Ido < " + d.addMinutes(d.dateTimeLiteral(t1), "30") + " AND On_ = "
+                        + d.boolLiteral(true);
+    EXPECT_EQ(c.ScalarValue(sql).toInt(), 1);
+    EXPECT_EQ(c.ScalarValue(d.selectFirst(1, "ID FROM t ORDER BY ID DESC")).toInt(), 2);
+    EXPECT_TRUE(c.TableExists("T"));
+    EXPECT_FALSE(c.TableExists("nope"));
+    try {
+        c.Execute("SELECT * FROM nope");
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(SqlDialect::isTableMissingText(e.message()));
+    }
+}
+
+TEST(Connection, MissingOrDamagedFileFailsToOpen)
+{
+    QTemporaryDir dir;
+    TConnection c("T");
+    c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.path() + "/none.mdb");
+    EXPECT_THROW(c.Open(), EDatabaseError);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/none.mdb"));   // opening never creates
+
+    QFile junk(dir.path() + "/junk.mdb");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.path() + "/junk.mdb");
+    EXPECT_THROW(c.Open(), EDatabaseError);
+    EXPECT_FALSE(c.Connected());
+}

@@ -1,0 +1,297 @@
+#include "database/Connection.h"
+#include "database/dataset/DataSet.h"
+#include <QTemporaryDir>
+#include <ctime>
+#include <gtest/gtest.h>
+
+using namespace tv;
+
+namespace {
+
+QList<FieldDef> itemFields()
+{
+    return {AutoIncField(), TextField("Name", 50), FloatField("Value"), BoolField("Flag"), DateTimeField("Stamp"),
+            IntField("MasterID")};
+}
+
+struct Sql : ::testing::Test {
+    QTemporaryDir dir;
+    QString cs;
+    TConnection conn{"Connection"};
+    TConnection other{"Other"};   // a second PC on the same file
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        cs = "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=" + dir.filePath("Project.accdb");
+        ASSERT_TRUE(TConnection::CreateDatabaseFile(cs));
+        conn.SetConnectionString(cs);
+        conn.Open();
+        other.SetConnectionString(cs);
+        other.Open();
+        conn.Execute("CREATE TABLE Items (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(50), Value FLOAT, "
+                     "Flag BOOLEAN, Stamp DATETIME, MasterID INTEGER)");
+        conn.Execute("CREATE TABLE Masters (ID INTEGER PRIMARY KEY AUTOINCREMENT, Title VARCHAR(20) NOT NULL UNIQUE)");
+        conn.Execute("INSERT INTO Items (Name, Value, Flag, Stamp, MasterID) VALUES "
+                     "('b', 2.5, 1, '2024-01-02 03:04:05', 1), ('a', 1, 0, NULL, 1), ('c', NULL, NULL, NULL, 2)");
+        conn.Execute("INSERT INTO Masters (Title) VALUES ('one'), ('two'), ('three')");
+    }
+
+    std::unique_ptr<TSqlTable> items(TConnection &c)
+    {
+        auto t = std::make_unique<TSqlTable>("ItemsT", &c, "Items");
+        t->SetFieldDefs(itemFields());
+        return t;
+    }
+    Variant scalar(const QString &sql) { return other.ScalarValue(sql); }
+};
+
+} // namespace
+
+TEST_F(Sql, OpenReadsTypedRowsInOrder)
+{
+    auto t = items(conn);
+    t->SetOrderBy("Name DESC");
+    t->Open();
+    ASSERT_EQ(t->RecordCount(), 3);
+    EXPECT_EQ(t->FieldByName("Name")->AsString(), "c");
+    EXPECT_TRUE(t->FieldByName("Value")->IsNull());
+    t->Last();
+    EXPECT_EQ(t->FieldByName("Name")->AsString(), "a");
+    EXPECT_EQ(t->FieldByName("Flag")->Value(), Variant(false));
+    t->Prior();
+    EXPECT_EQ(t->FieldByName("Flag")->Value(), Variant(true));
+    EXPECT_EQ(t->FieldByName("Stamp")->Value().kind(), Variant::Kind::DateTime);
+    EXPECT_DOUBLE_EQ(t->FieldByName("Stamp")->AsDateTime(), EncodeDate(2024, 1, 2) + EncodeTime(3, 4, 5, 0));
+    EXPECT_EQ(t->FieldByName("ID")->Value(), Variant(1));
+
+    TSqlTable missing("MissingT", &conn, "NoSuchTable");
+    missing.SetFieldDefs(itemFields());
+    EXPECT_THROW(missing.Open(), EDatabaseError);
+    EXPECT_FALSE(missing.Active());
+    TSqlTable badOrder("T", &conn, "Items");
+    badOrder.SetFieldDefs(itemFields());
+    badOrder.SetOrderBy("Name; DROP TABLE Items");
+    EXPECT_THROW(badOrder.Open(), EDatabaseError);   // only declared names reach the SQL text
+    TConnection closed("Closed");
+    TSqlTable noConn("T", &closed, "Items");
+    noConn.SetFieldDefs(itemFields());
+    EXPECT_THROW(noConn.Open(), EDatabaseError);
+}
+
+TEST_F(Sql, InsertReadsBackTheIdentityAndBindsEveryValue)
+{
+    auto t = items(conn);
+    t->Open();
+    const QString nasty = "x'); DELETE FROM Items; --";
+    t->Append();
+    t->FieldByName("Name")->SetAsString(nasty);
+    t->FieldByName("Flag")->SetAsBoolean(true);
+    t->Post();
+    EXPECT_EQ(t->FieldByName("ID")->AsInteger(), 4);
+    EXPECT_EQ(scalar("SELECT Name FROM Items WHERE ID = 4"), Variant(nasty));
+    EXPECT_EQ(scalar("SELECT typeof(Flag) || Flag FROM Items WHERE ID = 4"), Variant("integer1"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM Items"), Variant(4));
+    t->AppendRecord({{"Name", "next"}});
+    EXPECT_EQ(t->FieldByName("ID")->AsInteger(), 5);
+}
+
+TEST_F(Sql, UpdateFindsTheRowByKeyAndWritesOnlyChangedColumns)
+{
+    auto t = items(conn);
+    t->Open();
+    ASSERT_TRUE(t->Locate("ID", 1));
+    // Another PC changes a column of the same row meanwhile.
+    other.Execute("UPDATE Items SET Value = 99, Flag = 0 WHERE ID = 1");
+    t->Edit();
+    t->FieldByName("Name")->SetAsString("renamed");
+    t->Post();
+    EXPECT_EQ(scalar("SELECT Name FROM Items WHERE ID = 1"), Variant("renamed"));
+    EXPECT_EQ(scalar("SELECT Value FROM Items WHERE ID = 1"), Variant(99.0));
+    EXPECT_EQ(scalar("SELECT Flag FROM Items WHERE ID = 1"), Variant(0));
+
+    // A post without a change writes nothing.
+    other.Execute("UPDATE Items SET Name = 'theirs' WHERE ID = 1");
+    t->Edit();
+    t->Post();
+    EXPECT_EQ(scalar("SELECT Name FROM Items WHERE ID = 1"), Variant("theirs"));
+
+    // The key itself may change.
+    t->Edit();
+    t->FieldByName("ID")->SetAsInteger(50);
+    t->Post();
+    EXPECT_EQ(scalar("SELECT count(*) FROM Items WHERE ID = 50"), Variant(1));
+    EXPECT_EQ(scalar("SELECT count(*) FROM Items WHERE ID = 1"), Variant(0));
+}
+
+TEST_F(Sql, FailedPostKeepsTheEditAndReportsTheChangedRow)
+{
+    auto t = items(conn);
+    t->Open();
+    ASSERT_TRUE(t->Locate("ID", 2));
+    other.Execute("DELETE FROM Items WHERE ID = 2");
+    t->Edit();
+    t->FieldByName("Name")->SetAsString("mine");
+    try {
+        t->Post();
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.message().contains("valószínűleg megváltozott")) << e.what();
+    }
+    EXPECT_EQ(t->State(), DataSetState::Edit);
+    EXPECT_EQ(t->FieldByName("Name")->AsString(), "mine");
+
+    // The recovery handler of the table rules answers Abort after its own work.
+    int handled = 0;
+    t->OnPostError = [&](TDataSet &ds, const EDatabaseError &, DataAction &a) {
+        ++handled;
+        ds.Cancel();
+        a = DataAction::Abort;
+    };
+    EXPECT_THROW(t->Post(), EAbort);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(t->State(), DataSetState::Browse);
+
+    // A constraint failure on insert keeps the buffer for a second try.
+    TSqlTable m("MastersT", &conn, "Masters");
+    m.SetFieldDefs({AutoIncField(), TextField("Title", 20)});
+    m.Open();
+    m.Append();
+    m.FieldByName("Title")->SetAsString("one");
+    EXPECT_THROW(m.Post(), EDatabaseError);
+    EXPECT_EQ(m.State(), DataSetState::Insert);
+    EXPECT_EQ(m.FieldByName("Title")->AsString(), "one");
+    EXPECT_EQ(m.RecordCount(), 3);
+    m.FieldByName("Title")->SetAsString("four");
+    m.Post();
+    EXPECT_EQ(m.RecordCount(), 4);
+    EXPECT_EQ(m.FieldByName("ID")->AsInteger(), 4);
+}
+
+TEST_F(Sql, DeleteByKeyAndRequeryKeepsTheRow)
+{
+    auto t = items(conn);
+    t->Open();
+    ASSERT_TRUE(t->Locate("Name", "a"));
+    t->Delete();
+    EXPECT_EQ(scalar("SELECT count(*) FROM Items"), Variant(2));
+    EXPECT_EQ(t->FieldByName("Name")->AsString(), "c");
+
+    other.Execute("DELETE FROM Items WHERE ID = 3");   // already gone elsewhere: still deletable here
+    t->Delete();
+    EXPECT_EQ(t->RecordCount(), 1);
+
+    other.Execute("INSERT INTO Items (ID, Name) VALUES (10, 'z')");
+    ASSERT_TRUE(t->Locate("ID", 1));
+    t->Requery();
+    EXPECT_EQ(t->RecordCount(), 2);
+    EXPECT_EQ(t->FieldByName("ID")->AsInteger(), 1);
+}
+
+TEST_F(Sql, DetailTableRequeriesOnTheMasterScroll)
+{
+    TSqlTable m("MastersT", &conn, "Masters");
+    m.SetFieldDefs({AutoIncField(), TextField("Title", 20)});
+    auto d = items(conn);
+    m.Open();
+    d->SetMaster(&m, "ID", "MasterID");
+    d->Open();
+    EXPECT_EQ(d->RecordCount(), 2);
+    other.Execute("INSERT INTO Items (Name, MasterID) VALUES ('n', 2)");
+    m.Next();
+    EXPECT_EQ(d->RecordCount(), 2);   // re-queried: sees the row the other PC added
+    m.Next();
+    EXPECT_TRUE(d->IsEmpty());
+    d->Append();
+    d->FieldByName("Name")->SetAsString("x3");
+    d->Post();
+    EXPECT_EQ(scalar("SELECT MasterID FROM Items WHERE Name = 'x3'"), Variant(3));
+    m.Append();   // new master: no key yet, no rows
+    EXPECT_TRUE(d->IsEmpty());
+    m.FieldByName("Title")->SetAsString("four");
+    m.Post();
+    EXPECT_TRUE(d->IsEmpty());
+    m.First();
+    EXPECT_EQ(d->RecordCount(), 2);
+}
+
+TEST_F(Sql, DateTimesAndBooleansRoundTrip)
+{
+    auto t = items(conn);
+    t->Open();
+    const TDateTime whole = EncodeDate(2025, 12, 31) + EncodeTime(23, 59, 58, 0);
+    const TDateTime ms = EncodeDate(2025, 6, 1) + EncodeTime(0, 0, 1, 7);
+    t->AppendRecord({{"Name", "w"}, {"Stamp", Variant::fromDateTime(whole)}, {"Flag", false}});
+    t->AppendRecord({{"Name", "m"}, {"Stamp", Variant::fromDateTime(ms)}, {"Flag", true}});
+    EXPECT_EQ(scalar("SELECT Stamp FROM Items WHERE Name = 'w'"), Variant("2025-12-31 23:59:58"));
+    EXPECT_EQ(scalar("SELECT Stamp FROM Items WHERE Name = 'm'"), Variant("2025-06-01 00:00:01.007"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM Items WHERE Stamp > '2025-06-01' AND Flag = 1"), Variant(1));
+    t->Close();
+    t->Open();
+    ASSERT_TRUE(t->Locate("Name", "w"));
+    EXPECT_DOUBLE_EQ(t->FieldByName("Stamp")->AsDateTime(), whole);
+    EXPECT_FALSE(t->FieldByName("Flag")->IsNull());
+    ASSERT_TRUE(t->Locate("Name", "m"));
+    EXPECT_NEAR(t->FieldByName("Stamp")->AsDateTime(), ms, 1e-9);
+    EXPECT_TRUE(t->FieldByName("Flag")->AsBoolean());
+
+    // Stored times are wall-clock texts: an hour that local time skips
+    // (the spring DST change) still reads back.
+    const QByteArray tz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Budapest");
+    tzset();
+    const TDateTime gap = EncodeDate(2024, 3, 31) + EncodeTime(2, 30, 0, 0);
+    t->AppendRecord({{"Name", "gap"}, {"Stamp", Variant::fromDateTime(gap)}});
+    t->Requery();
+    const bool found = t->Locate("Name", "gap");
+    const TDateTime back = t->FieldByName("Stamp")->AsDateTime();
+    tz.isNull() ? qunsetenv("TZ") : qputenv("TZ", tz);
+    tzset();
+    ASSERT_TRUE(found);
+    EXPECT_DOUBLE_EQ(back, gap);
+}
+
+TEST_F(Sql, QueryBindsParametersAndWritesOnlyWithUpdateTable)
+{
+    TSqlQuery q("ItemsQ", &conn);
+    q.SetSQL("SELECT ID, Name, Value * 2 AS Twice FROM Items WHERE MasterID = :mid AND Name <> ':nope' ORDER BY Name");
+    q.SetParam("mid", 1);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName("Name")->AsString(), "a");
+    EXPECT_EQ(q.FieldByName("twice")->AsFloat(), 2.0);
+    EXPECT_FALSE(q.CanModify());
+    EXPECT_THROW(q.Edit(), EDatabaseError);
+
+    q.Close();
+    q.SetParam("mid", "x' OR 1=1 --");
+    q.Open();
+    EXPECT_TRUE(q.IsEmpty());
+
+    TSqlQuery w("ItemsW", &conn);
+    w.SetSQL("SELECT ID, Name FROM Items WHERE ID = :id");
+    w.SetParam("id", 3);
+    w.UpdateTable = "Items";
+    w.Open();
+    w.Edit();
+    w.FieldByName("Name")->SetAsString("via query");
+    w.Post();
+    EXPECT_EQ(scalar("SELECT Name FROM Items WHERE ID = 3"), Variant("via query"));
+
+    TSqlQuery x("Exec", &conn);
+    x.SetSQL("UPDATE Items SET Value = :v WHERE MasterID = :m");
+    x.SetParam("v", 5.5);
+    x.SetParam("m", 1);
+    EXPECT_EQ(x.ExecSQL(), 2);
+    EXPECT_EQ(scalar("SELECT sum(Value) FROM Items"), Variant(11.0));
+}
+
+TEST_F(Sql, TableWithoutDeclarationTakesItsColumns)
+{
+    TSqlTable t("MastersT", &conn, "Masters");
+    t.Open();
+    ASSERT_EQ(t.FieldCount(), 2);
+    EXPECT_EQ(t.Fields(0)->FieldName(), "ID");
+    t.AppendRecord({{"Title", "four"}});
+    EXPECT_EQ(t.FieldByName("ID")->AsInteger(), 4);
+}

@@ -1,0 +1,328 @@
+// The Modbus TCP client against a libmodbus server and a raw socket peer.
+
+#include "ModbusTestServer.h"
+#include "PlcTestSupport.h"
+#include "plc/ModbusTCPClient.h"
+#include "plc/ModbusTexts.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <memory>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace tv;
+using namespace tvtest;
+
+namespace {
+
+class ModbusTcpClient : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureApp(); }
+
+    void ConnectTo(quint16 port)
+    {
+        Client.Addr = QStringLiteral("127.0.0.1");
+        Client.Port = QString::number(port);
+        Log.Bind(Client);
+        ASSERT_TRUE(Client.Connect());
+        ASSERT_TRUE(WaitFor([&] { return Client.Connected(); }));
+    }
+
+    TkvModBusTCPClient Client;
+    TEventLog Log;
+};
+
+// A peer that answers with exactly the bytes a case needs.
+class RawPeer {
+public:
+    RawPeer() { Server.listen(QHostAddress::LocalHost, 0); }
+    quint16 Port() const { return Server.serverPort(); }
+    bool Accept()
+    {
+        if (!WaitFor([&] { return Server.hasPendingConnections(); }))
+            return false;
+        Sock = Server.nextPendingConnection();
+        return Sock != nullptr;
+    }
+    // The next request the client sent.
+    QByteArray Request(int size = 12)
+    {
+        WaitFor([&] { return Pending.size() + Sock->bytesAvailable() >= size; });
+        Pending += Sock->readAll();
+        const QByteArray r = Pending.left(size);
+        Pending.remove(0, size);
+        return r;
+    }
+    void Send(const QByteArray &b)
+    {
+        Sock->write(b);
+        Sock->flush();
+    }
+    QTcpServer Server;
+    QTcpSocket *Sock = nullptr;
+    QByteArray Pending;
+};
+
+} // namespace
+
+TEST_F(ModbusTcpClient, ReadsAndWritesLibmodbusServer)
+{
+    TModbusTestServer server;
+    ASSERT_TRUE(server.StartTcp());
+    server.With([](modbus_mapping_t &m) {
+        for (int i = 0; i < 10; ++i)
+            m.tab_registers[i] = uint16_t(i * 100 + 1);
+        m.tab_registers[1000] = 0x4242;
+        for (int i = 0; i < 10; ++i)
+            m.tab_input_registers[i] = uint16_t(0xA000 + i);
+        for (int b = 32; b < 64; ++b)   // coil word 2, every third bit
+            m.tab_bits[b] = (b % 3) == 0;
+        for (int b = 0; b < 16; ++b)
+            m.tab_input_bits[b] = b >= 8;   // the upper half of input word 0
+        return 0;
+    });
+    Client.UnitID = 1;
+    ConnectTo(quint16(server.Port()));
+
+    int nodelay = 0;
+    socklen_t len = sizeof nodelay;
+    ASSERT_EQ(getsockopt(int(Client.Socket()->socketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &nodelay, &len), 0);
+    EXPECT_NE(nodelay, 0);
+
+    ASSERT_TRUE(Client.ReadHoldingRegisters(0, 10));
+    ASSERT_TRUE(Log.WaitCount(1));
+    EXPECT_EQ(Log.Last().Kind, "holding");
+    ASSERT_EQ(Log.Last().Count, 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(Log.Last().Words[size_t(i)], i * 100 + 1);
+
+    ASSERT_TRUE(Client.ReadInputRegisters(5, 3));
+    ASSERT_TRUE(Log.WaitCount(2));
+    EXPECT_EQ(Log.Last().Kind, "input");
+    EXPECT_EQ(Log.Last().Words[0], 0xA005);
+    EXPECT_EQ(Log.Last().Words[2], 0xA007);
+
+    // Both words of the block, all 16 bits of each.
+    ASSERT_TRUE(Client.ReadCoils(2, 2));
+    ASSERT_TRUE(Log.WaitCount(3));
+    EXPECT_EQ(Log.Last().Kind, "coils");
+    ASSERT_EQ(Log.Last().Count, 32);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ((Log.Last().Words[size_t(i / 16)] >> (i % 16)) & 1, ((32 + i) % 3) == 0 ? 1 : 0) << i;
+
+    ASSERT_TRUE(Client.ReadInputBits(0, 1));
+    ASSERT_TRUE(Log.WaitCount(4));
+    EXPECT_EQ(Log.Last().Kind, "inputs");
+    EXPECT_EQ(Log.Last().Count, 16);
+    EXPECT_EQ(Log.Last().Words[0], 0xFF00);
+
+    ASSERT_TRUE(Client.WriteRegister(20, 0xBEEF));
+    ASSERT_TRUE(Log.WaitCount(5));
+    EXPECT_EQ(Log.Last().Kind, "write");
+    const uint16_t values[] = {1, 2, 3};
+    ASSERT_TRUE(Client.WriteRegisters(30, values));
+    ASSERT_TRUE(Log.WaitCount(6));
+    ASSERT_TRUE(Client.WriteCoil(100, true));
+    ASSERT_TRUE(Log.WaitCount(7));
+    const bool coils[] = {true, false, true, true};
+    ASSERT_TRUE(Client.WriteCoils(200, 0, coils));
+    ASSERT_TRUE(Log.WaitCount(8));
+    ASSERT_TRUE(Client.WriteDWord(40, 0x12345678));
+    ASSERT_TRUE(Log.WaitCount(9));
+    ASSERT_TRUE(Client.WriteString(50, "ABC"));
+    ASSERT_TRUE(Log.WaitCount(10));
+    EXPECT_FALSE(Client.WriteString(50, ""));
+    for (size_t i = 4; i < Log.Size(); ++i)
+        EXPECT_EQ(Log.Events[i].Kind, "write");
+    server.With([](modbus_mapping_t &m) {
+        EXPECT_EQ(m.tab_registers[20], 0xBEEF);
+        EXPECT_EQ(m.tab_registers[30], 1);
+        EXPECT_EQ(m.tab_registers[32], 3);
+        EXPECT_EQ(m.tab_bits[100], 1);
+        EXPECT_EQ(m.tab_bits[200], 1);
+        EXPECT_EQ(m.tab_bits[201], 0);
+        EXPECT_EQ(m.tab_bits[203], 1);
+        EXPECT_EQ(m.tab_registers[40], 0x1234);
+        EXPECT_EQ(m.tab_registers[41], 0x5678);
+        EXPECT_EQ(m.tab_registers[50], 0x4142);
+        EXPECT_EQ(m.tab_registers[51], 0x4300);
+        return 0;
+    });
+
+    // The base register moves every request.
+    Client.BaseRegister = 1000;
+    ASSERT_TRUE(Client.ReadHoldingRegister(0));
+    ASSERT_TRUE(Log.WaitCount(11));
+    EXPECT_EQ(Log.Last().Words[0], 0x4242);
+    Client.BaseRegister = 0;
+
+    // Beyond the server's registers: an exception reply.
+    ASSERT_TRUE(Client.ReadHoldingRegisters(9999, 10));
+    ASSERT_TRUE(Log.WaitCount(12));
+    EXPECT_EQ(Log.Last().Kind, "error");
+    EXPECT_EQ(Log.Last().Code1, mbReadHoldingRegisters);
+    EXPECT_EQ(Log.Last().Code2, 2);
+    EXPECT_TRUE(TcpResponseErrorText(Log.Last().Code2, Log.Last().Raw).startsWith(QStringLiteral("Válasz hiba: Illegal register. ")));
+    EXPECT_EQ(Client.LastTransactionID(), 12);
+
+    Spin(50);
+    EXPECT_EQ(Log.Size(), 12u);   // one event per request
+}
+
+TEST_F(ModbusTcpClient, RefusedConnectionIsReportedAndRetried)
+{
+    const quint16 port = FreeTcpPort();
+    QStringList errors;
+    std::vector<TSocketState> states;
+    Client.OnError = [&](QObject *, const QString &t) { errors << t; };
+    Client.OnChangeState = [&](QObject *, TSocketState, TSocketState s) { states.push_back(s); };
+    Client.Addr = QStringLiteral("127.0.0.1");
+    Client.Port = QString::number(port);
+    Client.Connect();
+    ASSERT_TRUE(WaitFor([&] { return !errors.isEmpty() && Client.State() == wsClosed; }));
+    EXPECT_FALSE(Client.Connected());
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back(), wsClosed);
+
+    // A request on the closed socket sends nothing and starts a new attempt.
+    errors.clear();
+    EXPECT_FALSE(Client.ReadHoldingRegisters(0, 1));
+    ASSERT_TRUE(WaitFor([&] { return !errors.isEmpty(); }));
+
+    // The server comes up: the next attempt connects.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, port));
+    Client.Connect();
+    ASSERT_TRUE(WaitFor([&] { return Client.Connected(); }));
+    EXPECT_EQ(states.back(), wsConnected);
+
+    // A bad address is refused at once.
+    Client.Port = QStringLiteral("x");
+    errors.clear();
+    EXPECT_FALSE(Client.Connect());
+    EXPECT_FALSE(errors.isEmpty());
+}
+
+TEST_F(ModbusTcpClient, RepliesInPiecesAndLateReplies)
+{
+    RawPeer peer;
+    ConnectTo(peer.Port());
+    ASSERT_TRUE(peer.Accept());
+
+    // First request after connect: id 1, low byte first.
+    ASSERT_TRUE(Client.ReadHoldingRegisters(0, 2));
+    EXPECT_EQ(peer.Request().toHex(' '), "01 00 00 00 00 06 ff 03 00 00 00 02");
+    const QByteArray reply = Hex("010000000007ff030412345678");
+    peer.Send(reply.left(5));
+    Spin(30);
+    peer.Send(reply.mid(5, 4));
+    Spin(30);
+    EXPECT_EQ(Log.Size(), 0u);   // not decided on a part
+    peer.Send(reply.mid(9));
+    ASSERT_TRUE(Log.WaitCount(1));
+    EXPECT_EQ(Log.Last().Kind, "holding");
+    EXPECT_EQ(Log.Last().Words[1], 0x5678);
+
+    // Request 2 goes unanswered; request 3 asks other registers. The late
+    // reply to 2 arrives first, in the same chunk as the reply to 3.
+    ASSERT_TRUE(Client.ReadHoldingRegisters(0, 2));
+    peer.Request();
+    ASSERT_TRUE(Client.ReadHoldingRegisters(10, 1));
+    EXPECT_EQ(peer.Request().left(2).toHex(), "0300");
+    peer.Send(Hex("020000000007ff03040bad0bad") + Hex("030000000005ff03020042"));
+    ASSERT_TRUE(Log.WaitCount(2));
+    Spin(30);
+    ASSERT_EQ(Log.Size(), 2u);
+    EXPECT_EQ(Log.Last().Count, 1);
+    EXPECT_EQ(Log.Last().Words[0], 0x42);
+
+    // A request given up after its time-out: its reply fires nothing.
+    ASSERT_TRUE(Client.ReadHoldingRegisters(0, 1));
+    peer.Request();
+    Client.AbandonRequest();
+    EXPECT_FALSE(Client.RequestPending());
+    peer.Send(Hex("040000000005ff03020001"));
+    Spin(50);
+    EXPECT_EQ(Log.Size(), 2u);
+
+    // A reply with an id never sent, with another function code, an exception.
+    struct Case {
+        const char *Reply;
+        const char *Kind;
+        uint8_t Code1, Code2;
+        TMismatchKind Mismatch;
+    };
+    const Case cases[] = {
+        {"770000000005ff03020001", "mismatch", 5, 0x77, TMismatchKind::TransactionID},
+        {"060000000005ff04020001", "mismatch", 3, 4, TMismatchKind::FunctionCode},
+        {"070000000003ff8306", "error", 3, 6, TMismatchKind::FunctionCode},
+    };
+    for (const Case &c : cases) {
+        const size_t before = Log.Size();
+        ASSERT_TRUE(Client.ReadHoldingRegisters(0, 1));
+        peer.Request();
+        peer.Send(Hex(c.Reply));
+        ASSERT_TRUE(Log.WaitCount(before + 1)) << c.Reply;
+        EXPECT_EQ(Log.Last().Kind, c.Kind) << c.Reply;
+        EXPECT_EQ(Log.Last().Code1, c.Code1) << c.Reply;
+        EXPECT_EQ(Log.Last().Code2, c.Code2) << c.Reply;
+        if (Log.Last().Kind == "mismatch") {
+            EXPECT_EQ(Log.Last().Mismatch, c.Mismatch) << c.Reply;
+            EXPECT_EQ(TcpMismatchText(c.Mismatch == TMismatchKind::TransactionID),
+                      c.Mismatch == TMismatchKind::TransactionID ? kvWrongTransactionText : kvWrongFunctionText);
+        }
+    }
+
+    // Garbage is dropped; the stream goes on with the next whole reply.
+    const size_t before = Log.Size();
+    ASSERT_TRUE(Client.ReadHoldingRegisters(0, 1));
+    peer.Request();
+    peer.Send(Hex("deadbeefdeadbeef"));
+    Spin(30);
+    EXPECT_EQ(Log.Size(), before);
+    peer.Send(Hex("080000000005ff03020063"));
+    ASSERT_TRUE(Log.WaitCount(before + 1));
+    EXPECT_EQ(Log.Last().Words[0], 0x63);
+
+    // The peer closes: the state says so.
+    std::vector<TSocketState> states;
+    Client.OnChangeState = [&](QObject *, TSocketState, TSocketState s) { states.push_back(s); };
+    peer.Sock->close();
+    ASSERT_TRUE(WaitFor([&] { return !Client.Connected(); }));
+    ASSERT_TRUE(WaitFor([&] { return !states.empty() && states.back() == wsClosed; }));
+}
+
+TEST_F(ModbusTcpClient, ConnectAttemptEndsByItself)
+{
+    // A listener that never accepts, its queue filled: further connects hang.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof a;
+    getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len);
+    std::vector<std::unique_ptr<QTcpSocket>> fillers;
+    for (int i = 0; i < 4; ++i) {
+        fillers.push_back(std::make_unique<QTcpSocket>());
+        fillers.back()->connectToHost(QHostAddress::LocalHost, ntohs(a.sin_port));
+    }
+    Spin(100);
+
+    QStringList errors;
+    Client.OnError = [&](QObject *, const QString &t) { errors << t; };
+    Client.Addr = QStringLiteral("127.0.0.1");
+    Client.Port = QString::number(ntohs(a.sin_port));
+    Client.ConnectTimeOut = 200;
+    Client.Connect();
+    ASSERT_TRUE(WaitFor([&] { return !errors.isEmpty() && Client.State() == wsClosed; }, 5000));
+    EXPECT_EQ(errors.last(), QStringLiteral("Connect time out"));
+    EXPECT_FALSE(Client.Connected());
+    fillers.clear();
+    ::close(listener);
+}
