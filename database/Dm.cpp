@@ -93,6 +93,9 @@ TDm::TDm(QObject *parent)
     setObjectName(QStringLiteral("Dm"));
     if (!Dm)
         Dm = this;
+    CreateDesignDataSets(this, Connection);
+    CreateSavedDataSets(this, ConnectData, UndoConnection, ClipConnection, BlockConnection);
+    CreateMemoryDataSets(this);
 }
 
 TDm::~TDm()

@@ -4,6 +4,8 @@
 
 #include "database/Connection.h"
 #include "database/dataset/DataSet.h"
+#include "database/tables/DesignDataSets.h"
+#include "database/tables/SavedDataSets.h"
 #include <QObject>
 #include <QString>
 
@@ -41,7 +43,7 @@ QString EditionDbName(int edition);
 // holds no digit.
 bool ParseMaxDbSize(const QString &text, qint64 &bytes);
 
-class TDm : public QObject {
+class TDm : public QObject, public TDesignDataSets, public TSavedDataSets, public TMemoryDataSets {
     Q_OBJECT
 public:
     explicit TDm(QObject *parent = nullptr);

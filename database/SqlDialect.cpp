@@ -22,32 +22,52 @@ QString SqlDialect::storedDateTime(TDateTime dt, bool withMs)
 
 bool SqlDialect::parseStoredDateTime(const QString &text, TDateTime &out)
 {
+    // 'YYYY-MM-DD[( |T)HH:NN[:SS[.fraction]]]', parsed by hand: no time zone
+    // is involved (a local clock-change hour is a valid stored time) and it
+    // runs once per stored value.
     const QString t = text.trimmed();
-    // 'YYYY-MM-DD', 'YYYY-MM-DD HH:NN:SS', optional '.ZZZ', optional 'T'.
-    static const QString formats[] = {QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-                                      QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
-                                      QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd")};
-    for (const QString &f : formats) {
-        QDateTime d = QDateTime::fromString(t, f);
-        if (d.isValid()) {
-            out = EncodeDate(d.date().year(), d.date().month(), d.date().day());
-            const QTime tm = d.time();
-            const TDateTime frac = EncodeTime(tm.hour(), tm.minute(), tm.second(), tm.msec());
-            out = out >= 0 ? out + frac : out - frac;
-            return true;
+    auto num = [&](int from, int len, int &v) {
+        if (from + len > t.size())
+            return false;
+        v = 0;
+        for (int i = from; i < from + len; ++i) {
+            const QChar c = t[i];
+            if (c < '0' || c > '9')
+                return false;
+            v = v * 10 + (c.unicode() - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
+    if (!num(0, 4, y) || t.size() < 10 || t[4] != '-' || !num(5, 2, mo) || t[7] != '-' || !num(8, 2, d))
+        return false;
+    if (t.size() > 10) {
+        if ((t[10] != ' ' && t[10] != 'T') || !num(11, 2, h) || t.size() < 16 || t[13] != ':' || !num(14, 2, mi))
+            return false;
+        int pos = 16;
+        if (t.size() > pos) {
+            if (t[pos] != ':' || !num(pos + 1, 2, sec))
+                return false;
+            pos += 3;
+            if (t.size() > pos) {
+                if (t[pos] != '.')
+                    return false;
+                double scale = 100, frac = 0;
+                for (int i = pos + 1; i < t.size(); ++i) {
+                    if (t[i] < '0' || t[i] > '9')
+                        return false;
+                    frac += (t[i].unicode() - '0') * scale;
+                    scale /= 10;
+                }
+                ms = qMin(999, int(frac + 0.5));
+            }
         }
     }
-    // Fractions of a second with other lengths ('.5', '.123456').
-    const int dot = t.lastIndexOf('.');
-    if (dot > 10) {
-        TDateTime base;
-        if (parseStoredDateTime(t.left(dot), base)) {
-            const double frac = (QStringLiteral("0") + t.mid(dot)).toDouble();
-            out = base + (base >= 0 ? 1 : -1) * frac / 86400.0;
-            return true;
-        }
-    }
-    return false;
+    TDateTime date, time;
+    if (!TryEncodeDate(y, mo, d, date) || !TryEncodeTime(h, mi, sec, ms, time))
+        return false;
+    out = date >= 0 ? date + time : date - time;
+    return true;
 }
 
 QString SqlDialect::dateTimeLiteral(TDateTime dt) const

@@ -41,7 +41,7 @@ uint8_t Fused(uint8_t op, bool var)
 enum : int {
     B_SIN = 7, B_COS, B_TAN, B_LOG, B_LG, B_EXP, B_SQRT, B_INT, B_FRAC, B_ABS, B_ATAN, B_ASIN, B_ACOS,
     B_ASINH, B_ACOSH, B_ATANH, B_COSH, B_SINH, B_TANH, B_SIGN,
-    B_MAX = 29, B_MIN = 30, B_AVG = 31, B_SUM = 34, B_IFF = 40, B_TRUNC = 73, B_ROUND = 74,
+    B_BLOCK = 3, B_MAX = 29, B_MIN = 30, B_AVG = 31, B_SUM = 34, B_IFF = 40, B_TRUNC = 73, B_ROUND = 74,
 };
 
 inline bool InInt64(double v) { return v >= -9223372036854775808.0 && v < 9223372036854775808.0; }
@@ -161,7 +161,8 @@ std::shared_ptr<const TFastCode> BuildFastCode(const QString &code, int varCount
                 o.op = F_FN2;
             } else if (fn == B_IFF && n == 3) {
                 o.op = F_IFF;
-            } else if ((fn == B_MAX || fn == B_MIN || fn == B_AVG || fn == B_SUM) && n == 65535) {
+            } else if ((fn == B_BLOCK || fn == B_MAX || fn == B_MIN || fn == B_AVG || fn == B_SUM) &&
+                       n == 65535) {
                 // the count is the number pushed right before the call
                 if (fast->ops.empty() || fast->ops.back().op != F_NUM)
                     return nullptr;
@@ -296,8 +297,10 @@ std::shared_ptr<const TFastCode> BuildFastCode(const QString &code, int varCount
     return fast;
 }
 
-bool RunFastCode(const TFastCode &code, const TCalcItem *vars, std::vector<double> &stack, qint64 maxLoops,
-                 double &result)
+namespace {
+
+inline bool RunFastCode(const TFastCode &code, const TCalcItem *vars, std::vector<double> &stack,
+                        qint64 maxLoops, double &result)
 {
     if (stack.size() < size_t(code.maxDepth) + 1)
         stack.resize(size_t(code.maxDepth) + 1);
@@ -374,7 +377,7 @@ bool RunFastCode(const TFastCode &code, const TCalcItem *vars, std::vector<doubl
         case F_SUB: TV_BIN(a - b)
         case F_MUL: TV_BIN(a * b)
         case F_DIV: TV_BIN(a / b)
-        case F_POW: TV_BIN(a == 0 && b < 0 ? NAN : std::pow(a, b))
+        case F_POW: TV_BIN(FormulaPow(a, b))
         case F_NEG: s[sp - 1] = -s[sp - 1]; break;
         case F_NOT: s[sp - 1] = s[sp - 1] == 0 ? 1 : 0; break;
         case F_EQ: TV_CMP(==)
@@ -454,7 +457,9 @@ bool RunFastCode(const TFastCode &code, const TCalcItem *vars, std::vector<doubl
             // the arguments, last first, as the full functions walk them
             const int cnt = o.a;
             double r = s[sp - 1];
-            if (o.fn == B_MAX) {
+            if (o.fn == B_BLOCK) {
+                // the last argument
+            } else if (o.fn == B_MAX) {
                 for (int j = 1; j <= cnt; ++j)
                     if (s[sp - j] > r)
                         r = s[sp - j];
@@ -482,5 +487,39 @@ bool RunFastCode(const TFastCode &code, const TCalcItem *vars, std::vector<doubl
 #undef TV_BINR
 #undef TV_CMPR
 }
+
+} // namespace
+
+// The numeric fast path: numeric code, numeric inputs, no step mode.
+bool TArtFormula::TryFast(std::span<TCalcItem> values, double &result)
+{
+    State &s = *st;
+    TArtSubFormula *pf = s.pformula;
+    const TFastCode *fast = pf->fast.get();
+    if (!fast || !FastPath || fstep || fast->source.constData() != pf->fcompiled.constData() ||
+        values.size() < size_t(std::max(0, pf->paramcount)))
+        return false;
+    const size_t pc = size_t(std::max(0, pf->paramcount));
+    for (size_t i = 0; i < pc; ++i)
+        if (values[i].typ != fdtnumber)
+            return false;
+    if (!RunFastCode(*fast, values.data(), s.faststack, MaxLoopPasses, result))
+        return false;
+    // the state a full run leaves: variables, stack top, no error
+    if (!s.modulename.isNull())
+        s.modulename.clear();
+    if (pf->values.size() != pc)
+        pf->values.resize(pc);
+    if (size_t(pf->varnames.size()) > pc)
+        pf->varnames.resize(qsizetype(pc));
+    for (size_t i = 0; i < pc; ++i)
+        TFormulaCalc::Assign(pf->values[i], values[i]);
+    ferror = ER_Ok;
+    s.stop = false;
+    s.calc.fpos = 0;
+    s.calc.PushN(result);
+    return true;
+}
+
 
 } // namespace tv

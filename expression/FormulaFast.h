@@ -4,6 +4,7 @@
 
 #include "expression/Formula.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,11 +26,17 @@ struct TFastCode {
 
 // Null when the code is not purely numeric.
 std::shared_ptr<const TFastCode> BuildFastCode(const QString &code, int varCount);
-// False when the run leaves the plain-number world: the caller then runs
-// the full interpreter.
-bool RunFastCode(const TFastCode &code, const TCalcItem *vars, std::vector<double> &stack, qint64 maxLoops,
-                 double &result);
 
+// x^y; the square as x*x (exact as pow, and much faster); NaN for 0^-n,
+// which the full rules turn into "Floating point division by zero".
+inline double FormulaPow(double x, double y)
+{
+    if (y == 2)
+        return x * x;
+    if (x == 0 && y < 0)
+        return NAN;
+    return std::pow(x, y);
+}
 double FormulaRoundTo(double x, int decimals);
 double FormulaTruncTo(double x, int decimals);
 double FormulaAtanh(double x);

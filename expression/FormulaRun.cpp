@@ -269,7 +269,7 @@ void TFormulaCalc::Pow()
     BinaryNumbers(a, b);
     if (a == 0 && b < 0)
         RaiseFormula(QString::fromLatin1(fmsg::ZeroDivide));
-    TV_BINARY_RESULT(CheckResult(std::pow(a, b), a, b));
+    TV_BINARY_RESULT(CheckResult(FormulaPow(a, b), a, b));
 }
 
 // -1, 0, 1; 2 for unordered numbers (NaN).
@@ -903,40 +903,6 @@ void TArtFormula::Execute(std::span<TCalcItem> values)
     s.stop = false;
     if (!done)
         s.calc.fpos = 0;
-}
-
-// The numeric fast path: numeric code, numeric inputs, no step mode.
-bool TArtFormula::TryFast(std::span<TCalcItem> values, double &result)
-{
-    State &s = *st;
-    TArtSubFormula *pf = s.pformula;
-    const TFastCode *fast = pf->fast.get();
-    if (!fast || !FastPath || fstep || fast->source.constData() != pf->fcompiled.constData() ||
-        values.size() < size_t(std::max(0, pf->paramcount)))
-        return false;
-    const size_t pc = size_t(std::max(0, pf->paramcount));
-    for (size_t i = 0; i < pc; ++i)
-        if (values[i].typ != fdtnumber)
-            return false;
-    if (!RunFastCode(*fast, values.data(), s.faststack, MaxLoopPasses, result))
-        return false;
-    // the state a full run leaves: variables, stack top, no error
-    s.xlines = 0;
-    s.lines = 1;
-    if (!s.modulename.isNull())
-        s.modulename.clear();
-    s.curmodule = nullptr;
-    if (pf->values.size() != pc)
-        pf->values.resize(pc);
-    if (size_t(pf->varnames.size()) > pc)
-        pf->varnames.resize(qsizetype(pc));
-    for (size_t i = 0; i < pc; ++i)
-        TFormulaCalc::Assign(pf->values[i], values[i]);
-    ferror = ER_Ok;
-    s.stop = false;
-    s.calc.fpos = 0;
-    s.calc.PushN(result);
-    return true;
 }
 
 QString TArtFormula::Compute(std::span<TCalcItem> values)

@@ -99,59 +99,9 @@ bool hasMilliseconds(TDateTime v)
 
 // The stored form 'YYYY-MM-DD[ HH:NN[:SS[.fff]]]' read directly: loading a
 // table parses one per row, and the general parser consults the time zone.
-bool parseStoredFast(const QString &s, TDateTime &out)
-{
-    const qsizetype n = s.size();
-    auto num = [&](qsizetype at, int len, int &v) {
-        if (at + len > n)
-            return false;
-        v = 0;
-        for (int i = 0; i < len; ++i) {
-            const char16_t c = s[at + i].unicode();
-            if (c < '0' || c > '9')
-                return false;
-            v = v * 10 + (c - '0');
-        }
-        return true;
-    };
-    int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
-    if (n < 10 || !num(0, 4, y) || s[4] != '-' || !num(5, 2, mo) || s[7] != '-' || !num(8, 2, d))
-        return false;
-    qsizetype p = 10;
-    if (n > 10) {
-        if ((s[10] != ' ' && s[10] != 'T') || !num(11, 2, h) || n < 16 || s[13] != ':' || !num(14, 2, mi))
-            return false;
-        p = 16;
-        if (n > 16) {
-            if (s[16] != ':' || !num(17, 2, sec))
-                return false;
-            p = 19;
-            if (n > 19) {
-                if (s[19] != '.' || n == 20)
-                    return false;
-                int scale = 100;
-                for (p = 20; p < n; ++p) {
-                    const char16_t c = s[p].unicode();
-                    if (c < '0' || c > '9')
-                        return false;
-                    ms += (c - '0') * scale;
-                    scale /= 10;
-                }
-            }
-        }
-    }
-    if (p != n)
-        return false;
-    TDateTime date, time;
-    if (!TryEncodeDate(y, mo, d, date) || !TryEncodeTime(h, mi, sec, ms, time))
-        return false;
-    out = date >= 0 ? date + time : date - time;
-    return true;
-}
-
 bool parseStored(const QString &s, TDateTime &out)
 {
-    return parseStoredFast(s, out) || SqlDialect::parseStoredDateTime(s, out);
+    return SqlDialect::parseStoredDateTime(s, out);
 }
 
 int cmpNum(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }

@@ -242,3 +242,48 @@ TEST(Interpreter, ReturnAndBlocks)
         {"BLOCK(1, 'two')", "two"},
     });
 }
+
+TEST(Interpreter, NumericFastPathGivesTheSameResults)
+{
+    const char *exprs[] = {
+        "a*b+c", "(a+b)*(c-a)/2+a^2", "(a > b) & (c < 10)", "a > b & c < 10", "a = 2 | b <> 3",
+        "IF a > b THEN a - b ELSE b - a ENDD", "SQRT(a*a + b*b)", "MAX(a, b, c) + MIN(a, b, c)",
+        "SUM(a, b, c) / AVG(a, b, c)", "BLOCK(a, b, c)", "IFF(a - 2, b, c)", "ROUND(a / 3, 2)",
+        "TRUNC(c / 7, 3)", "a \\ 2 + c % 2", "-a ^ 2", "!a + !!b", "a XOR 0", "(a && 3) || (b bxor 1)",
+        "c << 2 >> 1", "a / (b - b)", "(a - a) / (b - b)", "a \\ (b - b)", "LOG(a - a)", "SQRT(-a)",
+        "ATANH(a - 1)", "0 ^ -a", "a ^ 0.5", "EXP(c * 1000)", "1E19 \\ a",
+        "begin var 'i'); while $i < 5 do $i++ wend end",   // texts: the full path
+        "LOOP(0, 1) + TILL(a, 1) + SERIES(0, 0, 0, 0)", "RETURN(a) + 1", "SIN(a) + COS(b) * TAN(c)",
+        "ASINH(a) + ACOSH(b) + FRAC(c / 3) + INT(-c / 2) + ABS(-a) + SIGN(b - 9)",
+    };
+    for (const char *e : exprs) {
+        TArtFormula fast, full;
+        full.FastPath = false;
+        const QStringList names = {"a", "b", "c"};
+        for (double a : {1.0, 2.0, -3.5}) {
+            TCalcItem v1[3] = {TCalcItem::Number(a), TCalcItem::Number(2), TCalcItem::Number(7)};
+            TCalcItem v2[3] = {TCalcItem::Number(a), TCalcItem::Number(2), TCalcItem::Number(7)};
+            QString r1, r2;
+            try {
+                r1 = fast.ComputeStr(e, v1, names);
+            } catch (const FormulaException &x) {
+                r1 = "!" + x.Message();
+            }
+            try {
+                r2 = full.ComputeStr(e, v2, names);
+            } catch (const FormulaException &x) {
+                r2 = "!" + x.Message();
+            }
+            EXPECT_EQ(r1, r2) << e << " a=" << a;
+        }
+    }
+    TArtFormula f;
+    f.Compile("a * 2 + MAX(a, 1)", 1, {"a"});
+    EXPECT_TRUE(f.Global().fast);
+    f.Compile("a @ 'x'", 1, {"a"});
+    EXPECT_FALSE(f.Global().fast);
+    // a text input takes the full path with its own rules
+    f.Compile("a + 1", 1, {"a"});
+    TCalcItem t[1] = {TCalcItem::String("x")};
+    EXPECT_EQ(f.Compute(t), "x1");
+}
