@@ -25,54 +25,21 @@ QList<TableDef> BuildClipboardTableDefs()
                        TextField("SectorHi", 50), TextField("SectorHiHi", 50),
                        TextField("Rotating", 50)});
 
-    // Variables of a map block (dataset BlockValuesT).
-    l << Table("ValuesSets", {
-        AutoIncField(),
-        Label(Pick(IntField("PlcID"), "PlcT", "Name"), "Plc"),
-        TextField("Block", 20),
-        Label(TextField("ValueName", 50), "Érték neve"),
-        IntField("TypeI"),
-        Label(IntField("FCode"), "Címtér"),
-        Label(IntField("WordNo"), "CĂm"),
-        IntField("WrAddr"),
-        IntField("BitNo"),
-        Label(FloatField("Scale"), "Skála"),
-        Label(Pick(IntField("SaveFlag"), "SaveFlagT", "SaveFlagStr", "SaveFlag"), "Mentés"),
-        Label(TextField("LongName", 200), "Hosszú név"),
-        MemoField("Expression"),
-        BoolField("WriteToPlc"),
-        BoolField("LifeSign"),
-        IntField("VSize"),
-        IntField("SaveLinkId1"),
-        IntField("SaveLinkId2"),
-        IntField("SaveLinkId3"),
-        MemoField("Minimum"),
-        MemoField("Maximum"),
-        TextField("Prefix", 20),
-        TextField("Suffix", 20),
-        IntField("VarType"),
-        IntField("Decimals"),
-        BoolField("ReadOnly"),
-        IntField("Rights"),
-    });
+    // Variables of a map block (dataset BlockValuesT): the variable snapshot
+    // columns of the history file, shown as the variable lists show them.
+    TableDef values = DerivedTable(FindTableDef(TableHome::History, QStringLiteral("UndoValuesSets")),
+                                   QStringLiteral("ValuesSets"));
+    Replace(values, {Label(Pick(IntField("PlcID"), "PlcT", "Name"), "Plc"),
+                     Label(Pick(IntField("SaveFlag"), "SaveFlagT", "SaveFlagStr", "SaveFlag"), "Mentés")});
+    Relabel(values, {{"ValueName", "Érték neve"}, {"FCode", "Címtér"}, {"WordNo", "CĂm"}, {"Scale", "Skála"}});
+    l << values;
 
     // Event conditions of a map block; Id is the condition's ID in its project.
-    l << Table("BlockExpression", {
-        IntField("Id"),
-        Label(Pick(IntField("EventGroupID"), "EventGroupT", "EventGroup"), "Esemény csoport"),
-        Label(MemoField("ExpOn"), "Bekapcsolás feltétel"),
-        Label(TextField("StrOn", 250), "Esemény szöveg"),
-        Label(BoolField("AlarmOn"), "Riaszt?"),
-        BoolField("AlarmOnPhone"),
-        Label(IntField("AlarmOnScan"), "OnScan"),
-        Label(MemoField("ExpOff"), "Kikapcsolás feltétel"),
-        Label(TextField("StrOff", 250), "Kikapcsoláshoz üzenet"),
-        Label(BoolField("AlarmOff"), "Riaszt?"),
-        BoolField("AlarmOffPhone"),
-        BoolField("EventOff"),
-        Label(IntField("AlarmOffScan"), "OffScan"),
-        Pick(IntField("MapID"), "MapsT", "MapName"),
-    });
+    TableDef conditions = DerivedTable(FindTableDef(TableHome::Design, QStringLiteral("EventExp")),
+                                       QStringLiteral("BlockExpression"));
+    Replace(conditions, {IntField("Id")});
+    Drop(conditions, {"ReCanAlarmMin", "Inactive"});
+    l << conditions;
 
     return l;
 }

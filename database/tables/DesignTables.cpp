@@ -8,54 +8,16 @@
 // columns.
 
 #include "database/schema/TableCatalog.h"
+#include "database/tables/TableDefBuild.h"
 
 namespace tv {
+
+using namespace tabledef;
 
 namespace {
 
 // Wide enough for the salted password hash together with its salt.
 constexpr int kPasswordHashWidth = 255;
-
-TableDef Table(const char *name, QList<FieldDef> fields, QList<IndexDef> indexes = {})
-{
-    TableDef t;
-    t.name = QString::fromLatin1(name);
-    t.fields = std::move(fields);
-    t.indexes = std::move(indexes);
-    return t;
-}
-
-FieldDef Label(FieldDef f, const char *label)
-{
-    f.displayLabel = QString::fromUtf8(label);
-    return f;
-}
-
-FieldDef Required(FieldDef f)
-{
-    f.required = true;
-    return f;
-}
-
-// The column stores `key` of `dataSet`; grids offer `shown` (fields joined by ";").
-FieldDef Pick(FieldDef f, const char *dataSet, const char *shown, const char *key)
-{
-    f.lookupDataSet = QString::fromLatin1(dataSet);
-    f.lookupResultField = QString::fromLatin1(shown);
-    f.lookupKeyFields = QString::fromLatin1(key);
-    f.keyFields = f.name;
-    return f;
-}
-
-// A not stored column: dataSet.Lookup(lookupKey, this row's keyField, result).
-FieldDef Lookup(FieldDef shape, const char *dataSet, const char *keyField,
-                const char *lookupKey, const char *result)
-{
-    FieldDef f = Pick(std::move(shape), dataSet, result, lookupKey);
-    f.kind = FieldKind::Lookup;
-    f.keyFields = QString::fromLatin1(keyField);
-    return f;
-}
 
 QList<TableDef> BuildDesignTables()
 {

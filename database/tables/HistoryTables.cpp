@@ -6,48 +6,6 @@
 
 namespace tv {
 
-namespace tabledef {
-
-TableDef DerivedTable(const TableDef *base, const QString &name, const QList<Move> &moves,
-                      const QList<FieldDef> &overrides)
-{
-    TableDef t;
-    t.name = name;
-    if (!base)
-        return t;
-    // Snapshots and copies hold stored columns only.
-    for (const FieldDef &f : base->fields)
-        if (f.stored())
-            t.fields << f;
-    for (const Move &m : moves) {
-        int from = -1;
-        for (int i = 0; i < t.fields.size(); ++i)
-            if (t.fields[i].name.compare(m.field, Qt::CaseInsensitive) == 0)
-                from = i;
-        if (from < 0)
-            continue;
-        const FieldDef f = t.fields.takeAt(from);
-        int after = -1;
-        for (int i = 0; i < t.fields.size(); ++i)
-            if (t.fields[i].name.compare(m.after, Qt::CaseInsensitive) == 0)
-                after = i;
-        t.fields.insert(after < 0 ? t.fields.size() : after + 1, f);
-    }
-    for (const FieldDef &o : overrides) {
-        for (FieldDef &f : t.fields) {
-            if (f.name.compare(o.name, Qt::CaseInsensitive) == 0) {
-                // Keep the presentation of the base column; take its new type.
-                f.type = o.type;
-                f.size = o.size;
-                f.required = o.required;
-            }
-        }
-    }
-    return t;
-}
-
-} // namespace tabledef
-
 using namespace tabledef;
 
 namespace {

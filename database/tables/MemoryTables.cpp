@@ -16,65 +16,39 @@ FieldDef SaveFlagPick(bool required = false)
     return Label(Pick(IntField("SaveFlag", required), "SaveFlagT", "SaveFlagStr", "SaveFlag"), "Mentés");
 }
 
-// Width of a password column: whatever the Users table declares, at least 30.
-int PasswordSize(const char *field)
+const TableDef *DesignTable(const char *table) { return FindTableDef(TableHome::Design, QString::fromLatin1(table)); }
+
+// A memory copy of a table's rows: its stored columns, the copied ID as a
+// plain integer.
+TableDef Mirror(const TableDef *base, const QString &name, const QList<Move> &moves = {})
 {
-    int size = 30;
-    if (const TableDef *users = FindTableDef(TableHome::Design, QStringLiteral("Users")))
-        if (const FieldDef *f = users->find(QString::fromLatin1(field)))
-            size = qMax(size, f->size);
-    return size;
+    return DerivedTable(base, name, moves, {IntField("ID")});
 }
 
-QList<FieldDef> EventXFields(bool notActive)
+// How the variable lists show the ValuesSets columns they share.
+void VariableLabels(TableDef &t)
 {
-    QList<FieldDef> f = {
-        IntField("ID"),
-        IntField("EventXOn"),
-        IntField("EventXOff"),
-        BoolField("AlarmStarted"),
-        IntField("EventID"),
-        BoolField("AlarmOn"),
-        BoolField("AlarmOnPhone"),
-        Label(IntField("AlarmOnScan"), "OnScan"),
-        Label(IntField("EventGroupID"), "Esemény csoport"),
-        Label(MemoField("ExpOn"), "Bekapcsolás feltétel"),
-        Label(TextField("StrOn", 250), "Esemény szöveg"),
-        Label(MemoField("ExpOff"), "Kikapcsolás feltétel"),
-        Label(TextField("StrOff", 250), "Kikapcsoláshoz üzenet"),
-        Label(BoolField("AlarmOff"), "Riaszt?"),
-        BoolField("AlarmOffPhone"),
-        BoolField("EventOff"),
-        Label(IntField("AlarmOffScan"), "OffScan"),
-        DateTimeField("AlarmTime"),
-        IntField("MapID"),
-        BoolField("EventStarted"),
-        DateTimeField("EventTime"),
-    };
-    if (notActive)
-        f << Label(BoolField("NotActive"), "Kikapcsolva");
-    f << IntField("ReCanAlarmMin") << DateTimeField("LastAlarm") << TextField("LastMsg", 512);
-    if (!notActive)
-        f << BoolField("Inactive");
-    return f;
+    Replace(t, {PlcPick()});
+    Relabel(t, {{"ValueName", "Érték neve"}, {"FCode", "Címtér"}, {"WordNo", "Cím"}, {"Scale", "Skála"}});
 }
 
-QList<FieldDef> SimulatorFields()
+// EventExp with the run-time state of each condition; `notActive` marks the
+// second copy, which has NotActive in place of Inactive.
+TableDef EventX(const QString &name, bool notActive)
 {
-    return {
-        IntField("ID"),
-        PlcPick(),
-        TextField("Block", 20),
-        Label(TextField("ValueName", 50), "Érték neve"),
-        IntField("TypeI"),
-        Label(IntField("FCode"), "Címtér"),
-        Label(IntField("WordNo"), "Cím"),
-        IntField("WrAddr"),
-        IntField("BitNo"),
-        FloatField("Scale"),
-        FloatField("AValue"),
-        IntField("RandomValue"),
-    };
+    TableDef t = Mirror(DesignTable("EventExp"), name,
+                        {{"AlarmOn", "ID"}, {"AlarmOnPhone", "AlarmOn"}, {"AlarmOnScan", "AlarmOnPhone"}});
+    Unpick(t, {"EventGroupID", "MapID"});
+    Unlabel(t, {"AlarmOn"});
+    InsertAfter(t, "ID", {IntField("EventXOn"), IntField("EventXOff"), BoolField("AlarmStarted"), IntField("EventID")});
+    InsertAfter(t, "AlarmOffScan", {DateTimeField("AlarmTime")});
+    InsertAfter(t, "MapID", {BoolField("EventStarted"), DateTimeField("EventTime")});
+    InsertAfter(t, "ReCanAlarmMin", {DateTimeField("LastAlarm"), TextField("LastMsg", 512)});
+    if (notActive) {
+        Drop(t, {"Inactive"});
+        InsertAfter(t, "EventTime", {Label(BoolField("NotActive"), "Kikapcsolva")});
+    }
+    return t;
 }
 
 QList<FieldDef> ValuesEditFields()
@@ -96,134 +70,62 @@ QList<TableDef> BuildMemoryTableDefs()
     // Given the Controls structure by its user at run time.
     l << Table("MemControlsT", {});
 
-    l << Table("ValuesNowT", {
-        IntField("ID"),
-        PlcPick(),
-        TextField("Block", 20),
-        Label(TextField("ValueName", 50), "Érték neve"),
-        Format(FloatField("Value"), "#0.0###"),
-        IntField("TypeI"),
-        Label(IntField("FCode"), "Címtér"),
-        Label(IntField("WordNo"), "Cím"),
-        IntField("WrAddr"),
-        IntField("BitNo"),
-        Label(FloatField("Scale"), "Skála"),
-        IntField("SaveFlag"),
-        TextField("Expression", 250),
-        BoolField("WriteToPlc"),
-        IntField("LifeSign"),
-        IntField("VSize"),
-        TextField("Prefix", 20),
-        TextField("Suffix", 20),
-        IntField("VarType"),
-        IntField("Decimals"),
-        BoolField("ReadOnly"),
-        IntField("Rights"),
-    });
+    // Current values: the variable columns the value update needs, and Value.
+    TableDef now = Mirror(DesignTable("ValuesSets"), "ValuesNowT");
+    Drop(now, {"LongName", "SaveLinkId1", "SaveLinkId2", "SaveLinkId3", "Minimum", "Maximum"});
+    Retype(now, {TextField("Expression", 250)});
+    InsertAfter(now, "ValueName", {Format(FloatField("Value"), "#0.0###")});
+    VariableLabels(now);
+    l << now;
 
-    l << Table("UserNowT", {
-        IntField("ID"),
-        TextField("UserNev", 30),
-        TextField("PassNev", PasswordSize("PassNev")),
-        IntField("Rights"),
-        TextField("PassNow", PasswordSize("PassNow")),
-        TextField("UserGroup", 30),
-        IntField("ExpiredMinutes"),
-        DateTimeField("ExpiredTime"),
-    });
+    // The logged-in user, with the time the automatic log-out falls due.
+    TableDef user = Mirror(DesignTable("Users"), "UserNowT", {{"Rights", "PassNev"}});
+    Drop(user, {"AccessDenied"});
+    Unlabel(user);
+    user.fields << DateTimeField("ExpiredTime");
+    l << user;
 
-    l << Table("EventXT", EventXFields(false));
-    l << Table("EventXT1", EventXFields(true));
+    l << EventX("EventXT", false);
+    l << EventX("EventXT1", true);
 
-    l << Table("HivasT", {
-        AutoIncField(),
-        Format(Label(DateTimeField("Idopont"), "Időpont"), "HH:NN:SS"),
-        IntField("TelefonID"),
-        Label(Pick(IntField("TelefonGroupID"), "TelefonGroupT", "TelefonGroup"), "Csoport"),
-        Label(TextField("Szam", 20), "Szám"),
-        BoolField("SMS"),
-        Label(BoolField("ClearIfDone"), "Többi szám törlése"),
-        MemoField("Alarm"),
-    }, {IndexDef{QStringLiteral("IdoNdx"), {QStringLiteral("Idopont"), QStringLiteral("SMS")}, false, false}});
+    // The telephone queue: the columns of the calls done, without Done.
+    TableDef calls = DerivedTable(FindTableDef(TableHome::SavedData, QStringLiteral("CallDone")), "HivasT");
+    Drop(calls, {"Done"});
+    calls.indexes = {
+        IndexDef{QStringLiteral("IdoNdx"), {QStringLiteral("Idopont"), QStringLiteral("SMS")}, false, false}};
+    l << calls;
 
-    l << Table("SimulatorT", SimulatorFields());
-    l << Table("SimulatorCopyT", SimulatorFields());
+    // Simulated values: the leading variable columns, the value and its random mode.
+    TableDef sim = Mirror(DesignTable("ValuesSets"), "SimulatorT");
+    Drop(sim, {"LongName"});
+    DropAfter(sim, "Scale");
+    VariableLabels(sim);
+    Unlabel(sim, {"Scale"});
+    sim.fields << FloatField("AValue") << IntField("RandomValue");
+    l << sim;
+    l << DerivedTable(&sim, "SimulatorCopyT");
 
-    l << Table("EmailTimeT", {
-        IntField("ID"),
-        Label(MemoField("ToAddr"), "Címzett"),
-        Label(MemoField("Uzenet"), "Üzenet szöveg"),
-        Label(Pick(IntField("MapID"), "EmailMapQ", "MapName"), "Térkép oldal"),
-        Label(Pick(IntField("GrafikonID"), "EmailGraphQ", "Grafikon"), "Grafikon oldal"),
-        Pick(IntField("UrlapID"), "EmailUrlapQ", "UrlapName"),
-        Pick(IntField("MonitorID"), "MonitorT", "MonitorName"),
-        Label(TextField("Subject", 200), "Tárgy"),
-        DateTimeField("SendTime"),
-        Label(BoolField("EveryHour"), "Minden órában"),
-        Pick(IntField("EventGroupID"), "EventGroupT", "EventGroup"),
-        Pick(IntField("SendAlarms"), "EmailAlarmOptionT", "EmailAlarmStr", "EmailAlarmID"),
-    });
+    TableDef email = Mirror(DesignTable("Email"), "EmailTimeT");
+    Retype(email, {MemoField("ToAddr")});   // not required in the copy
+    Unlabel(email, {"UrlapID"});
+    l << email;
 
-    l << Table("UrlapTimeT", {
-        IntField("ID"),
-        TextField("UrlapName", 100, true),
-        Label(Pick(IntField("FrequencyOf"), "FrequencyOfT", "FrequencyOf"), "Gyakoriság"),
-        DateTimeField("Idopont"),
-        Label(DateTimeField("Idopont2"), "Mentés időpont 2"),
-        Label(DateTimeField("Idopont3"), "Mentés időpont 3"),
-        Label(DateTimeField("Idopont4"), "Mentés időpont 4"),
-        Label(DateTimeField("Idopont5"), "Mentés időpont 5"),
-        Label(DateTimeField("Idopont6"), "Mentés időpont 6"),
-        Label(BoolField("Monday"), "Hétfő"),
-        Label(BoolField("TuesDay"), "Kedd"),
-        Label(BoolField("WednesDay"), "Szerda"),
-        Label(BoolField("ThursDay"), "Csütörtök"),
-        Label(BoolField("FriDay"), "Péntek"),
-        Label(BoolField("SaturDay"), "Szombat"),
-        Label(BoolField("SunDay"), "Vasárnap"),
-        MemoField("Feljegyzes1"),
-        MemoField("Feljegyzes2"),
-        MemoField("Feljegyzes3"),
-        IntField("Rights"),
-        BoolField("TableReadOnly"),
-        BlobField("Urlap1"),
-        BlobField("Urlap2"),
-        BoolField("Acknowledge"),
-        IntField("DefIntervall"),
-        Label(BoolField("LastUp"), "Utolsó rekord fent"),
-        IntField("DocFormat"),
-    });
+    // The schedule columns of the forms.
+    TableDef urlap = Mirror(DesignTable("UrLap"), "UrlapTimeT");
+    Drop(urlap, {"EventId"});
+    Unlabel(urlap, {"UrlapName", "Idopont", "Feljegyzes1", "Feljegyzes2", "Feljegyzes3", "Rights",
+                    "TableReadOnly", "Acknowledge", "DefIntervall"});
+    Unpick(urlap, {"DefIntervall", "DocFormat"});
+    l << urlap;
 
-    l << Table("NewValuesT", {
-        IntField("ID"),
-        PlcPick(),
-        TextField("Block", 20),
-        Label(TextField("ValueName", 50, true), "Érték neve"),
-        Label(TextField("LongName", 200), "Hosszú név"),
-        IntField("TypeI"),
-        Label(IntField("FCode", true), "Címtér"),
-        Label(IntField("WordNo", true), "Cím"),
-        IntField("WrAddr"),
-        IntField("BitNo"),
-        Label(FloatField("Scale", true), "Skála"),
-        SaveFlagPick(true),
-        TextField("Expression", 16384),
-        BoolField("WriteToPlc"),
-        IntField("LifeSign"),
-        IntField("VSize"),
-        IntField("SaveLinkId1"),
-        IntField("SaveLinkId2"),
-        IntField("SaveLinkId3"),
-        MemoField("Minimum"),
-        MemoField("Maximum"),
-        TextField("Prefix", 20),
-        TextField("Suffix", 20),
-        IntField("VarType"),
-        IntField("Decimals"),
-        BoolField("ReadOnly"),
-        IntField("Rights"),
-        IntField("Multi"),
-    });
+    // New variable rows, with the number of copies to make.
+    TableDef added = Mirror(DesignTable("ValuesSets"), "NewValuesT");
+    Retype(added, {TextField("Expression", 16384)});
+    VariableLabels(added);
+    Replace(added, {SaveFlagPick(true)});
+    Require(added, {"ValueName", "FCode", "WordNo", "Scale"});
+    added.fields << IntField("Multi");
+    l << added;
 
     l << Table("ModValueT", {
         FloatField("SetValue"),

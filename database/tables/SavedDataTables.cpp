@@ -43,6 +43,8 @@ QList<TableDef> BuildSavedDataTableDefs()
         MemoField("UserEvent"),
     });
 
+    // Done calls and messages; the telephone queue HivasT has these columns
+    // but Done.
     l << Table("CallDone", {
         AutoIncField(),
         Format(Label(DateTimeField("Idopont"), "Időpont"), "HH:NN:SS"),
@@ -57,14 +59,13 @@ QList<TableDef> BuildSavedDataTableDefs()
 
     l << Table("SentEmail", {
         AutoIncField(),
-        Label(MemoField("ToAddr"), "Címzett"),
+        Label(Required(MemoField("ToAddr")), "Címzett"),
         Label(MemoField("Uzenet"), "Üzenet szöveg"),
         Label(TextField("Subject", 200), "Tárgy"),
         DateTimeField("SendTime"),
         BoolField("Processed"),
         MemoField("SentFiles"),
     });
-    l.last().fields[1].required = true;   // ToAddr
 
     l << Table("Grafikon", {
         AutoIncField(),

@@ -1,10 +1,11 @@
 #pragma once
-// Small builders for the table declarations of the saved-data, history,
-// clipboard and memory homes: labels, pick lists, formats and variants of
-// another home's table.
+// Small builders for the table declarations: labels, pick lists, formats,
+// and tables derived from another declaration with a few changes, so that
+// a column list is written once.
 
 #include "database/dataset/FieldDef.h"
 #include <QStringList>
+#include <utility>
 
 namespace tv::tabledef {
 
@@ -14,7 +15,14 @@ inline FieldDef Label(FieldDef f, const QString &label)
     return f;
 }
 
-// The column stores `keyField` of `dataSet`; grids offer `resultField`.
+inline FieldDef Required(FieldDef f)
+{
+    f.required = true;
+    return f;
+}
+
+// The column stores `keyField` of `dataSet`; grids offer `resultField`
+// (fields joined by ";").
 inline FieldDef Pick(FieldDef f, const QString &dataSet, const QString &resultField,
                      const QString &keyField = QStringLiteral("ID"))
 {
@@ -22,6 +30,16 @@ inline FieldDef Pick(FieldDef f, const QString &dataSet, const QString &resultFi
     f.lookupKeyFields = keyField;
     f.lookupResultField = resultField;
     f.keyFields = f.name;
+    return f;
+}
+
+// A not stored column: dataSet.Lookup(lookupKey, this row's keyField, result).
+inline FieldDef Lookup(FieldDef shape, const QString &dataSet, const QString &keyField,
+                       const QString &lookupKey, const QString &result)
+{
+    FieldDef f = Pick(std::move(shape), dataSet, result, lookupKey);
+    f.kind = FieldKind::Lookup;
+    f.keyFields = keyField;
     return f;
 }
 
@@ -52,14 +70,36 @@ inline TableDef Table(const QString &name, QList<FieldDef> fields, QList<IndexDe
     return t;
 }
 
-// A table with another table's columns under a new name: `moves` puts a
-// column right after another ({column, after}), `overrides` replaces the
-// declaration of a column of the same name. A missing base gives no columns.
+// A table with another table's stored columns under a new name (no indexes):
+// `moves` puts a column right after another ({column, after}), `retypes` as
+// Retype below. A missing base gives no columns.
 struct Move {
     QString field;
     QString after;
 };
 TableDef DerivedTable(const TableDef *base, const QString &name, const QList<Move> &moves = {},
-                      const QList<FieldDef> &overrides = {});
+                      const QList<FieldDef> &retypes = {});
+
+// Changes to a derived table. Columns are matched by name, case-insensitively;
+// a column the table does not have is passed over.
+
+// Takes the type, size and required flag of each given column; the name and
+// presentation stay.
+void Retype(TableDef &t, const QList<FieldDef> &columns);
+// Puts each given declaration, name included, in place of the column of the
+// same name.
+void Replace(TableDef &t, const QList<FieldDef> &columns);
+void Drop(TableDef &t, const QStringList &columns);
+// Drops every column after `last`.
+void DropAfter(TableDef &t, const QString &last);
+// Inserts `columns` in their order right after `after` (at the end when absent).
+void InsertAfter(TableDef &t, const QString &after, const QList<FieldDef> &columns);
+// {column, label} pairs; an empty label shows the column's name.
+void Relabel(TableDef &t, const QList<std::pair<QString, QString>> &labels);
+void Unlabel(TableDef &t, const QStringList &columns);
+void Unlabel(TableDef &t);   // every column
+// Removes the pick list of the columns.
+void Unpick(TableDef &t, const QStringList &columns);
+void Require(TableDef &t, const QStringList &columns);
 
 } // namespace tv::tabledef

@@ -1,6 +1,8 @@
 #include "app/core/MainForm.h"
+#include "app/ui/Application.h"
 #include "app/ui/LogoBox.h"
 #include "app/ui/MainFormView.h"
+#include "database/dataset/DataSet.h"
 #include "support/TestEnv.h"
 #include <QApplication>
 #include <QLabel>
@@ -31,9 +33,20 @@ TEST(MainWindow, ShowsErrorLineSplashAndPages)
     EXPECT_EQ(view.Pages->currentWidget(), view.Page("NevjegyTab"));
 }
 
+TEST(MainWindow, UnhandledExceptionReachesTheErrorLine)
+{
+    tvtest::ProgramFolder pf;
+    QObject target;
+    QObject::connect(&target, &QObject::objectNameChanged, [] { throw tv::EDatabaseError("elveszett kapcsolat"); });
+    QMetaObject::invokeMethod(&target, [&] { target.setObjectName("x"); }, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pf.errors.size(), 1);
+    EXPECT_EQ(pf.errors[0], "NEM KEZELT KIVÉTEL!!! elveszett kapcsolat");
+}
+
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
