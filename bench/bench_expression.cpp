@@ -1,7 +1,9 @@
 // Time per evaluation of compiled expressions: our engine against muParser
 // on the same expressions and variable values. Both compile once; each
-// iteration changes a variable and evaluates. Prints both times and their
-// ratio (ours / muParser).
+// iteration changes a variable and evaluates. The "text" rows compile and
+// evaluate in every iteration, as the program does with expressions whose
+// names it has replaced by values. Prints both times and their ratio
+// (ours / muParser).
 
 #include "expression/Formula.h"
 
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -59,6 +62,33 @@ void BM_MuParser(benchmark::State &state, const Expr &e)
     benchmark::DoNotOptimize(sum);
 }
 
+// Compiling and evaluating a text of numbers in every iteration.
+const Expr kTexts[] = {
+    {"text_arith", "(1.5+2.5)*(3.5-1.5)/2+1.5^2", "(1.5+2.5)*(3.5-1.5)/2+1.5^2"},
+    {"text_if", "IF 12.5 > 10 THEN 1 ELSE 0 ENDD", "12.5 > 10 ? 1 : 0"},
+};
+
+void BM_OursText(benchmark::State &state, const Expr &e)
+{
+    tv::TArtFormula f;
+    const QString text = QString::fromLatin1(e.ours);
+    double sum = 0;
+    for (auto _ : state)
+        sum += f.ComputeStrN(text);
+    benchmark::DoNotOptimize(sum);
+}
+
+void BM_MuParserText(benchmark::State &state, const Expr &e)
+{
+    mu::Parser p;
+    double sum = 0;
+    for (auto _ : state) {
+        p.SetExpr(e.mu);
+        sum += p.Eval();
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
 class Collect : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> ns;
@@ -87,15 +117,21 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark((std::string("ours/") + e.name).c_str(), BM_Ours, e);
         benchmark::RegisterBenchmark((std::string("muparser/") + e.name).c_str(), BM_MuParser, e);
     }
+    for (const Expr &e : kTexts) {
+        benchmark::RegisterBenchmark((std::string("ours/") + e.name).c_str(), BM_OursText, e);
+        benchmark::RegisterBenchmark((std::string("muparser/") + e.name).c_str(), BM_MuParserText, e);
+    }
     benchmark::Initialize(&argc, argv);
     Collect reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-10s %12s %12s %8s\n", "expression", "ours ns", "muparser ns", "ratio");
-    for (const Expr &e : kExprs) {
+    std::printf("\n%-12s %12s %12s %8s\n", "expression", "ours ns", "muparser ns", "ratio");
+    std::vector<Expr> all(std::begin(kExprs), std::end(kExprs));
+    all.insert(all.end(), std::begin(kTexts), std::end(kTexts));
+    for (const Expr &e : all) {
         const auto o = reporter.ns.find(std::string("ours/") + e.name);
         const auto m = reporter.ns.find(std::string("muparser/") + e.name);
         if (o != reporter.ns.end() && m != reporter.ns.end())
-            std::printf("%-10s %12.1f %12.1f %8.2f\n", e.name, o->second, m->second, o->second / m->second);
+            std::printf("%-12s %12.1f %12.1f %8.2f\n", e.name, o->second, m->second, o->second / m->second);
     }
     return 0;
 }

@@ -150,6 +150,7 @@ void TDm::OpeningBlock()
         const QString version = GetVersionString();
         ini.WriteString(QStringLiteral("Version"), QStringLiteral("Number"), version);
         VersionChanged = oldVersion != version;
+        PreviousVersion = oldVersion;
 
         // 4. Size limit of the saved-data file. A value without digits keeps
         // the default and is reported; it must not stop the start-up.

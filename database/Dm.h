@@ -58,7 +58,28 @@ public:
 
     // The main window's variable list, filled at the end of the start-up.
     TVars *Vars = nullptr;
+    // The main window's colour schemas, filled by the start-up.
+    class TColorSchemaList *ColorSchemaList = nullptr;
     bool VersionChanged = false;
+    // The version text the ini held before this start (empty on a first start).
+    QString PreviousVersion;
+
+    // Window metrics the default screen sizes are computed with; the window
+    // layer may set the real ones before the start-up.
+    struct TScreenMetrics {
+        int FrameWidth = 4;       // sizing frame of a window
+        int CaptionHeight = 23;   // title bar
+    } ScreenMetrics;
+
+    // Ends the process after a start-up failure the program cannot run with
+    // (the message is shown first). Unset: std::exit(1).
+    std::function<void()> OnEndProcess;
+
+    // The computer's name as the SetByPC table holds it.
+    static QString SetByPcName();
+    // Renumbers Prioritas 1, 2, 3 ... within each telephone group (TelefonT
+    // in group, priority order); only changed rows are written.
+    void TelefonPrioritas();
 
     // The start-up: reads the ini, opens or creates every database.
     void DataModuleCreate();
@@ -71,6 +92,30 @@ private:
     void OpenDatabases();
     void StartupTables();
     QString DesignConnectionString() const;
+
+    // Start-up steps after the databases are open, in their order.
+    bool UpgradePlcAndValuesSets();
+    void UpgradeSavedDataColumns();
+    void UpgradeDesignColumns();
+    void OpenStartupTables();
+    void UpgradeControlsAndValuesSets();
+    void OpenSchemaTables();
+    void CheckLogTables();
+    void FillMemoryTablesAndDefaults();
+    void AddDefaultScreenSizes();
+    void MigrateLegacyAccount();
+    void OpenUserTables();
+    void CheckCharts();
+    void CheckSettings();
+    void LoadColorSchemas();
+    void CheckMaps();
+    void CheckUrlapListOrder();
+    void LoadVariables();
+    void AddDefaultPlcAndVariable();
+    void LinkTelefonGroups();
+    void AddDefaultMap();
+    void SortStartupTables();
+    void EndProcess(const QString &text);
 };
 
 extern TDm *Dm;

@@ -10,6 +10,4 @@ void TDm::RepairDatabase(TConnection *conn)
     throw EDatabaseError(QStringLiteral("Az adatbázis javítása nem érhető el: ") + conn->Name());
 }
 
-void TDm::StartupTables() {}
-
 } // namespace tv

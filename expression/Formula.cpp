@@ -1615,7 +1615,8 @@ QString TArtFormula::Compile(const QString &expr, int n, const QStringList &vars
         RaiseCompileError();
     TArtSubFormula *pf = st->pformula;
     pf->fcompiled = st->temp + QChar(fc::RET);
-    pf->fast = BuildFastCode(pf->fcompiled, pf->paramcount);
+    pf->fast.reset();
+    pf->fastRuns = 0;
     return pf->fcompiled;
 }
 

@@ -3,8 +3,10 @@
 // used by computed variables, conditions, captions and alarm texts.
 //
 // The compiled code is a text of 16-bit code units in postfix order with
-// inline operands (see FormulaCodes.h). A run works on the value stack
-// TFormulaCalc. Every compile or run failure raises FormulaException.
+// inline operands (codes in FormulaState.h). A run works on the value stack
+// TFormulaCalc; purely numeric code with numeric inputs runs on plain
+// doubles from its second run on (FormulaFast.cpp), with the same results.
+// Every compile or run failure raises FormulaException.
 //
 // Defined results chosen where the language leaves them open:
 // - floating-point operations whose operands are finite but whose result is
@@ -17,9 +19,10 @@
 //   it with "Invalid floating point operation".
 // - shifts by a count outside 0..63 give 0 (every bit is shifted out).
 // - loops are limited to MaxLoopPasses passes (backward jumps and
-//   sub-program calls) per evaluation, texts
-//   to MaxTextLength characters, sub-program recursion to MaxCallDepth and
-//   the nesting of parentheses, calls and control forms to MaxNesting.
+//   sub-program calls) per evaluation ("Too many loop passes"), texts to
+//   MaxTextLength characters ("Out of memory"), sub-program recursion to
+//   MaxCallDepth ("Stack overflow") and the nesting of parentheses, calls
+//   and control forms to MaxNesting ("Syntax error").
 // - an evaluation started while another runs on the same instance (a dialog
 //   of INPUT or MSG lets timers in) runs on a state of its own and leaves the
 //   running one untouched.
@@ -115,8 +118,11 @@ struct TArtSubFormula {
     TDefArray defvalues;
     QString fcompiled;
     // numeric fast path of fcompiled (null when it has texts or calls with
-    // side effects); used only while it was made from the current code
+    // side effects); made at the second run of a code, so that compiling
+    // for one run costs nothing more; used only while it was made from
+    // the current code
     std::shared_ptr<const TFastCode> fast;
+    int fastRuns = 0;
 };
 
 // Pending operator codes and call markers while compiling.
@@ -362,7 +368,7 @@ public:
     double Random();
     void Randomize();
 
-    // Message texts by key (cUnknownIdentifier, ...).
+    // A message text by its TFormulaMsg number (FormulaState.h).
     QString Msg(int id) const;
 
     struct State;
@@ -372,7 +378,6 @@ private:
     friend struct Compiler;
     class NestGuard;
 
-    void ResetError() { ferror = ER_Ok; }
     void Execute(std::span<TCalcItem> values);
     bool TryFast(std::span<TCalcItem> values, double &result);
     bool RunCode(TArtSubFormula *f, int depth);
@@ -384,7 +389,6 @@ private:
     [[noreturn]] void RaiseNoVar(const QString &name) const;
 
     std::unique_ptr<State> st;
-    int frunning = 0;
 
     // configuration
     QString fvarNameLiterals;

@@ -317,13 +317,13 @@ inline bool RunFastCode(const TFastCode &code, const TCalcItem *vars, std::vecto
             return false;                     \
         s[sp - 2] = r;                        \
         --sp;                                 \
-        break;                                \
+        TV_NEXT;                                \
     }
 #define TV_CMP(OP)                                          \
     {                                                       \
         s[sp - 2] = (s[sp - 2] OP s[sp - 1]) ? 1.0 : 0.0;   \
         --sp;                                               \
-        break;                                              \
+        TV_NEXT;                                              \
     }
 #define TV_INT(EXPR)                                                   \
     {                                                                  \
@@ -333,7 +333,7 @@ inline bool RunFastCode(const TFastCode &code, const TCalcItem *vars, std::vecto
         const qint64 x = qint64(a), y = qint64(b);                     \
         s[sp - 2] = double(EXPR);                                      \
         --sp;                                                          \
-        break;                                                         \
+        TV_NEXT;                                                         \
     }
 #define TV_BINR(OP, RIGHT)                    \
     {                                         \
@@ -341,129 +341,146 @@ inline bool RunFastCode(const TFastCode &code, const TCalcItem *vars, std::vecto
         if (!std::isfinite(r)) [[unlikely]]   \
             return false;                     \
         s[sp - 1] = r;                        \
-        break;                                \
+        TV_NEXT;                                \
     }
 #define TV_CMPR(OP, RIGHT)                                  \
     {                                                       \
         s[sp - 1] = (s[sp - 1] OP (RIGHT)) ? 1.0 : 0.0;     \
-        break;                                              \
+        TV_NEXT;                                              \
     }
-    for (;;) {
-        const FastOp &o = ops[i++];
-        switch (o.op) {
-        case F_ADDV: TV_BINR(+, vars[o.a].data)
-        case F_SUBV: TV_BINR(-, vars[o.a].data)
-        case F_MULV: TV_BINR(*, vars[o.a].data)
-        case F_DIVV: TV_BINR(/, vars[o.a].data)
-        case F_EQV: TV_CMPR(==, vars[o.a].data)
-        case F_NEV: TV_CMPR(!=, vars[o.a].data)
-        case F_LTV: TV_CMPR(<, vars[o.a].data)
-        case F_LEV: TV_CMPR(<=, vars[o.a].data)
-        case F_GTV: TV_CMPR(>, vars[o.a].data)
-        case F_GEV: TV_CMPR(>=, vars[o.a].data)
-        case F_ADDK: TV_BINR(+, o.v)
-        case F_SUBK: TV_BINR(-, o.v)
-        case F_MULK: TV_BINR(*, o.v)
-        case F_DIVK: TV_BINR(/, o.v)
-        case F_EQK: TV_CMPR(==, o.v)
-        case F_NEK: TV_CMPR(!=, o.v)
-        case F_LTK: TV_CMPR(<, o.v)
-        case F_LEK: TV_CMPR(<=, o.v)
-        case F_GTK: TV_CMPR(>, o.v)
-        case F_GEK: TV_CMPR(>=, o.v)
-        case F_NUM: s[sp++] = o.v; break;
-        case F_VAR: s[sp++] = vars[o.a].data; break;
-        case F_ADD: TV_BIN(a + b)
-        case F_SUB: TV_BIN(a - b)
-        case F_MUL: TV_BIN(a * b)
-        case F_DIV: TV_BIN(a / b)
-        case F_POW: TV_BIN(FormulaPow(a, b))
-        case F_NEG: s[sp - 1] = -s[sp - 1]; break;
-        case F_NOT: s[sp - 1] = s[sp - 1] == 0 ? 1 : 0; break;
-        case F_EQ: TV_CMP(==)
-        case F_NE: TV_CMP(!=)
-        case F_LT: TV_CMP(<)
-        case F_LE: TV_CMP(<=)
-        case F_GT: TV_CMP(>)
-        case F_GE: TV_CMP(>=)
-        case F_AND: s[sp - 2] = (s[sp - 2] != 0 && s[sp - 1] != 0) ? 1 : 0; --sp; break;
-        case F_OR: s[sp - 2] = (s[sp - 2] != 0 || s[sp - 1] != 0) ? 1 : 0; --sp; break;
-        case F_XOR: s[sp - 2] = ((s[sp - 2] == 0) != (s[sp - 1] == 0)) ? 1 : 0; --sp; break;
-        case F_IDIV:
-        case F_MOD: {
+    // direct threading: every handler jumps straight to the next one
+    static const void *const labels[] = {
+        &&L_F_NUM, &&L_F_VAR, &&L_F_ADD, &&L_F_SUB, &&L_F_MUL, &&L_F_DIV, &&L_F_POW, &&L_F_NEG,
+        &&L_F_NOT, &&L_F_EQ, &&L_F_NE, &&L_F_LT, &&L_F_LE, &&L_F_GT, &&L_F_GE, &&L_F_AND, &&L_F_OR,
+        &&L_F_XOR, &&L_F_IDIV, &&L_F_MOD, &&L_F_BAND, &&L_F_BOR, &&L_F_BXOR, &&L_F_SHR, &&L_F_SHL,
+        &&L_F_BNOT, &&L_F_JMP, &&L_F_JZ, &&L_F_DROP, &&L_F_RET, &&L_F_FN1, &&L_F_FN2, &&L_F_IFF,
+        &&L_F_FNV, &&L_F_ADDV, &&L_F_SUBV, &&L_F_MULV, &&L_F_DIVV, &&L_F_EQV, &&L_F_NEV, &&L_F_LTV,
+        &&L_F_LEV, &&L_F_GTV, &&L_F_GEV, &&L_F_ADDK, &&L_F_SUBK, &&L_F_MULK, &&L_F_DIVK, &&L_F_EQK,
+        &&L_F_NEK, &&L_F_LTK, &&L_F_LEK, &&L_F_GTK, &&L_F_GEK,
+    };
+    static_assert(sizeof labels / sizeof labels[0] == F_GEK + 1);
+    const FastOp *o = nullptr;
+#define TV_NEXT                      \
+    do {                             \
+        o = &ops[i++];               \
+        goto *labels[o->op];         \
+    } while (0)
+    TV_NEXT;
+    {
+        {
+        L_F_ADDV: TV_BINR(+, vars[o->a].data)
+        L_F_SUBV: TV_BINR(-, vars[o->a].data)
+        L_F_MULV: TV_BINR(*, vars[o->a].data)
+        L_F_DIVV: TV_BINR(/, vars[o->a].data)
+        L_F_EQV: TV_CMPR(==, vars[o->a].data)
+        L_F_NEV: TV_CMPR(!=, vars[o->a].data)
+        L_F_LTV: TV_CMPR(<, vars[o->a].data)
+        L_F_LEV: TV_CMPR(<=, vars[o->a].data)
+        L_F_GTV: TV_CMPR(>, vars[o->a].data)
+        L_F_GEV: TV_CMPR(>=, vars[o->a].data)
+        L_F_ADDK: TV_BINR(+, o->v)
+        L_F_SUBK: TV_BINR(-, o->v)
+        L_F_MULK: TV_BINR(*, o->v)
+        L_F_DIVK: TV_BINR(/, o->v)
+        L_F_EQK: TV_CMPR(==, o->v)
+        L_F_NEK: TV_CMPR(!=, o->v)
+        L_F_LTK: TV_CMPR(<, o->v)
+        L_F_LEK: TV_CMPR(<=, o->v)
+        L_F_GTK: TV_CMPR(>, o->v)
+        L_F_GEK: TV_CMPR(>=, o->v)
+        L_F_NUM: s[sp++] = o->v; TV_NEXT;
+        L_F_VAR: s[sp++] = vars[o->a].data; TV_NEXT;
+        L_F_ADD: TV_BIN(a + b)
+        L_F_SUB: TV_BIN(a - b)
+        L_F_MUL: TV_BIN(a * b)
+        L_F_DIV: TV_BIN(a / b)
+        L_F_POW: TV_BIN(FormulaPow(a, b))
+        L_F_NEG: s[sp - 1] = -s[sp - 1]; TV_NEXT;
+        L_F_NOT: s[sp - 1] = s[sp - 1] == 0 ? 1 : 0; TV_NEXT;
+        L_F_EQ: TV_CMP(==)
+        L_F_NE: TV_CMP(!=)
+        L_F_LT: TV_CMP(<)
+        L_F_LE: TV_CMP(<=)
+        L_F_GT: TV_CMP(>)
+        L_F_GE: TV_CMP(>=)
+        L_F_AND: s[sp - 2] = (s[sp - 2] != 0 && s[sp - 1] != 0) ? 1 : 0; --sp; TV_NEXT;
+        L_F_OR: s[sp - 2] = (s[sp - 2] != 0 || s[sp - 1] != 0) ? 1 : 0; --sp; TV_NEXT;
+        L_F_XOR: s[sp - 2] = ((s[sp - 2] == 0) != (s[sp - 1] == 0)) ? 1 : 0; --sp; TV_NEXT;
+        L_F_IDIV:
+        L_F_MOD: {
             const double a = s[sp - 2], b = s[sp - 1];
             if (!InInt64(a) || !InInt64(b))
                 return false;
             const qint64 x = qint64(a), y = qint64(b);
             if (y == 0)
                 return false;
-            if (o.op == F_IDIV)
+            if (o->op == F_IDIV)
                 s[sp - 2] = double(y == -1 ? qint64(0 - quint64(x)) : x / y);
             else
                 s[sp - 2] = double(y == -1 ? 0 : x % y);
             --sp;
-            break;
+            TV_NEXT;
         }
-        case F_BAND: TV_INT(x & y)
-        case F_BOR: TV_INT(x | y)
-        case F_BXOR: TV_INT(x ^ y)
-        case F_SHR: TV_INT(y < 0 || y > 63 ? 0 : qint64(quint64(x) >> y))
-        case F_SHL: TV_INT(y < 0 || y > 63 ? 0 : qint64(quint64(x) << y))
-        case F_BNOT:
+        L_F_BAND: TV_INT(x & y)
+        L_F_BOR: TV_INT(x | y)
+        L_F_BXOR: TV_INT(x ^ y)
+        L_F_SHR: TV_INT(y < 0 || y > 63 ? 0 : qint64(quint64(x) >> y))
+        L_F_SHL: TV_INT(y < 0 || y > 63 ? 0 : qint64(quint64(x) << y))
+        L_F_BNOT:
             if (!InInt64(s[sp - 1]))
                 return false;
             s[sp - 1] = double(~qint64(s[sp - 1]));
-            break;
-        case F_JMP:
-            if (o.a < i && ++loops > maxLoops)
+            TV_NEXT;
+        L_F_JMP:
+            if (o->a < i && ++loops > maxLoops)
                 return false;
-            i = o.a;
-            break;
-        case F_JZ:
+            i = o->a;
+            TV_NEXT;
+        L_F_JZ:
             if (s[--sp] == 0) {
-                if (o.a < i && ++loops > maxLoops)
+                if (o->a < i && ++loops > maxLoops)
                     return false;
-                i = o.a;
+                i = o->a;
             }
-            break;
-        case F_DROP: --sp; break;
-        case F_RET:
+            TV_NEXT;
+        L_F_DROP: --sp; TV_NEXT;
+        L_F_RET:
             if (sp < 1)
                 return false;
             result = s[sp - 1];
             return true;
-        case F_FN1: {
-            const double r = Fn1(o.fn, s[sp - 1]);
+        L_F_FN1: {
+            const double r = Fn1(o->fn, s[sp - 1]);
             if (!std::isfinite(r))
                 return false;
             s[sp - 1] = r;
-            break;
+            TV_NEXT;
         }
-        case F_FN2: {
+        L_F_FN2: {
             const double x = s[sp - 2];
             const int d = TFormulaCalc::ToIntClamped(s[sp - 1]);
-            const double r = o.fn == B_ROUND ? FormulaRoundTo(x, d) : FormulaTruncTo(x, d);
+            const double r = o->fn == B_ROUND ? FormulaRoundTo(x, d) : FormulaTruncTo(x, d);
             if (!std::isfinite(r))
                 return false;
             s[sp - 2] = r;
             --sp;
-            break;
+            TV_NEXT;
         }
-        case F_IFF:
+        L_F_IFF:
             s[sp - 3] = s[sp - 3] != 0 ? s[sp - 2] : s[sp - 1];
             sp -= 2;
-            break;
-        case F_FNV: {
+            TV_NEXT;
+        L_F_FNV: {
             // the arguments, last first, as the full functions walk them
-            const int cnt = o.a;
+            const int cnt = o->a;
             double r = s[sp - 1];
-            if (o.fn == B_BLOCK) {
+            if (o->fn == B_BLOCK) {
                 // the last argument
-            } else if (o.fn == B_MAX) {
+            } else if (o->fn == B_MAX) {
                 for (int j = 1; j <= cnt; ++j)
                     if (s[sp - j] > r)
                         r = s[sp - j];
-            } else if (o.fn == B_MIN) {
+            } else if (o->fn == B_MIN) {
                 for (int j = 1; j <= cnt; ++j)
                     if (s[sp - j] < r)
                         r = s[sp - j];
@@ -471,16 +488,18 @@ inline bool RunFastCode(const TFastCode &code, const TCalcItem *vars, std::vecto
                 double sum = 0;
                 for (int j = 1; j <= cnt; ++j)
                     sum += s[sp - j];
-                r = o.fn == B_AVG ? sum / double(cnt) : sum;
+                r = o->fn == B_AVG ? sum / double(cnt) : sum;
             }
             if (!std::isfinite(r))
                 return false;
             sp -= cnt - 1;
             s[sp - 1] = r;
-            break;
+            TV_NEXT;
         }
         }
     }
+    return false;
+#undef TV_NEXT
 #undef TV_BIN
 #undef TV_CMP
 #undef TV_INT
@@ -495,29 +514,45 @@ bool TArtFormula::TryFast(std::span<TCalcItem> values, double &result)
 {
     State &s = *st;
     TArtSubFormula *pf = s.pformula;
-    const TFastCode *fast = pf->fast.get();
-    if (!fast || !FastPath || fstep || fast->source.constData() != pf->fcompiled.constData() ||
-        values.size() < size_t(std::max(0, pf->paramcount)))
+    if (!FastPath || fstep)
         return false;
+    const TFastCode *fast = pf->fast.get();
+    if (!fast || fast->source.constData() != pf->fcompiled.constData()) {
+        // built at the second run of a code, tried once
+        if (fast)
+            pf->fastRuns = 0;
+        pf->fast.reset();
+        if (++pf->fastRuns != 2)
+            return false;
+        pf->fast = BuildFastCode(pf->fcompiled, pf->paramcount);
+        fast = pf->fast.get();
+        if (!fast)
+            return false;
+    }
+    // the inputs become the variables, as in a full run (which redoes
+    // this when the fast path gives up)
     const size_t pc = size_t(std::max(0, pf->paramcount));
-    for (size_t i = 0; i < pc; ++i)
+    if (values.size() < pc)
+        return false;
+    if (pf->values.size() != pc) [[unlikely]]
+        pf->values.resize(pc);
+    TCalcItem *vars = pf->values.data();
+    for (size_t i = 0; i < pc; ++i) {
         if (values[i].typ != fdtnumber)
             return false;
-    if (!RunFastCode(*fast, values.data(), s.faststack, MaxLoopPasses, result))
+        TFormulaCalc::Assign(vars[i], values[i]);
+    }
+    if (!RunFastCode(*fast, vars, s.faststack, MaxLoopPasses, result))
         return false;
     // the state a full run leaves: variables, stack top, no error
     if (!s.modulename.isNull())
         s.modulename.clear();
-    if (pf->values.size() != pc)
-        pf->values.resize(pc);
-    if (size_t(pf->varnames.size()) > pc)
+    if (size_t(pf->varnames.size()) > pc) [[unlikely]]
         pf->varnames.resize(qsizetype(pc));
-    for (size_t i = 0; i < pc; ++i)
-        TFormulaCalc::Assign(pf->values[i], values[i]);
     ferror = ER_Ok;
     s.stop = false;
-    s.calc.fpos = 0;
-    s.calc.PushN(result);
+    TFormulaCalc::SetNum(s.calc.fdata[0], result);   // the stack has room for one
+    s.calc.fpos = 1;
     return true;
 }
 

@@ -5,7 +5,8 @@
 // then run. Bytes below 128 are characters; the others stand for words of
 // the language (function names, statement words, operators), or for the
 // Windows-1250 letters when the options allow accented names. Every result
-// is compared between the numeric fast path and the full interpreter.
+// (value or message) must be the same with and without the numeric fast
+// path.
 //
 // Input: [options byte] text
 
@@ -95,10 +96,9 @@ void Configure(TArtFormula &f, uint8_t o)
                         [](TFormulaCalc &c) { return TCalcItem::Number(c.ItemN(0) + c.ItemN(1)); }, 1);
 }
 
-// Runs one text; false for an exception that is no FormulaException.
-QString Run(TArtFormula &f, const QString &text, bool program, bool &numeric)
+// Runs one text: its result, or "!" and the message of its failure.
+QString Run(TArtFormula &f, const QString &text, bool program)
 {
-    numeric = false;
     try {
         if (program) {
             f.CompileProgram(text);
@@ -111,11 +111,15 @@ QString Run(TArtFormula &f, const QString &text, bool program, bool &numeric)
             }
             return {};
         }
-        TCalcItem vals[2] = {TCalcItem::Number(3), TCalcItem::Number(-1.5)};
         f.Compile(text, 2, {"x", "y"});
-        const QString r = f.Compute(vals);
-        numeric = f.Calc().Count() > 0 && f.Calc().Item(0).typ == fdtnumber;
-        return r;
+        // the second run of a compiled code takes the numeric fast path
+        try {
+            TCalcItem first[2] = {TCalcItem::Number(3), TCalcItem::Number(-1.5)};
+            f.Compute(first);
+        } catch (const FormulaException &) {
+        }
+        TCalcItem vals[2] = {TCalcItem::Number(3), TCalcItem::Number(-1.5)};
+        return f.Compute(vals);
     } catch (const FormulaException &e) {
         return QLatin1Char('!') + e.Message();
     }
@@ -137,11 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Configure(fast, o);
     Configure(full, o);
     full.FastPath = false;
-    bool n1 = false, n2 = false;
     QString r1, r2;
     try {
-        r1 = Run(fast, text, program, n1);
-        r2 = Run(full, text, program, n2);
+        r1 = Run(fast, text, program);
+        r2 = Run(full, text, program);
     } catch (...) {
         std::abort();   // only FormulaException may leave the engine
     }
@@ -150,7 +153,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         !text.contains(QLatin1String("randomize"), Qt::CaseInsensitive) &&
         !text.contains(QLatin1String("now"), Qt::CaseInsensitive))
         std::abort();
-    (void)n1;
-    (void)n2;
     return 0;
 }

@@ -4,8 +4,10 @@
 #include "common/IniFile.h"
 #include "common/Log.h"
 #include "common/ProgramDir.h"
+#include "database/ColorSchema.h"
 #include "database/Dm.h"
 #include "database/dataset/DataSet.h"
+#include "database/vars/Var.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -38,8 +40,8 @@ int ScanTimeFromSetting(double scanTimeSec)
 }
 
 TMainForm::TMainForm(const QStringList &params, QObject *parent)
-    : QObject(parent), Params(params), WErrorT(new TMemTable(QStringLiteral("WErrorT"), this)),
-      InfoTimer(new QTimer(this)), Timer1(new QTimer(this))
+    : QObject(parent), Vars(new TVars), ColorSchemaList(new TColorSchemaList), Params(params),
+      WErrorT(new TMemTable(QStringLiteral("WErrorT"), this)), InfoTimer(new QTimer(this)), Timer1(new QTimer(this))
 {
     setObjectName(QStringLiteral("MainForm"));
     if (!MainForm)
@@ -59,6 +61,8 @@ TMainForm::~TMainForm()
         MainForm = nullptr;
         SetErrorInfoReceiver({});
     }
+    delete ColorSchemaList;
+    delete Vars;
 }
 
 void TMainForm::WErrorInfo(const QString &S)

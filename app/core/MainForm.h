@@ -13,6 +13,7 @@ namespace tv {
 class TDm;
 class TMemTable;
 class TVars;
+class TColorSchemaList;
 class TPlcForm;
 class TPortForm;
 
@@ -32,7 +33,8 @@ public:
     ~TMainForm() override;
 
     // --- runtime state shared by the subsystems ------------------------------
-    TVars *Vars = nullptr;
+    TVars *Vars = nullptr;                        // owned; created with the window
+    TColorSchemaList *ColorSchemaList = nullptr;  // owned; filled by the data module
     QList<TPlcForm *> PlcList;
     QList<TPortForm *> PortList;
     bool PlcListBad = false;

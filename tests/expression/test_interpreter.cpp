@@ -256,6 +256,7 @@ TEST(Interpreter, NumericFastPathGivesTheSameResults)
         "LOOP(0, 1) + TILL(a, 1) + SERIES(0, 0, 0, 0)", "RETURN(a) + 1", "SIN(a) + COS(b) * TAN(c)",
         "ASINH(a) + ACOSH(b) + FRAC(c / 3) + INT(-c / 2) + ABS(-a) + SIGN(b - 9)",
     };
+    int usedFast = 0;
     for (const char *e : exprs) {
         TArtFormula fast, full;
         full.FastPath = false;
@@ -265,10 +266,18 @@ TEST(Interpreter, NumericFastPathGivesTheSameResults)
             TCalcItem v2[3] = {TCalcItem::Number(a), TCalcItem::Number(2), TCalcItem::Number(7)};
             QString r1, r2;
             try {
-                r1 = fast.ComputeStr(e, v1, names);
+                // the second run of a compiled code takes the fast path
+                fast.Compile(e, 3, names);
+                TCalcItem w[3] = {v1[0], v1[1], v1[2]};
+                try {
+                    fast.Compute(w);
+                } catch (const FormulaException &) {
+                }
+                r1 = fast.Compute(v1);
             } catch (const FormulaException &x) {
                 r1 = "!" + x.Message();
             }
+            usedFast += fast.Global().fast ? 1 : 0;
             try {
                 r2 = full.ComputeStr(e, v2, names);
             } catch (const FormulaException &x) {
@@ -277,10 +286,18 @@ TEST(Interpreter, NumericFastPathGivesTheSameResults)
             EXPECT_EQ(r1, r2) << e << " a=" << a;
         }
     }
+    EXPECT_EQ(usedFast, 3 * (int(std::size(exprs)) - 1));   // all but the one with texts
+    // the fast code is made at the second run of a compiled code
     TArtFormula f;
+    TCalcItem one[1] = {TCalcItem::Number(1)};
     f.Compile("a * 2 + MAX(a, 1)", 1, {"a"});
+    f.ComputeN(one);
+    EXPECT_FALSE(f.Global().fast);
+    f.ComputeN(one);
     EXPECT_TRUE(f.Global().fast);
     f.Compile("a @ 'x'", 1, {"a"});
+    f.Compute(one);
+    EXPECT_EQ(f.Compute(one), "1x");
     EXPECT_FALSE(f.Global().fast);
     // a text input takes the full path with its own rules
     f.Compile("a + 1", 1, {"a"});
