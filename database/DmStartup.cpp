@@ -4,6 +4,7 @@
 // the default rows of an empty project, the colour schemas and the variables.
 // Every step reports its own failure and the start-up goes on.
 #include "database/Dm.h"
+#include "database/UserEvents.h"
 
 #include "common/Clock.h"
 #include "common/ErrorLine.h"
@@ -142,32 +143,7 @@ int TypeFromText(const QString &t)
     return 3;
 }
 
-// Same-named stored fields from the current row of src into the row being
-// edited in dst (dst's generated key is left alone); resolved once per walk.
-class TFieldCopy {
-public:
-    TFieldCopy(const TDataSet &src, const TDataSet &dst)
-    {
-        for (int i = 0; i < dst.FieldCount(); ++i) {
-            const TField *d = dst.Fields(i);
-            if (!d->Def().stored() || d->Def().isAutoInc())
-                continue;
-            const TField *s = src.FindField(d->FieldName());
-            if (s && s->Def().stored())
-                pairs_.emplace_back(s->Index(), i);
-        }
-    }
-    void Copy(const TDataSet &src, TDataSet &dst) const
-    {
-        for (const auto &[s, d] : pairs_)
-            dst.Fields(d)->SetValue(src.Fields(s)->Value());
-    }
 
-private:
-    std::vector<std::pair<int, int>> pairs_;
-};
-
-void CopyRecordFields(const TDataSet &src, TDataSet &dst) { TFieldCopy(src, dst).Copy(src, dst); }
 
 void Set(TDataSet *ds, const char *field, const Variant &v) { ds->FieldByName(L(field))->SetValue(v); }
 bool IsNull(const TDataSet *ds, const char *field) { return ds->FieldByName(L(field))->IsNull(); }
@@ -503,10 +479,10 @@ void TDm::OpenStartupTables()
         try {
             EventXT->DisableControls();
             try {
-                const TFieldCopy copy(*EventExpT, *EventXT);
+                const TRecordFieldCopy copy(*EventXT, *EventExpT);
                 for (EventExpT->First(); !EventExpT->Eof(); EventExpT->Next()) {
                     EventXT->Append();
-                    copy.Copy(*EventExpT, *EventXT);
+                    copy.Copy(*EventXT, *EventExpT);
                     EventXT->Post();
                 }
             } catch (...) {
@@ -974,13 +950,13 @@ void TDm::LoadVariables()
         ValuesNowT->Open();
         if (Vars)
             Vars->SetPlcTable(PlcT);
-        const TFieldCopy copy(*ValuesSetsT, *ValuesNowT);
+        const TRecordFieldCopy copy(*ValuesNowT, *ValuesSetsT);
         TField *value = ValuesNowT->FieldByName(QStringLiteral("Value"));
         for (ValuesSetsT->First(); !ValuesSetsT->Eof(); ValuesSetsT->Next()) {
             if (Vars)
                 Vars->NewFromValuesSets(*ValuesSetsT)->ResetSavedData(ConnectData);
             ValuesNowT->Append();
-            copy.Copy(*ValuesSetsT, *ValuesNowT);
+            copy.Copy(*ValuesNowT, *ValuesSetsT);
             value->SetAsFloat(0);
             ValuesNowT->Post();
         }
@@ -999,11 +975,11 @@ void TDm::LoadVariables()
     SimulatorT->DisableControls();
     try {
         SimulatorT->Open();
-        const TFieldCopy copy(*ValuesSetsT, *SimulatorT);
+        const TRecordFieldCopy copy(*SimulatorT, *ValuesSetsT);
         TField *value = SimulatorT->FieldByName(QStringLiteral("AValue"));
         for (ValuesSetsT->First(); !ValuesSetsT->Eof(); ValuesSetsT->Next()) {
             SimulatorT->Append();
-            copy.Copy(*ValuesSetsT, *SimulatorT);
+            copy.Copy(*SimulatorT, *ValuesSetsT);
             value->SetAsFloat(0);
             SimulatorT->Post();
         }
@@ -1043,11 +1019,11 @@ void TDm::AddDefaultPlcAndVariable()
         Vars->Sort();
     }
     ValuesNowT->Append();
-    CopyRecordFields(*ValuesSetsT, *ValuesNowT);
+    CopyRecordFields(*ValuesNowT, *ValuesSetsT);
     Set(ValuesNowT, "Value", 0.0);
     ValuesNowT->Post();
     SimulatorT->Append();
-    CopyRecordFields(*ValuesSetsT, *SimulatorT);
+    CopyRecordFields(*SimulatorT, *ValuesSetsT);
     Set(SimulatorT, "AValue", 0.0);
     SimulatorT->Post();
 }

@@ -5,7 +5,11 @@
 #include "common/Log.h"
 #include "common/ProgramDir.h"
 #include "database/ColorSchema.h"
+#include "common/SysUtils.h"
 #include "database/Dm.h"
+#include "database/UserEvents.h"
+#include "database/schema/Sync.h"
+#include "database/vars/Var.h"
 #include "database/dataset/DataSet.h"
 #include "database/vars/Var.h"
 #include <QCoreApplication>
@@ -37,6 +41,27 @@ int ScanTimeFromSetting(double scanTimeSec)
 {
     const qint64 ms = Round(scanTimeSec * 1000.0);
     return ms < 100 ? 100 : int(qMin<qint64>(ms, 86400000));
+}
+
+QStringList ChartTabCaptions(TDataSet &grafikon)
+{
+    QStringList captions;
+    if (!grafikon.Active())
+        return captions;
+    TField *name = grafikon.FieldByName(QStringLiteral("Grafikon"));
+    TField *onlyRoot = grafikon.FieldByName(QStringLiteral("OnlyTreeRoot"));
+    TField *id = grafikon.FieldByName(QStringLiteral("ID"));
+    for (int i = 0; i < grafikon.RecordCount(); ++i) {
+        const QString text = grafikon.FieldValue(i, name->Index()).toString();
+        if (i == 0) {
+            captions << text;
+            continue;
+        }
+        if (grafikon.FieldValue(i, onlyRoot->Index()).toBool())
+            continue;
+        captions << (text.isEmpty() ? QStringLiteral("ID:") + grafikon.FieldValue(i, id->Index()).toString() : text);
+    }
+    return captions;
 }
 
 TMainForm::TMainForm(const QStringList &params, QObject *parent)
@@ -129,6 +154,8 @@ void TMainForm::FormActivate()
         return;
     FirstActivation = false;
 
+    Vars->Sort();
+
     MoveGrafikon = false;
     FCopyAlign = 1;
     OldMin = TClock::NowQ().time().minute();
@@ -141,6 +168,8 @@ void TMainForm::FormActivate()
     } catch (...) {
     }
     SetInf(QStringLiteral("PLC felület létrehozása"), 5);
+    if (Dm)
+        OpenCheckedTable(Dm->PlcT);
     CreatePLCList();
     JelzoW = 0;
     TelefonSzabad = 1;
@@ -181,6 +210,62 @@ void TMainForm::FormActivate()
     SelectOptionClick();
     RestartHoursDefaults();
     emit splashDone();
+}
+
+namespace {
+// The one Settings row, when the data module has it open.
+TDataSet *settingsRow()
+{
+    if (!Dm || !Dm->SettingsT || !Dm->SettingsT->Active() || Dm->SettingsT->IsEmpty())
+        return nullptr;
+    return Dm->SettingsT;
+}
+} // namespace
+
+void TMainForm::ApplyZoom()
+{
+    TDataSet *settings = settingsRow();
+    if (!settings)
+        return;
+    if (settings->FieldByName(QStringLiteral("Zoom"))->IsNull()) {
+        settings->Edit();
+        settings->FieldByName(QStringLiteral("Zoom"))->SetAsInteger(100);
+        settings->Post();
+    }
+    // Building the map pages at this zoom (SetZoom) belongs to the map screens.
+}
+
+void TMainForm::BuildChartTabs()
+{
+    if (Dm && Dm->GrafikonT)
+        emit chartTabsChanged(ChartTabCaptions(*Dm->GrafikonT));
+}
+
+void TMainForm::AdminStartParameter()
+{
+    // The administrator start word is a setting of the installation; the
+    // login it opens arrives with the login dialog.
+    const QString word = IniFile().ReadString(QStringLiteral("Users"), QStringLiteral("AdminStartWord"));
+    Q_UNUSED(word);
+    if (Dm)
+        LogUserEvent(QStringLiteral("Program start.."));
+}
+
+void TMainForm::ApplyScanTimeSetting()
+{
+    if (TDataSet *settings = settingsRow())
+        ScanTime = ScanTimeFromSetting(settings->FieldByName(QStringLiteral("ScanTimeSec"))->AsFloat());
+}
+
+void TMainForm::RestartHoursDefaults()
+{
+    TDataSet *settings = settingsRow();
+    if (!settings || !settings->FieldByName(QStringLiteral("RestartHours"))->IsNull())
+        return;
+    settings->Edit();
+    settings->FieldByName(QStringLiteral("RestartHours"))->SetAsInteger(72);
+    settings->FieldByName(QStringLiteral("PlcStatError"))->SetAsFloat(90.0);
+    settings->Post();
 }
 
 void TMainForm::Restart()

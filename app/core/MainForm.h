@@ -26,6 +26,12 @@ TCommMode CommModeFromParams(const QStringList &params, TCommMode current = TCom
 // The scan period from the setting ScanTimeSec (seconds): rounded ms, at least 100.
 int ScanTimeFromSetting(double scanTimeSec);
 
+class TDataSet;
+// Captions of the chart tabs from the Grafikon rows in table order: the first
+// row always names tab 0; later rows marked OnlyTreeRoot get no tab; an empty
+// name shows "ID:" + its ID.
+QStringList ChartTabCaptions(TDataSet &grafikon);
+
 class TMainForm : public QObject {
     Q_OBJECT
 public:
@@ -88,6 +94,7 @@ signals:
     void splashDone();
     void commModeChanged(TCommMode mode);
     void activePageRequested(const QString &pageName);
+    void chartTabsChanged(const QStringList &captions);
 
 private:
     // Steps of the first activation that later subsystems provide; each is

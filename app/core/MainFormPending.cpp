@@ -8,19 +8,14 @@ namespace tv {
 void TMainForm::StartModemIfEnabled() {}         // GSM modem
 void TMainForm::CreateSpeechEngine() {}          // speech
 void TMainForm::CreatePLCList() {}               // PLC and port objects
-void TMainForm::ApplyZoom() {}                   // map pages (SetZoom)
-void TMainForm::BuildChartTabs() {}              // chart tabs from GrafikonT
-void TMainForm::AdminStartParameter() {}         // login by the administrator start word, "Program start.." event
 void TMainForm::CreateTreesAndPages() {}         // CreateTree, PagesPageChanging, cxMapPagesChange, FindGrafikonIDs
 void TMainForm::BeallitasokEngedelyezese() {}    // rights applied to the window
 void TMainForm::SetPlcErrors() {}                // PLC error system variables
 void TMainForm::OpenPopupMaps() {}               // maps marked OnlyPopup and NoClosePopup
 void TMainForm::SelectFirstPage() { emit activePageRequested(QStringLiteral("NevjegyTab")); }   // FindRightMap
 void TMainForm::LookSaveData() {}                // saving PC decision
-void TMainForm::ApplyScanTimeSetting() {}        // ScanTime from Settings.ScanTimeSec
 void TMainForm::ShowMonitorWindows() {}          // monitors 2 and 3
 void TMainForm::SelectOptionClick() {}           // designer selection option
-void TMainForm::RestartHoursDefaults() {}        // Settings.RestartHours / PlcStatError defaults
 void TMainForm::Timer1Timer() {}                 // main cycle
 
 } // namespace tv

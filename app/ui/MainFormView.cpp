@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -51,7 +52,7 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     Pages->setObjectName(QStringLiteral("Pages"));
     QWidget *settings = addPage(Pages, "SettingsTab", QStringLiteral("Beállítások  "));
     addPage(Pages, "AktualTab", QStringLiteral("Aktuális értékek"));
-    addPage(Pages, "GrafikonTab", QStringLiteral("  Grafikon  "));
+    QWidget *grafikon = addPage(Pages, "GrafikonTab", QStringLiteral("  Grafikon  "));
     QWidget *terkep = addPage(Pages, "TerkepTab", QStringLiteral("  Térkép   "));
     addPage(Pages, "AlarmTab", QStringLiteral("Események"));
     QWidget *nevjegy = addPage(Pages, "NevjegyTab", QStringLiteral("  Névjegy  "));
@@ -71,6 +72,12 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
         {"DataMonitorTab", "Adat monitor"}, {"StackTab", "Verem"}};
     for (const auto &[name, caption] : setPages)
         addPage(SetPages, name, QString::fromUtf8(caption));
+
+    GrafikonPages = new QTabBar(grafikon);
+    GrafikonPages->setObjectName(QStringLiteral("GrafikonPages"));
+    auto *grafLay = new QVBoxLayout(grafikon);
+    grafLay->addWidget(GrafikonPages);
+    grafLay->addStretch(1);
 
     MapPages = new QTabWidget(terkep);
     MapPages->setObjectName(QStringLiteral("MapPages"));
@@ -98,6 +105,12 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
         delete LogoBox;
         LogoBox = nullptr;
         Pages->setEnabled(true);
+    });
+    connect(core_, &TMainForm::chartTabsChanged, this, [this](const QStringList &captions) {
+        while (GrafikonPages->count() > 0)
+            GrafikonPages->removeTab(0);
+        for (const QString &c : captions)
+            GrafikonPages->addTab(c);
     });
     connect(core_, &TMainForm::activePageRequested, this, [this](const QString &name) {
         if (QWidget *w = Page(name))

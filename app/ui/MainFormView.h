@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 class QLabel;
+class QTabBar;
 class QTabWidget;
 class QWidget;
 
@@ -26,6 +27,7 @@ public:
     QTabWidget *Pages;
     QTabWidget *SetPages;
     QTabWidget *MapPages;
+    QTabBar *GrafikonPages;
     QWidget *ErrorPanel;
     QLabel *ErrorInfo;
     QLabel *Version;

@@ -1,4 +1,6 @@
 #include "app/core/MainForm.h"
+#include "database/Dm.h"
+#include "database/dataset/DataSet.h"
 #include "support/TestEnv.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -49,6 +51,42 @@ TEST(Startup, FirstActivationRunsOnceAndMakesBlockFolder)
     mf.FormActivate();   // later activations: the short prologue only
     EXPECT_EQ(splashes, 6);
     EXPECT_EQ(mf.StartUpTime, started);   // run time counts from the process start
+}
+
+TEST(Startup, ChartTabCaptions)
+{
+    TMemTable g("GrafikonT");
+    g.SetFieldDefs({IntField("ID"), TextField("Grafikon", 30), BoolField("OnlyTreeRoot")});
+    g.Open();
+    g.AppendRecord({{"ID", 1}, {"Grafikon", ""}, {"OnlyTreeRoot", true}});   // the first row always names tab 0
+    g.AppendRecord({{"ID", 2}, {"Grafikon", "Kazán"}, {"OnlyTreeRoot", false}});
+    g.AppendRecord({{"ID", 3}, {"Grafikon", "Csak fa"}, {"OnlyTreeRoot", true}});
+    g.AppendRecord({{"ID", 4}, {"Grafikon", ""}, {"OnlyTreeRoot", false}});
+    EXPECT_EQ(ChartTabCaptions(g), QStringList({"", "Kazán", "ID:4"}));
+}
+
+TEST(Startup, FirstActivationOnTheDefaultProject)
+{
+    tvtest::ProgramFolder pf;
+    TMainForm mf;
+    mf.FormCreate();
+    TDm dm;
+    dm.Vars = mf.Vars;
+    dm.ColorSchemaList = mf.ColorSchemaList;
+    dm.DataModuleCreate();
+    QStringList tabs;
+    QObject::connect(&mf, &TMainForm::chartTabsChanged, [&](const QStringList &c) { tabs = c; });
+    mf.FormActivate();
+
+    EXPECT_EQ(mf.ScanTime, 500);   // the default row holds 0.5 s
+    EXPECT_EQ(tabs, QStringList({"Grafikon 1."}));
+    EXPECT_EQ(dm.SettingsT->FieldByName("Zoom")->AsInteger(), 100);
+    EXPECT_EQ(dm.SettingsT->FieldByName("RestartHours")->AsInteger(), 72);
+    EXPECT_EQ(dm.SettingsT->FieldByName("PlcStatError")->AsFloat(), 90.0);
+    dm.UserEventT->Requery();
+    ASSERT_GE(dm.UserEventT->RecordCount(), 1);
+    EXPECT_TRUE(dm.UserEventT->Locate("UserEvent", Variant("Program start..")));
+    EXPECT_TRUE(pf.errors.isEmpty()) << pf.errors.join('|').toStdString();
 }
 
 int main(int argc, char **argv)
