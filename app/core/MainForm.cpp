@@ -10,8 +10,10 @@
 #include "database/UserEvents.h"
 #include "database/schema/Sync.h"
 #include "database/vars/Var.h"
+#include "expression/Formula.h"
 #include "database/dataset/DataSet.h"
 #include "database/vars/Var.h"
+#include "expression/Formula.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -43,6 +45,16 @@ int ScanTimeFromSetting(double scanTimeSec)
     return ms < 100 ? 100 : int(qMin<qint64>(ms, 86400000));
 }
 
+bool LoginNeededForControl(const QString &requiredRights, const QString &userRights, bool userEnterNeed)
+{
+    bool okR = false, okU = false;
+    const int r = requiredRights.trimmed().toInt(&okR);
+    const int u = userRights.trimmed().toInt(&okU);
+    if (okR && r > 0 && (userRights.trimmed().isEmpty() || !okU || u < r))
+        return true;
+    return userEnterNeed && userRights.trimmed().isEmpty();
+}
+
 QStringList ChartTabCaptions(TDataSet &grafikon)
 {
     QStringList captions;
@@ -65,7 +77,7 @@ QStringList ChartTabCaptions(TDataSet &grafikon)
 }
 
 TMainForm::TMainForm(const QStringList &params, QObject *parent)
-    : QObject(parent), Vars(new TVars), ColorSchemaList(new TColorSchemaList), Params(params),
+    : QObject(parent), Vars(new TVars), ColorSchemaList(new TColorSchemaList), Calc(new TArtFormula), Params(params),
       WErrorT(new TMemTable(QStringLiteral("WErrorT"), this)), InfoTimer(new QTimer(this)), Timer1(new QTimer(this))
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -86,6 +98,7 @@ TMainForm::~TMainForm()
         MainForm = nullptr;
         SetErrorInfoReceiver({});
     }
+    delete Calc;
     delete ColorSchemaList;
     delete Vars;
 }
@@ -173,6 +186,9 @@ void TMainForm::FormActivate()
     CreatePLCList();
     JelzoW = 0;
     TelefonSzabad = 1;
+
+    // Variable names may hold a block dot and accented letters.
+    Calc->SetVarNameLiterals(Calc->VarNameLiterals() + ExtendedVarNameLiterals());
 
     SetInf(QStringLiteral("Térkép elemek betöltése..."), 3);
     try {
@@ -266,6 +282,29 @@ void TMainForm::RestartHoursDefaults()
     settings->FieldByName(QStringLiteral("RestartHours"))->SetAsInteger(72);
     settings->FieldByName(QStringLiteral("PlcStatError"))->SetAsFloat(90.0);
     settings->Post();
+}
+
+namespace {
+QString currentUserRights()
+{
+    if (!Dm || !Dm->UserNowT || !Dm->UserNowT->Active() || Dm->UserNowT->IsEmpty())
+        return QString();
+    return Dm->UserNowT->FieldByName(QStringLiteral("Rights"))->AsString();
+}
+} // namespace
+
+bool TMainForm::UserOkForComp(const QString &rights, QObject *control)
+{
+    TDataSet *settings = settingsRow();
+    const bool enterNeed = settings && settings->FieldByName(QStringLiteral("UserEnterNeed"))->AsBoolean();
+    if (!LoginNeededForControl(rights, currentUserRights(), enterNeed))
+        return true;
+    if (!LoginDialog || !LoginDialog(control))
+        return false;
+    const QString now = currentUserRights();
+    bool ok = false;
+    const int u = now.trimmed().toInt(&ok);
+    return ok && !now.trimmed().isEmpty() && u >= rights.trimmed().toInt();
 }
 
 void TMainForm::Restart()

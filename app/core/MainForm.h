@@ -7,12 +7,14 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 namespace tv {
 
 class TDm;
 class TMemTable;
 class TVars;
+class TArtFormula;
 class TColorSchemaList;
 class TPlcForm;
 class TPortForm;
@@ -25,6 +27,11 @@ enum class TCommMode { OffLine, OnLine, Simulator };
 TCommMode CommModeFromParams(const QStringList &params, TCommMode current = TCommMode::OnLine);
 // The scan period from the setting ScanTimeSec (seconds): rounded ms, at least 100.
 int ScanTimeFromSetting(double scanTimeSec);
+
+// A control's operation needs a login first: required rights R (text of
+// Controls.Rights) above 0 and the user's rights U empty or below R; or
+// Settings.UserEnterNeed on and nobody logged in.
+bool LoginNeededForControl(const QString &requiredRights, const QString &userRights, bool userEnterNeed);
 
 class TDataSet;
 // Captions of the chart tabs from the Grafikon rows in table order: the first
@@ -41,6 +48,7 @@ public:
     // --- runtime state shared by the subsystems ------------------------------
     TVars *Vars = nullptr;                        // owned; created with the window
     TColorSchemaList *ColorSchemaList = nullptr;  // owned; filled by the data module
+    TArtFormula *Calc = nullptr;                  // owned; the program's expression engine
     QList<TPlcForm *> PlcList;
     QList<TPortForm *> PortList;
     bool PlcListBad = false;
@@ -81,6 +89,13 @@ public:
     void FormActivate();
     // Starts a new instance with "restart" and ends the event loop.
     void Restart();
+
+    // True when the logged-in user may operate a control with these required
+    // rights, after a login when needed. The login dialog is installed by the
+    // window layer (LoginDialog: shows it next to the control, returns true on
+    // OK); without one a needed login is refused.
+    bool UserOkForComp(const QString &rights, QObject *control);
+    std::function<bool(QObject *control)> LoginDialog;
 
     // The cycle timer (20 ms); enabled at the end of the first activation.
     QTimer *Timer1;

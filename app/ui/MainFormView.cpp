@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
@@ -126,6 +128,11 @@ QWidget *TMainFormView::Page(const QString &name) const
         if (Pages->widget(i)->objectName() == name)
             return Pages->widget(i);
     return nullptr;
+}
+
+bool TMainFormView::SaveScreenshotJpeg(const QString &fileName)
+{
+    return grab().toImage().save(fileName, "JPG");
 }
 
 void TMainFormView::FormCreate()

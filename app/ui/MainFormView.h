@@ -35,6 +35,8 @@ public:
     TLogoBox *LogoBox = nullptr;
 
     QWidget *Page(const QString &name) const;   // a page of Pages by object name
+    // The main window's image as a JPEG file (e-mail attachments).
+    bool SaveScreenshotJpeg(const QString &fileName);
 
 protected:
     void showEvent(QShowEvent *e) override;

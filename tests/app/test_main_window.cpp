@@ -5,6 +5,7 @@
 #include "database/dataset/DataSet.h"
 #include "support/TestEnv.h"
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -27,6 +28,11 @@ TEST(MainWindow, ShowsErrorLineSplashAndPages)
     EXPECT_EQ(view.Pages->tabText(view.Pages->indexOf(view.Page("TerkepTab"))), "  Térkép   ");
     EXPECT_FALSE(view.Pages->isTabVisible(view.Pages->indexOf(view.Page("WeatherTab"))));
     EXPECT_EQ(view.SetPages->count(), 17);
+
+    view.resize(640, 480);
+    ASSERT_TRUE(view.SaveScreenshotJpeg(pf.path("shot.jpg")));
+    QImage shot(pf.path("shot.jpg"));
+    EXPECT_EQ(shot.size(), QSize(640, 480));
 
     core.FormActivate();
     EXPECT_EQ(view.LogoBox, nullptr);   // freed at the end of the first activation

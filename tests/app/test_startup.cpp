@@ -1,5 +1,6 @@
 #include "app/core/MainForm.h"
 #include "database/Dm.h"
+#include "expression/Formula.h"
 #include "database/dataset/DataSet.h"
 #include "support/TestEnv.h"
 #include <QCoreApplication>
@@ -53,6 +54,25 @@ TEST(Startup, FirstActivationRunsOnceAndMakesBlockFolder)
     EXPECT_EQ(mf.StartUpTime, started);   // run time counts from the process start
 }
 
+TEST(Rights, LoginNeededForControl)
+{
+    struct Case { QString required, user; bool enterNeed, needed; };
+    const Case cases[] = {
+        {"0", "", false, false},  {"0", "", true, true},    {"0", "10", true, false},
+        {"50", "40", false, true}, {"50", "50", false, false}, {"50", "", false, true},
+        {"", "", false, false},   {"", "", true, true},     {"100", "100", true, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LoginNeededForControl(c.required, c.user, c.enterNeed), c.needed)
+            << c.required.toStdString() << "/" << c.user.toStdString() << "/" << c.enterNeed;
+    // Without a login dialog a needed login is refused; a cancelled one too.
+    TMainForm mf;
+    EXPECT_TRUE(mf.UserOkForComp("0", nullptr));
+    EXPECT_FALSE(mf.UserOkForComp("50", nullptr));
+    mf.LoginDialog = [](QObject *) { return false; };
+    EXPECT_FALSE(mf.UserOkForComp("50", nullptr));
+}
+
 TEST(Startup, ChartTabCaptions)
 {
     TMemTable g("GrafikonT");
@@ -79,6 +99,8 @@ TEST(Startup, FirstActivationOnTheDefaultProject)
     mf.FormActivate();
 
     EXPECT_EQ(mf.ScanTime, 500);   // the default row holds 0.5 s
+    EXPECT_TRUE(mf.Calc->VarNameLiterals().contains(QChar(0x0151)));   // ő
+    EXPECT_TRUE(mf.Calc->VarNameLiterals().contains('.'));
     EXPECT_EQ(tabs, QStringList({"Grafikon 1."}));
     EXPECT_EQ(dm.SettingsT->FieldByName("Zoom")->AsInteger(), 100);
     EXPECT_EQ(dm.SettingsT->FieldByName("RestartHours")->AsInteger(), 72);
