@@ -41,3 +41,43 @@ bool TWidgetPrompt::InputQuery(const QString &caption, const QString &prompt, QS
 }
 
 } // namespace tv
+
+namespace tv {
+
+int TWidgetPrompt::MessageBoxFlags(const QString &text, const QString &caption, int flags)
+{
+    using B = QMessageBox::StandardButton;
+    // Windows MB_* button sets and the IDs their buttons answer with.
+    struct Button { B button; int id; };
+    static const QList<Button> sets[] = {
+        {{B::Ok, 1}},
+        {{B::Ok, 1}, {B::Cancel, 2}},
+        {{B::Abort, 3}, {B::Retry, 4}, {B::Ignore, 5}},
+        {{B::Yes, 6}, {B::No, 7}, {B::Cancel, 2}},
+        {{B::Yes, 6}, {B::No, 7}},
+        {{B::Retry, 4}, {B::Cancel, 2}},
+        {{B::Cancel, 2}, {B::Retry, 10}, {B::Ignore, 11}},
+    };
+    const int set = flags & 0x0F;
+    const QList<Button> &buttons = sets[set < 7 ? set : 0];
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (flags & 0xF0) {
+    case 0x10: icon = QMessageBox::Critical; break;
+    case 0x20: icon = QMessageBox::Question; break;
+    case 0x30: icon = QMessageBox::Warning; break;
+    case 0x40: icon = QMessageBox::Information; break;
+    default: break;
+    }
+    QMessageBox box(icon, caption.isEmpty() ? QApplication::applicationName() : caption, DisplayText(text));
+    QMessageBox::StandardButtons all;
+    for (const Button &b : buttons)
+        all |= b.button;
+    box.setStandardButtons(all);
+    const int pressed = box.exec();
+    for (const Button &b : buttons)
+        if (b.button == pressed)
+            return b.id;
+    return 2;
+}
+
+} // namespace tv

@@ -9,6 +9,7 @@ public:
     void ShowMessage(const QString &text, Kind kind) override;
     bool AskYesNo(const QString &text, Kind kind, bool defaultYes) override;
     bool InputQuery(const QString &caption, const QString &prompt, QString &value) override;
+    int MessageBoxFlags(const QString &text, const QString &caption, int flags) override;
 };
 
 // Stored texts break lines with CR; Qt wants LF.
