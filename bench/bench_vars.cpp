@@ -3,23 +3,13 @@
 
 #include "database/tables/CodeSets.h"
 #include "database/vars/Var.h"
+#include "tests/support/VarsFixture.h"
 #include <benchmark/benchmark.h>
 
 using namespace tv;
+using tvtest::ValuesSetsDefs;
 
 namespace {
-
-QList<FieldDef> ValuesSetsDefs()
-{
-    return {IntField("ID"), IntField("PlcID"), TextField("Block", 20), TextField("ValueName", 50),
-            TextField("LongName", 200), IntField("TypeI"), IntField("FCode"), IntField("WordNo"),
-            IntField("WrAddr"), IntField("BitNo"), FloatField("Scale"), IntField("SaveFlag"),
-            MemoField("Expression"), BoolField("WriteToPlc"), IntField("LifeSign"), IntField("VSize"),
-            IntField("SaveLinkId1"), IntField("SaveLinkId2"), IntField("SaveLinkId3"),
-            MemoField("Minimum"), MemoField("Maximum"), TextField("Prefix", 20),
-            TextField("Suffix", 20), IntField("VarType"), IntField("Decimals"),
-            BoolField("ReadOnly"), IntField("Rights")};
-}
 
 // A project-like table: 200 blocks of 100 variables over 4 PLCs, stored in
 // ID order (not address or name order), so every sort has work to do.

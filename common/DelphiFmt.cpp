@@ -495,17 +495,6 @@ bool ParseInteger(const QString &text, int bits, qint64 &out)
     return true;
 }
 
-qint64 ClampToInt64(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 9223372036854775807.0)
-        return LLONG_MAX;
-    if (v <= -9223372036854775808.0)
-        return LLONG_MIN;
-    return qint64(v);
-}
-
 // Windows' default system colours (GetSysColor) by COLOR_xxx index, as
 // 0xRRGGBB.
 constexpr quint32 kSystemColors[31] = {
@@ -689,21 +678,32 @@ qint64 StrToInt64Def(const QString &text, qint64 def)
     return ParseInteger(text, 64, v) ? v : def;
 }
 
+qint64 TruncToInt64(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 9223372036854775807.0)
+        return LLONG_MAX;
+    if (v <= -9223372036854775808.0)
+        return LLONG_MIN;
+    return qint64(v);
+}
+
 qint64 Round(double v)
 {
     if (!std::isfinite(v))
-        return ClampToInt64(v);
+        return TruncToInt64(v);
     const double f = std::floor(v);
     const double diff = v - f;   // exact
     double r = f;
     if (diff > 0.5 || (diff == 0.5 && std::fmod(f, 2.0) != 0))
         r = f + 1;
-    return ClampToInt64(r);
+    return TruncToInt64(r);
 }
 
 qint64 RoundHalfAway(double v)
 {
-    return ClampToInt64(std::round(v));
+    return TruncToInt64(std::round(v));
 }
 
 int MulDiv(int a, int b, int c)

@@ -81,6 +81,8 @@ bool TryStrToInt(const QString &text, int &out);   // decimal or "$hex"
 int StrToIntDef(const QString &text, int def);
 qint64 StrToInt64Def(const QString &text, qint64 def);
 
+// Trunc to Int64, held at the range ends; NaN gives 0.
+qint64 TruncToInt64(double v);
 // Banker's rounding (half to even), as Delphi's Round.
 qint64 Round(double v);
 // Half away from zero.

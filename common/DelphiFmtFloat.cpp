@@ -420,17 +420,6 @@ QString ApplySection(const QString &f, const Section &sec, const SectionScan &s,
 
 // --- Format ----------------------------------------------------------------------
 
-qint64 TruncToInt64(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 9223372036854775807.0)
-        return LLONG_MAX;
-    if (v <= -9223372036854775808.0)
-        return LLONG_MIN;
-    return qint64(v);
-}
-
 // Negative numbers as Delphi shows them in %u and %x: two's complement of
 // an Integer when they fit one, else of an Int64.
 quint64 AsUnsigned(qint64 i)

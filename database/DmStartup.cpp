@@ -35,13 +35,6 @@ namespace tv {
 
 namespace {
 
-QString Msg(const std::exception &e)
-{
-    if (auto *db = dynamic_cast<const EDatabaseError *>(&e))
-        return db->message();
-    return QString::fromUtf8(e.what());
-}
-
 QString L(const char *s) { return QString::fromUtf8(s); }
 
 // The system colour of window backgrounds (COLOR_WINDOW), as the signed
@@ -264,7 +257,7 @@ void TDm::StartupTables()
         AddDefaultMap();
         SortStartupTables();
     } catch (const std::exception &e) {
-        ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (Controls)") + Msg(e));
+        ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (Controls)") + ExceptionText(e));
     }
 }
 
@@ -322,7 +315,7 @@ bool TDm::UpgradePlcAndValuesSets()
             });
         }
     } catch (const std::exception &e) {
-        EndProcess(QStringLiteral("A type konverzió nem sikerült.\r") + Msg(e));
+        EndProcess(QStringLiteral("A type konverzió nem sikerült.\r") + ExceptionText(e));
         return false;
     }
     return true;
@@ -347,7 +340,7 @@ void TDm::UpgradeSavedDataColumns()
             ConnectData->Execute(QStringLiteral("UPDATE Grafikon SET GridColor=12632256"));
             GrafikonT->Close();
         } catch (const std::exception &e) {
-            UserPrompt().ShowMessage(QStringLiteral("A Rács color hozzáadása nem sikerült.\r") + Msg(e));
+            UserPrompt().ShowMessage(QStringLiteral("A Rács color hozzáadása nem sikerült.\r") + ExceptionText(e));
         }
     }
 
@@ -359,11 +352,11 @@ void TDm::UpgradeSavedDataColumns()
                 ConnectData->Execute(QStringLiteral("UPDATE GrafikonLines SET Smooth=0, Stair=0, Invert=0"));
             } catch (const std::exception &e) {
                 ErrorInfo(QStringLiteral("A grafikon vonal alapbeállítások az új verzióhoz nem sikerültek. ")
-                          + Msg(e));
+                          + ExceptionText(e));
             }
         }
     } catch (const std::exception &e) {
-        ErrorInfo(QStringLiteral("A grafikon stílus inicializálása nem sikerült.\r") + Msg(e));
+        ErrorInfo(QStringLiteral("A grafikon stílus inicializálása nem sikerült.\r") + ExceptionText(e));
     }
 }
 
@@ -399,7 +392,7 @@ void TDm::UpgradeDesignColumns()
     try {
         Connection->Execute(QStringLiteral("update valuessets set scale= 1 where scale is null"));
     } catch (const std::exception &e) {
-        ErrorInfo(QStringLiteral("ValuesSets Scale null clear error. ") + Msg(e));
+        ErrorInfo(QStringLiteral("ValuesSets Scale null clear error. ") + ExceptionText(e));
     }
     try {
         if (!Has(ColumnNames(Connection, QStringLiteral("ColorSchema")), "MaxColors")) {
@@ -463,18 +456,18 @@ void TDm::OpenStartupTables()
         try {
             OpenCheckedTable(UserEventT);
         } catch (const std::exception &e) {
-            ErrorInfo(QStringLiteral("UserEventT megnyitás hiba. ") + Msg(e));
+            ErrorInfo(QStringLiteral("UserEventT megnyitás hiba. ") + ExceptionText(e));
         }
         try {
             UserEventT->SetSort(QStringLiteral("Idopont DESC"));
         } catch (const std::exception &e) {
-            ErrorInfo(QStringLiteral("UserEventT rendezés hiba. ") + Msg(e));
+            ErrorInfo(QStringLiteral("UserEventT rendezés hiba. ") + ExceptionText(e));
         }
 
         try {
             EventXT->Open();
         } catch (const std::exception &e) {
-            ErrorInfo(QStringLiteral("EventXT megnyitás hiba. ") + Msg(e));
+            ErrorInfo(QStringLiteral("EventXT megnyitás hiba. ") + ExceptionText(e));
         }
         try {
             EventXT->DisableControls();
@@ -492,7 +485,7 @@ void TDm::OpenStartupTables()
             EventXT->EnableControls();
             EventExpT->First();
         } catch (const std::exception &e) {
-            ErrorInfo(QStringLiteral("EventXT áttöltés hiba. ") + Msg(e));
+            ErrorInfo(QStringLiteral("EventXT áttöltés hiba. ") + ExceptionText(e));
         }
 
         OpenCheckedTable(EventsT);
@@ -502,7 +495,7 @@ void TDm::OpenStartupTables()
         PlcT->Close();
         PlcT->Open();
     } catch (const std::exception &e) {
-        ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. ") + Msg(e));
+        ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. ") + ExceptionText(e));
         QThread::msleep(3000);
     }
 }
@@ -595,7 +588,7 @@ void TDm::OpenSchemaTables()
         for (TDataSet *t : std::initializer_list<TDataSet *>{ColorSchemaT, CaptionSchemaT, UserT, UserGroupT, FelbontasT})
             OpenCheckedTable(t);
     } catch (const std::exception &e) {
-        ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (ColorSchema)") + Msg(e));
+        ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (ColorSchema)") + ExceptionText(e));
     }
     try {
         const QStringList indexes = TableIndexNames(Connection, QStringLiteral("ValuesSets"));
@@ -616,7 +609,7 @@ void TDm::CheckLogTables()
         // take minutes.
         InTransaction(ConnectData, [this] { CheckSavedTables(ConnectData, *ValuesSetsT); });
     } catch (const std::exception &e) {
-        ErrorInfo(QStringLiteral("Hiba a mentés táblák ellenőrzése közben. ") + Msg(e));
+        ErrorInfo(QStringLiteral("Hiba a mentés táblák ellenőrzése közben. ") + ExceptionText(e));
     }
 }
 
@@ -645,7 +638,7 @@ void TDm::FillMemoryTablesAndDefaults()
         MigrateLegacyAccount();
         OpenUserTables();
     } catch (const std::exception &e) {
-        ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (AppendRecord)") + Msg(e));
+        ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (AppendRecord)") + ExceptionText(e));
     }
 }
 
@@ -769,7 +762,7 @@ void TDm::CheckCharts()
             GrafikonT->Post();
         }
     } catch (const std::exception &e) {
-        ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (Grafikon)") + Msg(e));
+        ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (Grafikon)") + ExceptionText(e));
     }
 }
 
@@ -841,7 +834,7 @@ void TDm::CheckSettings()
             SetByPCT->Post();
         }
     } catch (const std::exception &e) {
-        ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (Settings) ") + Msg(e));
+        ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (Settings) ") + ExceptionText(e));
     }
 }
 
@@ -880,7 +873,7 @@ void TDm::LoadColorSchemas()
                 ColorSchemaList->Update(*ColorSchemaT);
         }
     } catch (const std::exception &e) {
-        ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (ColorSchema)") + Msg(e));
+        ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (ColorSchema)") + ExceptionText(e));
     }
 }
 
@@ -906,7 +899,7 @@ void TDm::CheckMaps()
         }
         MapsT->SetSort(QString::fromLatin1(MapsSort));
     } catch (const std::exception &e) {
-        ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (Maps)") + Msg(e));
+        ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (Maps)") + ExceptionText(e));
     }
 }
 
@@ -935,7 +928,7 @@ void TDm::CheckUrlapListOrder()
             }
         }
     } catch (const std::exception &e) {
-        ErrorInfo(QStringLiteral("NEM KEZELT KIVÉTEL!!! ") + Msg(e));
+        ErrorInfo(QStringLiteral("NEM KEZELT KIVÉTEL!!! ") + ExceptionText(e));
     }
 }
 

@@ -380,6 +380,7 @@ private:
 
     void Execute(std::span<TCalcItem> values);
     bool TryFast(std::span<TCalcItem> values, double &result);
+    double ComputeNRest(std::span<TCalcItem> values, bool triedFast);
     bool RunCode(TArtSubFormula *f, int depth);
     template <bool StepMode>
     bool RunLoop(TArtSubFormula *f, int depth);

@@ -25,6 +25,10 @@ enum FastOpCode : uint8_t {
     // an operator whose right operand is a variable (V) or a number (K)
     F_ADDV, F_SUBV, F_MULV, F_DIVV, F_EQV, F_NEV, F_LTV, F_LEV, F_GTV, F_GEV,
     F_ADDK, F_SUBK, F_MULK, F_DIVK, F_EQK, F_NEK, F_LTK, F_LEK, F_GTK, F_GEK,
+    // the same with a variable (b) as left operand, pushing the result
+    F_ADDVV, F_SUBVV, F_MULVV, F_DIVVV, F_EQVV, F_NEVV, F_LTVV, F_LEVV, F_GTVV, F_GEVV,
+    F_ADDVK, F_SUBVK, F_MULVK, F_DIVVK, F_EQVK, F_NEVK, F_LTVK, F_LEVK, F_GTVK, F_GEVK,
+    F_SQRT,
 };
 
 // The fused form of a binary operator, or 0.
@@ -199,9 +203,9 @@ std::shared_ptr<const TFastCode> BuildFastCode(const QString &code, int varCount
                 if (opAt[size_t(t)] == int(i) && t >= 0 && k[t] != fc::CALL)
                     return nullptr;
 
-    // Fuse "variable or number, then operator" into one op where no jump
-    // lands between the two.
-    {
+    // Fusing passes: two neighbouring ops become one where no jump lands
+    // on the second; fuse(first, second, out) tells whether they do.
+    auto fusePass = [&](auto fuse) {
         std::vector<char> target(fast->ops.size() + 1, 0);
         for (const FastOp &o : fast->ops)
             if (o.op == F_JMP || o.op == F_JZ)
@@ -210,26 +214,54 @@ std::shared_ptr<const TFastCode> BuildFastCode(const QString &code, int varCount
         std::vector<int> remap(fast->ops.size() + 1, 0);
         for (size_t i = 0; i < fast->ops.size(); ++i) {
             remap[i] = int(out.size());
-            const FastOp &o = fast->ops[i];
-            if ((o.op == F_VAR || o.op == F_NUM) && i + 1 < fast->ops.size() && !target[i + 1]) {
-                const uint8_t f = Fused(fast->ops[i + 1].op, o.op == F_VAR);
-                if (f) {
-                    FastOp g = o;
-                    g.op = f;
-                    out.push_back(g);
-                    remap[i + 1] = int(out.size()) - 1;
-                    ++i;
-                    continue;
-                }
+            FastOp g;
+            if (i + 1 < fast->ops.size() && !target[i + 1] && fuse(fast->ops[i], fast->ops[i + 1], g)) {
+                out.push_back(g);
+                remap[i + 1] = int(out.size()) - 1;
+                ++i;
+                continue;
             }
-            out.push_back(o);
+            out.push_back(fast->ops[i]);
         }
         remap[fast->ops.size()] = int(out.size());
         for (FastOp &o : out)
             if (o.op == F_JMP || o.op == F_JZ)
                 o.a = remap[size_t(o.a)];
         fast->ops = std::move(out);
-    }
+    };
+    // "variable or number, then operator": the operator takes its right
+    // operand from the op
+    fusePass([](const FastOp &o, const FastOp &next, FastOp &g) {
+        if (o.op != F_VAR && o.op != F_NUM)
+            return false;
+        const uint8_t f = Fused(next.op, o.op == F_VAR);
+        if (!f)
+            return false;
+        g = o;
+        g.op = f;
+        return true;
+    });
+    // "variable, then operator with a variable or number": one push of the
+    // result
+    fusePass([](const FastOp &o, const FastOp &next, FastOp &g) {
+        if (o.op != F_VAR || o.a > 0xFFFF)
+            return false;
+        if (next.op >= F_ADDV && next.op <= F_GEV) {
+            g = next;
+            g.op = uint8_t(F_ADDVV + (next.op - F_ADDV));
+        } else if (next.op >= F_ADDK && next.op <= F_GEK) {
+            g = next;
+            g.op = uint8_t(F_ADDVK + (next.op - F_ADDK));
+        } else {
+            return false;
+        }
+        g.b = uint16_t(o.a);
+        return true;
+    });
+    // the square root gets an op of its own (no function switch)
+    for (FastOp &o : fast->ops)
+        if (o.op == F_FN1 && o.fn == B_SQRT)
+            o.op = F_SQRT;
     // a final return, so that the run needs no end test
     {
         FastOp r;
@@ -254,6 +286,12 @@ std::shared_ptr<const TFastCode> BuildFastCode(const QString &code, int varCount
         int need = 0, effect = 0;
         switch (o.op) {
         case F_NUM: case F_VAR: effect = 1; break;
+        case F_ADDVV: case F_SUBVV: case F_MULVV: case F_DIVVV: case F_EQVV: case F_NEVV: case F_LTVV:
+        case F_LEVV: case F_GTVV: case F_GEVV: case F_ADDVK: case F_SUBVK: case F_MULVK: case F_DIVVK:
+        case F_EQVK: case F_NEVK: case F_LTVK: case F_LEVK: case F_GTVK: case F_GEVK:
+            effect = 1;
+            break;
+        case F_SQRT: need = 1; break;
         case F_ADDV: case F_SUBV: case F_MULV: case F_DIVV: case F_EQV: case F_NEV: case F_LTV:
         case F_LEV: case F_GTV: case F_GEV: case F_ADDK: case F_SUBK: case F_MULK: case F_DIVK:
         case F_EQK: case F_NEK: case F_LTK: case F_LEK: case F_GTK: case F_GEK:
@@ -299,54 +337,143 @@ std::shared_ptr<const TFastCode> BuildFastCode(const QString &code, int varCount
 
 namespace {
 
-inline bool RunFastCode(const TFastCode &code, const TCalcItem *vars, std::vector<double> &stack,
-                        qint64 maxLoops, double &result)
+// The fast code of a formula, built at the second run of a code and tried
+// once; null when the code has none (yet).
+[[gnu::noinline]] const TFastCode *PrepareFast(TArtSubFormula *pf)
 {
-    if (stack.size() < size_t(code.maxDepth) + 1)
-        stack.resize(size_t(code.maxDepth) + 1);
-    double *s = stack.data();   // s[sp - 1] is the top
+    if (pf->fast)
+        pf->fastRuns = 0;
+    pf->fast.reset();
+    if (++pf->fastRuns != 2)
+        return nullptr;
+    pf->fast = BuildFastCode(pf->fcompiled, pf->paramcount);
+    return pf->fast.get();
+}
+
+constexpr int kLocalStack = 32;
+
+} // namespace
+
+// The numeric fast path: numeric code, numeric inputs, no step mode. The
+// interpreter is part of it, so that a run is one call. The top of the
+// stack lives in t (a register); s[0 .. sp-2] hold the values below it and
+// s[sp-1] is its spill slot. s[-1] is valid scratch for a push at depth 0.
+bool TArtFormula::TryFast(std::span<TCalcItem> values, double &result)
+{
+    State &fs = *st;
+    TArtSubFormula *pf = fs.pformula;
+    if (!FastPath || fstep) [[unlikely]]
+        return false;
+    const TFastCode *fast = pf->fast.get();
+    // made from the current code: the same text buffer (fast keeps it alive)
+    if (!fast || fast->source.data_ptr().data() != pf->fcompiled.data_ptr().data()) [[unlikely]] {
+        fast = PrepareFast(pf);
+        if (!fast)
+            return false;
+    }
+    // the inputs become the variables, as in a full run (which redoes
+    // this when the fast path gives up)
+    const size_t pc = size_t(std::max(0, pf->paramcount));
+    if (values.size() < pc) [[unlikely]]
+        return false;
+    if (pf->values.size() != pc) [[unlikely]]
+        pf->values.resize(pc);
+    TCalcItem *const vars = pf->values.data();
+    {
+        const TCalcItem *in = values.data();
+        TCalcItem *d = vars;
+        TCalcItem *const end = vars + pc;
+        for (; d != end; ++d, ++in) {
+            // both numbers (a text left by a full run is dropped below)
+            if ((in->typ | d->typ) != fdtnumber) [[unlikely]] {
+                if (in->typ != fdtnumber)
+                    return false;
+                TFormulaCalc::SetNum(*d, in->data);
+                continue;
+            }
+            d->data = in->data;
+        }
+    }
+    double local[kLocalStack + 1];
+    double *s = local + 1;
+    if (fast->maxDepth > kLocalStack) [[unlikely]] {
+        if (fs.faststack.size() < size_t(fast->maxDepth) + 1)
+            fs.faststack.resize(size_t(fast->maxDepth) + 1);
+        s = fs.faststack.data() + 1;
+    }
     int sp = 0;
-    const FastOp *ops = code.ops.data();   // ends with F_RET
+    double t = 0;
+    const FastOp *const ops = fast->ops.data();   // ends with F_RET
+    const FastOp *ip = ops;
+    const FastOp *o = nullptr;
     qint64 loops = 0;
-    int i = 0;
+#define TV_NEXT                      \
+    do {                             \
+        o = ip++;                    \
+        goto *labels[o->op];         \
+    } while (0)
+#define TV_PUSH(X)       \
+    {                    \
+        s[sp - 1] = t;   \
+        ++sp;            \
+        t = (X);         \
+        TV_NEXT;         \
+    }
 #define TV_BIN(EXPR)                          \
     {                                         \
-        const double a = s[sp - 2], b = s[sp - 1]; \
+        const double a = s[sp - 2], b = t;    \
         const double r = (EXPR);              \
         if (!std::isfinite(r)) [[unlikely]]   \
             return false;                     \
-        s[sp - 2] = r;                        \
+        t = r;                                \
         --sp;                                 \
-        TV_NEXT;                                \
+        TV_NEXT;                              \
     }
-#define TV_CMP(OP)                                          \
-    {                                                       \
-        s[sp - 2] = (s[sp - 2] OP s[sp - 1]) ? 1.0 : 0.0;   \
-        --sp;                                               \
-        TV_NEXT;                                              \
+#define TV_CMP(OP)                            \
+    {                                         \
+        t = (s[sp - 2] OP t) ? 1.0 : 0.0;     \
+        --sp;                                 \
+        TV_NEXT;                              \
     }
 #define TV_INT(EXPR)                                                   \
     {                                                                  \
-        const double a = s[sp - 2], b = s[sp - 1];                     \
+        const double a = s[sp - 2], b = t;                             \
         if (!InInt64(a) || !InInt64(b)) [[unlikely]]                   \
             return false;                                              \
         const qint64 x = qint64(a), y = qint64(b);                     \
-        s[sp - 2] = double(EXPR);                                      \
+        t = double(EXPR);                                              \
         --sp;                                                          \
-        TV_NEXT;                                                         \
+        TV_NEXT;                                                       \
     }
 #define TV_BINR(OP, RIGHT)                    \
     {                                         \
-        const double r = s[sp - 1] OP (RIGHT); \
+        const double r = t OP (RIGHT);        \
         if (!std::isfinite(r)) [[unlikely]]   \
             return false;                     \
-        s[sp - 1] = r;                        \
-        TV_NEXT;                                \
+        t = r;                                \
+        TV_NEXT;                              \
     }
-#define TV_CMPR(OP, RIGHT)                                  \
-    {                                                       \
-        s[sp - 1] = (s[sp - 1] OP (RIGHT)) ? 1.0 : 0.0;     \
-        TV_NEXT;                                              \
+#define TV_PUSHR(OP, RIGHT)                   \
+    {                                         \
+        const double r = vars[o->b].data OP (RIGHT); \
+        if (!std::isfinite(r)) [[unlikely]]   \
+            return false;                     \
+        s[sp - 1] = t;                        \
+        ++sp;                                 \
+        t = r;                                \
+        TV_NEXT;                              \
+    }
+#define TV_PUSHC(OP, RIGHT)                   \
+    {                                         \
+        s[sp - 1] = t;                        \
+        ++sp;                                 \
+        t = (vars[o->b].data OP (RIGHT)) ? 1.0 : 0.0; \
+        TV_NEXT;                              \
+    }
+#define TV_CMPR(OP, RIGHT)                    \
+    {                                         \
+        t = (t OP (RIGHT)) ? 1.0 : 0.0;       \
+        TV_NEXT;                              \
     }
     // direct threading: every handler jumps straight to the next one
     static const void *const labels[] = {
@@ -357,14 +484,11 @@ inline bool RunFastCode(const TFastCode &code, const TCalcItem *vars, std::vecto
         &&L_F_FNV, &&L_F_ADDV, &&L_F_SUBV, &&L_F_MULV, &&L_F_DIVV, &&L_F_EQV, &&L_F_NEV, &&L_F_LTV,
         &&L_F_LEV, &&L_F_GTV, &&L_F_GEV, &&L_F_ADDK, &&L_F_SUBK, &&L_F_MULK, &&L_F_DIVK, &&L_F_EQK,
         &&L_F_NEK, &&L_F_LTK, &&L_F_LEK, &&L_F_GTK, &&L_F_GEK,
+        &&L_F_ADDVV, &&L_F_SUBVV, &&L_F_MULVV, &&L_F_DIVVV, &&L_F_EQVV, &&L_F_NEVV, &&L_F_LTVV,
+        &&L_F_LEVV, &&L_F_GTVV, &&L_F_GEVV, &&L_F_ADDVK, &&L_F_SUBVK, &&L_F_MULVK, &&L_F_DIVVK,
+        &&L_F_EQVK, &&L_F_NEVK, &&L_F_LTVK, &&L_F_LEVK, &&L_F_GTVK, &&L_F_GEVK, &&L_F_SQRT,
     };
-    static_assert(sizeof labels / sizeof labels[0] == F_GEK + 1);
-    const FastOp *o = nullptr;
-#define TV_NEXT                      \
-    do {                             \
-        o = &ops[i++];               \
-        goto *labels[o->op];         \
-    } while (0)
+    static_assert(sizeof labels / sizeof labels[0] == F_SQRT + 1);
     TV_NEXT;
     {
         {
@@ -388,36 +512,63 @@ inline bool RunFastCode(const TFastCode &code, const TCalcItem *vars, std::vecto
         L_F_LEK: TV_CMPR(<=, o->v)
         L_F_GTK: TV_CMPR(>, o->v)
         L_F_GEK: TV_CMPR(>=, o->v)
-        L_F_NUM: s[sp++] = o->v; TV_NEXT;
-        L_F_VAR: s[sp++] = vars[o->a].data; TV_NEXT;
+        L_F_ADDVV: TV_PUSHR(+, vars[o->a].data)
+        L_F_SUBVV: TV_PUSHR(-, vars[o->a].data)
+        L_F_MULVV: TV_PUSHR(*, vars[o->a].data)
+        L_F_DIVVV: TV_PUSHR(/, vars[o->a].data)
+        L_F_EQVV: TV_PUSHC(==, vars[o->a].data)
+        L_F_NEVV: TV_PUSHC(!=, vars[o->a].data)
+        L_F_LTVV: TV_PUSHC(<, vars[o->a].data)
+        L_F_LEVV: TV_PUSHC(<=, vars[o->a].data)
+        L_F_GTVV: TV_PUSHC(>, vars[o->a].data)
+        L_F_GEVV: TV_PUSHC(>=, vars[o->a].data)
+        L_F_ADDVK: TV_PUSHR(+, o->v)
+        L_F_SUBVK: TV_PUSHR(-, o->v)
+        L_F_MULVK: TV_PUSHR(*, o->v)
+        L_F_DIVVK: TV_PUSHR(/, o->v)
+        L_F_EQVK: TV_PUSHC(==, o->v)
+        L_F_NEVK: TV_PUSHC(!=, o->v)
+        L_F_LTVK: TV_PUSHC(<, o->v)
+        L_F_LEVK: TV_PUSHC(<=, o->v)
+        L_F_GTVK: TV_PUSHC(>, o->v)
+        L_F_GEVK: TV_PUSHC(>=, o->v)
+        L_F_SQRT: {
+            const double r = std::sqrt(t);
+            if (!std::isfinite(r)) [[unlikely]]
+                return false;
+            t = r;
+            TV_NEXT;
+        }
+        L_F_NUM: TV_PUSH(o->v)
+        L_F_VAR: TV_PUSH(vars[o->a].data)
         L_F_ADD: TV_BIN(a + b)
         L_F_SUB: TV_BIN(a - b)
         L_F_MUL: TV_BIN(a * b)
         L_F_DIV: TV_BIN(a / b)
         L_F_POW: TV_BIN(FormulaPow(a, b))
-        L_F_NEG: s[sp - 1] = -s[sp - 1]; TV_NEXT;
-        L_F_NOT: s[sp - 1] = s[sp - 1] == 0 ? 1 : 0; TV_NEXT;
+        L_F_NEG: t = -t; TV_NEXT;
+        L_F_NOT: t = t == 0 ? 1 : 0; TV_NEXT;
         L_F_EQ: TV_CMP(==)
         L_F_NE: TV_CMP(!=)
         L_F_LT: TV_CMP(<)
         L_F_LE: TV_CMP(<=)
         L_F_GT: TV_CMP(>)
         L_F_GE: TV_CMP(>=)
-        L_F_AND: s[sp - 2] = (s[sp - 2] != 0 && s[sp - 1] != 0) ? 1 : 0; --sp; TV_NEXT;
-        L_F_OR: s[sp - 2] = (s[sp - 2] != 0 || s[sp - 1] != 0) ? 1 : 0; --sp; TV_NEXT;
-        L_F_XOR: s[sp - 2] = ((s[sp - 2] == 0) != (s[sp - 1] == 0)) ? 1 : 0; --sp; TV_NEXT;
+        L_F_AND: t = (s[sp - 2] != 0 && t != 0) ? 1 : 0; --sp; TV_NEXT;
+        L_F_OR: t = (s[sp - 2] != 0 || t != 0) ? 1 : 0; --sp; TV_NEXT;
+        L_F_XOR: t = ((s[sp - 2] == 0) != (t == 0)) ? 1 : 0; --sp; TV_NEXT;
         L_F_IDIV:
         L_F_MOD: {
-            const double a = s[sp - 2], b = s[sp - 1];
+            const double a = s[sp - 2], b = t;
             if (!InInt64(a) || !InInt64(b))
                 return false;
             const qint64 x = qint64(a), y = qint64(b);
             if (y == 0)
                 return false;
             if (o->op == F_IDIV)
-                s[sp - 2] = double(y == -1 ? qint64(0 - quint64(x)) : x / y);
+                t = double(y == -1 ? qint64(0 - quint64(x)) : x / y);
             else
-                s[sp - 2] = double(y == -1 ? 0 : x % y);
+                t = double(y == -1 ? 0 : x % y);
             --sp;
             TV_NEXT;
         }
@@ -427,53 +578,56 @@ inline bool RunFastCode(const TFastCode &code, const TCalcItem *vars, std::vecto
         L_F_SHR: TV_INT(y < 0 || y > 63 ? 0 : qint64(quint64(x) >> y))
         L_F_SHL: TV_INT(y < 0 || y > 63 ? 0 : qint64(quint64(x) << y))
         L_F_BNOT:
-            if (!InInt64(s[sp - 1]))
+            if (!InInt64(t))
                 return false;
-            s[sp - 1] = double(~qint64(s[sp - 1]));
+            t = double(~qint64(t));
             TV_NEXT;
         L_F_JMP:
-            if (o->a < i && ++loops > maxLoops)
+            if (ops + o->a <= o && ++loops > MaxLoopPasses)
                 return false;
-            i = o->a;
+            ip = ops + o->a;
             TV_NEXT;
-        L_F_JZ:
-            if (s[--sp] == 0) {
-                if (o->a < i && ++loops > maxLoops)
+        L_F_JZ: {
+            const bool zero = t == 0;
+            t = s[sp - 2];
+            --sp;
+            if (zero) {
+                if (ops + o->a <= o && ++loops > MaxLoopPasses)
                     return false;
-                i = o->a;
+                ip = ops + o->a;
             }
             TV_NEXT;
-        L_F_DROP: --sp; TV_NEXT;
-        L_F_RET:
-            if (sp < 1)
-                return false;
-            result = s[sp - 1];
-            return true;
+        }
+        L_F_DROP: t = s[sp - 2]; --sp; TV_NEXT;
+        L_F_RET:   // the build checked that every return has a value
+            result = t;
+            goto done;
         L_F_FN1: {
-            const double r = Fn1(o->fn, s[sp - 1]);
+            const double r = Fn1(o->fn, t);
             if (!std::isfinite(r))
                 return false;
-            s[sp - 1] = r;
+            t = r;
             TV_NEXT;
         }
         L_F_FN2: {
             const double x = s[sp - 2];
-            const int d = TFormulaCalc::ToIntClamped(s[sp - 1]);
+            const int d = TFormulaCalc::ToIntClamped(t);
             const double r = o->fn == B_ROUND ? FormulaRoundTo(x, d) : FormulaTruncTo(x, d);
             if (!std::isfinite(r))
                 return false;
-            s[sp - 2] = r;
+            t = r;
             --sp;
             TV_NEXT;
         }
         L_F_IFF:
-            s[sp - 3] = s[sp - 3] != 0 ? s[sp - 2] : s[sp - 1];
+            t = s[sp - 3] != 0 ? s[sp - 2] : t;
             sp -= 2;
             TV_NEXT;
         L_F_FNV: {
             // the arguments, last first, as the full functions walk them
+            s[sp - 1] = t;
             const int cnt = o->a;
-            double r = s[sp - 1];
+            double r = t;
             if (o->fn == B_BLOCK) {
                 // the last argument
             } else if (o->fn == B_MAX) {
@@ -493,68 +647,32 @@ inline bool RunFastCode(const TFastCode &code, const TCalcItem *vars, std::vecto
             if (!std::isfinite(r))
                 return false;
             sp -= cnt - 1;
-            s[sp - 1] = r;
+            t = r;
             TV_NEXT;
         }
         }
     }
     return false;
+done:
 #undef TV_NEXT
+#undef TV_PUSH
+#undef TV_PUSHR
+#undef TV_PUSHC
 #undef TV_BIN
 #undef TV_CMP
 #undef TV_INT
 #undef TV_BINR
 #undef TV_CMPR
-}
-
-} // namespace
-
-// The numeric fast path: numeric code, numeric inputs, no step mode.
-bool TArtFormula::TryFast(std::span<TCalcItem> values, double &result)
-{
-    State &s = *st;
-    TArtSubFormula *pf = s.pformula;
-    if (!FastPath || fstep)
-        return false;
-    const TFastCode *fast = pf->fast.get();
-    if (!fast || fast->source.constData() != pf->fcompiled.constData()) {
-        // built at the second run of a code, tried once
-        if (fast)
-            pf->fastRuns = 0;
-        pf->fast.reset();
-        if (++pf->fastRuns != 2)
-            return false;
-        pf->fast = BuildFastCode(pf->fcompiled, pf->paramcount);
-        fast = pf->fast.get();
-        if (!fast)
-            return false;
-    }
-    // the inputs become the variables, as in a full run (which redoes
-    // this when the fast path gives up)
-    const size_t pc = size_t(std::max(0, pf->paramcount));
-    if (values.size() < pc)
-        return false;
-    if (pf->values.size() != pc) [[unlikely]]
-        pf->values.resize(pc);
-    TCalcItem *vars = pf->values.data();
-    for (size_t i = 0; i < pc; ++i) {
-        if (values[i].typ != fdtnumber)
-            return false;
-        TFormulaCalc::Assign(vars[i], values[i]);
-    }
-    if (!RunFastCode(*fast, vars, s.faststack, MaxLoopPasses, result))
-        return false;
     // the state a full run leaves: variables, stack top, no error
-    if (!s.modulename.isNull())
-        s.modulename.clear();
+    if (!fs.modulename.isNull()) [[unlikely]]
+        fs.modulename.clear();
     if (size_t(pf->varnames.size()) > pc) [[unlikely]]
         pf->varnames.resize(qsizetype(pc));
     ferror = ER_Ok;
-    s.stop = false;
-    TFormulaCalc::SetNum(s.calc.fdata[0], result);   // the stack has room for one
-    s.calc.fpos = 1;
+    fs.stop = false;
+    TFormulaCalc::SetNum(fs.calc.fdata[0], result);   // the stack has room for one
+    fs.calc.fpos = 1;
     return true;
 }
-
 
 } // namespace tv

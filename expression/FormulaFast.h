@@ -14,6 +14,7 @@ namespace tv {
 struct FastOp {
     uint8_t op = 0;
     uint8_t fn = 0;
+    uint16_t b = 0;   // left variable of the fused two-operand ops
     int32_t a = 0;
     double v = 0;
 };

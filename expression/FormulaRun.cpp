@@ -917,9 +917,20 @@ QString TArtFormula::Compute(std::span<TCalcItem> values)
 
 double TArtFormula::ComputeN(std::span<TCalcItem> values)
 {
+    // with no run in progress the guard would do nothing: spare it
+    const bool top = st->running == 0;
+    double r;
+    if (top && TryFast(values, r)) [[likely]]
+        return r;
+    return ComputeNRest(values, top);
+}
+
+// ComputeN past the fast path (tried when triedFast).
+double TArtFormula::ComputeNRest(std::span<TCalcItem> values, bool triedFast)
+{
     NestGuard guard(*this);
     double r = 0;
-    if (TryFast(values, r))
+    if (!triedFast && TryFast(values, r))
         return r;
     Execute(values);
     return st->calc.Count() > 0 ? st->calc.TopN() : 0.0;

@@ -111,6 +111,8 @@ public:
     // request in flight, bytes are dropped.
     TModbusReply Feed(const uint8_t *bytes, size_t size);
     bool Waiting() const { return FWaiting; }
+    // Function code of the last request started.
+    uint8_t RequestFunction() const { return FCurrent.FunctionCode; }
     const std::vector<uint8_t> &Buffer() const { return FBuf; }
     // The bytes of the last decided reply.
     const std::vector<uint8_t> &LastFrame() const { return FLastFrame; }

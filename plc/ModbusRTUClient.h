@@ -19,7 +19,6 @@ protected:
 
 private:
     TRtuReplyParser FParser;
-    uint8_t FRequestFunction = 0;
 };
 
 } // namespace tv

@@ -21,7 +21,6 @@ protected:
 
 private:
     TRtuReplyParser FParser;
-    uint8_t FRequestFunction = 0;
 };
 
 } // namespace tv

@@ -90,9 +90,10 @@ void TkvModBusTCPClient::DataAvailable()
         if (r.Kind == TReplyKind::Stale || r.Kind == TReplyKind::Ignored)
             continue;
         FWaiting = false;
-        // The frame is copied: a handler may send the next request.
-        const QByteArray raw(reinterpret_cast<const char *>(bytes), len);
-        FireReply(FRequest.FunctionCode, r, raw, FRequestID);
+        // The handler may send the next request (FRequest changes) or
+        // reconnect (FRx is dropped): FireReply copies what it passes on
+        // before the handler runs.
+        FireReply(FRequest.FunctionCode, r, bytes, size_t(len), FRequestID);
     }
     if (self && generation == FRxGeneration)
         FRx.remove(0, pos);

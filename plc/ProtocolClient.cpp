@@ -87,9 +87,40 @@ bool TkvProtocolClient::WriteString(uint16_t RegNo, const QByteArray &Text)
     return WriteRegisters(RegNo, w);
 }
 
-void TkvProtocolClient::FireReply(uint8_t requestFunction, const TModbusReply &r, const QByteArray &raw,
-                                  uint16_t requestID)
+bool TkvProtocolClient::SendRtuRequest(TRtuReplyParser &parser, const TModbusPdu &pdu)
 {
+    if (!ReadyToSend())
+        return false;
+    // Whatever came before this request belongs to an earlier one.
+    DropInput();
+    const uint8_t slave = uint8_t(SlaveAddress & 0xFF);
+    uint8_t frame[1 + 260 + 2];
+    const size_t n = PutRtuFrame(frame, slave, pdu);
+    parser.Start(slave, pdu);
+    if (!SendBytes(frame, n)) {
+        parser.Abandon();
+        return false;
+    }
+    return true;
+}
+
+void TkvProtocolClient::RtuBytesArrived(TRtuReplyParser &parser, const QByteArray &chunk)
+{
+    if (chunk.isEmpty())
+        return;
+    const TModbusReply r = parser.Feed(reinterpret_cast<const uint8_t *>(chunk.constData()), size_t(chunk.size()));
+    if (r.Kind == TReplyKind::Incomplete)
+        return;
+    const auto &f = parser.LastFrame();
+    FireReply(parser.RequestFunction(), r, f.data(), f.size());
+}
+
+void TkvProtocolClient::FireReply(uint8_t requestFunction, const TModbusReply &r, const uint8_t *rawBytes,
+                                  size_t rawSize, uint16_t requestID)
+{
+    // Only the error events carry the frame: a data reply costs no copy.
+    const auto raw = [&] { return QByteArray(reinterpret_cast<const char *>(rawBytes), qsizetype(rawSize)); };
+
     switch (r.Kind) {
     case TReplyKind::Data: {
         const TResponseEvent *ev = nullptr;
@@ -114,14 +145,14 @@ void TkvProtocolClient::FireReply(uint8_t requestFunction, const TModbusReply &r
     case TReplyKind::CrcError:
     case TReplyKind::LengthError:
         if (OnResponseError)
-            OnResponseError(requestFunction, r.ErrorCode, raw);
+            OnResponseError(requestFunction, r.ErrorCode, raw());
         break;
     case TReplyKind::Mismatch:
         if (OnResponseMismatch) {
             if (r.Mismatch == TMismatchKind::TransactionID)
-                OnResponseMismatch(uint8_t(requestID & 0xFF), uint8_t(r.TransactionID & 0xFF), raw, r.Mismatch);
+                OnResponseMismatch(uint8_t(requestID & 0xFF), uint8_t(r.TransactionID & 0xFF), raw(), r.Mismatch);
             else
-                OnResponseMismatch(requestFunction, r.FunctionCode, raw, r.Mismatch);
+                OnResponseMismatch(requestFunction, r.FunctionCode, raw(), r.Mismatch);
         }
         break;
     case TReplyKind::Incomplete:
@@ -252,6 +283,11 @@ bool TkvTcpProtocolClient::SendBytes(const uint8_t *data, size_t size)
     return n == qint64(size - sent);
 }
 
+void TkvTcpProtocolClient::DropInput()
+{
+    FSocket->readAll();
+}
+
 // --- TkvSerialProtocolClient ----------------------------------------------------
 
 TkvSerialProtocolClient::TkvSerialProtocolClient(QObject *parent)
@@ -338,7 +374,7 @@ bool TkvSerialProtocolClient::SendBytes(const uint8_t *data, size_t size)
     return n == qint64(size);
 }
 
-void TkvSerialProtocolClient::DrainInput()
+void TkvSerialProtocolClient::DropInput()
 {
     FPort->clear(QSerialPort::Input);
     FPort->readAll();

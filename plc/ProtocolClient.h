@@ -111,10 +111,24 @@ protected:
     // Frames and sends one request.
     virtual bool SendRequest(const TModbusPdu &pdu) = 0;
     uint16_t Framed(uint16_t RegNo) const { return uint16_t(RegNo + BaseRegister); }
-    // Turns a decided reply into its one event. requestID/replyID are the
-    // transaction ids where the protocol has them.
-    void FireReply(uint8_t requestFunction, const TModbusReply &r, const QByteArray &raw,
+    // Turns a decided reply into its one event. raw/rawSize is the reply
+    // frame (copied only for the events that pass it on); requestID the
+    // transaction id where the protocol has one.
+    void FireReply(uint8_t requestFunction, const TModbusReply &r, const uint8_t *raw, size_t rawSize,
                    uint16_t requestID = 0);
+
+    // The transport under the framing.
+    // For a request: true when the link is up (or was brought up).
+    virtual bool ReadyToSend() = 0;
+    // True when the whole frame was handed over.
+    virtual bool SendBytes(const uint8_t *data, size_t size) = 0;
+    // Drops received bytes nobody reads yet.
+    virtual void DropInput() = 0;
+
+    // Modbus RTU framing over either transport: the serial client and the
+    // RTU-over-TCP client differ only in the link.
+    bool SendRtuRequest(TRtuReplyParser &parser, const TModbusPdu &pdu);
+    void RtuBytesArrived(TRtuReplyParser &parser, const QByteArray &chunk);
 };
 
 // A client on a TCP socket. Nagle is off (Modbus requests are small and
@@ -146,8 +160,9 @@ protected:
     virtual void ConnectStarted() {}
     // For a request: true when connected. Otherwise, with AutoConnect, a
     // connect is started and the request is not sent.
-    bool ReadyToSend();
-    bool SendBytes(const uint8_t *data, size_t size);
+    bool ReadyToSend() override;
+    bool SendBytes(const uint8_t *data, size_t size) override;
+    void DropInput() override;
 
 private:
     void SetState(TSocketState s);
@@ -186,9 +201,9 @@ public:
 protected:
     explicit TkvSerialProtocolClient(QObject *parent);
     virtual void ComRxChar() = 0;
-    bool ReadyToSend();
-    bool SendBytes(const uint8_t *data, size_t size);
-    void DrainInput();
+    bool ReadyToSend() override;
+    bool SendBytes(const uint8_t *data, size_t size) override;
+    void DropInput() override;
 
 private:
     QSerialPort *FPort = nullptr;

@@ -147,6 +147,8 @@ void TMainFormView::FormCreate()
     LogoBox = new TLogoBox;
     LogoBox->Version->setText(GetVersionString());
     LogoBox->DateLabel->setText(ExeDateString());
+    if (QScreen *s = QApplication::primaryScreen())
+        LogoBox->move(s->availableGeometry().center() - LogoBox->rect().center());
     LogoBox->show();
     LogoBox->repaint();
     Version->setText(GetVersionString());

@@ -8,6 +8,13 @@ namespace tv {
 
 void Abort() { throw EAbort(); }
 
+QString ExceptionText(const std::exception &e)
+{
+    if (auto *db = dynamic_cast<const EDatabaseError *>(&e))
+        return db->message();
+    return QString::fromUtf8(e.what());
+}
+
 // ---------------------------------------------------------------------------
 // Conversions into a field's representation
 
@@ -634,11 +641,7 @@ void TDataSet::Open()
     d_->masterApplied = master_ != nullptr;
     state_ = DataSetState::Browse;
     modified_ = false;
-    RebuildView(false);
-    bof_ = true;
-    eof_ = view_.empty();
-    RefreshCurrentCalc();
-    NotifyLayout();
+    RebuildAtFirst();
     EmitState();
     NotifyDetails();
     Fire(AfterOpen);
@@ -838,12 +841,8 @@ int TDataSet::FindVisible(const QString &keyFields, const QList<Variant> &values
     return -1;
 }
 
-bool TDataSet::Locate(const QString &keyFields, const QList<Variant> &values, int options)
+bool TDataSet::ScrollToFound(int pos)
 {
-    CheckActive();
-    CheckBrowse();
-    const int pos = FindVisible(keyFields, values, options);
-    Fire(BeforeScroll);
     if (pos < 0)
         return false;
     const int old = cur_;
@@ -851,6 +850,15 @@ bool TDataSet::Locate(const QString &keyFields, const QList<Variant> &values, in
     eof_ = bof_ = false;
     FireScroll(old != cur_);
     return true;
+}
+
+bool TDataSet::Locate(const QString &keyFields, const QList<Variant> &values, int options)
+{
+    CheckActive();
+    CheckBrowse();
+    const int pos = FindVisible(keyFields, values, options);
+    Fire(BeforeScroll);
+    return ScrollToFound(pos);
 }
 
 Variant TDataSet::Lookup(const QString &keyFields, const QList<Variant> &values, const QString &resultField) const
@@ -890,13 +898,7 @@ bool TDataSet::GotoBookmark(Bookmark b)
         return false;
     Fire(BeforeScroll);
     const int pos = find();   // BeforeScroll may have changed the rows
-    if (pos < 0)
-        return false;
-    const int old = cur_;
-    SetCurrent(pos);
-    eof_ = bof_ = false;
-    FireScroll(old != cur_);
-    return true;
+    return ScrollToFound(pos);
 }
 
 // --- editing ---------------------------------------------------------------
@@ -999,13 +1001,26 @@ void TDataSet::WriteBuffer()
         UpdateRow(rows_[size_t(editRow_)], editBuf_);
 }
 
-void TDataSet::Post()
+bool TDataSet::FireBeforeEditEnds(const DataSetEvent &e)
 {
     CheckActive();
     if (!IsEditing())
-        return;
-    Fire(BeforePost);
-    if (!IsEditing())
+        return false;
+    Fire(e);
+    return IsEditing();
+}
+
+void TDataSet::DropEdit()
+{
+    state_ = DataSetState::Browse;
+    editBuf_.clear();
+    editRow_ = -1;
+    modified_ = false;
+}
+
+void TDataSet::Post()
+{
+    if (!FireBeforeEditEnds(BeforePost))
         return;
     for (;;) {
         try {
@@ -1060,10 +1075,7 @@ void TDataSet::Post()
             }
         }
     }
-    state_ = DataSetState::Browse;
-    editBuf_.clear();
-    editRow_ = -1;
-    modified_ = false;
+    DropEdit();
     eof_ = bof_ = view_.empty();
     RefreshCurrentCalc();
     if (layout)
@@ -1079,17 +1091,10 @@ void TDataSet::Post()
 
 void TDataSet::Cancel()
 {
-    CheckActive();
-    if (!IsEditing())
-        return;
-    Fire(BeforeCancel);
-    if (!IsEditing())
+    if (!FireBeforeEditEnds(BeforeCancel))
         return;
     const bool wasInsert = state_ == DataSetState::Insert;
-    state_ = DataSetState::Browse;
-    editBuf_.clear();
-    editRow_ = -1;
-    modified_ = false;
+    DropEdit();
     if (wasInsert) {
         const int n = int(view_.size());
         cur_ = n == 0 ? -1 : std::clamp(d_->savedCur, 0, n - 1);
@@ -1127,10 +1132,7 @@ void TDataSet::Delete()
     for (int &v : view_)
         if (v > p)
             --v;
-    state_ = DataSetState::Browse;
-    editBuf_.clear();
-    editRow_ = -1;
-    modified_ = false;
+    DropEdit();
     const int n = int(view_.size());
     cur_ = n == 0 ? -1 : std::min(cur_, n - 1);
     eof_ = bof_ = n == 0;
@@ -1166,12 +1168,8 @@ void TDataSet::AppendRecord(const QList<QPair<QString, Variant>> &values)
 void TDataSet::EmptyTable()
 {
     const bool wasEditing = IsEditing();
-    if (wasEditing) {
-        state_ = DataSetState::Browse;
-        editBuf_.clear();
-        editRow_ = -1;
-        modified_ = false;
-    }
+    if (wasEditing)
+        DropEdit();
     rows_.clear();
     rowIds_.clear();
     view_.clear();
@@ -1188,15 +1186,20 @@ void TDataSet::EmptyTable()
 
 // --- filter and sort -------------------------------------------------------
 
-void TDataSet::Refilter()
+void TDataSet::RebuildAtFirst()
 {
-    CheckBrowse();
-    Fire(BeforeScroll);
     RebuildView(false);
     bof_ = true;
     eof_ = view_.empty();
     RefreshCurrentCalc();
     NotifyLayout();
+}
+
+void TDataSet::Refilter()
+{
+    CheckBrowse();
+    Fire(BeforeScroll);
+    RebuildAtFirst();
     FireScroll(true);
 }
 
@@ -1313,11 +1316,7 @@ void TDataSet::MasterScrolled()
         ResolveLinks();
     d_->appliedMaster = vals;
     d_->masterApplied = linked;
-    RebuildView(false);
-    bof_ = true;
-    eof_ = view_.empty();
-    RefreshCurrentCalc();
-    NotifyLayout();
+    RebuildAtFirst();
     FireScroll(true);
 }
 

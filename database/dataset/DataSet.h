@@ -27,6 +27,9 @@ public:
 private:
     QString msg_;
 };
+// The text of any caught exception: a database error's own message, else
+// what() read as UTF-8.
+QString ExceptionText(const std::exception &e);
 // Thrown by an event handler (Before*) to stop the operation silently: the
 // dataset call passes it on to its caller unchanged (state as before), and the
 // application's top-level handlers ignore it.
@@ -235,7 +238,11 @@ private:
     const Variant &CurrentRef(int field) const;
     void SetCurrentValue(int field, const Variant &v);
     void RebuildView(bool keepCurrent);
+    // The view rebuilt and on its first row, the grids told.
+    void RebuildAtFirst();
     void SetCurrent(int visibleRow);
+    // Makes a found visible row current; false when pos is -1.
+    bool ScrollToFound(int pos);
     void FireScroll(bool moved);
     void Fire(const DataSetEvent &e);
     void MasterScrolled();
@@ -250,6 +257,11 @@ private:
     void EmitCurrent();
     void NotifyDetails();
     void BeginInsert(bool append);
+    // Post and Cancel: false when there is no edit to end, before or after
+    // the handler `e` ran.
+    bool FireBeforeEditEnds(const DataSetEvent &e);
+    // Back to browse with the edit buffer dropped.
+    void DropEdit();
     void WriteBuffer();
     void CheckRequired() const;
     void Refilter();

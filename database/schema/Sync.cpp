@@ -13,13 +13,6 @@ namespace tv {
 
 namespace {
 
-QString Msg(const std::exception &e)
-{
-    if (auto *db = dynamic_cast<const EDatabaseError *>(&e))
-        return db->message();
-    return QString::fromUtf8(e.what());
-}
-
 QList<FieldDef> StoredFields(const QList<FieldDef> &fields)
 {
     QList<FieldDef> out;
@@ -107,7 +100,7 @@ bool RebuildTable(TConnection *conn, const QString &table, const QList<FieldDef>
         conn->BeginTrans();
     } catch (const std::exception &e) {
         ShowDbError(QStringLiteral("Hiba tábla struktúra ellenőrzés közben. Tábla: ") + table
-                    + QStringLiteral(" Hiba: ") + Msg(e));
+                    + QStringLiteral(" Hiba: ") + ExceptionText(e));
         return false;
     }
     try {
@@ -122,7 +115,7 @@ bool RebuildTable(TConnection *conn, const QString &table, const QList<FieldDef>
         } catch (const std::exception &) {
         }
         ShowDbError(QStringLiteral("Hiba tábla struktúra ellenőrzés közben. Tábla: ") + table
-                    + QStringLiteral(" Hiba: ") + Msg(e));
+                    + QStringLiteral(" Hiba: ") + ExceptionText(e));
         return false;
     }
 }
@@ -363,7 +356,7 @@ bool CreateTableFromFields(TConnection *connection, const QString &table, const 
         connection->Execute(sql);
         return true;
     } catch (const std::exception &e) {
-        ShowDbError(QStringLiteral("Hiba!\r") + sql + QStringLiteral("\r\r") + Msg(e));
+        ShowDbError(QStringLiteral("Hiba!\r") + sql + QStringLiteral("\r\r") + ExceptionText(e));
         return false;
     }
 }
@@ -384,7 +377,7 @@ bool SyncTableStructure(TConnection *connection, const QString &table, const QLi
         GetSavedDataTableNames(connection, names);
     } catch (const std::exception &e) {
         if (ms)
-            UserPrompt().ShowMessage(QStringLiteral("Hiba a táblanevek lekérdezésekor. ") + Msg(e),
+            UserPrompt().ShowMessage(QStringLiteral("Hiba a táblanevek lekérdezésekor. ") + ExceptionText(e),
                                      TUserPrompt::Kind::Error);
     }
     if (!ContainsName(names, table))
@@ -408,14 +401,14 @@ bool SyncTableStructure(TConnection *connection, const QString &table, const QLi
                 }
                 connection->Execute(step.sql);
             } catch (const std::exception &e) {
-                ShowDbError(QStringLiteral("Hiba> ") + step.sql + QStringLiteral("\r") + Msg(e));
+                ShowDbError(QStringLiteral("Hiba> ") + step.sql + QStringLiteral("\r") + ExceptionText(e));
                 ok = false;
             }
         }
         return ok;
     } catch (const std::exception &e) {
         ShowDbError(QStringLiteral("Hiba tábla struktúra ellenőrzés közben. Tábla: ") + table
-                    + QStringLiteral(" Hiba: ") + Msg(e));
+                    + QStringLiteral(" Hiba: ") + ExceptionText(e));
         return false;
     }
 }
@@ -439,7 +432,7 @@ bool OpenCheckedTable(TDataSet *dataSet)
         dataSet->Open();
     } catch (const std::exception &e) {
         ShowDbError(QStringLiteral("Nem sikerült megnyitni a táblát.\r\r") + dataSet->Name()
-                    + QStringLiteral("\r\r") + Msg(e));
+                    + QStringLiteral("\r\r") + ExceptionText(e));
         return false;
     }
     return dataSet->Active();

@@ -17,13 +17,6 @@ namespace {
 
 QString Num(int n) { return QString::number(n); }
 
-QString ErrorText(const std::exception &e)
-{
-    if (auto *db = dynamic_cast<const EDatabaseError *>(&e))
-        return db->message();
-    return QString::fromUtf8(e.what());
-}
-
 QSet<QString> LowerNames(const QStringList &names)
 {
     QSet<QString> s;
@@ -105,7 +98,7 @@ bool CheckSavedTable(TConnection *data, QSet<QString> &existingLower, const TSav
             existingLower.insert(table.toLower());
             return true;
         } catch (const std::exception &e) {
-            ErrorInfo(QStringLiteral("A táblát nem lehet létrehozni!\r\r") + ErrorText(e)
+            ErrorInfo(QStringLiteral("A táblát nem lehet létrehozni!\r\r") + ExceptionText(e)
                       + QStringLiteral("\r\r") + sql);
             return false;
         }
@@ -117,7 +110,7 @@ bool CheckSavedTable(TConnection *data, QSet<QString> &existingLower, const TSav
             columns.insert(c.name.toLower());
     } catch (const std::exception &e) {
         ErrorInfo(QStringLiteral("Hiba a mentés táblák ellenőrzése közben. ") + table
-                  + QStringLiteral("\r\n") + ErrorText(e));
+                  + QStringLiteral("\r\n") + ExceptionText(e));
         return false;
     }
     bool ok = true;
@@ -131,7 +124,7 @@ bool CheckSavedTable(TConnection *data, QSet<QString> &existingLower, const TSav
             data->Execute(sql);
         } catch (const std::exception &e) {
             ErrorInfo(QStringLiteral("Hiba a mentés táblák linkvalue ellenőrzése közben. ") + table
-                      + QStringLiteral("\r\n") + sql + QStringLiteral("\r\n") + ErrorText(e));
+                      + QStringLiteral("\r\n") + sql + QStringLiteral("\r\n") + ExceptionText(e));
             ok = false;
         }
     }
@@ -147,7 +140,7 @@ bool CheckSavedTable(TConnection *data, const TSavedTableNeed &need)
         GetSavedDataTableNames(data, names);
     } catch (const std::exception &e) {
         ErrorInfo(QStringLiteral("Hiba a mentés táblák ellenőrzése közben. ") + SavedTableName(need.varId)
-                  + QStringLiteral("\r\n") + ErrorText(e));
+                  + QStringLiteral("\r\n") + ExceptionText(e));
         return false;
     }
     QSet<QString> existing = LowerNames(names);
@@ -161,7 +154,7 @@ void CheckSavedTables(TConnection *data, TDataSet &valuesSets)
         GetSavedDataTableNames(data, names);
     } catch (const std::exception &e) {
         // Without the list every existing table would look missing.
-        ErrorInfo(QStringLiteral("Hiba a mentés táblák ellenőrzése közben. ") + ErrorText(e));
+        ErrorInfo(QStringLiteral("Hiba a mentés táblák ellenőrzése közben. ") + ExceptionText(e));
         return;
     }
     QSet<QString> existing = LowerNames(names);
@@ -346,7 +339,7 @@ void MakeUrlapTable(TConnection *data, int urlapId, TDataSet *urLapT, TDataSet *
         Bind(frxUrlapTableT, urlapTableT, &tableAliases);
         Bind(frxUrlapFilterT, urlapFilterT, &filterAliases);
     } catch (const std::exception &e) {
-        ErrorInfo(QStringLiteral("Űrlap táblázat hiba: ") + ErrorText(e));
+        ErrorInfo(QStringLiteral("Űrlap táblázat hiba: ") + ExceptionText(e));
     }
 }
 
@@ -391,7 +384,7 @@ void OpenUndos(TConnection *undo, TSqlTable *undoLevelT, TSqlTable *undoValuesLe
     try {
         undo->Open();
     } catch (const std::exception &e) {
-        ErrorInfo(QStringLiteral("Hiba UndoConnection megnyitása közben. ") + ErrorText(e));
+        ErrorInfo(QStringLiteral("Hiba UndoConnection megnyitása közben. ") + ExceptionText(e));
     }
     try {
         if (!OpenCheckedTable(undoLevelT))
@@ -403,7 +396,7 @@ void OpenUndos(TConnection *undo, TSqlTable *undoLevelT, TSqlTable *undoValuesLe
         undoValuesLevelT->Last();
         undoValuesLevel = int(undoValuesLevelT->FieldByName(QStringLiteral("UndoLevel"))->AsInteger());
     } catch (const std::exception &e) {
-        ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (UndoLevel)") + ErrorText(e));
+        ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (UndoLevel)") + ExceptionText(e));
     }
 }
 

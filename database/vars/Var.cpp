@@ -34,17 +34,38 @@ void AppendOnce(QString &list, const QString &msg)
 }
 
 // A limit expression's value: the expression engine when installed, else a
-// plain number; nullopt when it cannot be evaluated here.
-std::optional<double> EvalLimit(const TVars *owner, const QString &expr, const QString &longName)
+// plain number; Null when it cannot be evaluated here.
+TVarValue EvalLimit(const TVars *owner, const QString &expr, const QString &longName)
 {
     if (owner && owner->CalcValueOf) {
         QString unknown;
-        return owner->CalcValueOf(expr, longName, unknown, expr);
+        return TVarValue(owner->CalcValueOf(expr, longName, unknown, expr));
     }
     double d = 0;
     if (TryStrToFloat(expr.trimmed(), d, DotFormatSettings()))
-        return d;
-    return std::nullopt;
+        return TVarValue(d);
+    return TVarValue::Null();
+}
+
+// The raw value range of a register type. Types without one give false and
+// `none`, the limit they report: Null for Single, Double and String,
+// unassigned for unknown codes.
+bool TypeRange(int vtype, double &lo, double &hi, TVarValue &none)
+{
+    switch (vtype) {
+    case TValueTypeCode::Bit:
+    case TValueTypeCode::Bit32: lo = 0; hi = 1; return true;
+    case TValueTypeCode::Word: lo = 0; hi = 65535.0; return true;
+    case TValueTypeCode::Int16: lo = -32768.0; hi = 32767.0; return true;
+    case TValueTypeCode::DWord: lo = 0; hi = 4294967295.0; return true;
+    case TValueTypeCode::Int32: lo = -2147483648.0; hi = 2147483647.0; return true;
+    case TValueTypeCode::QWord: lo = 0; hi = 18446744073709551615.0; return true;
+    case TValueTypeCode::Int64: lo = -9223372036854775808.0; hi = 9223372036854775807.0; return true;
+    case TValueTypeCode::Single:
+    case TValueTypeCode::Double:
+    case TValueTypeCode::String: none = TVarValue::Null(); return false;
+    default: none = TVarValue(); return false;
+    }
 }
 
 // Identifier scan of an expression: starts at a letter, "_" or a character
@@ -58,6 +79,25 @@ bool IdentPart(QChar c)
 {
     const ushort u = c.unicode();
     return IdentStart(c) || (u >= '0' && u <= '9') || u == '.';
+}
+
+// Binary search of a sorted list; cmp(entry) is negative when the entry sorts
+// before the key, positive after it.
+template <class Cmp>
+TVar *Bisect(const std::vector<TVar *> &list, Cmp cmp)
+{
+    int lo = 0, hi = int(list.size()) - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) >> 1;
+        const int c = cmp(list[size_t(mid)]);
+        if (c < 0)
+            lo = mid + 1;
+        else if (c > 0)
+            hi = mid - 1;
+        else
+            return list[size_t(mid)];
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -180,16 +220,10 @@ int TVar::AsInteger() const
 
 int TVar::Size() const
 {
-    switch (VType) {
-    case TValueTypeCode::DWord:
-    case TValueTypeCode::Int32:
-    case TValueTypeCode::Single: return 2;
-    case TValueTypeCode::QWord:
-    case TValueTypeCode::Int64:
-    case TValueTypeCode::Double: return 4;
-    case TValueTypeCode::String: return (VSize + 1) / 2;
-    default: return 1;
-    }
+    if (VType == TValueTypeCode::String)
+        return (VSize + 1) / 2;
+    // Bits and unknown types take one register.
+    return std::max(RegisterWordCount(VType), 1);
 }
 
 QString TVar::Info() const
@@ -228,28 +262,13 @@ QString TVar::Info() const
 TVarValue TVar::Min() const
 {
     try {
-        if (!Minimum.isEmpty()) {
-            const auto d = EvalLimit(owner_, Minimum, LongName());
-            return d ? TVarValue(*d) : TVarValue::Null();
-        }
+        if (!Minimum.isEmpty())
+            return EvalLimit(owner_, Minimum, LongName());
         const int t = VarType();
         if (t >= -5 && t <= -1) {
-            double m;
-            switch (VType) {
-            case TValueTypeCode::Bit:
-            case TValueTypeCode::Word:
-            case TValueTypeCode::DWord:
-            case TValueTypeCode::QWord:
-            case TValueTypeCode::Bit32: m = 0; break;
-            case TValueTypeCode::Int16: m = -32768.0; break;
-            case TValueTypeCode::Int32: m = -2147483648.0; break;
-            case TValueTypeCode::Int64: m = -9223372036854775808.0; break;
-            case TValueTypeCode::Single:
-            case TValueTypeCode::Double:
-            case TValueTypeCode::String: return TVarValue::Null();
-            default: return TVarValue();
-            }
-            return TVarValue(m * Scale);
+            double lo, hi;
+            TVarValue none;
+            return TypeRange(VType, lo, hi, none) ? TVarValue(lo * Scale) : none;
         }
         if (t >= 0 && t <= 14)
             return TVarValue(0.0);
@@ -262,28 +281,13 @@ TVarValue TVar::Min() const
 TVarValue TVar::Max() const
 {
     // A failing limit expression reaches the caller.
-    if (!Maximum.isEmpty()) {
-        const auto d = EvalLimit(owner_, Maximum, LongName());
-        return d ? TVarValue(*d) : TVarValue::Null();
-    }
+    if (!Maximum.isEmpty())
+        return EvalLimit(owner_, Maximum, LongName());
     const int t = VarType();
     if (t >= -5 && t <= -1) {
-        double m;
-        switch (VType) {
-        case TValueTypeCode::Bit:
-        case TValueTypeCode::Bit32: m = 1; break;
-        case TValueTypeCode::Word: m = 65535.0; break;
-        case TValueTypeCode::Int16: m = 32767.0; break;
-        case TValueTypeCode::DWord: m = 4294967295.0; break;
-        case TValueTypeCode::Int32: m = 2147483647.0; break;
-        case TValueTypeCode::QWord: m = 18446744073709551615.0; break;
-        case TValueTypeCode::Int64: m = 9223372036854775807.0; break;
-        case TValueTypeCode::Single:
-        case TValueTypeCode::Double:
-        case TValueTypeCode::String: return TVarValue::Null();
-        default: return TVarValue();
-        }
-        return TVarValue(m * Scale);
+        double lo, hi;
+        TVarValue none;
+        return TypeRange(VType, lo, hi, none) ? TVarValue(hi * Scale) : none;
     }
     if (t >= 0 && t <= 2)
         return TVarValue(1439.0);    // 23:59 as hour * 60 + minute
@@ -617,53 +621,21 @@ void TVars::SetMdHalf(int plcId, bool mdHalf)
 TVar *TVars::GetVarByID(int id) const
 {
     EnsureIdOrder();
-    int lo = 0, hi = int(byId_.size()) - 1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) >> 1;
-        const int c = byId_[size_t(mid)]->ID;
-        if (c < id)
-            lo = mid + 1;
-        else if (c > id)
-            hi = mid - 1;
-        else
-            return byId_[size_t(mid)];
-    }
-    return nullptr;
+    return Bisect(byId_, [id](const TVar *e) { return e->ID < id ? -1 : e->ID > id ? 1 : 0; });
 }
 
 TVar *TVars::FindByName(const QString &block, const QString &name) const
 {
-    int lo = 0, hi = int(byName_.size()) - 1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) >> 1;
-        const TVar *e = byName_[size_t(mid)];
-        const int c = CompareNameKeys(e->Block, e->ValueName, block, name);
-        if (c < 0)
-            lo = mid + 1;
-        else if (c > 0)
-            hi = mid - 1;
-        else
-            return byName_[size_t(mid)];
-    }
-    return nullptr;
+    return Bisect(byName_, [&](const TVar *e) {
+        return CompareNameKeys(e->Block, e->ValueName, block, name);
+    });
 }
 
 TVar *TVars::FindByValueNameOnly(const QString &name) const
 {
     // The list is ordered by block first: this finds a variable of another
     // block only where the bisection path meets it.
-    int lo = 0, hi = int(byName_.size()) - 1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) >> 1;
-        const int c = CompareTextAscii(byName_[size_t(mid)]->ValueName, name);
-        if (c < 0)
-            lo = mid + 1;
-        else if (c > 0)
-            hi = mid - 1;
-        else
-            return byName_[size_t(mid)];
-    }
-    return nullptr;
+    return Bisect(byName_, [&](const TVar *e) { return CompareTextAscii(e->ValueName, name); });
 }
 
 TVar *TVars::GetVarByName(const QString &valueName) const

@@ -4,6 +4,7 @@
 #include "database/Connection.h"
 #include "database/tables/CodeSets.h"
 #include "database/vars/Var.h"
+#include "support/VarsFixture.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -11,21 +12,9 @@
 #include <optional>
 
 using namespace tv;
+using tvtest::ValuesSetsDefs;
 
 namespace {
-
-// The columns of ValuesSets and Plc that the variable list reads.
-QList<FieldDef> ValuesSetsDefs()
-{
-    return {IntField("ID"), IntField("PlcID"), TextField("Block", 20), TextField("ValueName", 50),
-            TextField("LongName", 200), IntField("TypeI"), IntField("FCode"), IntField("WordNo"),
-            IntField("WrAddr"), IntField("BitNo"), FloatField("Scale"), IntField("SaveFlag"),
-            MemoField("Expression"), BoolField("WriteToPlc"), IntField("LifeSign"), IntField("VSize"),
-            IntField("SaveLinkId1"), IntField("SaveLinkId2"), IntField("SaveLinkId3"),
-            MemoField("Minimum"), MemoField("Maximum"), TextField("Prefix", 20),
-            TextField("Suffix", 20), IntField("VarType"), IntField("Decimals"),
-            BoolField("ReadOnly"), IntField("Rights")};
-}
 
 struct VarSpec {
     int id = 1;

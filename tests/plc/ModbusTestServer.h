@@ -12,6 +12,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -77,6 +79,16 @@ public:
     }
 
     int Port() const { return FPort; }
+    // Keeps the server thread on one CPU (benchmarks: steadier timings).
+    bool PinTo(int cpu)
+    {
+        if (!FThread.joinable())
+            return false;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        return pthread_setaffinity_np(FThread.native_handle(), sizeof set, &set) == 0;
+    }
     int Requests() const { return FRequests; }
 
     // Access to the mapping, excluded from the server thread's replies.

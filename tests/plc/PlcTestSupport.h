@@ -1,7 +1,10 @@
 #pragma once
 // Shared pieces of the PLC client tests: the Qt application, bounded waits,
-// socat peers and an event recorder.
+// socat peers, an event recorder, the client fixture and the round trip
+// every client makes against a libmodbus server.
 
+#include "ModbusTestServer.h"
+#include "plc/ModbusUtils.h"
 #include "plc/ProtocolClient.h"
 
 #include <QCoreApplication>
@@ -13,6 +16,7 @@
 #include <QTimer>
 #include <csignal>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/prctl.h>
 #include <vector>
@@ -105,6 +109,8 @@ struct TEventLog {
         tv::TMismatchKind Mismatch = tv::TMismatchKind::FunctionCode;
         std::vector<uint16_t> Words;
         QByteArray Raw;
+        // Bit i of a bit read: bit i mod 16 of word i div 16.
+        int Bit(int i) const { return (Words[size_t(i / 16)] >> (i % 16)) & 1; }
     };
     std::vector<Entry> Events;
 
@@ -148,8 +154,108 @@ struct TEventLog {
     {
         return WaitFor([&] { return Events.size() >= n; }, ms);
     }
+    // The event a request brought: null when it was not sent or nothing came.
+    const Entry *Reply(bool sent, int ms = 3000)
+    {
+        const size_t n = Events.size();
+        if (!sent || !WaitCount(n + 1, ms))
+            return nullptr;
+        return &Events[n];
+    }
 };
 
 inline QByteArray Hex(const char *hex) { return QByteArray::fromHex(hex); }
+
+// An RTU frame from hex, its CRC appended.
+inline QByteArray WithCrc(const char *hex)
+{
+    QByteArray f = QByteArray::fromHex(hex);
+    const uint16_t crc = tv::CalcCrc16(reinterpret_cast<const uint8_t *>(f.constData()), size_t(f.size()));
+    f.append(char(crc & 0xFF));
+    f.append(char(crc >> 8));
+    return f;
+}
+
+// A client of type C with every event recorded in Log.
+template <class C>
+class TClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureApp();
+        Log.Bind(Client);
+    }
+    C Client;
+    TEventLog Log;
+};
+
+// Reads every area of a libmodbus server through a connected client and
+// writes each way: 4 reads, then 4 writes, one event each (8 in all).
+inline void ReadAndWriteServer(tv::TkvProtocolClient &c, TEventLog &log, TModbusTestServer &server)
+{
+    server.With([](modbus_mapping_t &m) {
+        for (int i = 0; i < 10; ++i) {
+            m.tab_registers[i] = uint16_t(i * 100 + 1);
+            m.tab_input_registers[i] = uint16_t(0xA000 + i);
+        }
+        for (int b = 32; b < 64; ++b)   // coil word 2, every third bit
+            m.tab_bits[b] = (b % 3) == 0;
+        for (int b = 0; b < 16; ++b)
+            m.tab_input_bits[b] = b >= 8;   // the upper half of input word 0
+        return 0;
+    });
+
+    const auto *e = log.Reply(c.ReadHoldingRegisters(0, 10));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Kind, "holding");
+    ASSERT_EQ(e->Count, 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(e->Words[size_t(i)], i * 100 + 1);
+
+    e = log.Reply(c.ReadInputRegisters(5, 3));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Kind, "input");
+    EXPECT_EQ(e->Words[0], 0xA005);
+    EXPECT_EQ(e->Words[2], 0xA007);
+
+    // Both words of the block, all 16 bits of each.
+    e = log.Reply(c.ReadCoils(2, 2));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Kind, "coils");
+    ASSERT_EQ(e->Count, 32);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(e->Bit(i), ((32 + i) % 3) == 0 ? 1 : 0) << i;
+
+    e = log.Reply(c.ReadInputBits(0, 1));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Kind, "inputs");
+    EXPECT_EQ(e->Count, 16);
+    EXPECT_EQ(e->Words[0], 0xFF00);
+
+    const uint16_t values[] = {1, 2, 3};
+    const bool coils[] = {true, false, true, true};
+    e = log.Reply(c.WriteRegister(20, 0xBEEF));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Kind, "write");
+    e = log.Reply(c.WriteRegisters(30, values));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Kind, "write");
+    e = log.Reply(c.WriteCoil(100, true));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Kind, "write");
+    e = log.Reply(c.WriteCoils(200, 0, coils));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Kind, "write");
+    server.With([](modbus_mapping_t &m) {
+        EXPECT_EQ(m.tab_registers[20], 0xBEEF);
+        EXPECT_EQ(m.tab_registers[30], 1);
+        EXPECT_EQ(m.tab_registers[32], 3);
+        EXPECT_EQ(m.tab_bits[100], 1);
+        EXPECT_EQ(m.tab_bits[200], 1);
+        EXPECT_EQ(m.tab_bits[201], 0);
+        EXPECT_EQ(m.tab_bits[203], 1);
+        return 0;
+    });
+}
 
 } // namespace tvtest

@@ -1,11 +1,9 @@
 // The Modbus RTU client on a pty pair made by socat: a libmodbus RTU server
 // or a raw peer on the other end.
 
-#include "ModbusTestServer.h"
 #include "PlcTestSupport.h"
 #include "plc/ModbusRTUClient.h"
 #include "plc/ModbusTexts.h"
-#include "plc/ModbusUtils.h"
 
 #include <QSerialPort>
 #include <QTemporaryDir>
@@ -16,20 +14,11 @@ using namespace tvtest;
 
 namespace {
 
-QByteArray WithCrc(const char *hex)
-{
-    QByteArray f = QByteArray::fromHex(hex);
-    const uint16_t crc = CalcCrc16(reinterpret_cast<const uint8_t *>(f.constData()), size_t(f.size()));
-    f.append(char(crc & 0xFF));
-    f.append(char(crc >> 8));
-    return f;
-}
-
-class ModbusRtuClient : public ::testing::Test {
+class ModbusRtuClient : public TClientTest<TkvModBusRTUClient> {
 protected:
     void SetUp() override
     {
-        EnsureApp();
+        TClientTest::SetUp();
         ASSERT_TRUE(Dir.isValid());
         A = Dir.filePath(QStringLiteral("a"));
         B = Dir.filePath(QStringLiteral("b"));
@@ -38,14 +27,11 @@ protected:
         Client.Parity = 2;
         Client.DataBits = 8;
         Client.StopBits = 1;
-        Log.Bind(Client);
     }
 
     QTemporaryDir Dir;
     QString A, B;
     TSocat Socat;
-    TkvModBusRTUClient Client;
-    TEventLog Log;
 };
 
 } // namespace
@@ -55,15 +41,6 @@ TEST_F(ModbusRtuClient, ReadsAndWritesLibmodbusServer)
     ASSERT_TRUE(Socat.Start(PtyPairArgs(A, B), {A, B}));
     TModbusTestServer server;
     ASSERT_TRUE(server.StartRtu(B.toStdString(), 5));
-    server.With([](modbus_mapping_t &m) {
-        for (int i = 0; i < 10; ++i)
-            m.tab_registers[i] = uint16_t(0x100 + i);
-        m.tab_input_registers[3] = 0x7777;
-        for (int b = 16; b < 48; ++b)
-            m.tab_bits[b] = (b % 5) == 0;
-        m.tab_input_bits[15] = 1;
-        return 0;
-    });
     int opened = 0;
     Client.OnAfterOpen = [&](QObject *) { ++opened; };
     Client.SlaveAddress = 5;
@@ -71,48 +48,9 @@ TEST_F(ModbusRtuClient, ReadsAndWritesLibmodbusServer)
     EXPECT_EQ(opened, 1);
     Client.SetDTR(true);
 
-    ASSERT_TRUE(Client.ReadHoldingRegisters(0, 10));
-    ASSERT_TRUE(Log.WaitCount(1));
-    EXPECT_EQ(Log.Last().Kind, "holding");
-    ASSERT_EQ(Log.Last().Count, 10);
-    EXPECT_EQ(Log.Last().Words[9], 0x109);
-
-    ASSERT_TRUE(Client.ReadCoils(1, 2));
-    ASSERT_TRUE(Log.WaitCount(2));
-    EXPECT_EQ(Log.Last().Kind, "coils");
-    ASSERT_EQ(Log.Last().Count, 32);
-    for (int i = 0; i < 32; ++i)
-        EXPECT_EQ((Log.Last().Words[size_t(i / 16)] >> (i % 16)) & 1, ((16 + i) % 5) == 0 ? 1 : 0) << i;
-
-    ASSERT_TRUE(Client.ReadInputBits(0, 1));
-    ASSERT_TRUE(Log.WaitCount(3));
-    EXPECT_EQ(Log.Last().Words[0], 0x8000);
-    ASSERT_TRUE(Client.ReadInputRegisters(3, 1));
-    ASSERT_TRUE(Log.WaitCount(4));
-    EXPECT_EQ(Log.Last().Words[0], 0x7777);
-
-    const uint16_t regs[] = {11, 22};
-    const bool coils[] = {true, true, false, true};
-    ASSERT_TRUE(Client.WriteRegisters(100, regs));
-    ASSERT_TRUE(Log.WaitCount(5));
-    ASSERT_TRUE(Client.WriteRegister(102, 33));
-    ASSERT_TRUE(Log.WaitCount(6));
-    ASSERT_TRUE(Client.WriteCoil(300, true));
-    ASSERT_TRUE(Log.WaitCount(7));
-    ASSERT_TRUE(Client.WriteCoils(400, 0, coils));
-    ASSERT_TRUE(Log.WaitCount(8));
-    for (size_t i = 4; i < 8; ++i)
-        EXPECT_EQ(Log.Events[i].Kind, "write");
-    server.With([](modbus_mapping_t &m) {
-        EXPECT_EQ(m.tab_registers[100], 11);
-        EXPECT_EQ(m.tab_registers[101], 22);
-        EXPECT_EQ(m.tab_registers[102], 33);
-        EXPECT_EQ(m.tab_bits[300], 1);
-        EXPECT_EQ(m.tab_bits[401], 1);
-        EXPECT_EQ(m.tab_bits[402], 0);
-        EXPECT_EQ(m.tab_bits[403], 1);
-        return 0;
-    });
+    ReadAndWriteServer(Client, Log, server);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Log.Size(), 8u);
 
     // Beyond the registers: an exception.
     ASSERT_TRUE(Client.ReadHoldingRegisters(9995, 10));
@@ -193,6 +131,7 @@ TEST_F(ModbusRtuClient, NoisySplitGarbledAndLateReplies)
     ASSERT_TRUE(Log.WaitCount(2));
     EXPECT_EQ(Log.Last().Kind, "error");
     EXPECT_EQ(Log.Last().Code2, kvCrcError);
+    EXPECT_EQ(Log.Last().Raw, bad);
     EXPECT_EQ(RtuResponseErrorText(Log.Last().Code2), QStringLiteral("Válasz hiba: CRC error"));
 
     // The coil request goes unanswered; its reply comes during the next one.

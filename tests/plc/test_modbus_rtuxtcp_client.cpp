@@ -1,10 +1,9 @@
 // The Modbus RTU-over-TCP client: a libmodbus RTU server on a pty joined to
-// a TCP port by socat, and a raw socket peer.
+// a TCP port by socat, and a raw socket peer. Reply decoding (CRC, noise) is
+// shared with the serial client and tested there; here the TCP link.
 
-#include "ModbusTestServer.h"
 #include "PlcTestSupport.h"
 #include "plc/ModbusRTUxTCPClient.h"
-#include "plc/ModbusUtils.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -16,25 +15,13 @@ using namespace tvtest;
 
 namespace {
 
-QByteArray WithCrc(const char *hex)
-{
-    QByteArray f = QByteArray::fromHex(hex);
-    const uint16_t crc = CalcCrc16(reinterpret_cast<const uint8_t *>(f.constData()), size_t(f.size()));
-    f.append(char(crc & 0xFF));
-    f.append(char(crc >> 8));
-    return f;
-}
-
-class ModbusRtuOverTcpClient : public ::testing::Test {
+class ModbusRtuOverTcpClient : public TClientTest<TkvModBusRTUxTCPClient> {
 protected:
     void SetUp() override
     {
-        EnsureApp();
+        TClientTest::SetUp();
         Client.Addr = QStringLiteral("127.0.0.1");
-        Log.Bind(Client);
     }
-    TkvModBusRTUxTCPClient Client;
-    TEventLog Log;
 };
 
 } // namespace
@@ -50,13 +37,6 @@ TEST_F(ModbusRtuOverTcpClient, ReadsAndWritesLibmodbusServerThroughSocat)
                             {pty}));
     TModbusTestServer server;
     ASSERT_TRUE(server.StartRtu(pty.toStdString(), 17));
-    server.With([](modbus_mapping_t &m) {
-        m.tab_registers[7] = 0x0707;
-        m.tab_registers[8] = 0x0808;
-        m.tab_bits[48] = 1;
-        m.tab_bits[63] = 1;
-        return 0;
-    });
     Client.Port = QString::number(port);
     Client.SlaveAddress = 17;
     // socat may still be getting its listener up.
@@ -70,29 +50,11 @@ TEST_F(ModbusRtuOverTcpClient, ReadsAndWritesLibmodbusServerThroughSocat)
         return false;
     }, 5000));
 
-    ASSERT_TRUE(Client.ReadHoldingRegisters(7, 2));
-    ASSERT_TRUE(Log.WaitCount(1));
-    EXPECT_EQ(Log.Last().Kind, "holding");
-    EXPECT_EQ(Log.Last().Words[1], 0x0808);
-    ASSERT_TRUE(Client.ReadCoils(3, 1));
-    ASSERT_TRUE(Log.WaitCount(2));
-    EXPECT_EQ(Log.Last().Count, 16);
-    EXPECT_EQ(Log.Last().Words[0], 0x8001);
-    const uint16_t values[] = {0xCAFE, 0xF00D, 3};
-    ASSERT_TRUE(Client.WriteRegisters(500, values));
-    ASSERT_TRUE(Log.WaitCount(3));
-    EXPECT_EQ(Log.Last().Kind, "write");
-    ASSERT_TRUE(Client.WriteCoil(70, true));
-    ASSERT_TRUE(Log.WaitCount(4));
-    server.With([](modbus_mapping_t &m) {
-        EXPECT_EQ(m.tab_registers[500], 0xCAFE);
-        EXPECT_EQ(m.tab_registers[502], 3);
-        EXPECT_EQ(m.tab_bits[70], 1);
-        return 0;
-    });
+    ReadAndWriteServer(Client, Log, server);
+    EXPECT_EQ(Log.Size(), 8u);
 }
 
-TEST_F(ModbusRtuOverTcpClient, ChecksCrcAndAssemblesReplies)
+TEST_F(ModbusRtuOverTcpClient, AssemblesRepliesAndDropsLateOnes)
 {
     QTcpServer listener;
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
@@ -132,16 +94,6 @@ TEST_F(ModbusRtuOverTcpClient, ChecksCrcAndAssemblesReplies)
     EXPECT_EQ(Log.Last().Count, 48);
     EXPECT_EQ(Log.Last().Words[2], 0x0605);
 
-    // A reply with a broken CRC is an error, never data.
-    ASSERT_TRUE(Client.ReadHoldingRegisters(0, 1));
-    request(8);
-    QByteArray bad = WithCrc("0903021234");
-    bad[4] = 0x35;
-    send(bad);
-    ASSERT_TRUE(Log.WaitCount(2));
-    EXPECT_EQ(Log.Last().Kind, "error");
-    EXPECT_EQ(Log.Last().Code2, kvCrcError);
-
     // A late reply to a request given up does not land in the next one.
     ASSERT_TRUE(Client.ReadHoldingRegisters(0, 1));
     request(8);
@@ -150,9 +102,9 @@ TEST_F(ModbusRtuOverTcpClient, ChecksCrcAndAssemblesReplies)
     request(8);
     send(WithCrc("0903020bad"));
     Spin(30);
-    EXPECT_EQ(Log.Size(), 2u);
+    EXPECT_EQ(Log.Size(), 1u);
     send(WithCrc("09030400640065"));
-    ASSERT_TRUE(Log.WaitCount(3));
+    ASSERT_TRUE(Log.WaitCount(2));
     EXPECT_EQ(Log.Last().Words[0], 100);
     EXPECT_EQ(Log.Last().Words[1], 101);
 
@@ -161,6 +113,6 @@ TEST_F(ModbusRtuOverTcpClient, ChecksCrcAndAssemblesReplies)
     const QByteArray wr = request(8);
     EXPECT_EQ(wr.toHex(' '), WithCrc("09050003ff00").toHex(' '));
     send(wr);
-    ASSERT_TRUE(Log.WaitCount(4));
+    ASSERT_TRUE(Log.WaitCount(3));
     EXPECT_EQ(Log.Last().Kind, "write");
 }

@@ -1,6 +1,5 @@
 // The Modbus TCP client against a libmodbus server and a raw socket peer.
 
-#include "ModbusTestServer.h"
 #include "PlcTestSupport.h"
 #include "plc/ModbusTCPClient.h"
 #include "plc/ModbusTexts.h"
@@ -19,21 +18,15 @@ using namespace tvtest;
 
 namespace {
 
-class ModbusTcpClient : public ::testing::Test {
+class ModbusTcpClient : public TClientTest<TkvModBusTCPClient> {
 protected:
-    void SetUp() override { EnsureApp(); }
-
     void ConnectTo(quint16 port)
     {
         Client.Addr = QStringLiteral("127.0.0.1");
         Client.Port = QString::number(port);
-        Log.Bind(Client);
         ASSERT_TRUE(Client.Connect());
         ASSERT_TRUE(WaitFor([&] { return Client.Connected(); }));
     }
-
-    TkvModBusTCPClient Client;
-    TEventLog Log;
 };
 
 // A peer that answers with exactly the bytes a case needs.
@@ -74,15 +67,7 @@ TEST_F(ModbusTcpClient, ReadsAndWritesLibmodbusServer)
     TModbusTestServer server;
     ASSERT_TRUE(server.StartTcp());
     server.With([](modbus_mapping_t &m) {
-        for (int i = 0; i < 10; ++i)
-            m.tab_registers[i] = uint16_t(i * 100 + 1);
         m.tab_registers[1000] = 0x4242;
-        for (int i = 0; i < 10; ++i)
-            m.tab_input_registers[i] = uint16_t(0xA000 + i);
-        for (int b = 32; b < 64; ++b)   // coil word 2, every third bit
-            m.tab_bits[b] = (b % 3) == 0;
-        for (int b = 0; b < 16; ++b)
-            m.tab_input_bits[b] = b >= 8;   // the upper half of input word 0
         return 0;
     });
     Client.UnitID = 1;
@@ -93,59 +78,17 @@ TEST_F(ModbusTcpClient, ReadsAndWritesLibmodbusServer)
     ASSERT_EQ(getsockopt(int(Client.Socket()->socketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &nodelay, &len), 0);
     EXPECT_NE(nodelay, 0);
 
-    ASSERT_TRUE(Client.ReadHoldingRegisters(0, 10));
-    ASSERT_TRUE(Log.WaitCount(1));
-    EXPECT_EQ(Log.Last().Kind, "holding");
-    ASSERT_EQ(Log.Last().Count, 10);
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(Log.Last().Words[size_t(i)], i * 100 + 1);
-
-    ASSERT_TRUE(Client.ReadInputRegisters(5, 3));
-    ASSERT_TRUE(Log.WaitCount(2));
-    EXPECT_EQ(Log.Last().Kind, "input");
-    EXPECT_EQ(Log.Last().Words[0], 0xA005);
-    EXPECT_EQ(Log.Last().Words[2], 0xA007);
-
-    // Both words of the block, all 16 bits of each.
-    ASSERT_TRUE(Client.ReadCoils(2, 2));
-    ASSERT_TRUE(Log.WaitCount(3));
-    EXPECT_EQ(Log.Last().Kind, "coils");
-    ASSERT_EQ(Log.Last().Count, 32);
-    for (int i = 0; i < 32; ++i)
-        EXPECT_EQ((Log.Last().Words[size_t(i / 16)] >> (i % 16)) & 1, ((32 + i) % 3) == 0 ? 1 : 0) << i;
-
-    ASSERT_TRUE(Client.ReadInputBits(0, 1));
-    ASSERT_TRUE(Log.WaitCount(4));
-    EXPECT_EQ(Log.Last().Kind, "inputs");
-    EXPECT_EQ(Log.Last().Count, 16);
-    EXPECT_EQ(Log.Last().Words[0], 0xFF00);
-
-    ASSERT_TRUE(Client.WriteRegister(20, 0xBEEF));
-    ASSERT_TRUE(Log.WaitCount(5));
-    EXPECT_EQ(Log.Last().Kind, "write");
-    const uint16_t values[] = {1, 2, 3};
-    ASSERT_TRUE(Client.WriteRegisters(30, values));
-    ASSERT_TRUE(Log.WaitCount(6));
-    ASSERT_TRUE(Client.WriteCoil(100, true));
-    ASSERT_TRUE(Log.WaitCount(7));
-    const bool coils[] = {true, false, true, true};
-    ASSERT_TRUE(Client.WriteCoils(200, 0, coils));
-    ASSERT_TRUE(Log.WaitCount(8));
+    ReadAndWriteServer(Client, Log, server);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Log.Size(), 8u);
     ASSERT_TRUE(Client.WriteDWord(40, 0x12345678));
     ASSERT_TRUE(Log.WaitCount(9));
     ASSERT_TRUE(Client.WriteString(50, "ABC"));
     ASSERT_TRUE(Log.WaitCount(10));
     EXPECT_FALSE(Client.WriteString(50, ""));
-    for (size_t i = 4; i < Log.Size(); ++i)
-        EXPECT_EQ(Log.Events[i].Kind, "write");
+    EXPECT_EQ(Log.Events[8].Kind, "write");
+    EXPECT_EQ(Log.Events[9].Kind, "write");
     server.With([](modbus_mapping_t &m) {
-        EXPECT_EQ(m.tab_registers[20], 0xBEEF);
-        EXPECT_EQ(m.tab_registers[30], 1);
-        EXPECT_EQ(m.tab_registers[32], 3);
-        EXPECT_EQ(m.tab_bits[100], 1);
-        EXPECT_EQ(m.tab_bits[200], 1);
-        EXPECT_EQ(m.tab_bits[201], 0);
-        EXPECT_EQ(m.tab_bits[203], 1);
         EXPECT_EQ(m.tab_registers[40], 0x1234);
         EXPECT_EQ(m.tab_registers[41], 0x5678);
         EXPECT_EQ(m.tab_registers[50], 0x4142);
@@ -270,6 +213,7 @@ TEST_F(ModbusTcpClient, RepliesInPiecesAndLateReplies)
         EXPECT_EQ(Log.Last().Kind, c.Kind) << c.Reply;
         EXPECT_EQ(Log.Last().Code1, c.Code1) << c.Reply;
         EXPECT_EQ(Log.Last().Code2, c.Code2) << c.Reply;
+        EXPECT_EQ(Log.Last().Raw, Hex(c.Reply)) << c.Reply;
         if (Log.Last().Kind == "mismatch") {
             EXPECT_EQ(Log.Last().Mismatch, c.Mismatch) << c.Reply;
             EXPECT_EQ(TcpMismatchText(c.Mismatch == TMismatchKind::TransactionID),
