@@ -14,8 +14,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <pthread.h>
 #include <sched.h>
@@ -116,7 +116,7 @@ public:
         for (const Run &r : runs) {
             auto it = r.counters.find("req/s");
             if (it != r.counters.end() && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                Rates[r.run_name.str()] = it->second.value;
+                Rates[r.run_name.function_name + "/" + r.run_name.args] = it->second.value;
         }
     }
     std::map<std::string, double> Rates;
@@ -195,7 +195,7 @@ int main(int argc, char **argv)
     std::printf("\nmedians of %d repetitions\n%-10s %16s %16s %8s\n", kRepetitions, "registers", "tarvolin req/s",
                 "libmodbus req/s", "ratio");
     for (int n : sizes) {
-        const std::string suffix = "/" + std::to_string(n) + "/min_time:0.300/repeats:" + std::to_string(kRepetitions) + "/real_time";
+        const std::string suffix = "/" + std::to_string(n);
         const double ours = reporter.Rates["tarvolin_tcp" + suffix];
         const double theirs = reporter.Rates["libmodbus_tcp" + suffix];
         if (ours > 0 && theirs > 0)

@@ -54,7 +54,7 @@ TEST_F(ModbusRtuOverTcpClient, ReadsAndWritesLibmodbusServerThroughSocat)
     EXPECT_EQ(Log.Size(), 8u);
 }
 
-TEST_F(ModbusRtuOverTcpClient, AssemblesRepliesAndDropsLateOnes)
+TEST_F(ModbusRtuOverTcpClient, ChecksCrcAssemblesRepliesAndDropsLateOnes)
 {
     QTcpServer listener;
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
@@ -94,6 +94,16 @@ TEST_F(ModbusRtuOverTcpClient, AssemblesRepliesAndDropsLateOnes)
     EXPECT_EQ(Log.Last().Count, 48);
     EXPECT_EQ(Log.Last().Words[2], 0x0605);
 
+    // Over TCP too, a reply with a broken CRC is an error, never data.
+    ASSERT_TRUE(Client.ReadHoldingRegisters(0, 1));
+    request(8);
+    QByteArray bad = WithCrc("0903021234");
+    bad[4] = 0x35;
+    send(bad);
+    ASSERT_TRUE(Log.WaitCount(2));
+    EXPECT_EQ(Log.Last().Kind, "error");
+    EXPECT_EQ(Log.Last().Code2, kvCrcError);
+
     // A late reply to a request given up does not land in the next one.
     ASSERT_TRUE(Client.ReadHoldingRegisters(0, 1));
     request(8);
@@ -102,9 +112,9 @@ TEST_F(ModbusRtuOverTcpClient, AssemblesRepliesAndDropsLateOnes)
     request(8);
     send(WithCrc("0903020bad"));
     Spin(30);
-    EXPECT_EQ(Log.Size(), 1u);
+    EXPECT_EQ(Log.Size(), 2u);
     send(WithCrc("09030400640065"));
-    ASSERT_TRUE(Log.WaitCount(2));
+    ASSERT_TRUE(Log.WaitCount(3));
     EXPECT_EQ(Log.Last().Words[0], 100);
     EXPECT_EQ(Log.Last().Words[1], 101);
 
@@ -113,6 +123,6 @@ TEST_F(ModbusRtuOverTcpClient, AssemblesRepliesAndDropsLateOnes)
     const QByteArray wr = request(8);
     EXPECT_EQ(wr.toHex(' '), WithCrc("09050003ff00").toHex(' '));
     send(wr);
-    ASSERT_TRUE(Log.WaitCount(3));
+    ASSERT_TRUE(Log.WaitCount(4));
     EXPECT_EQ(Log.Last().Kind, "write");
 }
