@@ -29,6 +29,9 @@ enum FastOpCode : uint8_t {
     F_ADDVV, F_SUBVV, F_MULVV, F_DIVVV, F_EQVV, F_NEVV, F_LTVV, F_LEVV, F_GTVV, F_GEVV,
     F_ADDVK, F_SUBVK, F_MULVK, F_DIVVK, F_EQVK, F_NEVK, F_LTVK, F_LEVK, F_GTVK, F_GEVK,
     F_SQRT,
+    // t + or - the product of two variables (b * a); a non-finite product
+    // makes the result non-finite, so one test covers both
+    F_ADDMVV, F_SUBMVV,
 };
 
 // The fused form of a binary operator, or 0.
@@ -258,6 +261,14 @@ std::shared_ptr<const TFastCode> BuildFastCode(const QString &code, int varCount
         g.b = uint16_t(o.a);
         return true;
     });
+    // "product of two variables, then + or -"
+    fusePass([](const FastOp &o, const FastOp &next, FastOp &g) {
+        if (o.op != F_MULVV || (next.op != F_ADD && next.op != F_SUB))
+            return false;
+        g = o;
+        g.op = next.op == F_ADD ? F_ADDMVV : F_SUBMVV;
+        return true;
+    });
     // the square root gets an op of its own (no function switch)
     for (FastOp &o : fast->ops)
         if (o.op == F_FN1 && o.fn == B_SQRT)
@@ -291,7 +302,7 @@ std::shared_ptr<const TFastCode> BuildFastCode(const QString &code, int varCount
         case F_EQVK: case F_NEVK: case F_LTVK: case F_LEVK: case F_GTVK: case F_GEVK:
             effect = 1;
             break;
-        case F_SQRT: need = 1; break;
+        case F_SQRT: case F_ADDMVV: case F_SUBMVV: need = 1; break;
         case F_ADDV: case F_SUBV: case F_MULV: case F_DIVV: case F_EQV: case F_NEV: case F_LTV:
         case F_LEV: case F_GTV: case F_GEV: case F_ADDK: case F_SUBK: case F_MULK: case F_DIVK:
         case F_EQK: case F_NEK: case F_LTK: case F_LEK: case F_GTK: case F_GEK:
@@ -487,8 +498,9 @@ bool TArtFormula::TryFast(std::span<TCalcItem> values, double &result)
         &&L_F_ADDVV, &&L_F_SUBVV, &&L_F_MULVV, &&L_F_DIVVV, &&L_F_EQVV, &&L_F_NEVV, &&L_F_LTVV,
         &&L_F_LEVV, &&L_F_GTVV, &&L_F_GEVV, &&L_F_ADDVK, &&L_F_SUBVK, &&L_F_MULVK, &&L_F_DIVVK,
         &&L_F_EQVK, &&L_F_NEVK, &&L_F_LTVK, &&L_F_LEVK, &&L_F_GTVK, &&L_F_GEVK, &&L_F_SQRT,
+        &&L_F_ADDMVV, &&L_F_SUBMVV,
     };
-    static_assert(sizeof labels / sizeof labels[0] == F_SQRT + 1);
+    static_assert(sizeof labels / sizeof labels[0] == F_SUBMVV + 1);
     TV_NEXT;
     {
         {
@@ -532,6 +544,14 @@ bool TArtFormula::TryFast(std::span<TCalcItem> values, double &result)
         L_F_LEVK: TV_PUSHC(<=, o->v)
         L_F_GTVK: TV_PUSHC(>, o->v)
         L_F_GEVK: TV_PUSHC(>=, o->v)
+        L_F_ADDMVV: {
+            const double p = vars[o->b].data * vars[o->a].data;
+            TV_BINR(+, p)
+        }
+        L_F_SUBMVV: {
+            const double p = vars[o->b].data * vars[o->a].data;
+            TV_BINR(-, p)
+        }
         L_F_SQRT: {
             const double r = std::sqrt(t);
             if (!std::isfinite(r)) [[unlikely]]
