@@ -406,6 +406,7 @@ bool TArtFormula::TryFast(std::span<TCalcItem> values, double &result)
         }
     }
     double local[kLocalStack + 1];
+    local[0] = 0;
     double *s = local + 1;
     if (fast->maxDepth > kLocalStack) [[unlikely]] {
         if (fs.faststack.size() < size_t(fast->maxDepth) + 1)
