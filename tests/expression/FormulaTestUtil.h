@@ -5,6 +5,8 @@
 #include "expression/Formula.h"
 
 #include <QString>
+#include <gtest/gtest.h>
+#include <initializer_list>
 #include <ostream>
 
 namespace tv {
@@ -32,6 +34,13 @@ struct EvalCase {
 inline std::ostream &operator<<(std::ostream &os, const EvalCase &c)
 {
     return os << c.expr;
+}
+
+// Each expression of the table gives its expected text (or "!" + message).
+inline void RunTable(TArtFormula &f, std::initializer_list<EvalCase> cases)
+{
+    for (const EvalCase &c : cases)
+        EXPECT_EQ(Eval(f, QString::fromUtf8(c.expr)), QString::fromUtf8(c.expected)) << c.expr;
 }
 
 } // namespace tv

@@ -8,16 +8,6 @@
 
 using namespace tv;
 
-namespace {
-
-void RunTable(TArtFormula &f, std::initializer_list<EvalCase> cases)
-{
-    for (const EvalCase &c : cases)
-        EXPECT_EQ(Eval(f, QString::fromUtf8(c.expr)), QString::fromUtf8(c.expected)) << c.expr;
-}
-
-} // namespace
-
 TEST(Interpreter, NumbersAndTexts)
 {
     TArtFormula f;
