@@ -866,6 +866,19 @@ struct Compiler {
         s.S.Pop();
     }
 
+    // "(" expression ")": returns the token after the ")" or T_FAIL.
+    int ParseGroup()
+    {
+        s.S.Push(fc::LPAREN);
+        const int t = ParseExpr();
+        if (t == T_FAIL)
+            return T_FAIL;
+        if (t != ')')
+            return Fail(ER_RIGHT);
+        PopTo(fc::LPAREN);
+        return Next();
+    }
+
     // One part between markers: returns its ending token or T_FAIL.
     int ParseArg()
     {
@@ -1115,14 +1128,7 @@ struct Compiler {
                     return T_FAIL;
             }
         } else if (tok == '(') {
-            s.S.Push(fc::LPAREN);
-            const int t = ParseExpr();
-            if (t == T_FAIL)
-                return T_FAIL;
-            if (t != ')')
-                return Fail(ER_RIGHT);
-            PopTo(fc::LPAREN);
-            tok = Next();
+            tok = ParseGroup();
             if (tok == T_FAIL)
                 return T_FAIL;
         } else {
@@ -1297,17 +1303,9 @@ struct Compiler {
             case '-':
                 s.S.Push(fc::NEG);
                 continue;
-            case '(': {
-                s.S.Push(fc::LPAREN);
-                const int t = ParseExpr();
-                if (t == T_FAIL)
-                    return T_FAIL;
-                if (t != ')')
-                    return Fail(ER_RIGHT);
-                PopTo(fc::LPAREN);
-                tok = Next();
+            case '(':
+                tok = ParseGroup();
                 break;
-            }
             case fc::NUM:
             case T_PI:
                 EmitNumber(s.data);
