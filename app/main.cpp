@@ -48,6 +48,7 @@ int main(int argc, char *argv[])
 
     TDm dm;
     dm.Vars = mainForm.Vars;
+    dm.MainWindow = &mainForm;
     dm.ColorSchemaList = mainForm.ColorSchemaList;
     dm.DataModuleCreate();
     // The alarm window joins here when the alarm subsystem exists.

@@ -5,6 +5,7 @@
 #include "common/Log.h"
 #include "common/ProgramDir.h"
 #include "database/ColorSchema.h"
+#include "maps/runtime/MapControls.h"
 #include "common/SysUtils.h"
 #include "database/Dm.h"
 #include "database/UserEvents.h"
@@ -80,6 +81,7 @@ TMainForm::TMainForm(const QStringList &params, QObject *parent)
     : QObject(parent), Vars(new TVars), ColorSchemaList(new TColorSchemaList), Calc(new TArtFormula), Params(params),
       WErrorT(new TMemTable(QStringLiteral("WErrorT"), this)), InfoTimer(new QTimer(this)), Timer1(new QTimer(this))
 {
+    MapControls = new TMapControls;
     setObjectName(QStringLiteral("MainForm"));
     if (!MainForm)
         MainForm = this;
@@ -98,6 +100,7 @@ TMainForm::~TMainForm()
         MainForm = nullptr;
         SetErrorInfoReceiver({});
     }
+    delete MapControls;
     delete Calc;
     delete ColorSchemaList;
     delete Vars;

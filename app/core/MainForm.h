@@ -3,6 +3,7 @@
 // (TMainFormView) shows it; every subsystem reaches it as `MainForm`.
 
 #include "common/DelphiFmt.h"
+#include "database/MainWindowLink.h"
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -18,6 +19,7 @@ class TArtFormula;
 class TColorSchemaList;
 class TPlcForm;
 class TPortForm;
+class TMapControls;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
 enum class TCommMode { OffLine, OnLine, Simulator };
@@ -39,7 +41,7 @@ class TDataSet;
 // name shows "ID:" + its ID.
 QStringList ChartTabCaptions(TDataSet &grafikon);
 
-class TMainForm : public QObject {
+class TMainForm : public QObject, public TDmMainWindow {
     Q_OBJECT
 public:
     explicit TMainForm(const QStringList &params = {}, QObject *parent = nullptr);
@@ -75,6 +77,23 @@ public:
     bool FirstActivation = true;
     TCommMode CommMode = TCommMode::OnLine;
     QStringList Params;   // command-line parameters, without the program
+    TMapControls *MapControls = nullptr;          // owned; placed controls of the map pages
+
+    // --- what the data module's rules call (MainFormRules.cpp) ----------------
+    bool GetPlcListBad() const override { return PlcListBad; }
+    void SetPlcListBad(bool bad) override { PlcListBad = bad; }
+    void CreatePLCList() override;   // PLC and port objects
+    bool SetVarControlsInfo(int varId, const QString &varInfo) override;
+    void SetControlInfo(int controlId, const QString &info) override;
+    void RepaintResizer() override;
+    double GetZoom() const override { return FZoom; }
+    void SetZoom(double Percent) override;
+    void RenameMapTab(const QString &oldCaption, const QString &newCaption, TColor color) override;
+    void SetChartTabCaptions(const QStringList &captions) override { emit chartTabsChanged(captions); }
+    void PostGrafikonRendezes() override;
+    void WMGrafikonRendezes();
+    void ChangeCaptionSchema(const QString &captionSchemaOldText) override;
+    void MakeEmail(const QString &extraText) override;
 
     // --- error line ----------------------------------------------------------
     TMemTable *WErrorT;   // texts logged in the last 900 s, oldest first
@@ -88,7 +107,7 @@ public:
     void FormCreate();
     void FormActivate();
     // Starts a new instance with "restart" and ends the event loop.
-    void Restart();
+    void Restart() override;
 
     // True when the logged-in user may operate a control with these required
     // rights, after a login when needed. The login dialog is installed by the
@@ -110,14 +129,15 @@ signals:
     void commModeChanged(TCommMode mode);
     void activePageRequested(const QString &pageName);
     void chartTabsChanged(const QStringList &captions);
+    void mapTabRenamed(const QString &oldCaption, const QString &newCaption, TColor color);
 
 private:
     // Steps of the first activation that later subsystems provide; each is
     // its one hand-over point.
     void StartModemIfEnabled();
     void CreateSpeechEngine();
-    void CreatePLCList();
     void ApplyZoom();
+    void RebuildMapPages();   // SetZoom's page rebuild
     void BuildChartTabs();
     void AdminStartParameter();
     void CreateTreesAndPages();

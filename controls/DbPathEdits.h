@@ -1,0 +1,2 @@
+#pragma once
+// Data-aware path edits (TDbDirectoryEdit, TDbFilenameEdit): filled below.

@@ -1,0 +1,13 @@
+#include "maps/runtime/MapControls.h"
+
+namespace tv {
+
+TMapControl *TMapControls::FindID(int ID) const
+{
+    for (const auto &c : list_)
+        if (c->ControlID == ID)
+            return c.get();
+    return nullptr;
+}
+
+} // namespace tv
