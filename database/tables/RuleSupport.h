@@ -39,6 +39,8 @@ struct TRuleState {
     QSet<const TDataSet *> PostErrorBusy;
     // The day the daily compaction check last ran.
     QDate LastCompactCheck;
+    // Used places and names of ValuesSets (database/VarNames.cpp).
+    std::shared_ptr<struct TValuesSetsIndex> NameIndex;
 };
 
 namespace rules {

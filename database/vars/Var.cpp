@@ -218,13 +218,15 @@ int TVar::AsInteger() const
     return int(quint32(quint64(qint64(std::nearbyint(d)))));
 }
 
-int TVar::Size() const
+int VarWordCount(int typeI, int vSize)
 {
-    if (VType == TValueTypeCode::String)
-        return (VSize + 1) / 2;
+    if (typeI == TValueTypeCode::String)
+        return (vSize + 1) / 2;
     // Bits and unknown types take one register.
-    return std::max(RegisterWordCount(VType), 1);
+    return std::max(RegisterWordCount(typeI), 1);
 }
+
+int TVar::Size() const { return VarWordCount(VType, VSize); }
 
 QString TVar::Info() const
 {
