@@ -90,6 +90,21 @@ void TDbPathEdit::UpdateRecord()
     }
 }
 
+void TDbPathEdit::WriteField(bool onlyWhenDifferent)
+{
+    FAllowChange = false;
+    TField *f = BoundField();
+    if (f && (!onlyWhenDifferent || f->AsString() != edit_->text())) {
+        try {
+            if (DataSource()->State() == DataSetState::Browse)
+                DataSource()->Edit();
+            f->SetAsString(edit_->text());
+        } catch (const std::exception &) {
+        }
+    }
+    FAllowChange = true;
+}
+
 bool TDbPathEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == edit_ && event->type() == QEvent::FocusOut)
@@ -105,19 +120,7 @@ void TDbDirectoryEdit::ShowValue(const QString &value)
     InitialDir = value;
 }
 
-void TDbDirectoryEdit::Change()
-{
-    FAllowChange = false;
-    if (TField *f = BoundField()) {
-        try {
-            if (DataSource()->State() == DataSetState::Browse)
-                DataSource()->Edit();
-            f->SetAsString(edit_->text());
-        } catch (const std::exception &) {
-        }
-    }
-    FAllowChange = true;
-}
+void TDbDirectoryEdit::Change() { WriteField(false); }
 
 QString TDbDirectoryEdit::RunBrowse(const QString &start)
 {
@@ -128,19 +131,8 @@ TDbFilenameEdit::TDbFilenameEdit(QWidget *owner) : TDbPathEdit(owner) {}
 
 void TDbFilenameEdit::ShowValue(const QString &value) { edit_->setText(value); }
 
-void TDbFilenameEdit::Change()
-{
-    FAllowChange = false;
-    if (TField *f = BoundField(); f && f->AsString() != edit_->text()) {
-        try {
-            if (DataSource()->State() == DataSetState::Browse)
-                DataSource()->Edit();
-            f->SetAsString(edit_->text());
-        } catch (const std::exception &) {
-        }
-    }
-    FAllowChange = true;
-}
+// Only a name that differs from the field's puts the row into edit mode.
+void TDbFilenameEdit::Change() { WriteField(true); }
 
 QString TDbFilenameEdit::RunBrowse(const QString &start)
 {

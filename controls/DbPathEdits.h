@@ -44,6 +44,9 @@ protected:
     // Leaving the edit: the value goes into the row; a failure keeps the focus.
     void UpdateRecord();
     TField *BoundField() const;
+    // The edit's text into the field, the row put into edit mode first; the
+    // field's change does not come back into the edit meanwhile.
+    void WriteField(bool onlyWhenDifferent);
     virtual void ShowValue(const QString &value) = 0;
     virtual QString RunBrowse(const QString &start) = 0;
     bool eventFilter(QObject *watched, QEvent *event) override;

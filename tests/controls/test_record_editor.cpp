@@ -32,7 +32,21 @@ FieldDef Tagged(FieldDef f, int tag)
 class RecordEditor : public ::testing::Test {
 protected:
     void SetUp() override { App(); }
+    // The editor of a new row of `t`, shown and active.
+    std::unique_ptr<TTorzsEditDialog> NewRowDialog(TDataSet &t)
+    {
+        editor = std::make_unique<TTorzsEdit>();
+        editor->SetTabTable(&t);
+        editor->UjAdat = true;
+        auto d = std::make_unique<TTorzsEditDialog>(*editor);
+        d->Start();
+        d->show();
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+        return d;
+    }
     tvtest::ProgramFolder pf;
+    std::unique_ptr<TTorzsEdit> editor;
 };
 
 TEST_F(RecordEditor, EditorChoiceAndLayout)
@@ -81,14 +95,8 @@ TEST_F(RecordEditor, RequiredValueAndPostThroughTheDialog)
     TMemTable t("VevoT");
     t.SetFieldDefs({AutoIncField(), TextField("Nev", 20, true), BoolField("Aktiv")});
     t.Open();
-    TTorzsEdit e;
-    e.SetTabTable(&t);
-    e.UjAdat = true;
-    TTorzsEditDialog d(e);
-    d.Start();
-    d.show();
-    d.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    auto dialog = NewRowDialog(t);
+    TTorzsEditDialog &d = *dialog;
     EXPECT_EQ(d.windowTitle(), "Új Vevo adat");
     EXPECT_EQ(t.State(), DataSetState::Insert);
     QTest::mouseClick(d.OkBtn, Qt::LeftButton);
@@ -121,12 +129,8 @@ TEST_F(RecordEditor, RulesThatCancelOrAbortThePost)
             Abort();   // the row stays in edit
     };
     for (const char *name : {"rossz", "foglalt"}) {
-        TTorzsEdit e;
-        e.SetTabTable(&t);
-        e.UjAdat = true;
-        TTorzsEditDialog d(e);
-        d.Start();
-        d.show();
+        auto dialog = NewRowDialog(t);
+        TTorzsEditDialog &d = *dialog;
         QTest::keyClicks(d.EditorOf("Nev"), name);
         QTest::mouseClick(d.OkBtn, Qt::LeftButton);
         const bool refused = QByteArray(name) == "rossz";
