@@ -25,6 +25,9 @@ struct TValuesSetsIndex {
     QHash<quint64, qint64> nextAddress;                 // word after the highest end
     QHash<quint64, QSet<quint64>> bits;                 // (WordNo, BitNo) pairs
     QHash<QString, QSet<QString>> names;                // folded block -> folded names
+    // folded block -> folded stem -> the numbers after it, sorted (only
+    // numbers written without leading zeros, as NewValueName writes them)
+    QHash<QString, QHash<QString, std::vector<qint64>>> numbered;
 };
 
 namespace {
@@ -60,6 +63,7 @@ TValuesSetsIndex &Index()
     ix.nextAddress.clear();
     ix.bits.clear();
     ix.names.clear();
+    ix.numbered.clear();
     QHash<quint64, std::vector<std::pair<qint64, qint64>>> raw;
     while (q.next()) {
         const quint64 key = SpaceKey(q.value(0).toInt(), q.value(1).toInt());
@@ -69,8 +73,19 @@ TValuesSetsIndex &Index()
         qint64 &next = ix.nextAddress[key];
         next = std::max(next, word + size);
         ix.bits[key].insert(BitKey(word, q.value(5).toLongLong()));
-        ix.names[Fold(q.value(2).toString())].insert(Fold(q.value(3).toString()));
+        const QString block = Fold(q.value(2).toString());
+        const QString name = q.value(3).toString();
+        ix.names[block].insert(Fold(name));
+        QString stem;
+        const QString digits = TrailingNumber(name, &stem);
+        bool ok = false;
+        const qint64 n = digits.toLongLong(&ok);
+        if (ok && (digits.size() == 1 || digits[0] != QLatin1Char('0')))
+            ix.numbered[block][Fold(stem)].push_back(n);
     }
+    for (auto &stems : ix.numbered)
+        for (auto &numbers : stems)
+            std::sort(numbers.begin(), numbers.end());
     for (auto it = raw.begin(); it != raw.end(); ++it) {
         auto &v = it.value();
         std::sort(v.begin(), v.end());
@@ -89,11 +104,12 @@ TValuesSetsIndex &Index()
     return ix;
 }
 
-bool ValueNameUsed(const QString &block, const QString &name)
+// The folded names of a block (empty when the block has none).
+const QSet<QString> &BlockNames(const TValuesSetsIndex &ix, const QString &block)
 {
-    const TValuesSetsIndex &ix = Index();
+    static const QSet<QString> none;
     auto it = ix.names.constFind(Fold(block));
-    return it != ix.names.constEnd() && it->contains(Fold(name));
+    return it == ix.names.constEnd() ? none : *it;
 }
 
 bool InList(const QStringList *list, const QString &name)
@@ -175,11 +191,19 @@ void FindFreeAddress(int PlcID, int FCode, int &WordNo, int Size, int &BitNo)
 QString NewBlockName(const QString &Base, int N, const QStringList *List)
 {
     const QString base = Base.isEmpty() ? QStringLiteral("Block") : Base;
+    const TValuesSetsIndex *ix = nullptr;
+    try {
+        ix = &Index();
+    } catch (const std::exception &) {
+    }
     for (;;) {
         const QString candidate = N > 0 ? base + QString::number(N) : base;
         ++N;
-        if (!Dm->BlockExists(candidate) && !InList(List, candidate))
+        // Without the table every name counts as taken, as BlockExists says.
+        if (ix && !ix->names.contains(Fold(candidate)) && !InList(List, candidate))
             return candidate;
+        if (!ix && N > 1000000)
+            throw EDatabaseError(QStringLiteral("Nem olvasható a változók táblája."));
     }
 }
 
@@ -200,12 +224,30 @@ QString UniqueBlockName(const QString &Block, const QStringList *List)
 QString NewValueName(const QString &Block, const QString &Base, int N)
 {
     const QString base = Base.isEmpty() ? QStringLiteral("Value") : Base;
-    for (;;) {
-        const QString candidate = N >= 0 ? base + QString::number(N) : base;
-        ++N;
-        if (!ValueNameUsed(Block, candidate))
-            return candidate;
+    const TValuesSetsIndex &ix = Index();
+    if (N < 0) {
+        if (!BlockNames(ix, Block).contains(Fold(base)))
+            return base;
+        N = 0;
     }
+    if (!TrailingNumber(base).isEmpty()) {
+        // A base ending in digits: its names split elsewhere, try each one.
+        const QSet<QString> &used = BlockNames(ix, Block);
+        while (used.contains(Fold(base + QString::number(N))))
+            ++N;
+        return base + QString::number(N);
+    }
+    // The first number from N up that no name of the block carries.
+    static const std::vector<qint64> none;
+    const std::vector<qint64> *numbers = &none;
+    if (auto b = ix.numbered.constFind(Fold(Block)); b != ix.numbered.constEnd())
+        if (auto st = b->constFind(Fold(base)); st != b->constEnd())
+            numbers = &*st;
+    qint64 n = N;
+    for (auto it = std::lower_bound(numbers->begin(), numbers->end(), n); it != numbers->end() && *it <= n; ++it)
+        if (*it == n)
+            ++n;
+    return base + QString::number(n);
 }
 
 QString UniqueValueName(const QString &Block, const QString &Name, bool Increment)

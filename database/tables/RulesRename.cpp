@@ -157,6 +157,13 @@ void TDm::NameChange(const QString &OldBlock, const QString &OldName, const QStr
         {"Settings", "ID", {QStringLiteral("AcknoledgeEvent")}, {}},
     };
 
+    // The stored texts change together: one transaction (one write to disk).
+    bool inTransaction = false;
+    try {
+        Connection->BeginTrans();
+        inTransaction = true;
+    } catch (const std::exception &) {
+    }
     for (const TRenameTarget &t : targets) {
         const QString table = QString::fromLatin1(t.table);
         // Only columns the project file has (an older file may lack some).
@@ -272,6 +279,13 @@ void TDm::NameChange(const QString &OldBlock, const QString &OldName, const QStr
             } catch (const std::exception &e) {
                 ErrorInfo(ExceptionText(e));
             }
+        }
+    }
+    if (inTransaction) {
+        try {
+            Connection->CommitTrans();
+        } catch (const std::exception &e) {
+            ErrorInfo(ExceptionText(e));
         }
     }
 }

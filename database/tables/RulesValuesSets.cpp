@@ -114,13 +114,13 @@ void AfterPost(TDm &dm, const TDataSet &src, TDataSet &posted)
     TRuleState &st = dm.Rules();
     const Variant id = F(src, "ID")->Value();
 
-    // 1. The variable list.
+    // 1. The variable list; its three orders are restored before anything
+    // reads them again (TVars sorts a list itself when it changed).
     if (dm.Vars) {
         if (st.ValuesSetsInserting)
             dm.Vars->NewFromValuesSets(src);
         else
             dm.Vars->UpdateFromValuesSets(src);
-        dm.Vars->Sort();
     }
 
     // 2. The current values.

@@ -10,6 +10,7 @@
 #include "maps/runtime/MapControls.h"
 #include "support/ProjectDb.h"
 #include "support/TestEnv.h"
+#include "support/MainWindowProject.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QSignalSpy>
@@ -35,25 +36,18 @@ protected:
         MsSqlMode = false;
         IniFile().WriteString("Users", "InitialAdminPassword", "x");
         QDir().mkpath(pf.path("ADAT"));
-        mf = std::make_unique<TMainForm>();
-        dm = std::make_unique<TDm>();
-        dm->Vars = mf->Vars;
-        dm->ColorSchemaList = mf->ColorSchemaList;
-        dm->MainWindow = mf.get();
-        dm->DataModuleCreate();
+        project.Start();
+        mf = project.mf.get();
+        dm = project.dm.get();
         // The error line's texts, as the main window shows them.
-        QObject::connect(mf.get(), &TMainForm::errorInfoChanged, [this](const QString &t, bool) {
+        QObject::connect(mf, &TMainForm::errorInfoChanged, [this](const QString &t, bool) {
             if (!t.isEmpty())
                 pf.errors << t;
         });
         pf.errors.clear();
         pf.prompt.messages.clear();
     }
-    void TearDown() override
-    {
-        dm.reset();
-        mf.reset();
-    }
+    void TearDown() override { project.Stop(); }
     QString design() const { return pf.path("ADAT/Tarvolin.accdb"); }
     QString saved() const { return pf.path("ADAT/TarvolinData.mdb"); }
     TField *F(TDataSet *ds, const char *n) { return ds->FieldByName(QString::fromUtf8(n)); }
@@ -87,8 +81,9 @@ protected:
     }
 
     tvtest::ProgramFolder pf;
-    std::unique_ptr<TMainForm> mf;
-    std::unique_ptr<TDm> dm;
+    tvtest::MainWindowProject project;
+    TMainForm *mf = nullptr;
+    TDm *dm = nullptr;
 };
 
 TEST_F(TableRules, VariableNameChecks)
@@ -372,14 +367,14 @@ TEST_F(TableRules, DuplicateMapAndChartNamesKeepTheRowInEdit)
     EXPECT_EQ(pf.errors.value(0), "Már van térkép lap ezzel a névvel: 1. TÉRKÉP oldal.");
     F(dm->MapsT, "MapName")->SetAsString("Második");
     dm->MapsT->Post();
-    QSignalSpy renamed(mf.get(), &TMainForm::mapTabRenamed);
+    QSignalSpy renamed(mf, &TMainForm::mapTabRenamed);
     dm->MapsT->Edit();   // its own name again is allowed
     dm->MapsT->Post();
     EXPECT_EQ(renamed.count(), 1);
 
     pf.errors.clear();
     QCoreApplication::processEvents();   // what the start-up queued
-    QSignalSpy tabs(mf.get(), &TMainForm::chartTabsChanged);
+    QSignalSpy tabs(mf, &TMainForm::chartTabsChanged);
     dm->GrafikonT->Append();
     F(dm->GrafikonT, "Grafikon")->SetAsString("Grafikon 1.");
     EXPECT_THROW(dm->GrafikonT->Post(), EAbort);

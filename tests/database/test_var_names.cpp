@@ -85,6 +85,9 @@ TEST_F(VarNames, Names)
     row(1, 3, "Tank7", "Érték", 3, 3);
     row(1, 3, "Block", "x", 4, 3);
     row(1, 3, "Block1", "x", 5, 3);
+    row(1, 3, "Digits", "P12", 7, 3);
+    row(1, 3, "Digits", "P13", 8, 3);
+    row(1, 3, "Digits", "x01", 9, 3);
     struct Case { QString got, want; };
     const Case cases[] = {
         {UniqueBlockName("Free"), "Free"},
@@ -107,6 +110,11 @@ TEST_F(VarNames, Names)
         {IncNameSuffix("Pump9"), "Pump10"},
         {IncNameSuffix(""), ""},
         {IncNameSuffix("P99999999999"), "P"},
+        {NewValueName("Tank7", "Level", 0), "Level0"},
+        {NewValueName("Tank7", "Level", 2), "Level3"},
+        {NewValueName("Tank7", "Lev", 0), "Lev0"},
+        {NewValueName("Digits", "P1", 2), "P14"},      // P12 and P13 taken
+        {NewValueName("Digits", "x", 1), "x1"},        // x01 is another name
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.got, c.want);
