@@ -459,3 +459,25 @@ TEST_F(TableRules, SettingsZoomComparesWholePercents)
 }
 
 } // namespace
+
+namespace {
+
+// A repaired file restarts the program once: the flag is cleared when the
+// first activation acts on it.
+TEST(Repair, RestartAfterRepairIsClearedOnceActedOn)
+{
+    tvtest::ProgramFolder pf;
+    struct Window : TMainForm {
+        int restarts = 0;
+        void Restart() override { ++restarts; }
+    } w;
+    w.FormCreate();
+    RestartAfterRepair = true;
+    w.FormActivate();
+    EXPECT_EQ(w.restarts, 1);
+    EXPECT_FALSE(RestartAfterRepair);
+    w.FormActivate();
+    EXPECT_EQ(w.restarts, 1);
+}
+
+} // namespace

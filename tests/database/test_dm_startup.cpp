@@ -217,6 +217,28 @@ TEST_F(DmStartup, OldPlcAndVariableTypesAreConverted)
     }
 }
 
+// An older project file without Controls.ControlType2: the column is added
+// before it is filled, web captions become web panes, and the variables load.
+TEST_F(DmStartup, OldControlsGetTheirSecondTypeAndVariablesLoad)
+{
+    {
+        RawDb d(design());
+        d.exec("CREATE TABLE Controls (ID INTEGER PRIMARY KEY AUTOINCREMENT, MapID INTEGER, ControlType VARCHAR(10), "
+               "Caption TEXT, ClickOperation INTEGER, ValueFormat INTEGER, CaptionValue TEXT, CaptionToPopup INTEGER, "
+               "RowSettings TEXT)");
+        d.exec("INSERT INTO Controls (MapID, ControlType, Caption) VALUES (1, '2', 'http://example.org'), (1, '2', 'Szöveg')");
+        d.exec("CREATE TABLE ValuesSets (ID INTEGER PRIMARY KEY AUTOINCREMENT, PlcID INTEGER, Block VARCHAR(20), "
+               "ValueName VARCHAR(50), TypeI INTEGER, WordNo INTEGER)");
+        d.exec("INSERT INTO ValuesSets (PlcID, Block, ValueName, TypeI, WordNo) VALUES (1, 'B', 'Régi', 3, 4)");
+    }
+    auto s = std::make_unique<Start>();
+    RawDb d(design());
+    EXPECT_EQ(d.value("SELECT GROUP_CONCAT(ControlType2) FROM (SELECT ControlType2 FROM Controls ORDER BY ID)").toString(),
+              "3,0");
+    ASSERT_EQ(s->vars.Count(), 1);
+    EXPECT_NE(s->vars.GetVarByName("B.Régi"), nullptr);
+}
+
 TEST_F(DmStartup, LogTablesFollowSavingPeriodAndLinks)
 {
     std::make_unique<Start>();
