@@ -444,6 +444,32 @@ TEST_F(TableRules, EditConflictReappliesOnlyTheChangedFields)
     EXPECT_EQ(pf.errors.value(1), "Hiba: a rekord nem található. MapsT");
 }
 
+TEST_F(TableRules, CaptionSchemaReachesItsControls)
+{
+    dm->CaptionSchemaT->Append();
+    F(dm->CaptionSchemaT, "CaptionName")->SetAsString("Köszönés");
+    F(dm->CaptionSchemaT, "Caption")->SetAsString("Szia");
+    F(dm->CaptionSchemaT, "ColorSchemaID")->SetAsInteger(1);
+    dm->CaptionSchemaT->Post();
+    const int schema = F(dm->CaptionSchemaT, "ID")->AsInteger();
+    RawDb d(design());
+    d.exec("INSERT INTO Controls (MapID, ControlType, Caption, CaptionSchemaID, ColorSchema) VALUES (1, '2', 'régi', ?, 7)",
+           {schema});
+    d.exec("INSERT INTO Controls (MapID, ControlType, Caption, ColorSchema) VALUES (1, '2', 'más', 7)");
+    // The caption alone changed: the colour schema of the controls stays.
+    dm->CaptionSchemaT->Edit();
+    F(dm->CaptionSchemaT, "Caption")->SetAsString("Helló");
+    dm->CaptionSchemaT->Post();
+    EXPECT_EQ(d.value("SELECT GROUP_CONCAT(Caption || ':' || ColorSchema) FROM (SELECT Caption, ColorSchema FROM Controls "
+                      "WHERE ColorSchema = 7 ORDER BY ID)").toString(), "Helló:7,más:7");
+    // A new colour schema reaches the bound controls only.
+    dm->CaptionSchemaT->Edit();
+    F(dm->CaptionSchemaT, "ColorSchemaID")->SetAsInteger(2);
+    dm->CaptionSchemaT->Post();
+    EXPECT_EQ(d.value(QString("SELECT ColorSchema FROM Controls WHERE CaptionSchemaID = %1").arg(schema)).toInt(), 2);
+    EXPECT_EQ(d.value("SELECT ColorSchema FROM Controls WHERE Caption = 'más'").toInt(), 7);
+}
+
 TEST_F(TableRules, SettingsZoomComparesWholePercents)
 {
     for (int zoom : {110, 55}) {
