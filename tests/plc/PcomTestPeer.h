@@ -12,7 +12,6 @@
 #include "ThreadPeer.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 
 namespace tvtest {
@@ -97,8 +96,9 @@ protected:
 private:
     static std::string Hex(unsigned v, int digits)
     {
-        char s[16];
-        std::snprintf(s, sizeof s, "%0*X", digits, v);
+        std::string s(size_t(digits), '0');
+        for (int i = digits - 1; i >= 0; --i, v >>= 4)
+            s[size_t(i)] = "0123456789ABCDEF"[v & 0xF];
         return s;
     }
     static unsigned Sum(const std::string &s, size_t from, size_t to)
