@@ -2,7 +2,6 @@
 #include "plc/ModbusUtils.h"
 
 #include <array>
-#include <vector>
 
 namespace tv {
 

@@ -3,7 +3,6 @@
 #include "plc/ModbusUtils.h"
 
 #include <QSerialPort>
-#include <QTcpSocket>
 #include <cstring>
 
 namespace tv {
