@@ -3,6 +3,10 @@
 #include "PlcRuntimeFixture.h"
 #include "plc/PortQueue.h"
 
+#include "common/Clock.h"
+#include "common/HoliDays.h"
+
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -272,4 +276,52 @@ TEST_F(PlcScan, ErrorReplyTextAndBadSettingsNeverStopTheScan)
         EXPECT_EQ(Plc(id)->PortForm->State, plc_NoConnection) << id;
         EXPECT_EQ(Text(Plc(id), 0), "nincs kapcsolat!") << id;
     }
+}
+
+TEST_F(PlcScan, ClockAndAlarmWordUploadsAtEightOnAHoliday)
+{
+    FreeHoliDayCalendar();
+    QFile holidays(pf.path("HoliDays.txt"));
+    ASSERT_TRUE(holidays.open(QIODevice::WriteOnly));
+    holidays.write("SaturdayIsWeekDay=1\r\nH04.01\r\n");
+    holidays.close();
+    TClock::SetTestTime(QDateTime(QDate(2024, 4, 1), QTime(8, 0, 0, 250)));   // a Monday
+
+    TModbusTestServer server;
+    ASSERT_TRUE(server.StartTcp());
+    const int a = AddPlc("A", 3, {{"Port", QString::number(server.Port())}, {"ClockRegister", 100},
+                                  {"ClockWithHolidays", true}, {"BellRegister", 200}});
+    const int b = AddPlc("B", 3, {{"Port", QString::number(server.Port())}, {"IP", "127.0.0.1"}, {"ClockRegister", 300},
+                                  {"ClockBCD", true}});
+    AddVar(a, 3, 0, 0, 2);
+    AddVar(b, 3, 0, 0, 2);
+    mf->CreatePLCList();
+    pf.errors.clear();   // the two share an IP: reported, each has its channel
+    mf->JelzoW = 0x1234;
+    ASSERT_TRUE(Pass());
+    server.With([](modbus_mapping_t &m) {
+        const uint16_t a[] = {2024, 401, 800, 25, 1 * 256 + 1};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(m.tab_registers[100 + i], a[i]) << i;
+        EXPECT_EQ(m.tab_registers[200], 0x1234);
+        const uint16_t b[] = {0x2024, 0x0401, 0x0800, 0x0025};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(m.tab_registers[300 + i], b[i]) << i;
+        EXPECT_EQ(m.tab_registers[304], 0);
+        return 0;
+    });
+    EXPECT_EQ(Plc(a)->OldJelzoW, 0x1234);
+    EXPECT_EQ(Plc(a)->HibaJelzoLabel, " Hiba jelző szó: 1234");
+
+    // During the minute 8:00 a clock upload goes at every second pass; the
+    // alarm word only when it changes.
+    QStringList queued;
+    for (int pass = 0; pass < 3; ++pass) {
+        ASSERT_TRUE(Pass());
+        queued << QueueOps(Plc(a)->PortForm).section(' ', 0, 0);
+    }
+    EXPECT_EQ(queued, QStringList({"read:0=", "write-ok:100=", "read:0="}));
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().toStdString();
+    TClock::UseSystemClock();
+    FreeHoliDayCalendar();
 }
