@@ -68,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 Check(req.CommandCode == kvFinsMemoryRead && r.Count == req.Count);
                 Check(size_t(len) >= kvFinsReplyHeaderSize + 2u * size_t(r.Count));
                 break;
-            case TFinsReplyKind::Node: Check(req.CommandCode == kvFinsNodeCommand); break;
             case TFinsReplyKind::WriteOk: Check(req.CommandCode == kvFinsMemoryWrite); break;
             case TFinsReplyKind::EndCode: Check(r.ErrorCode != 0); break;
             default: break;

@@ -107,10 +107,7 @@ TFinsReply DecodeFinsReply(const TFinsRequest &request, const uint8_t *frame, si
 
     const uint32_t tcpCommand = Get32(frame + 8);
     if (tcpCommand == kTcpNodeReply || tcpCommand == kTcpNodeRequest) {
-        if (request.CommandCode != kvFinsNodeCommand) {
-            r.Kind = TFinsReplyKind::Mismatch;
-            return r;
-        }
+        // Node numbers are node numbers whatever request is in flight.
         if (size < kvFinsNodeReplySize)
             return fail(TFinsReplyKind::LengthError, kvFinsLengthError);
         r.Kind = TFinsReplyKind::Node;

@@ -71,7 +71,8 @@ struct TFinsReply {
 };
 
 // Decodes one whole frame (FinsFrameLength bytes) against the request in
-// flight. A read reply must carry every word asked for.
+// flight. A read reply must carry every word asked for. A node-address
+// reply is Node whatever the request.
 TFinsReply DecodeFinsReply(const TFinsRequest &request, const uint8_t *frame, size_t size);
 
 } // namespace tv

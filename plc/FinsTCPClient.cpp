@@ -98,11 +98,17 @@ bool TkvFinsTCPClient::WriteCoils(uint16_t RegNo, uint16_t, std::span<const bool
 void TkvFinsTCPClient::DataAvailable()
 {
     ReadFrames(FinsFrameLength, [this](const uint8_t *bytes, size_t len) {
-        if (!FWaiting)
-            return;   // nothing asked: a duplicate or a reply to a request given up
         const TFinsReply r = DecodeFinsReply(FRequest, bytes, len);
-        if (r.Kind == TFinsReplyKind::Dropped)
+        if (r.Kind == TFinsReplyKind::Node) {
+            // The node numbers are delivered even when a data request has
+            // superseded the node request; that request goes on waiting.
+            if (FRequest.CommandCode == kvFinsNodeCommand)
+                FWaiting = false;
+            Fire(r, bytes, len);
             return;
+        }
+        if (!FWaiting || r.Kind == TFinsReplyKind::Dropped)
+            return;   // nothing asked, a reply to a request given up, or another SID
         FWaiting = false;
         Fire(r, bytes, len);
     });

@@ -85,7 +85,7 @@ TEST(FinsFrames, RepliesAreJudgedAgainstTheRequest)
         {"tcp error", read, Reply(5, "0101 0000 1234 5678", 3), TFinsReplyKind::TcpError, kvFinsTcpError},
         {"other command", read, Reply(5, "0102 0000"), TFinsReplyKind::Mismatch, 0},
         {"node", node, Hex("46494e53000000100000000100000000 00000022 0000000a"), TFinsReplyKind::Node, 0},
-        {"node when reading", read, Hex("46494e53000000100000000100000000 00000022 0000000a"), TFinsReplyKind::Mismatch, 0},
+        {"node when reading", read, Hex("46494e53000000100000000100000000 00000022 0000000a"), TFinsReplyKind::Node, 0},
         {"short node", node, Hex("46494e53000000100000000100000000 00000022"), TFinsReplyKind::LengthError, kvFinsLengthError},
     };
     for (const Case &c : cases) {
@@ -374,4 +374,24 @@ TEST_F(FinsClient, NoRequestWhileNotConnected)
     EXPECT_TRUE(Client.SendNode());
     ASSERT_TRUE(Log.WaitCount(1));
     EXPECT_EQ(Client.LastTransactionID(), 1);
+}
+
+TEST_F(FinsClient, NodeReplyWhileAReadIsInFlight)
+{
+    Client.Addr = QStringLiteral("127.0.0.1");
+    Client.Port = QString::number(Server.Port());
+    ASSERT_TRUE(Client.Connect());
+    ASSERT_TRUE(WaitFor([&] { return Client.Connected(); }));
+    Server.With([](std::vector<uint16_t> &dm, auto &) { return dm[0] = 0x4242; });
+    // The read supersedes the node request before its reply is in: both
+    // replies are delivered.
+    ASSERT_TRUE(Client.SendNode());
+    ASSERT_TRUE(Client.ReadHoldingRegisters(0, 1));
+    ASSERT_TRUE(Log.WaitCount(2));
+    Spin(20);
+    ASSERT_EQ(Log.Size(), 2u);
+    EXPECT_EQ(Fins.size(), 1u);
+    EXPECT_EQ(Fins[0].Kind, "node");
+    EXPECT_EQ(Log.Events[1].Kind, "holding");
+    EXPECT_EQ(Log.Events[1].Words[0], 0x4242);
 }
