@@ -6,7 +6,12 @@
 #include "PlcRuntimeFixture.h"
 #include "plc/FinsTCPClient.h"
 
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace tv;
 using namespace tvtest;
@@ -80,6 +85,39 @@ TEST_F(PlcFinsPcom, FinsServerDownIsNoConnection)
     ASSERT_TRUE(Pass());
     EXPECT_EQ(p->PortForm->State, plc_NoConnection);
     EXPECT_EQ(Text(p, 0), "nincs kapcsolat!");
+}
+
+TEST_F(PlcFinsPcom, FinsConnectWaitEndsAfter500ms)
+{
+    // A host that never completes the connect.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof a;
+    getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len);
+    std::vector<std::unique_ptr<QTcpSocket>> fillers;   // fill its queue: further connects hang
+    for (int i = 0; i < 4; ++i) {
+        fillers.push_back(std::make_unique<QTcpSocket>());
+        fillers.back()->connectToHost(QHostAddress::LocalHost, ntohs(a.sin_port));
+    }
+    Spin(100);
+    const int g = AddPlc("G", 4, {{"Port", QString::number(ntohs(a.sin_port))}});
+    AddVar(g, 3, 0, 0, 2);
+    mf->CreatePLCList();
+    TPortForm *port = Plc(g)->PortForm;
+    QElapsedTimer t;
+    t.start();
+    mf->ReadRegs();
+    EXPECT_EQ(port->State, plc_Connecting);
+    ASSERT_TRUE(WaitFor([&] { return port->State == plc_NoConnection; }));
+    EXPECT_GE(t.elapsed(), 450);
+    EXPECT_EQ(port->Memo1, QStringList{"Nincs kapcsolat"});
+    EXPECT_FALSE(port->Fins_TCP->Connected());
+    fillers.clear();
+    ::close(listener);
 }
 
 TEST_F(PlcFinsPcom, PcomTcpAndSerialChannels)
