@@ -3,6 +3,7 @@
 // (TMainFormView) shows it; every subsystem reaches it as `MainForm`.
 
 #include "common/DelphiFmt.h"
+#include "maps/runtime/MapControls.h"
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -18,6 +19,7 @@ class TArtFormula;
 class TColorSchemaList;
 class TPlcForm;
 class TPortForm;
+class TMapScreens;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
 enum class TCommMode { OffLine, OnLine, Simulator };
@@ -99,6 +101,18 @@ public:
 
     // The cycle timer (20 ms); enabled at the end of the first activation.
     QTimer *Timer1;
+
+    // --- map pages (MainFormMaps.cpp) -----------------------------------------
+    TMapControls MapControls;
+    TClockControls ClockControls;
+    TMapScreens *MapScreens = nullptr;   // installed by the window layer; not owned
+    // Sets the zoom and rebuilds every map page; 0 or below is refused.
+    void SetZoom(double Percent);
+    void TerkepFrissites();
+    void cxMapPagesChange();
+    // The one place the map screens evaluate an expression.
+    double MapCalcValueOf(const QString &OName, const QString &VName, QString &ErrorText, const QString &Expression);
+    bool FindRightMap();
 
     // Set by the splash box receiver of the window layer.
     void SetInf(const QString &info, int pos) { emit splashInfo(info, pos); }
