@@ -302,6 +302,7 @@ QWidget *TMapPages::InsertMapControl(TDataSet &ControlsRow, int MapID, TKvScroll
     }
     if (!control)
         return nullptr;
+    control->show();   // a page that already shows does not show new children by itself
     core_->MapControls.AddID(new TMapControl(control->objectName(), ctx.Info, ctx.VarID, ctx.Parent, ctx.mapID,
                                              TagOf(control)));
     try {
