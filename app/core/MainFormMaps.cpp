@@ -76,7 +76,9 @@ double TMainForm::MapCalcValueOf(const QString &OName, const QString &VName, QSt
         return 0;
     // Until the cycle's CalcValueOf is here: the engine over the variable list.
     static TArtFormula f;
-    f.SetVarNameLiterals(Calc->VarNameLiterals());
+    // Variable names may hold a block dot and accented letters.
+    static const bool literals = (f.SetVarNameLiterals(f.VarNameLiterals() + ExtendedVarNameLiterals()), true);
+    Q_UNUSED(literals);
     f.ExternGetVar = true;
     QString unknown;
     f.GetVarValue = [&](const QString &name, int, QString &value, bool) {
