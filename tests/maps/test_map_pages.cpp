@@ -196,7 +196,10 @@ TEST_F(MapPages, PushIntoShapesValueDisplaysAndTexts)
     EXPECT_EQ(t->Caption(), "a");
 
     // Unchanged values rebuild no image.
+    tabs->show();
+    QApplication::processEvents();
     box(map1)->grab();
+    ASSERT_GT(v->Rebuilds(), 0);   // the page did paint its figures
     const qint64 rebuilds = TMapPages::FigureRebuilds();
     mf->TerkepFrissites();
     box(map1)->grab();
