@@ -1,6 +1,7 @@
 #include "controls/Abra.h"
 #include "common/Colors.h"
 #include "common/DelphiFmt.h"
+#include "common/Log.h"
 #include "common/ProgramDir.h"
 #include "common/Win1250.h"
 #include <QFile>
@@ -66,27 +67,29 @@ const QImage &ErrorBmp()
     return img;
 }
 
+// The scale lying (336×12) or standing (12×336, red at the bottom).
+static QImage drawColorBar(bool standing)
+{
+    QImage i(standing ? 12 : 336, standing ? 336 : 12, QImage::Format_RGB32);
+    for (int k = 0; k < 336; ++k)
+        for (int j = 0; j < 12; ++j) {
+            if (standing)
+                i.setPixel(j, k, colorBarAt(335 - k));
+            else
+                i.setPixel(k, j, colorBarAt(k));
+        }
+    return i;
+}
+
 const QImage &ColorBarH()
 {
-    static const QImage img = [] {
-        QImage i(336, 12, QImage::Format_RGB32);
-        for (int x = 0; x < 336; ++x)
-            for (int y = 0; y < 12; ++y)
-                i.setPixel(x, y, colorBarAt(x));
-        return i;
-    }();
+    static const QImage img = drawColorBar(false);
     return img;
 }
 
 const QImage &ColorBarV()
 {
-    static const QImage img = [] {
-        QImage i(12, 336, QImage::Format_RGB32);
-        for (int y = 0; y < 336; ++y)
-            for (int x = 0; x < 12; ++x)
-                i.setPixel(x, y, colorBarAt(335 - y));
-        return i;
-    }();
+    static const QImage img = drawColorBar(true);
     return img;
 }
 
@@ -99,6 +102,15 @@ void WriteErrorLog(const QString &text)
         throw std::runtime_error("cannot write " + name.toStdString());
     f.write(ToWin1250(QStringLiteral("abrak ERROR ") + now.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss:zzz")) + text +
                       QStringLiteral("\r\n")));
+}
+
+void ReportFigureError(const QString &text)
+{
+    try {
+        WriteErrorLog(text);
+    } catch (const std::exception &e) {
+        WriteLog(QString::fromUtf8(e.what()) + ' ' + text);
+    }
 }
 
 QColor ToQColor(TColor c) { return QColor::fromRgb(ColorToRgba(c) | 0xFF000000u); }
@@ -314,7 +326,7 @@ void TAbra::paintEvent(QPaintEvent *)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    Guard(" proc: TAbra.Paint   name: ", [&] {
+    Guard(QString::fromLatin1(PaintLabel()), [&] {
         if (!BitmapsOk)
             rebuild();
         QPainter p(this);

@@ -28,8 +28,12 @@ const QImage &ErrorBmp();
 const QImage &ColorBarH();
 const QImage &ColorBarV();
 
-// One line "abrak ERROR <time> <text>" in Log<yymm>.txt of the program folder.
+// One line "abrak ERROR <time> <text>" in Log<yymm>.txt of the program folder;
+// throws when the file cannot be written.
 void WriteErrorLog(const QString &text);
+// WriteErrorLog from inside a figure's event: a log that cannot be written
+// goes to the main log instead of escaping the event handler.
+void ReportFigureError(const QString &text);
 
 // A TColor as an opaque QColor (system colours resolved).
 QColor ToQColor(TColor c);
@@ -93,6 +97,8 @@ protected:
     virtual void BeforeResize(int &ALeft, int &ATop, int &AWidth, int &AHeight) {}
     // Draws the figure into BackGround (already W×H, filled with MapBackColor).
     virtual void DrawBackGround(QPainter &p) {}
+    // The failure label of this figure's painting.
+    virtual const char *PaintLabel() const { return " proc: TAbra.Paint   name: "; }
     // Moving parts drawn over the cached image.
     virtual void DrawMoving(QPainter &p) {}
     void DoChange();
@@ -107,6 +113,7 @@ protected:
     }
     // Runs f; a failure goes to the figures' log with the label.
     template <class F> void Guard(const char *label, F &&f);
+    template <class F> void Guard(const QString &label, F &&f);
 
     void paintEvent(QPaintEvent *) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -141,12 +148,14 @@ private:
     bool inSetBounds_ = false;
 };
 
-template <class F> void TAbra::Guard(const char *label, F &&f)
+template <class F> void TAbra::Guard(const char *label, F &&f) { Guard(QString::fromLatin1(label), f); }
+
+template <class F> void TAbra::Guard(const QString &label, F &&f)
 {
     try {
         f();
     } catch (const std::exception &e) {
-        WriteErrorLog(QLatin1String(label) + objectName() + QStringLiteral("  msg: ") + QString::fromUtf8(e.what()));
+        ReportFigureError(label + objectName() + QStringLiteral("  msg: ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -116,16 +116,7 @@ void TBlinkShape::SetPolygonPoints(const QVector<QPoint> &points)
     });
 }
 
-void TBlinkShape::DrawBackGround(QPainter &p)
-{
-    try {
-        DrawShape(p, FRotation);
-    } catch (const std::exception &e) {
-        WriteErrorLog(QStringLiteral(" proc: BlinkShape.Paint  name: ") + objectName() + QStringLiteral("  msg: ") +
-                      QString::fromUtf8(e.what()));
-        throw;
-    }
-}
+void TBlinkShape::DrawBackGround(QPainter &p) { DrawShape(p, FRotation); }
 
 void TBlinkShape::DrawShape(QPainter &p, int rotation)
 {

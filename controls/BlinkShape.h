@@ -45,6 +45,7 @@ public:
 
 protected:
     void DrawBackGround(QPainter &p) override;
+    const char *PaintLabel() const override { return " proc: BlinkShape.Paint  name: "; }
     // The shape itself at the given rotation (the text panel draws it upright).
     void DrawShape(QPainter &p, int rotation);
 

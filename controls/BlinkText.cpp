@@ -58,7 +58,7 @@ int TBlinkText::HeaderHeight() const
 
 void TBlinkText::DrawBackGround(QPainter &p)
 {
-    try {
+    {
         if (!FTextTransparent)
             DrawShape(p, 0);   // the background never turns
         const int W = width(), H = height();
@@ -74,10 +74,6 @@ void TBlinkText::DrawBackGround(QPainter &p)
         if (FCaptionAlignment != taCenter)
             capRect.adjust(4, 0, -4, 0);
         drawText(p, capRect, FCaption, FCaptionAlignment, font());
-    } catch (const std::exception &e) {
-        WriteErrorLog(QStringLiteral(" proc: BlinkText.Paint   name: ") + objectName() + QStringLiteral("  msg: ") +
-                      QString::fromUtf8(e.what()));
-        throw;
     }
 }
 

@@ -40,6 +40,7 @@ public:
 
 protected:
     void DrawBackGround(QPainter &p) override;
+    const char *PaintLabel() const override { return " proc: BlinkText.Paint   name: "; }
 
 private:
     void drawText(QPainter &p, const QRect &r, const QString &text, TAlignment al, const QFont &font);

@@ -3,6 +3,7 @@
 #include "app/core/MainForm.h"
 #include "app/core/MapScreens.h"
 #include "common/DelphiFmt.h"
+#include "common/SysUtils.h"
 #include "database/Dm.h"
 #include "database/dataset/DataSet.h"
 #include "database/vars/Var.h"
@@ -58,17 +59,6 @@ void TMainForm::ShowMonitorWindows()
         MapScreens->ShowMonitorWindows();
 }
 
-namespace {
-void appendError(QString &errorText, const QString &msg)
-{
-    if (errorText.contains(msg))
-        return;
-    if (!errorText.isEmpty())
-        errorText += QStringLiteral("; ");
-    errorText += msg;
-}
-} // namespace
-
 double TMainForm::MapCalcValueOf(const QString &OName, const QString &VName, QString &ErrorText,
                                  const QString &Expression)
 {
@@ -107,7 +97,7 @@ double TMainForm::MapCalcValueOf(const QString &OName, const QString &VName, QSt
     }
     if (msg.isEmpty())
         return result;
-    appendError(ErrorText, msg);
+    AppendOnce(ErrorText, msg);
     if (!TervezoModStatus)
         WErrorInfo(msg);
     return 0;

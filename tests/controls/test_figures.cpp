@@ -2,6 +2,7 @@
 #include "controls/KvScrollBox.h"
 #include "support/TestEnv.h"
 #include <QApplication>
+#include <QFile>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -105,23 +106,21 @@ TEST(Figure, BlinkTimer)
 TEST(Figure, PixelsOfShapes)
 {
     Page pg;
+    auto shape = [&](int top, int mode) {
+        auto *s = new TBlinkShape(&pg.page);
+        s->SetBounds(0, top, 101, 40);
+        s->SetGradientMode(mode);
+        s->SetAbraColor(clRed);
+        s->SetToColor(clBlue);
+        return s;
+    };
     // Gradient mode 0: left to right.
-    auto *g0 = new TBlinkShape(&pg.page);
-    g0->SetBounds(0, 0, 101, 40);
-    g0->SetGradientMode(0);
-    g0->SetAbraColor(clRed);
-    g0->SetToColor(clBlue);
-    QImage img = pg.grab(g0);
+    QImage img = pg.grab(shape(0, 0));
     EXPECT_TRUE(pixelNear(img, 3, 20, qRgb(255, 0, 0), 20));
     EXPECT_TRUE(pixelNear(img, 97, 20, qRgb(0, 0, 255), 20));
 
     // Mode 4: colour 1 at the centre line, colour 2 at both edges.
-    auto *g4 = new TBlinkShape(&pg.page);
-    g4->SetBounds(0, 50, 101, 40);
-    g4->SetGradientMode(4);
-    g4->SetAbraColor(clRed);
-    g4->SetToColor(clBlue);
-    img = pg.grab(g4);
+    img = pg.grab(shape(50, 4));
     EXPECT_TRUE(pixelNear(img, 50, 20, qRgb(255, 0, 0), 20));
     EXPECT_TRUE(pixelNear(img, 3, 20, qRgb(0, 0, 255), 30));
     EXPECT_TRUE(pixelNear(img, 97, 20, qRgb(0, 0, 255), 30));
@@ -265,6 +264,41 @@ TEST(PageContainer, ControlsMoveWithTheScrollAndSignals)
     box.SetBorderColor(0x0000FF);
     box.repaint();
     EXPECT_GT(box.BorderPaints(), paints);
+}
+
+namespace {
+class FailingShape : public TBlinkShape {
+public:
+    bool fail = true;
+protected:
+    void DrawBackGround(QPainter &p) override
+    {
+        if (fail)
+            throw std::runtime_error("elromlott");
+        TBlinkShape::DrawBackGround(p);
+    }
+};
+} // namespace
+
+TEST(Figure, PaintFailureGoesToTheFiguresLog)
+{
+    tvtest::ProgramFolder pf;
+    Page pg;
+    auto *s = new FailingShape;
+    s->setParent(&pg.page);
+    s->setObjectName("Alakzat_1_2");
+    s->SetBounds(0, 0, 20, 20);
+    pg.grab(s);
+    EXPECT_FALSE(s->CacheValid());
+    QFile log(pf.path("Log" + QDate::currentDate().toString("yyMM") + ".txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(log.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("abrak ERROR "));
+    EXPECT_TRUE(lines[0].endsWith(" proc: BlinkShape.Paint  name: Alakzat_1_2  msg: elromlott"));
+    s->fail = false;   // the next paint tries again
+    pg.grab(s);
+    EXPECT_TRUE(s->CacheValid());
 }
 
 int main(int argc, char **argv)
