@@ -117,6 +117,8 @@ QString TDm::DesignConnectionString() const
 
 void TDm::DataModuleCreate()
 {
+    StartingUp = true;
+    struct End { bool &f; ~End() { f = false; } } end{StartingUp};
     OpeningBlock();
     OpenDatabases();
     StartupTables();

@@ -85,6 +85,9 @@ public:
     TDmMainWindow *MainWindow = nullptr;
     // The row being posted to ValuesSets is a new row (suppresses the rename).
     bool NewValues = false;
+    // True while DataModuleCreate runs: the zoom of the pages waits for the
+    // main window's first activation.
+    bool StartingUp = false;
     // Renumbers Prioritas 1, 2, 3 ... within each telephone group (TelefonT
     // in group, priority order); only changed rows are written.
     void TelefonPrioritas();

@@ -3,6 +3,7 @@
 // of the tables, the per-variable log tables, the memory and lookup tables,
 // the default rows of an empty project, the colour schemas and the variables.
 // Every step reports its own failure and the start-up goes on.
+#include "database/SimulatorRules.h"
 #include "database/Dm.h"
 #include "database/UserEvents.h"
 
@@ -20,7 +21,6 @@
 #include "database/schema/TableCatalog.h"
 #include "database/tables/CodeSets.h"
 #include "database/tables/ObjectTables.h"
-#include "database/tables/RuleSupport.h"
 #include "database/vars/Var.h"
 
 #include <QSqlError>
@@ -902,9 +902,8 @@ void TDm::LoadVariables()
 
     SplashInfo(QStringLiteral("Szimulátor tábla feltöltése."), 1);
     SimulatorT->DisableControls();
-    // The fill mirrors every row at once at the end, not one by one.
-    const DataSetEvent mirrorRule = std::exchange(SimulatorT->AfterPost, DataSetEvent());
     try {
+        AttachSimulatorRules(SimulatorT, SimulatorCopyT, PlcT);
         SimulatorT->Open();
         const TRecordFieldCopy copy(*SimulatorT, *ValuesSetsT);
         TField *value = SimulatorT->FieldByName(QStringLiteral("AValue"));
@@ -914,13 +913,7 @@ void TDm::LoadVariables()
             value->SetAsFloat(0);
             SimulatorT->Post();
         }
-        SimulatorT->AfterPost = mirrorRule;
-        if (SimulatorCopyT->Active()) {
-            SimulatorT->First();
-            rules::MirrorRebuild(*SimulatorCopyT, *SimulatorT);
-        }
     } catch (...) {
-        SimulatorT->AfterPost = mirrorRule;
         SimulatorT->EnableControls();
         throw;
     }

@@ -5,7 +5,6 @@
 #include "common/Log.h"
 #include "common/ProgramDir.h"
 #include "database/ColorSchema.h"
-#include "maps/runtime/MapControls.h"
 #include "common/SysUtils.h"
 #include "database/Dm.h"
 #include "database/UserEvents.h"
@@ -81,7 +80,6 @@ TMainForm::TMainForm(const QStringList &params, QObject *parent)
     : QObject(parent), Vars(new TVars), ColorSchemaList(new TColorSchemaList), Calc(new TArtFormula), Params(params),
       WErrorT(new TMemTable(QStringLiteral("WErrorT"), this)), InfoTimer(new QTimer(this)), Timer1(new QTimer(this))
 {
-    MapControls = new TMapControls;
     setObjectName(QStringLiteral("MainForm"));
     if (!MainForm)
         MainForm = this;
@@ -100,7 +98,6 @@ TMainForm::~TMainForm()
         MainForm = nullptr;
         SetErrorInfoReceiver({});
     }
-    delete MapControls;
     delete Calc;
     delete ColorSchemaList;
     delete Vars;
@@ -251,7 +248,9 @@ void TMainForm::ApplyZoom()
         settings->FieldByName(QStringLiteral("Zoom"))->SetAsInteger(100);
         settings->Post();
     }
-    // Building the map pages at this zoom (SetZoom) belongs to the map screens.
+    const qint64 zoom = settings->FieldByName(QStringLiteral("Zoom"))->AsInteger();
+    if (zoom != Round(FZoom * 100))
+        SetZoom(zoom > 0 ? double(zoom) : 100.0);
 }
 
 void TMainForm::BuildChartTabs()

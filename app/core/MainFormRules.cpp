@@ -4,15 +4,14 @@
 #include "database/Dm.h"
 #include "database/dataset/DataSet.h"
 #include "maps/runtime/MapControls.h"
-#include <cmath>
 
 namespace tv {
 
 bool TMainForm::SetVarControlsInfo(int varId, const QString &varInfo)
 {
     bool any = false;
-    for (int i = 0; i < MapControls->Count(); ++i) {
-        TMapControl *c = MapControls->Items(i);
+    for (int i = 0; i < MapControls.Count(); ++i) {
+        TMapControl *c = MapControls.Items(i);
         if (c->VarID != varId)
             continue;
         const qsizetype cr = c->Info.indexOf(QLatin1Char('\r'));
@@ -24,16 +23,8 @@ bool TMainForm::SetVarControlsInfo(int varId, const QString &varInfo)
 
 void TMainForm::SetControlInfo(int controlId, const QString &info)
 {
-    if (TMapControl *c = MapControls->FindID(controlId))
+    if (TMapControl *c = MapControls.FindID(controlId))
         c->Info = info;
-}
-
-void TMainForm::SetZoom(double Percent)
-{
-    if (std::fabs(FZoom * 100.0 - Percent) < 1e-9)
-        return;
-    FZoom = Percent / 100.0;
-    RebuildMapPages();
 }
 
 void TMainForm::RenameMapTab(const QString &oldCaption, const QString &newCaption, TColor color)
@@ -78,7 +69,6 @@ void TMainForm::ChangeCaptionSchema(const QString &captionSchemaOldText)
 }
 
 // Hand-over points of later subsystems.
-void TMainForm::RebuildMapPages() {}                     // map pages at FZoom, monitors 2 and 3
 void TMainForm::RepaintResizer() {}                      // designer selection frame
 void TMainForm::MakeEmail(const QString &extraText) { Q_UNUSED(extraText); }   // e-mail composition
 

@@ -79,7 +79,7 @@ void StackAfterPost(TDm &dm, TDataSet &x)
 
 void SettingsAfterPost(TDm &dm, TDataSet &x)
 {
-    if (!dm.MainWindow)
+    if (!dm.MainWindow || dm.StartingUp)
         return;
     TField *zoom = x.FindField(QStringLiteral("Zoom"));
     if (!zoom || zoom->IsNull())

@@ -1,4 +1,4 @@
-// Rules of the PLC rows and the simulator values.
+// Rules of the PLC rows (the simulator table's own rules: database/SimulatorRules.h).
 #include "common/ErrorLine.h"
 #include "database/Dm.h"
 #include "database/tables/CodeSets.h"
@@ -76,19 +76,6 @@ void AttachPlcRules(TDm &dm)
         }
     };
 
-    dm.SimulatorT->AfterOpen = [d](TDataSet &) {
-        if (!d->SimulatorCopyT->Active())
-            d->SimulatorCopyT->Open();
-    };
-    dm.SimulatorT->AfterPost = [d](TDataSet &x) { MirrorUpdateOrRebuild(*d->SimulatorCopyT, x); };
-    dm.SimulatorT->BeforeDelete = [d](TDataSet &x) {
-        if (d->SimulatorCopyT->Active())
-            MirrorDelete(*d->SimulatorCopyT, F(x, "ID")->Value());
-    };
-    dm.SimulatorT->OnFilterRecord = [d](TDataSet &x) {
-        return d->PlcT->Active() && !d->PlcT->IsEmpty()
-               && Variant::compare(F(x, "PlcID")->Value(), F(d->PlcT, "ID")->Value(), false) == 0;
-    };
 }
 
 } // namespace rules

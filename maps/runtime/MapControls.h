@@ -1,44 +1,90 @@
 #pragma once
-// The registry of controls placed on the map pages (TMainForm.MapControls):
-// plain data, filled by the map screens as they build the pages.
+// Registries of what the page builder placed: one TMapControl per live map
+// control and one TClockControl per clock text. Plain data that the cycle,
+// the data-saving pass and the table rules reach without widgets; the
+// containers and clock texts are held by guarded pointers, so an entry
+// whose container or text was freed is dropped instead of being used.
 
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace tv {
 
 class TMapControl {
 public:
-    QString Name;
-    int ControlID = 0;            // Controls.ID of the row
-    int MapID = 0;
-    QPointer<QObject> Parent;     // the window control it sits on
-    QString Info;                 // hint: first line the control's own text, then the variable
-    int VarID = 0;                // ValuesSets.ID of the bound variable, 0 when none
+    TMapControl(const QString &Name, const QString &Info, int VarID, QObject *Parent, int MapID, int ControlID);
 
-    // A chart control that may run in live trend mode.
-    bool TrendGrafikon() const { return Name.startsWith(QLatin1String("Grafikon")); }
+    QString Name;        // component name (ControlName)
+    int ControlID = 0;   // Controls.ID, the control's Tag
+    int MapID = 0;       // Maps.ID of the page it was built on
+    QPointer<QObject> Parent;   // container it was inserted into; not owned
+    QString Info;        // the designer's description
+    int VarID = -1;      // the main expression's variable, -1 when none
+
+    // A chart control (its name begins "Grafikon").
+    bool TrendGrafikon() const;
+    // The container was freed after the entry was made.
+    bool Dead() const { return hadParent_ && Parent.isNull(); }
+
+private:
+    bool hadParent_ = false;
 };
 
 class TMapControls {
 public:
-    int Count() const { return int(list_.size()); }
-    TMapControl *Items(int i) const { return list_[qsizetype(i)].get(); }
-    TMapControl *Add(TMapControl c)
-    {
-        list_.append(std::make_shared<TMapControl>(std::move(c)));
-        return list_.last().get();
-    }
-    void Delete(int i) { list_.removeAt(i); }
+    int Count() const;
+    TMapControl *Items(int i) const;
+    // First live entry of that ID, or nullptr.
+    TMapControl *FindID(int ID);
+    void DeleteID(int ID);
+    // Replaces the entry of the same ControlID; the new one goes to the end.
+    void AddID(std::unique_ptr<TMapControl> Entry);
+    TMapControl *AddID(TMapControl *Entry) { AddID(std::unique_ptr<TMapControl>(Entry)); return Entry; }
     void Clear() { list_.clear(); }
-    // The first entry whose ControlID equals ID, in list order; nullptr when none.
-    TMapControl *FindID(int ID) const;
 
 private:
-    QList<std::shared_ptr<TMapControl>> list_;
+    void dropDead() const;
+    mutable std::vector<std::unique_ptr<TMapControl>> list_;
+};
+
+class TClockControl {
+public:
+    // Window: the window that shows the clock (main or monitor window), so
+    // one control shown in several windows keeps one entry per window.
+    TClockControl(QObject *Clock, const QString &Format, int MapID, int ControlID, QObject *Window = nullptr);
+
+    QString Format;
+    int ControlID = 0;
+    int MapID = 0;
+    QPointer<QObject> Clock;    // the text panel; its "Caption" property is set
+    QPointer<QObject> Window;
+};
+
+class TClockControls {
+public:
+    int Count() const;
+    TClockControl *Items(int i) const;
+    TClockControl *FindID(int ID, const QObject *Window = nullptr) const;
+    // Removes the entries of that ID (of one window when Window is given).
+    void DeleteID(int ID, const QObject *Window = nullptr);
+    // Replaces the entry of the same ID and window; appended at the end.
+    void AddID(std::unique_ptr<TClockControl> Entry);
+    TClockControl *AddID(TClockControl *Entry) { AddID(std::unique_ptr<TClockControl>(Entry)); return Entry; }
+    // Every live clock's caption := the local time in its pattern; a failure
+    // goes to the error line and the next clock follows.
+    void RefresClocks();
+    void Clear() { list_.clear(); }
+
+    // The time text of a pattern (FormatDateTime of the current time by default).
+    std::function<QString(const QString &pattern)> TimeText;
+
+private:
+    void dropDead() const;
+    mutable std::vector<std::unique_ptr<TClockControl>> list_;
 };
 
 } // namespace tv

@@ -149,9 +149,7 @@ TEST_F(TableRules, RenameReachesEveryExpression)
     }
     mf->Vars->GetVarByID(calc)->Expression = "Level*3";
     const int controlId = d.value("SELECT MAX(ID) FROM Controls").toInt();
-    TMapControl placed;
-    placed.ControlID = controlId;
-    mf->MapControls->Add(placed);
+    mf->MapControls.AddID(new TMapControl("Ertek1", "Tank.Level", -1, nullptr, map, controlId));
 
     editVar(level, [](TDataSet *v) { v->FieldByName("ValueName")->SetAsString("Height"); });
 
@@ -171,7 +169,7 @@ TEST_F(TableRules, RenameReachesEveryExpression)
     EXPECT_EQ(F(dm->ControlsT, "CaptionValue")->AsString().isEmpty(), false);
     ASSERT_TRUE(dm->ControlsT->Locate("ID", Variant(qint64(controlId))));
     EXPECT_EQ(F(dm->ControlsT, "Visible")->AsString(), "Tank.Height+1 > Tank.Height*2");
-    EXPECT_EQ(mf->MapControls->FindID(controlId)->Info, "Tank.Height\r\n%MW10");
+    EXPECT_EQ(mf->MapControls.FindID(controlId)->Info, "Tank.Height\r\n%MW10");
     EXPECT_NE(mf->Vars->GetVarByName("Tank.Height"), nullptr);
     EXPECT_EQ(mf->Vars->GetVarByID(other)->ValueName, "Level");
 
