@@ -163,6 +163,8 @@ BENCHMARK(BM_DeleteVariable_SqliteDelete)->Unit(benchmark::kMillisecond)->Iterat
 void BM_FindFreeAddress(benchmark::State &state)
 {
     P();
+    int w0 = -1, b0 = 0;
+    FindFreeAddress(1, 3, w0, 1, b0);   // the index as the table holds it now
     for (auto _ : state) {
         int w = -1, b = 0;
         FindFreeAddress(1, 3, w, 1, b);
@@ -182,6 +184,22 @@ void BM_FindFreeAddress_SqliteMax(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FindFreeAddress_SqliteMax)->Unit(benchmark::kMicrosecond);
+
+// A row written by another process: the next call reads the index again.
+void BM_FindFreeAddress_AfterOtherWriter(benchmark::State &state)
+{
+    QSqlQuery q(P().Raw());
+    q.prepare(QStringLiteral("UPDATE ValuesSets SET LongName = ? WHERE ID = 1"));
+    int n = 0;
+    for (auto _ : state) {
+        q.bindValue(0, QString::number(n++));
+        q.exec();
+        int w = -1, b = 0;
+        FindFreeAddress(1, 3, w, 1, b);
+        benchmark::DoNotOptimize(w);
+    }
+}
+BENCHMARK(BM_FindFreeAddress_AfterOtherWriter)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_NewValueName(benchmark::State &state)
 {
