@@ -24,10 +24,11 @@ struct TValuesSetsIndex {
     QHash<quint64, std::vector<std::pair<qint64, qint64>>> words;
     QHash<quint64, qint64> nextAddress;                 // word after the highest end
     QHash<quint64, QSet<quint64>> bits;                 // (WordNo, BitNo) pairs
-    QHash<QString, QSet<QString>> names;                // folded block -> folded names
-    // folded block -> folded stem -> the numbers after it, sorted (only
-    // numbers written without leading zeros, as NewValueName writes them)
-    QHash<QString, QHash<QString, std::vector<qint64>>> numbered;
+    QSet<QString> blocks;                               // folded blocks
+    QSet<QString> names;                                // Key(folded block, folded name)
+    // Key(folded block, folded stem) -> the numbers after the stem, sorted
+    // (only numbers written without leading zeros, as NewValueName writes them)
+    QHash<QString, std::vector<qint64>> numbered;
 };
 
 namespace {
@@ -35,6 +36,11 @@ namespace {
 quint64 SpaceKey(int plcId, int fCode) { return (quint64(quint32(plcId)) << 32) | quint32(fCode); }
 quint64 BitKey(qint64 word, qint64 bit) { return (quint64(word) << 8) ^ quint64(bit & 0xFF); }
 QString Fold(const QString &s) { return s.toCaseFolded(); }
+// One key of a block and a name (both folded): one flat set, not one per block.
+QString Key(const QString &foldedBlock, const QString &foldedName)
+{
+    return foldedBlock + QChar(1) + foldedName;
+}
 
 qint64 Scalar(TConnection *c, const char *sql)
 {
@@ -62,6 +68,7 @@ TValuesSetsIndex &Index()
     ix.words.clear();
     ix.nextAddress.clear();
     ix.bits.clear();
+    ix.blocks.clear();
     ix.names.clear();
     ix.numbered.clear();
     QHash<quint64, std::vector<std::pair<qint64, qint64>>> raw;
@@ -75,17 +82,17 @@ TValuesSetsIndex &Index()
         ix.bits[key].insert(BitKey(word, q.value(5).toLongLong()));
         const QString block = Fold(q.value(2).toString());
         const QString name = q.value(3).toString();
-        ix.names[block].insert(Fold(name));
+        ix.blocks.insert(block);
+        ix.names.insert(Key(block, Fold(name)));
         QString stem;
         const QString digits = TrailingNumber(name, &stem);
         bool ok = false;
         const qint64 n = digits.toLongLong(&ok);
         if (ok && (digits.size() == 1 || digits[0] != QLatin1Char('0')))
-            ix.numbered[block][Fold(stem)].push_back(n);
+            ix.numbered[Key(block, Fold(stem))].push_back(n);
     }
-    for (auto &stems : ix.numbered)
-        for (auto &numbers : stems)
-            std::sort(numbers.begin(), numbers.end());
+    for (auto &numbers : ix.numbered)
+        std::sort(numbers.begin(), numbers.end());
     for (auto it = raw.begin(); it != raw.end(); ++it) {
         auto &v = it.value();
         std::sort(v.begin(), v.end());
@@ -104,12 +111,9 @@ TValuesSetsIndex &Index()
     return ix;
 }
 
-// The folded names of a block (empty when the block has none).
-const QSet<QString> &BlockNames(const TValuesSetsIndex &ix, const QString &block)
+bool NameUsed(const TValuesSetsIndex &ix, const QString &block, const QString &name)
 {
-    static const QSet<QString> none;
-    auto it = ix.names.constFind(Fold(block));
-    return it == ix.names.constEnd() ? none : *it;
+    return ix.names.contains(Key(Fold(block), Fold(name)));
 }
 
 bool InList(const QStringList *list, const QString &name)
@@ -147,7 +151,7 @@ int TDm::GetMinAddress(int PlcID, const QString &Block, int FCode)
 bool TDm::BlockExists(const QString &Block)
 {
     try {
-        return Index().names.contains(Fold(Block));
+        return Index().blocks.contains(Fold(Block));
     } catch (const std::exception &) {
         return true;   // a new name is chosen
     }
@@ -200,7 +204,7 @@ QString NewBlockName(const QString &Base, int N, const QStringList *List)
         const QString candidate = N > 0 ? base + QString::number(N) : base;
         ++N;
         // Without the table every name counts as taken, as BlockExists says.
-        if (ix && !ix->names.contains(Fold(candidate)) && !InList(List, candidate))
+        if (ix && !ix->blocks.contains(Fold(candidate)) && !InList(List, candidate))
             return candidate;
         if (!ix && N > 1000000)
             throw EDatabaseError(QStringLiteral("Nem olvasható a változók táblája."));
@@ -226,23 +230,21 @@ QString NewValueName(const QString &Block, const QString &Base, int N)
     const QString base = Base.isEmpty() ? QStringLiteral("Value") : Base;
     const TValuesSetsIndex &ix = Index();
     if (N < 0) {
-        if (!BlockNames(ix, Block).contains(Fold(base)))
+        if (!NameUsed(ix, Block, base))
             return base;
         N = 0;
     }
     if (!TrailingNumber(base).isEmpty()) {
         // A base ending in digits: its names split elsewhere, try each one.
-        const QSet<QString> &used = BlockNames(ix, Block);
-        while (used.contains(Fold(base + QString::number(N))))
+        while (NameUsed(ix, Block, base + QString::number(N)))
             ++N;
         return base + QString::number(N);
     }
     // The first number from N up that no name of the block carries.
     static const std::vector<qint64> none;
     const std::vector<qint64> *numbers = &none;
-    if (auto b = ix.numbered.constFind(Fold(Block)); b != ix.numbered.constEnd())
-        if (auto st = b->constFind(Fold(base)); st != b->constEnd())
-            numbers = &*st;
+    if (auto st = ix.numbered.constFind(Key(Fold(Block), Fold(base))); st != ix.numbered.constEnd())
+        numbers = &*st;
     qint64 n = N;
     for (auto it = std::lower_bound(numbers->begin(), numbers->end(), n); it != numbers->end() && *it <= n; ++it)
         if (*it == n)
