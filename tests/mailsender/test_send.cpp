@@ -78,6 +78,35 @@ TEST(Send, ThreeRowsWithUtf8TextAndAttachments)
     EXPECT_FALSE(QFile::exists(home.path + "/LOG/LOG" + QDate::currentDate().toString("yyMM") + ".TXT"));
 }
 
+TEST(Send, AttachmentsOutsideTheProgramFoldersAreRefused)
+{
+    Home home;
+    SmtpPeer peer(home.path);
+    home.Settings(peer.Port());
+    QTemporaryDir other;
+    {
+        QFile f(other.path() + "/titok.txt");
+        f.open(QIODevice::WriteOnly);
+        f.write("secret");
+    }
+    QFile::link(other.path() + "/titok.txt", home.path + "/link.txt");
+    const QStringList refused = {other.path() + "/titok.txt", home.path + "/ADAT/../../" + QDir(other.path()).dirName() + "/titok.txt",
+                                 home.path + "/link.txt"};
+    home.Queue({{"a@example.com", "Csatolmány", "Törzs", refused.join("\r\n")}});
+    Korvendel k(home);
+    ASSERT_TRUE(k.Ended()) << home.MailLog().toStdString();
+    const QList<QJsonObject> msgs = peer.Messages();
+    ASSERT_EQ(msgs.size(), 1);
+    EXPECT_TRUE(msgs[0]["attachments"].toArray().isEmpty());
+    QString body = "Törzs";
+    for (const QString &r : refused) {
+        body += "\r\n\r\nA küldésre váró fájl, " + r + ", nem talélható.";
+        EXPECT_TRUE(home.MailLog().contains("Attachment refused, outside the program folders: " + r)) << r.toStdString();
+    }
+    EXPECT_EQ(msgs[0]["body"].toString(), body);
+    EXPECT_EQ(home.Processed(), QList<int>{1});
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
