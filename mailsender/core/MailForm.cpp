@@ -191,37 +191,42 @@ void TMainForm::SendNextEmail(bool newLook)
         return;
     }
     if (newLook)
-        tried_.clear();
+        lastTried_ = 0;
     try {
         CompleteJournal();
 
+        // The next unsent row after the ones this look has tried (rows are
+        // taken in ID order); journaled rows are never sent again.
+        const QList<qint64> journaled = journal_.Ids();
         TSqlQuery q(QStringLiteral("Q"), Dm->ConnectData);
-        q.SetSQL(UnsentEmailQuery());
+        q.SetSQL(Dm->ConnectData->Dialect().selectFirst(
+            int(journaled.size()) + 1, QStringLiteral("* from SentEmail where ") + UnsentEmailCondition()
+                                           + QStringLiteral(" and ID > :after order by ID")));
         q.SetParam(QStringLiteral("unsent"), Variant::fromQVariant(UnsentEmailValue()));
+        q.SetParam(QStringLiteral("after"), Variant(lastTried_));
+        bool found = false;
         try {
             q.Open();
+            for (q.First(); !q.Eof() && !found; q.Next())
+                found = !journaled.contains(q.FieldByName(QStringLiteral("ID"))->AsInteger());
+            if (found)
+                q.Prior();
+            else if (Dm->ConnectData->ScalarValue(QStringLiteral("select count(*) from SentEmail where ") + UnsentEmailCondition(),
+                                                  {UnsentEmailValue()}).toInt() == 0) {
+                PostTerminate();   // nothing unsent is left
+                return;
+            }
         } catch (const std::exception &e) {
             WriteMailLog(QStringLiteral("Error On SendMail Q.Open> ") + ExceptionText(e));
-        }
-        if (!q.Active() || q.IsEmpty()) {
             PostTerminate();
             return;
-        }
-        const QList<qint64> journaled = journal_.Ids();
-        bool found = false;
-        for (q.First(); !q.Eof(); q.Next()) {
-            const qint64 id = q.FieldByName(QStringLiteral("ID"))->AsInteger();
-            if (!tried_.contains(id) && !journaled.contains(id)) {
-                found = true;
-                break;
-            }
         }
         if (!found) {
             EndLook();
             return;
         }
         const qint64 id = q.FieldByName(QStringLiteral("ID"))->AsInteger();
-        tried_.insert(id);
+        lastTried_ = id;
         const QString subject = FieldText(&q, "Subject");
         WriteMailLog(QStringLiteral("*** Start Send Email ***"));
         WriteMailLog(QStringLiteral("Send email id: ") + QString::number(id) + QStringLiteral(" target: ") + subject);

@@ -91,7 +91,7 @@ private:
     void EndLook();
 
     TMailJournal journal_;
-    QSet<qint64> tried_;        // rows of this look already tried
+    qint64 lastTried_ = 0;      // this look has tried the unsent rows up to this ID
     bool timeoutLogged_ = false;
     bool markedOk_ = false;     // the current row's marking succeeded
 };

@@ -56,6 +56,7 @@ struct PeerOptions {
     QString certBase = QStringLiteral("server");
     QString password = QStringLiteral("secret");
     int port = 0;
+    int timeLimitSecs = 120;
 };
 
 class SmtpPeer {
@@ -65,7 +66,7 @@ public:
         QDir().mkpath(dir_);
         QStringList a{QStringLiteral(SMTP_PEER), "--dir", dir_, "--cert", certDir + "/" + o.certBase + ".pem",
                       "--key", certDir + "/" + o.certBase + ".key", "--password", o.password,
-                      "--port", QString::number(o.port), "--time-limit", "120"};
+                      "--port", QString::number(o.port), "--time-limit", QString::number(o.timeLimitSecs)};
         if (o.implicit)
             a << "--implicit";
         if (o.refuseData)
