@@ -29,6 +29,19 @@ void TSmtpTracker::Done(TSmtpRequest rq, int code, const QString &msg, QList<TSm
     events << e;
 }
 
+void TSmtpTracker::Step(TSmtpRequest rq, int code, int okCode, const QString &msg, bool refusal,
+                        QList<TSmtpEvent> &events)
+{
+    if (code == okCode) {
+        ++state_;
+        Done(rq, 0, {}, events);
+    } else {
+        messageRefused_ = messageRefused_ || refusal;
+        Done(rq, code, msg, events);
+    }
+    phase_ = Phase::Other;
+}
+
 void TSmtpTracker::EndRcptPhase(QList<TSmtpEvent> &events)
 {
     if (phase_ != Phase::Rcpt)
@@ -84,60 +97,29 @@ void TSmtpTracker::ServerLine(const QString &line, QList<TSmtpEvent> &events)
     const int code = line.left(3).toInt(&ok);
     if (!ok)
         return;
-    const bool good = code >= 200 && code < 400;
     const QString msg = line.trimmed();
     switch (phase_) {
     case Phase::Greeting:
-        if (code == 220) {
-            state_ = 1;
-            Done(TSmtpRequest::Connect, 0, {}, events);
-        } else {
-            Done(TSmtpRequest::Connect, code, msg, events);
-        }
-        phase_ = Phase::Other;
+        Step(TSmtpRequest::Connect, code, 220, msg, false, events);
         break;
     case Phase::Ehlo:
     case Phase::Helo: {
         const TSmtpRequest rq = phase_ == Phase::Ehlo ? TSmtpRequest::Ehlo : TSmtpRequest::Helo;
-        if (code == 250) {
-            if (rq == TSmtpRequest::Ehlo)
-                ++ehloCount_;
-            Done(rq, 0, {}, events);
-        } else {
-            Done(rq, code, msg, events);
-        }
+        if (code == 250 && rq == TSmtpRequest::Ehlo)
+            ++ehloCount_;
+        Done(rq, code == 250 ? 0 : code, code == 250 ? QString() : msg, events);
         phase_ = Phase::Other;
         break;
     }
     case Phase::StartTls:
-        if (code == 220) {
-            ++state_;
-            Done(TSmtpRequest::StartTls, 0, {}, events);
-        } else {
-            Done(TSmtpRequest::StartTls, code, msg, events);
-        }
-        phase_ = Phase::Other;
+        Step(TSmtpRequest::StartTls, code, 220, msg, false, events);
         break;
     case Phase::Auth:
-        if (code == 334)
-            return;   // the next login step follows
-        if (code == 235) {
-            ++state_;
-            Done(TSmtpRequest::Auth, 0, {}, events);
-        } else {
-            Done(TSmtpRequest::Auth, code, msg, events);
-        }
-        phase_ = Phase::Other;
+        if (code != 334)   // 334: the next login step follows
+            Step(TSmtpRequest::Auth, code, 235, msg, false, events);
         break;
     case Phase::MailFrom:
-        if (code == 250) {
-            ++state_;
-            Done(TSmtpRequest::MailFrom, 0, {}, events);
-        } else {
-            messageRefused_ = true;
-            Done(TSmtpRequest::MailFrom, code, msg, events);
-        }
-        phase_ = Phase::Other;
+        Step(TSmtpRequest::MailFrom, code, 250, msg, true, events);
         break;
     case Phase::Rcpt:
         if (code == 250 || code == 251) {
@@ -165,22 +147,15 @@ void TSmtpTracker::ServerLine(const QString &line, QList<TSmtpEvent> &events)
         phase_ = Phase::Other;
         break;
     case Phase::Body:
-        if (code == 250) {
-            ++state_;
-            dataAccepted_ = true;
-            Done(TSmtpRequest::Data, 0, {}, events);
-        } else {
-            messageRefused_ = true;
-            Done(TSmtpRequest::Data, code, msg, events);
-        }
-        phase_ = Phase::Other;
+        dataAccepted_ = code == 250;
+        Step(TSmtpRequest::Data, code, 250, msg, true, events);
         break;
     case Phase::Quit:
         Done(TSmtpRequest::Quit, code == 221 ? 0 : code, code == 221 ? QString() : msg, events);
         phase_ = Phase::Other;
         break;
     case Phase::Other:
-        if (!good && code >= 400)
+        if (code >= 400)
             Done(TSmtpRequest::None, code, msg, events);
         break;
     }

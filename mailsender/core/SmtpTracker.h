@@ -42,6 +42,9 @@ public:
 private:
     enum class Phase { Greeting, Ehlo, Helo, StartTls, Auth, MailFrom, Rcpt, Data, Body, Quit, Other };
     void EndRcptPhase(QList<TSmtpEvent> &events);
+    // A one-reply step: okCode completes it (one more step done); any other
+    // reply fails it, and with `refusal` counts as a refusal of the message.
+    void Step(TSmtpRequest rq, int code, int okCode, const QString &msg, bool refusal, QList<TSmtpEvent> &events);
     void Done(TSmtpRequest rq, int code, const QString &msg, QList<TSmtpEvent> &events);
 
     Phase phase_ = Phase::Greeting;

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
@@ -228,6 +229,32 @@ public:
     QTemporaryDir dir;
     QString path;
 };
+
+// A program folder whose settings point at a peer, with one queued row.
+struct OneMail {
+    explicit OneMail(const PeerOptions &o = {}) : peer(home.path, o)
+    {
+        home.Settings(peer.Port());
+        home.Queue({{"a@example.com", "A", "a", ""}});
+    }
+    Home home;
+    SmtpPeer peer;
+};
+
+inline PeerOptions HoldData()
+{
+    PeerOptions o;
+    o.holdData = true;
+    return o;
+}
+
+// A loopback port nobody listens on (just released).
+inline int FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
 
 // The real korvendel in a program folder.
 class Korvendel {

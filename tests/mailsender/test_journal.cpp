@@ -17,10 +17,9 @@ QString JournalText(const Home &home)
 
 TEST(Journal, KillAfterAcceptanceSendsOnce)
 {
-    Home home;
-    SmtpPeer peer(home.path);
-    home.Settings(peer.Port());
-    home.Queue({{"a@example.com", "A", "a", ""}});
+    OneMail m;
+    Home &home = m.home;
+    SmtpPeer &peer = m.peer;
     {
         // Our write lock on the saved-data file: korvendel's update waits.
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "locker");
@@ -49,12 +48,9 @@ TEST(Journal, KillAfterAcceptanceSendsOnce)
 
 TEST(Journal, KillBeforeAcceptanceSendsAgain)
 {
-    Home home;
-    PeerOptions o;
-    o.holdData = true;
-    SmtpPeer peer(home.path, o);
-    home.Settings(peer.Port());
-    home.Queue({{"a@example.com", "A", "a", ""}});
+    OneMail m(HoldData());
+    Home &home = m.home;
+    SmtpPeer &peer = m.peer;
     {
         Korvendel k(home);
         ASSERT_TRUE(peer.WaitForEvent("DATA-HELD", 30000)) << home.MailLog().toStdString();
@@ -73,12 +69,9 @@ TEST(Journal, KillBeforeAcceptanceSendsAgain)
 
 TEST(Journal, SilentServerTimesOutOnceAndKeepsTheRow)
 {
-    Home home;
-    PeerOptions o;
-    o.holdData = true;
-    SmtpPeer peer(home.path, o);
-    home.Settings(peer.Port());
-    home.Queue({{"a@example.com", "A", "a", ""}});
+    OneMail m(HoldData());
+    Home &home = m.home;
+    SmtpPeer &peer = m.peer;
     Korvendel k(home);
     ASSERT_TRUE(WaitFor([&] { return home.MailLog().contains("TimeOut 10000"); }, 20000));
     ASSERT_TRUE(WaitFor([&] { return home.MailLog().contains("Az email talán nem ment át"); }, 5000));

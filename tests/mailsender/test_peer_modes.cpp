@@ -117,10 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, PeerModes, ::testing::ValuesIn(Cases()),
 TEST(PeerDown, ThenUpTheNextLookComesFromASecondStart)
 {
     Home home;
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const int port = probe.serverPort();
-    probe.close();
+    const int port = FreePort();
     home.Settings(port);
     home.Queue({{"a@example.com", "A", "a", ""}});
 

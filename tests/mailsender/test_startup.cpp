@@ -29,7 +29,6 @@ TEST(Startup, IniHereUpOrMissing)
         QDir().mkpath(home.path + "/bin");
         QDir().mkpath(home.path + "/work/bin");
         home.WriteIni("[Database]\nPath=" + home.path + "/ADAT/\n", home.path + "/work/tarvolin.ini");
-        Home::Create(home.DataFile(), tv::TableHome::SavedData, {"SentEmail"});
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         QProcess p;
         env.insert("TARVOLIN_HOME", home.path + "/bin");
@@ -72,12 +71,9 @@ TEST(Startup, MissingSavedDataFileIsCreatedAndTheProgramEnds)
 
 TEST(SingleInstance, SecondStartEndsAtOnceAndRestartNeverRunsBeside)
 {
-    Home home;
-    PeerOptions o;
-    o.holdData = true;
-    SmtpPeer peer(home.path, o);
-    home.Settings(peer.Port());
-    home.Queue({{"a@example.com", "A", "a", ""}});
+    OneMail m(HoldData());
+    Home &home = m.home;
+    SmtpPeer &peer = m.peer;
     Korvendel first(home);
     ASSERT_TRUE(peer.WaitForEvent("DATA-HELD", 30000));
 
@@ -106,11 +102,7 @@ TEST(SingleInstance, SecondStartEndsAtOnceAndRestartNeverRunsBeside)
 TEST(SingleInstance, KilledInstanceBlocksNothing)
 {
     Home home;
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const int port = probe.serverPort();
-    probe.close();
-    home.Settings(port);   // nobody listens: the instance stays and waits
+    home.Settings(FreePort());   // nobody listens: the instance stays and waits
     home.Queue({{"a@example.com", "A", "a", ""}});
     {
         Korvendel k(home);
