@@ -51,6 +51,7 @@ TMainForm::TMainForm(TDM *dm, QObject *parent)
     connect(EmailTimeOut, &QTimer::timeout, this, &TMainForm::EmailTimeOutTimer);
     connect(SslSmtpClient, &TSmtpClient::RequestDone, this, &TMainForm::SslSmtpClientRequestDone);
     connect(SslSmtpClient, &TSmtpClient::Display, this, &TMainForm::SslSmtpClientDisplay);
+    connect(SslSmtpClient, &TSmtpClient::BgException, this, &TMainForm::SslSmtpClientBgException);
     connect(SslSmtpClient, &TSmtpClient::Finished, this, &TMainForm::SslSmtpClientFinished);
 }
 

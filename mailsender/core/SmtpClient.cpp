@@ -102,11 +102,24 @@ QByteArray Utf8(const QString &s) { return s.toUtf8(); }
 void TSmtpWorker::Send(const TMailJob &job)
 {
     abort_ = false;
+    TMailResult r;
+    r.id = job.id;
+    try {
+        Converse(job, r);
+    } catch (const std::exception &e) {
+        // Nothing may leave this thread as an exception.
+        r.curlCode = CURLE_ABORTED_BY_CALLBACK;
+        r.aborted = true;
+        emit BgException(QString::fromUtf8(e.what()));
+    }
+    emit Finished(r);
+}
+
+void TSmtpWorker::Converse(const TMailJob &job, TMailResult &r)
+{
     TCurlCallbacks cb;
     cb.worker = this;
     cb.job = &job;
-    TMailResult r;
-    r.id = job.id;
 
     std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
     std::unique_ptr<CURLU, CurlFree> url(curl_url());
@@ -199,7 +212,6 @@ void TSmtpWorker::Send(const TMailJob &job)
     r.sendEmailState = cb.tracker.SendEmailState();
     r.ehloCount = cb.tracker.EhloCount();
     r.lastError = cb.tracker.LastError();
-    emit Finished(r);
 }
 
 TSmtpClient::TSmtpClient(QObject *parent) : QObject(parent), worker_(new TSmtpWorker)
@@ -217,6 +229,7 @@ TSmtpClient::TSmtpClient(QObject *parent) : QObject(parent), worker_(new TSmtpWo
     connect(this, &TSmtpClient::startJob, worker_, &TSmtpWorker::Send);
     connect(worker_, &TSmtpWorker::Display, this, &TSmtpClient::Display);
     connect(worker_, &TSmtpWorker::RequestDone, this, &TSmtpClient::RequestDone);
+    connect(worker_, &TSmtpWorker::BgException, this, &TSmtpClient::BgException);
     connect(worker_, &TSmtpWorker::Finished, this, [this](const TMailResult &r) {
         busy_ = false;
         emit Finished(r);

@@ -66,9 +66,11 @@ public slots:
 signals:
     void Display(const QString &line);
     void RequestDone(const tv::korvendel::TSmtpEvent &event, int sendEmailState, int ehloCount);
+    void BgException(const QString &message);
     void Finished(const tv::korvendel::TMailResult &result);
 
 private:
+    void Converse(const TMailJob &job, TMailResult &r);
     friend struct TCurlCallbacks;
     std::atomic<bool> abort_{false};
 };
@@ -85,6 +87,7 @@ public:
 signals:
     void Display(const QString &line);
     void RequestDone(const tv::korvendel::TSmtpEvent &event, int sendEmailState, int ehloCount);
+    void BgException(const QString &message);
     void Finished(const tv::korvendel::TMailResult &result);
     void startJob(const tv::korvendel::TMailJob &job);
 

@@ -23,6 +23,8 @@ struct Case {
     QStringList logHas;
     QStringList logLacks;
     QList<int> afterSecondStart;   // empty: no second start
+    QString from = {};             // the From header expected (empty: not checked)
+    int port = 0;                  // the Settings port instead of the peer's
 };
 
 const QString kPw = QStringLiteral("Wr0ng-Pa55");
@@ -55,6 +57,15 @@ QList<Case> Cases()
         {"SslTypeMissing", {}, "", false, "secret", {a}, {1}, false, 1, 1, {"SslType: explicit"}, {}, {}},
         {"SslTypeInvalid", {}, "SslType=tls13", false, "secret", {a}, {1}, false, 1, 1, {"SslType: explicit"}, {}, {}},
         {"SslTypeNoneStillEncrypts", {}, "SslType=none", false, "secret", {a}, {1}, false, 1, 1, {"SslType: none"}, {}, {}},
+        {"DefaultFromWhenNoHeaderFrom", {}, "SslType=explicit\nDefaultFrom=Riasztó Központ <alarm@example.com>", false,
+         "secret", {a}, {1}, false, 1, 1, {"HdrFrom: Riasztó Központ <alarm@example.com>"}, {}, {},
+         "Riasztó Központ <alarm@example.com>"},
+        {"RecipientWithoutAddressStaysQueued", {}, "SslType=explicit", false, "secret", {{"nem cím", "X", "x", ""}, b},
+         {0, 1}, true, 1, 1,
+         {"A címzettek között nincs email cím: nem cím", "Email lezárva : update SentEmail set processed=1 where id=2"},
+         {}, {}},
+        {"BadPortEndsTheLook", {}, "SslType=explicit", false, "secret", {a, b}, {0, 0}, true, 0, 0,
+         {"Hibás SMTP port: 70000"}, {"*** Start Send Email ***\r\n*** Start Send Email ***"}, {}, {}, 70000},
     };
 }
 
@@ -70,15 +81,19 @@ TEST_P(PeerModes, ReceivedProcessedRunningAndLog)
     Home home;
     MakeCert(home.path, "DNS:wrong.example", "wrong");
     SmtpPeer peer(home.path, c.peer);
-    home.Settings(peer.Port(), c.password);
+    home.Settings(c.port ? c.port : peer.Port(), c.password);
     home.WriteIni("[Database]\nPath=" + home.path + "/ADAT/\nName=Tarvolin.accdb\nMsSql adat szerver=0\n[Email]\n" + c.email
                   + "\n" + (c.noCa ? QString() : "CaFile=" + home.path + "/server.pem\n"));
     home.Queue(c.rows);
 
     Korvendel k(home);
     if (c.running) {
-        ASSERT_TRUE(WaitFor([&] { return home.MailLog().count("Az email talán nem ment át") >= c.processed.count(0); }, 30000))
-            << home.MailLog().toStdString();
+        ASSERT_TRUE(WaitFor([&] {
+            for (const QString &s : c.logHas)
+                if (!home.MailLog().contains(s))
+                    return false;
+            return true;
+        }, 30000)) << home.MailLog().toStdString();
         QThread::msleep(300);
         EXPECT_EQ(k.p.state(), QProcess::Running);
     } else {
@@ -95,6 +110,8 @@ TEST_P(PeerModes, ReceivedProcessedRunningAndLog)
         EXPECT_FALSE(log.contains(s)) << s.toStdString();
     if (QString(c.name) == "RefusedRecipientAloneAndAmongOthers")
         EXPECT_EQ(peer.Messages().value(0)["rcpt_tos"].toArray(), QJsonArray{"a@example.com"});
+    if (!c.from.isEmpty())
+        EXPECT_EQ(peer.Messages().value(0)["headers"].toObject()["From"].toArray()[0].toString(), c.from);
     if (c.email.isEmpty() || c.email.contains("tls13")) {
         tv::TIniFile ini(home.path + "/tarvolin.ini");
         EXPECT_EQ(ini.ReadString("Email", "SslType"), "explicit");

@@ -26,10 +26,24 @@ TEST(Send, ThreeRowsWithUtf8TextAndAttachments)
                 {"Béla <bela@example.com>", "Második", "Rövid", ""},
                 {"c@example.com", "Harmadik", "x", ""}});
 
+    {
+        // A null Processed counts as unsent.
+        tv::TConnection c("null");
+        c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + home.DataFile());
+        c.Open();
+        c.Execute("update SentEmail set Processed = NULL where ID = 3");
+    }
+
     Korvendel k(home);
     ASSERT_TRUE(k.Ended(60000)) << home.MailLog().toStdString();
     EXPECT_EQ(k.p.exitCode(), 0);
     EXPECT_EQ(home.Processed(), (QList<int>{1, 1, 1}));
+    {
+        tv::TConnection c("design");
+        c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + home.DesignFile());
+        c.Open();
+        EXPECT_EQ(c.ScalarValue("select SmtpLocalPort from Settings").toString(), "2001");
+    }
 
     const QList<QJsonObject> msgs = peer.Messages();
     ASSERT_EQ(msgs.size(), 3);
