@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QUuid>
+#include <climits>
 
 namespace tv::korvendel {
 
@@ -437,6 +438,8 @@ void TMainForm::SslSmtpClientFinished(const TMailResult &r)
         ProgressVisible = false;
         emit viewChanged();
     }
+    if (r.dataAccepted && !r.journalWritten)
+        WErrorInfo(QStringLiteral("A napló fájl nem írható: ") + journal_.FileName());
     if (!r.dataAccepted) {
         WriteMailLog(QStringLiteral("Az email talán nem ment át : ") + MarkStatementText(r.id)
                      + QStringLiteral("  SendEmailState: ") + QString::number(r.sendEmailState));

@@ -7,7 +7,6 @@
 #include "mailsender/core/SmtpClient.h"
 #include <QDate>
 #include <QObject>
-#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <functional>

@@ -23,6 +23,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// Readable texts in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace mailtest {
 
 inline bool WaitFor(const std::function<bool()> &cond, int ms)

@@ -71,15 +71,16 @@ TEST(Send, ThreeRowsWithUtf8TextAndAttachments)
     EXPECT_EQ(peer.Count("STARTTLS"), 3);   // one per conversation
     const QStringList log = home.MailLogLines();
     const QStringList first = {
-        "*** Start Send Email ***", "Send email id: 1 target: Riasztás: ?? h?fok ?", "Smtp server: 127.0.0.1",
+        "*** Start Send Email ***", "Send email id: 1 target: Riasztás: ŐŰ hőfok ?", "Smtp server: 127.0.0.1",
         "Smtp port: " + QString::number(peer.Port()), "Ssl Smtp Client Localport = 2001 not working!", "signon: ",
         "FromName: sender@example.com", "HdrFrom: sender@example.com",
+        "HdrTo: \"Kovács, Ödön\" <odon@example.com>; anna@example.com", "HdrCc: ", "HdrSubject: Riasztás: ŐŰ hőfok ?",
+        "SslType: explicit", "Message: Első sor ő ű", "Második sor ?\nHarmadik",
     };
     const int start = log.indexOf("*** Start Send Email ***");
     ASSERT_GE(start, 0) << log.join('\n').toStdString();
-    for (int i = 0; i < first.size() - 1; ++i)
-        if (i != 1)
-            EXPECT_EQ(log.value(start + i), first[i]) << i;
+    // The log file is Windows-1250: "✓" is written as "?".
+    EXPECT_EQ(log.mid(start, first.size()), first);
     const QStringList steps = {"Connecting to SMTP server...", "RequestDone: Calc size  OK.", "RequestDone: Connect  OK.",
                                "RequestDone: Ehlo  OK.", "RequestDone:  OK.", "RequestDone: Ehlo  OK.",
                                "RequestDone: Authentication  OK.", "RequestDone: Mail from a  OK.",
