@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Check(w.size() <= 75);
             back += QString::fromUtf8(QByteArray::fromBase64(w.mid(10, w.size() - 12)));
         }
-        QString expected = QString::fromUcs4(text.toUcs4().constData(), text.toUcs4().size());
+        QString expected = text;
         expected.replace('\r', ' ').replace('\n', ' ');
         Check(back == expected);
         break;

@@ -79,10 +79,14 @@ public:
             a << "--refuse-rcpt" << r;
         if (o.holdData)
             a << "--hold-data";
+        // Files, not pipes: nobody reads a pipe while a test waits for
+        // korvendel, and a full one would stall the server.
+        p_.setStandardOutputFile(dir_ + "/events.txt");
+        p_.setStandardErrorFile(dir_ + "/stderr.txt");
         p_.start(QStringLiteral("/usr/bin/python3"), a);
         EXPECT_TRUE(p_.waitForStarted(5000));
-        EXPECT_TRUE(WaitForEvent(QStringLiteral("PORT "), 15000)) << p_.readAllStandardError().toStdString();
-        for (const QString &e : events_)
+        EXPECT_TRUE(WaitForEvent(QStringLiteral("PORT "), 15000));
+        for (const QString &e : Events())
             if (e.startsWith(QStringLiteral("PORT ")))
                 port_ = e.mid(5).toInt();
     }
@@ -92,12 +96,12 @@ public:
         p_.waitForFinished(5000);
     }
     int Port() const { return port_; }
-    QStringList Events()
+    QStringList Events() const
     {
-        p_.waitForReadyRead(0);
-        while (p_.canReadLine())
-            events_ << QString::fromUtf8(p_.readLine()).trimmed();
-        return events_;
+        QFile f(dir_ + "/events.txt");
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     }
     int Count(const QString &event) { return int(Events().count(event)); }
     bool WaitForEvent(const QString &prefix, int ms)
@@ -131,7 +135,6 @@ private:
     static int &count() { static int c = 0; return c; }
     QProcess p_;
     QString dir_;
-    QStringList events_;
     int port_ = 0;
 };
 
