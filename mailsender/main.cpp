@@ -36,7 +36,7 @@ int main(int argc, char *argv[])
     TInstanceLock instance(MutexName);
     if (!instance.TryAcquire()) {
         if (!restart) {
-            TInstanceChannel::AskActivate(MutexName, 150);
+            TInstanceChannel::AskActivate(MutexName, 1000);
             return 0;
         }
         if (!instance.WaitAcquire(20000)) {

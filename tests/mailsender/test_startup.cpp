@@ -81,10 +81,12 @@ TEST(SingleInstance, SecondStartEndsAtOnceAndRestartNeverRunsBeside)
     t.start();
     Korvendel second(home);
     ASSERT_TRUE(second.Ended(5000));
-    EXPECT_LT(t.elapsed(), 1000);
+    // Far below the lock wait of "restart"; the bound leaves room for a busy machine.
+    EXPECT_LT(t.elapsed(), 3000);
     EXPECT_EQ(second.p.exitCode(), 0);
     // The running one was asked to look: its conversation goes on.
-    ASSERT_TRUE(WaitFor([&] { return home.MailLog().contains("Please quit or abort the connection first."); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return home.MailLog().contains("Please quit or abort the connection first."); }, 5000))
+        << home.MailLog().toStdString();
 
     Korvendel restarted(home, {"restart"});
     QThread::msleep(1500);
