@@ -2,10 +2,13 @@
 // window, the data module and the alarm window in this order.
 #include "app/core/MainForm.h"
 #include "app/core/SingleInstance.h"
+#include "app/cycle/Shutdown.h"
 #include "app/ui/Application.h"
+#include "app/ui/CycleViews.h"
 #include "app/ui/MainFormView.h"
 #include "app/ui/WidgetPrompt.h"
 #include "common/IniFile.h"
+#include "common/Log.h"
 #include "common/Splash.h"
 #include "database/Dm.h"
 #include <QLocale>
@@ -23,6 +26,8 @@ int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
     QStringList params = app.arguments().mid(1);
+    // a service stop closes the program cleanly, also during the start-up
+    TTerminationSignals *stop = TTerminationSignals::Install();
 
     // Unit initialisation.
     EditionType = 1;
@@ -44,6 +49,9 @@ int main(int argc, char *argv[])
     TMainForm mainForm(params);
     TMainFormView view(&mainForm);
     view.FormCreate();
+    InstallCycleView(&view);
+    if (stop)
+        QObject::connect(stop, &TTerminationSignals::terminate, &mainForm, [&mainForm] { mainForm.FormClose(); });
     SetSplashReceiver([&mainForm](const QString &t, int p) { mainForm.SetInf(t, p); });
 
     TDm dm;
@@ -54,6 +62,12 @@ int main(int argc, char *argv[])
 
     view.show();
     const int rc = app.exec();
+    // a restart ends the loop without the close handler: nothing half-written
+    // stays when the data module goes
+    CloseDataModuleConnections(dm, [](const QString &s) { WriteLog(s); });
+    WriteLog(QStringLiteral("Close program : ") + QString::number(QCoreApplication::applicationPid()));
+    instance.Release();
+    mainForm.FormDestroy();
     SetSplashReceiver({});
     SetUserPrompt(nullptr);
     return rc;

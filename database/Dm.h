@@ -43,6 +43,10 @@ QString EditionDbName(int edition);
 // holds no digit.
 bool ParseMaxDbSize(const QString &text, qint64 &bytes);
 
+// Copies a database file into the BACKUP folder beside it; path then names
+// the copy (also when the copy failed). True when the copy succeeded.
+bool BackupFile(QString &path);
+
 class TDm : public QObject, public TDesignDataSets, public TSavedDataSets, public TMemoryDataSets {
     Q_OBJECT
 public:
@@ -86,6 +90,8 @@ public:
 
     // Repairs the saved-data file and re-points the connection.
     void RepairDatabase(TConnection *conn);
+    // Replaces the saved-data file with one holding the recent months.
+    void CompactDat();
 
 private:
     void OpeningBlock();

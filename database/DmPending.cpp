@@ -10,4 +10,7 @@ void TDm::RepairDatabase(TConnection *conn)
     throw EDatabaseError(QStringLiteral("Az adatbázis javítása nem érhető el: ") + conn->Name());
 }
 
+bool BackupFile(QString &) { return false; }   // maintenance: backup copies
+void TDm::CompactDat() {}   // maintenance: compaction of the saved-data file
+
 } // namespace tv

@@ -10,12 +10,32 @@ void TMainForm::CreateSpeechEngine() {}          // speech
 void TMainForm::CreatePLCList() {}               // PLC and port objects
 void TMainForm::CreateTreesAndPages() {}         // CreateTree, PagesPageChanging, cxMapPagesChange, FindGrafikonIDs
 void TMainForm::BeallitasokEngedelyezese() {}    // rights applied to the window
-void TMainForm::SetPlcErrors() {}                // PLC error system variables
 void TMainForm::OpenPopupMaps() {}               // maps marked OnlyPopup and NoClosePopup
 void TMainForm::SelectFirstPage() { emit activePageRequested(QStringLiteral("NevjegyTab")); }   // FindRightMap
 void TMainForm::LookSaveData() {}                // saving PC decision
 void TMainForm::ShowMonitorWindows() {}          // monitors 2 and 3
+void TMainForm::HandleAlarms() {}                // alarm and event engine
+void TMainForm::AdatMentes() {}                  // data logging
+void TMainForm::SaveStack() {}                   // stack tables
+void TMainForm::TerkepFrissites() {}             // map refresh
+void TMainForm::RefresClocks() {}                // ClockControls.RefresClocks
+void TMainForm::HandlePhone() {}                 // telephone queue
+void TMainForm::GsmWatchdog() {}                 // modem watchdog of the per-second step
+void TMainForm::MakeEmail(const QString &) {}    // mail composition
+void TMainForm::QueryUnsentMails() {}            // mail queue count
+void TMainForm::SendEmail() {}                   // mail sender start
+void TMainForm::SetPagesChange() {}              // settings page change
+void TMainForm::PagesChange() {}                 // page change: posts pending edits
+void TMainForm::StopOwnersTimers() {}            // EventBeepTimer, BeepTimer, GrafikonStartTimer, SaveAdatTimer, EmailTimeOut, EventRefreshTimer, BeepOff
+void TMainForm::CloseGsmPort() {}                // GSM port close
+void TMainForm::DetachFormReports() {}           // frxUrlapFilterT, frxUrlapTableT, frxUrlapT
+void TMainForm::ReadRegs() {}                    // WM_READREGS: starts the channels' passes
+void TMainForm::ClearPortPlcList() {}            // PLC and port windows freed
+bool TMainForm::PlcImageOf(int, TPlcImageRef &) { return false; }   // GetPLCForm: images, word order, PlcError
+QList<double> TMainForm::PlcStatPercents(bool) { return {}; }      // Stat_Percent of each PLC window; reset to 100
+QStringList TMainForm::PlcNames() const { return {}; }             // DmPlcTName of each PLC window
+bool TMainForm::PlcErrorAt(int) const { return false; }
+bool TMainForm::AllPortsDone() const { return true; }              // every port window in plc_Done             // PlcError of PlcList[i]
 void TMainForm::SelectOptionClick() {}           // designer selection option
-void TMainForm::Timer1Timer() {}                 // main cycle
 
 } // namespace tv

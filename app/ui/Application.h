@@ -10,7 +10,7 @@ class TApplication : public QApplication {
 public:
     TApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
-    static void HandleException(const QString &message);
+    static void HandleException(const QString &message, bool outOfMemory = false);
 };
 
 } // namespace tv

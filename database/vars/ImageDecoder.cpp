@@ -1,5 +1,6 @@
 #include "database/vars/ImageDecoder.h"
 
+#include "common/Win1250.h"
 #include "database/tables/CodeSets.h"
 
 namespace tv {
@@ -55,8 +56,8 @@ double DecodeImageValue(const TProcessImage &image, int typeI, int fCode, int wo
                 if (w + k < 0)
                     continue;
                 const quint16 r = image.Registers[size_t(w + k)];
-                *text += QChar(char16_t(r & 0xFF));
-                *text += QChar(char16_t(r >> 8));
+                *text += Win1250ToUnicode(uchar(r & 0xFF));
+                *text += Win1250ToUnicode(uchar(r >> 8));
             }
         }
         return 0;

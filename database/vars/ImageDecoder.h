@@ -21,7 +21,7 @@ struct TProcessImage {
 // The raw (unscaled) value of a variable: by type, address space, word and
 // bit address and the PLC's word order. A String gives its text in `text`
 // (VSize characters rounded up to whole words, low byte first, zero bytes
-// kept, one character per byte) and the raw value 0. Unknown types and
+// kept, one Windows-1250 character per byte) and the raw value 0. Unknown types and
 // address spaces give 0.
 double DecodeImageValue(const TProcessImage &image, int typeI, int fCode, int wordNo, int bitNo,
                         const TWordOrder &order, int vSize = 0, QString *text = nullptr);

@@ -100,10 +100,10 @@ TEST(ImageDecoder, StringsKeepZeroBytesAndStopAtTheEnd)
     EXPECT_EQ(text, QStringLiteral("YZ"));
     DecodeImageValue(im.view(), String, 3, 65536, 0, {}, 10, &text);
     EXPECT_EQ(text, QString());
-    // bytes above 127 stay single characters
-    im.regs[20] = 0xE1 | (0xFF << 8);
+    // bytes above 127 are characters of the ANSI code page
+    im.regs[20] = 0xE1 | (0x8A << 8);
     DecodeImageValue(im.view(), String, 3, 20, 0, {}, 2, &text);
-    EXPECT_EQ(text, QString(QChar(0xE1)) + QChar(0xFF));
+    EXPECT_EQ(text, QStringLiteral("áŠ"));
 }
 
 } // namespace
