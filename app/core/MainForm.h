@@ -126,6 +126,7 @@ public:
     QTimer *HandleEventTimer;      // the alarm-pass watchdog
     QString MemLabel, Stat_All_Label, PcRebootHourLabel, StatusInfoText;
     bool OffLine() const { return CommMode == TCommMode::OffLine; }
+    void Timer1Timer();
     void ReadRegs();
     void WMAfterScan(int WParam);
     void SetValuesNowT();
@@ -191,7 +192,6 @@ private:
     void ShowMonitorWindows();
     void SelectOptionClick();
     void RestartHoursDefaults();
-    void Timer1Timer();
     // Meeting points of the cycle and the close that other subsystems fill.
     void HandleAlarms();
     void AdatMentes();
