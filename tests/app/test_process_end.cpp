@@ -1,0 +1,205 @@
+// Real processes ending: SIGTERM to the running program, a crashed holder's
+// lock, and a restart that hands the lock to exactly one new process.
+#include "common/Win1250.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+QString readLog(const QString &home)
+{
+    QString text;
+    for (const QString &f : QDir(home + "/LOG").entryList({"LOG*.TXT"})) {
+        QFile file(home + "/LOG/" + f);
+        if (file.open(QIODevice::ReadOnly))
+            text += tv::FromWin1250(file.readAll());
+    }
+    return text;
+}
+
+bool waitFor(const std::function<bool()> &cond, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (cond())
+            return true;
+        QThread::msleep(50);
+    }
+    return cond();
+}
+
+struct Proc {
+    QProcess p;
+    Proc(const QString &exe, const QString &home, const QStringList &args = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVOLIN_HOME", home);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        // a process it starts inherits these: no pipe that closes under it
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.start(exe, args);
+        p.waitForStarted(5000);
+    }
+    ~Proc()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+};
+
+int scalar(const QString &file, const QString &sql)
+{
+    int v = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                v = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase("check");
+    return v;
+}
+
+QString textOf(const QString &file, const QString &sql)
+{
+    QString v;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                v = q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase("check");
+    return v;
+}
+
+// The program has started once its first activation logged "Program start..".
+int starts(const QString &home)
+{
+    return scalar(home + "/ADAT/TarvolinData.mdb", "SELECT COUNT(*) FROM UserEvent WHERE UserEvent = 'Program start..'");
+}
+
+int acquired(const QString &log)
+{
+    int n = 0;
+    auto it = QRegularExpression("Start AM:(\\d+)").globalMatch(log);
+    while (it.hasNext())
+        if (it.next().captured(1) != "0")
+            ++n;
+    return n;
+}
+
+TEST(ProcessEnd, SigtermClosesCleanlyAndFreesTheLock)
+{
+    QTemporaryDir home;
+    {
+        Proc prog(TARVOLIN_EXE, home.path());
+        ASSERT_TRUE(waitFor([&] { return starts(home.path()) >= 1; }, 30000));
+        prog.p.terminate();   // SIGTERM: no close question
+        ASSERT_TRUE(prog.p.waitForFinished(15000));
+        EXPECT_EQ(prog.p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(prog.p.exitCode(), 0);
+    }
+    const QString data = home.path() + "/ADAT/TarvolinData.mdb";
+    EXPECT_EQ(scalar(data, "SELECT COUNT(*) FROM UserEvent WHERE UserEvent = 'Program bezárás'"), 1);
+    EXPECT_TRUE(readLog(home.path()).contains("Close program : "));
+    QStringList files = QDir(home.path() + "/ADAT").entryList(QDir::Files);
+    files << "../ClipBoard.mdb";
+    for (const QString &f : files) {
+        EXPECT_FALSE(f.endsWith("-journal") || f.endsWith("-wal")) << f.toStdString();
+        if (f.endsWith(".mdb") || f.endsWith(".accdb"))
+            EXPECT_EQ(textOf(home.path() + "/ADAT/" + f, "PRAGMA integrity_check"), "ok") << f.toStdString();
+    }
+    // a plain new start gets the lock at once
+    Proc again(TARVOLIN_EXE, home.path());
+    ASSERT_TRUE(waitFor([&] { return starts(home.path()) >= 2; }, 30000));
+    EXPECT_EQ(again.p.state(), QProcess::Running);
+    EXPECT_EQ(acquired(readLog(home.path())), 2);
+}
+
+TEST(ProcessEnd, SigtermDuringStartUpStillEndsWithZero)
+{
+    QTemporaryDir home;
+    Proc prog(TARVOLIN_EXE, home.path());
+    QThread::msleep(150);
+    prog.p.terminate();
+    ASSERT_TRUE(prog.p.waitForFinished(30000));
+    EXPECT_EQ(prog.p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(prog.p.exitCode(), 0);
+    EXPECT_TRUE(readLog(home.path()).contains("Close program : "));
+}
+
+TEST(ProcessEnd, CrashedHoldersLockIsTakenOver)
+{
+    QTemporaryDir home;
+    {
+        Proc first(TARVOLIN_EXE, home.path());
+        ASSERT_TRUE(waitFor([&] { return starts(home.path()) >= 1; }, 30000));
+        first.p.kill();   // SIGKILL: the lock file stays behind
+        first.p.waitForFinished(5000);
+    }
+    {
+        Proc plain(TARVOLIN_EXE, home.path());
+        ASSERT_TRUE(waitFor([&] { return starts(home.path()) >= 2; }, 30000));
+        EXPECT_EQ(acquired(readLog(home.path())), 2);
+        plain.p.kill();
+        plain.p.waitForFinished(5000);
+    }
+    QElapsedTimer t;
+    t.start();
+    Proc restarted(TARVOLIN_EXE, home.path(), {"restart"});
+    ASSERT_TRUE(waitFor([&] { return acquired(readLog(home.path())) == 3; }, 10000));
+    // at once, not after a retry period
+    EXPECT_LT(t.elapsed(), 1900);
+}
+
+TEST(ProcessEnd, RestartHandsTheLockToExactlyOneNewProcess)
+{
+    QTemporaryDir home;
+    Proc first(RESTART_HELPER, home.path());
+    ASSERT_TRUE(first.p.waitForFinished(10000));
+    EXPECT_EQ(first.p.exitCode(), 0);
+    ASSERT_TRUE(waitFor([&] { return readLog(home.path()).contains("helper ticks "); }, 10000));
+    QThread::msleep(500);
+    const QString log = readLog(home.path());
+    EXPECT_EQ(log.count("helper started first"), 1);
+    EXPECT_EQ(log.count("helper started restart"), 1);
+    // the new process took the lock only after the old one let it go
+    const qsizetype oldEnd = log.indexOf("Close program : ");
+    const qsizetype newStart = log.indexOf("helper started restart");
+    EXPECT_LT(oldEnd, newStart);
+    QRegularExpression ticks("helper ticks (\\d+)");
+    const auto m = ticks.match(log);
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_GE(m.captured(1).toInt(), 3);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
