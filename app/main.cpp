@@ -24,6 +24,7 @@ const QString ApplicationTitle = QStringLiteral("Tarvolin SCADA");
 
 int main(int argc, char *argv[])
 {
+    TTerminationSignals::InstallHandlers();
     TApplication app(argc, argv);
     QStringList params = app.arguments().mid(1);
     // a service stop closes the program cleanly, also during the start-up

@@ -12,6 +12,8 @@
 #include "database/schema/Sync.h"
 #include "database/vars/Var.h"
 #include "expression/Formula.h"
+#include "plc/PlcForm.h"
+#include "plc/PortForm.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -65,7 +67,7 @@ void TMainForm::CycleCreate()
     Names->SetVars(Vars);
     Names->Source.JelzoW = [this] { return JelzoW; };
     Names->Source.UnSentMails = [this] { return UnSentMails; };
-    Names->Source.PlcCount = [this] { return int(PlcNames().size()); };
+    Names->Source.PlcCount = [this] { return int(PlcList.size()); };
     Names->Source.PlcError = [this](int i) { return PlcErrorAt(i); };
     Evaluator = new TCalcEvaluator(*Calc, *Names);
     Evaluator->DesignerMode = [this] { return TervezoModStatus; };
@@ -157,28 +159,6 @@ void TMainForm::SetPlcErrors()
 }
 
 // --- the tick ------------------------------------------------------------------------------
-
-void TMainForm::Timer1Timer()
-{
-    try {
-        const TDateTime now = TClock::Now();
-        if (!Cycle.TickDue(now, ScanTime))
-            return;
-        if (FInFormClose)
-            return;
-        if (TervezoModStatus) {
-            Cycle.RestartWaitMinutes = 0;
-            return;
-        }
-        Cycle.LastTick = now;
-        QMetaObject::invokeMethod(this, [this] { ReadRegs(); }, Qt::QueuedConnection);
-        TimerSecondJobs();
-        TimerMinuteJobs();
-        AutoLogout();
-    } catch (const std::exception &e) {
-        WErrorInfo(QStringLiteral("Error in timer1> ") + ExceptionMessage(e));
-    }
-}
 
 void TMainForm::TimerSecondJobs()
 {
@@ -326,9 +306,9 @@ void TMainForm::AutoLogout()
 void TMainForm::WMAfterScan(int WParam)
 {
     struct ClearForced {
-        TCycleState &c;
-        ~ClearForced() { c.AfterScanForced = false; }
-    } clear{Cycle};
+        bool &f;
+        ~ClearForced() { f = false; }
+    } clear{AfterScanForced};
     // after the PLC windows are gone every PLC reads as failing: no late pass
     if (FInFormClose)
         return;
@@ -361,6 +341,58 @@ void TMainForm::SetValuesNowT()
     valueUpdate_.Run();
     if (PageShown("AktualTab"))
         emit valuesNowUpdated();
+}
+
+// --- what the cycle reads of the PLC windows ------------------------------------------------
+
+bool TMainForm::PlcImageOf(int plcId, TPlcImageRef &out)
+{
+    TPlcForm *p = GetPLCForm(plcId);
+    if (!p)
+        return false;
+    out.Image.Registers = std::span<const quint16>(p->PlcRegisters);
+    out.Image.InputRegisters = std::span<const quint16>(p->PlcInputRegisters);
+    out.Image.Bits = std::span<const quint8>(p->PlcBits);
+    out.Image.Inputs = std::span<const quint8>(p->PlcInputs);
+    out.Order.DWordOrderLH = p->DmPlcTDWordOrderLH();
+    out.Order.SingleOrderLH = p->DmPlcTSingleOrderLH();
+    out.PlcError = p->PlcError;
+    return true;
+}
+
+QList<double> TMainForm::PlcStatPercents(bool reset)
+{
+    QList<double> out;
+    for (TPlcForm *p : PlcList) {
+        out << p->Stat_Percent;
+        if (reset) {
+            p->Stat_Lekeres = 0;
+            p->Stat_Ok = 0;
+            p->Stat_Percent = 100.0;
+        }
+    }
+    return out;
+}
+
+QStringList TMainForm::PlcNames() const
+{
+    QStringList out;
+    for (TPlcForm *p : PlcList)
+        out << p->DmPlcTName();
+    return out;
+}
+
+bool TMainForm::PlcErrorAt(int index) const
+{
+    return index >= 0 && index < PlcList.size() && PlcList[index]->PlcError;
+}
+
+bool TMainForm::AllPortsDone() const
+{
+    for (TPortForm *port : PortList)
+        if (port->State != plc_Done)
+            return false;
+    return true;
 }
 
 // --- the alarm-pass watchdog ---------------------------------------------------------------

@@ -7,7 +7,6 @@ namespace tv {
 
 void TMainForm::StartModemIfEnabled() {}         // GSM modem
 void TMainForm::CreateSpeechEngine() {}          // speech
-void TMainForm::CreatePLCList() {}               // PLC and port objects
 void TMainForm::CreateTreesAndPages() {}         // CreateTree, PagesPageChanging, cxMapPagesChange, FindGrafikonIDs
 void TMainForm::BeallitasokEngedelyezese() {}    // rights applied to the window
 void TMainForm::OpenPopupMaps() {}               // maps marked OnlyPopup and NoClosePopup
@@ -29,13 +28,7 @@ void TMainForm::PagesChange() {}                 // page change: posts pending e
 void TMainForm::StopOwnersTimers() {}            // EventBeepTimer, BeepTimer, GrafikonStartTimer, SaveAdatTimer, EmailTimeOut, EventRefreshTimer, BeepOff
 void TMainForm::CloseGsmPort() {}                // GSM port close
 void TMainForm::DetachFormReports() {}           // frxUrlapFilterT, frxUrlapTableT, frxUrlapT
-void TMainForm::ReadRegs() {}                    // WM_READREGS: starts the channels' passes
-void TMainForm::ClearPortPlcList() {}            // PLC and port windows freed
-bool TMainForm::PlcImageOf(int, TPlcImageRef &) { return false; }   // GetPLCForm: images, word order, PlcError
-QList<double> TMainForm::PlcStatPercents(bool) { return {}; }      // Stat_Percent of each PLC window; reset to 100
-QStringList TMainForm::PlcNames() const { return {}; }             // DmPlcTName of each PLC window
-bool TMainForm::PlcErrorAt(int) const { return false; }
-bool TMainForm::AllPortsDone() const { return true; }              // every port window in plc_Done             // PlcError of PlcList[i]
 void TMainForm::SelectOptionClick() {}           // designer selection option
+void TMainForm::PlcModBtnClick() {}              // PLC edit dialog (settings)
 
 } // namespace tv

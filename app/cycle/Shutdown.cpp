@@ -99,19 +99,28 @@ TTerminationSignals::TTerminationSignals(int fd) : notifier_(new QSocketNotifier
     connect(notifier_, &QSocketNotifier::activated, this, &TTerminationSignals::readSignal);
 }
 
-TTerminationSignals *TTerminationSignals::Install()
+void TTerminationSignals::InstallHandlers()
 {
-    if (g_instance)
-        return g_instance;
+    if (g_signalFds[0] >= 0)
+        return;
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
-        return nullptr;
-    g_instance = new TTerminationSignals(g_signalFds[1]);
+        return;
     struct sigaction sa {};
     sa.sa_handler = OnTerminationSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+}
+
+TTerminationSignals *TTerminationSignals::Install()
+{
+    if (g_instance)
+        return g_instance;
+    InstallHandlers();
+    if (g_signalFds[1] < 0)
+        return nullptr;
+    g_instance = new TTerminationSignals(g_signalFds[1]);
     return g_instance;
 }
 

@@ -35,8 +35,11 @@ void CloseDataModuleConnections(TDm &dm, const std::function<void(const QString 
 class TTerminationSignals : public QObject {
     Q_OBJECT
 public:
-    // Installs the handlers; call early (signals that arrive before the event
-    // loop runs are delivered once it does).
+    // Installs the handlers; first thing in main (a signal that arrives
+    // before the receiver exists waits for it).
+    static void InstallHandlers();
+    // The receiver (after the application object exists); installs the
+    // handlers when that was not done yet.
     static TTerminationSignals *Install();
     static TTerminationSignals *Instance();
     static void Uninstall();

@@ -14,21 +14,11 @@
 namespace tv {
 
 namespace {
-constexpr double MsPerDay = 86400000.0;
-
-// a date-time holds milliseconds to about 1e-3 ms: the fudge keeps a whole
-// millisecond whole
-qint64 WholeMs(TDateTime from, TDateTime to) { return qint64(std::floor((to - from) * MsPerDay + 0.01)); }
 
 QDateTime ToQ(TDateTime t) { return DateTimeToQ(t); }
 // A date-time parameter in the stored text form both dialects read.
 QVariant Stored(TDateTime t) { return SqlDialect::storedDateTime(t); }
 } // namespace
-
-bool TCycleState::TickDue(TDateTime now, int scanTime) const
-{
-    return WholeMs(LastTick, now) >= scanTime;
-}
 
 bool TCycleState::TakeSecond(const QDateTime &now)
 {

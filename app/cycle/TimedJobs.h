@@ -18,18 +18,16 @@ class TDataSet;
 class TVars;
 
 // State of the main window's unit used only by the cycle.
+// (LastTick and AfterScanForced are the main window's, shared with the scan
+// start.)
 struct TCycleState {
-    TDateTime LastTick = 0;
     int LastSecond = -1;
     TDateTime LastMinuteTime = 0;
     TDateTime LastCompactCheck = 0;   // a day
     int AlarmStartDelay = 5;
-    bool AfterScanForced = false;
     bool RestartRequested = false;
     int RestartWaitMinutes = 0;
 
-    // Whole milliseconds since LastTick reach the scan period.
-    bool TickDue(TDateTime now, int scanTime) const;
     // A new second since the last per-second pass; notes it.
     bool TakeSecond(const QDateTime &now);
     // The per-minute jobs may run: a new minute, logging started, and 15

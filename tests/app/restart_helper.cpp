@@ -23,10 +23,10 @@ int main(int argc, char **argv)
     core.ScanTime = 100;
     int ticks = 0;
     if (restart) {
-        TDateTime last = core.Cycle.LastTick;
+        TDateTime last = core.LastTick;
         QObject::connect(core.Timer1, &QTimer::timeout, &core, [&] {
-            if (core.Cycle.LastTick != last) {
-                last = core.Cycle.LastTick;
+            if (core.LastTick != last) {
+                last = core.LastTick;
                 ++ticks;
             }
         });

@@ -70,14 +70,14 @@ TEST_F(CycleTest, TickActsOncePerScanPeriod)
 {
     TMainForm core;
     core.ScanTime = 1000;
-    core.Cycle.LastTick = TClock::Now();
+    core.LastTick = TClock::Now();
     TClock::AdvanceTestTime(999);
     core.Timer1Timer();
-    EXPECT_EQ(core.Cycle.LastTick, DateTimeFromQ(T0));
+    EXPECT_EQ(core.LastTick, DateTimeFromQ(T0));
     EXPECT_EQ(core.Cycle.LastSecond, -1);
     TClock::AdvanceTestTime(1);
     core.Timer1Timer();
-    EXPECT_EQ(core.Cycle.LastTick, TClock::Now());
+    EXPECT_EQ(core.LastTick, TClock::Now());
     EXPECT_EQ(core.Cycle.LastSecond, 31);
 
     // designer mode: nothing but the restart wait reset
@@ -100,19 +100,19 @@ TEST_F(CycleTest, PassesStartLoggingFourthAndAlarmsFifth)
     struct Expect { int skipSave, alarmDelay; };
     const Expect after[] = {{2, 4}, {1, 3}, {0, 2}, {0, 1}, {0, 0}, {0, 0}};
     for (const Expect &e : after) {
-        core.Cycle.AfterScanForced = true;
+        core.AfterScanForced = true;
         core.WMAfterScan(1);
         EXPECT_EQ(core.SkipSave, e.skipSave);
         EXPECT_EQ(core.Cycle.AlarmStartDelay, e.alarmDelay);
-        EXPECT_FALSE(core.Cycle.AfterScanForced);
+        EXPECT_FALSE(core.AfterScanForced);
     }
     // once closing, no pass runs (every PLC error name would read 1)
     TMainForm closing;
     closing.FInFormClose = true;
-    closing.Cycle.AfterScanForced = true;
+    closing.AfterScanForced = true;
     closing.WMAfterScan(1);
     EXPECT_EQ(closing.SkipSave, 3);
-    EXPECT_FALSE(closing.Cycle.AfterScanForced);
+    EXPECT_FALSE(closing.AfterScanForced);
 }
 
 TEST_F(CycleTest, MinuteJobsWaitForLoggingAndDesignerModeLeft)

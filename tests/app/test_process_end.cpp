@@ -65,6 +65,8 @@ struct Proc {
 int scalar(const QString &file, const QString &sql)
 {
     int v = -1;
+    if (!QFile::exists(file))   // never create it beside the program
+        return v;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
         db.setDatabaseName(file);
@@ -81,6 +83,8 @@ int scalar(const QString &file, const QString &sql)
 QString textOf(const QString &file, const QString &sql)
 {
     QString v;
+    if (!QFile::exists(file))
+        return v;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
         db.setDatabaseName(file);
@@ -142,7 +146,9 @@ TEST(ProcessEnd, SigtermDuringStartUpStillEndsWithZero)
 {
     QTemporaryDir home;
     Proc prog(TARVOLIN_EXE, home.path());
-    QThread::msleep(150);
+    // the instance check is done, the data module not yet
+    ASSERT_TRUE(waitFor([&] { return readLog(home.path()).contains("Start AM:"); }, 10000));
+    EXPECT_LT(starts(home.path()), 1);
     prog.p.terminate();
     ASSERT_TRUE(prog.p.waitForFinished(30000));
     EXPECT_EQ(prog.p.exitStatus(), QProcess::NormalExit);
