@@ -51,8 +51,12 @@ int main(int argc, char *argv[])
     TMainFormView view(&mainForm);
     view.FormCreate();
     InstallCycleView(&view);
-    if (stop)
+    if (stop) {
         QObject::connect(stop, &TTerminationSignals::terminate, &mainForm, [&mainForm] { mainForm.FormClose(); });
+        // a signal taken while the windows were made has no receiver yet
+        if (stop->Received())
+            QMetaObject::invokeMethod(&mainForm, [&mainForm] { mainForm.FormClose(); }, Qt::QueuedConnection);
+    }
     SetSplashReceiver([&mainForm](const QString &t, int p) { mainForm.SetInf(t, p); });
 
     TDm dm;
