@@ -1,5 +1,6 @@
 #include "expression/FormulaBinder.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -71,8 +72,10 @@ double RoundTo15Digits(double v)
     if (std::fabs(v) < 1e15 && v == std::trunc(v))
         return v;
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return std::strtod(buf, nullptr);
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15).ptr;
+    double r = v;
+    std::from_chars(buf, end, r);
+    return r;
 }
 
 QString TBoundResult::ResultText() const
@@ -267,7 +270,8 @@ std::shared_ptr<TFormulaBinder::Entry> TFormulaBinder::EntryFor(const QString &e
     auto it = cache_.find(expr);
     if (it != cache_.end()) {
         Entry &e = *it.value();
-        order_.splice(order_.end(), order_, e.lru);
+        if (std::next(e.lru) != order_.end())
+            order_.splice(order_.end(), order_, e.lru);
         return it.value();
     }
     // bounded: a text typed key by key must not grow the cache for ever;

@@ -152,6 +152,13 @@ void TProgramNames::ValueOf(const TNameBinding &b, const QString &name, TNameVal
         out.text = SysVarValue(int(reinterpret_cast<quintptr>(b.ref)));
         return;
     case kVar: {
+        const TVar *var = static_cast<const TVar *>(b.ref);
+        // the common case without notes: a number of a PLC without error
+        if (var->Value.IsNumber() && !var->PlcError) {
+            out.isNumber = true;
+            out.number = var->Value.Number();
+            return;
+        }
         TVarValue v;
         vars_->ValueOfVar(static_cast<const TVar *>(b.ref), name, v, notes);
         if (v.IsNumber()) {
