@@ -130,6 +130,11 @@ TEST_F(CalcFixture, HostileValueTextsStayOperands)
     EXPECT_EQ(eval("s+1"), "8");
     EXPECT_EQ(eval("'s'"), "7");   // "007" read as a number at the end
     EXPECT_EQ(eval("'s' = '007'"), "1");
+    // zero characters of a String stay part of its text (letters inside
+    // quotes would be taken for names)
+    s->Value = TVarValue(QString::fromLatin1("12\0", 3));
+    EXPECT_EQ(eval("s = '12'#0"), "1");
+    EXPECT_EQ(eval("s = '12'"), "0");
 }
 
 TEST_F(CalcFixture, LookupNotesDoNotDependOnThePageShown)
