@@ -130,6 +130,7 @@ public:
     bool OffLine() const { return CommMode == TCommMode::OffLine; }
     void Timer1Timer();
     void SetValuesNowT();
+    void AfterScanPass();          // steps 2-6 of WMAfterScan
     void HandleEventTimerTimer();
     // Arms the watchdog (the alarm engine's pass end does it).
     void ArmHandleEventTimer();

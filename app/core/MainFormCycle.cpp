@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <cmath>
+#include <new>
 
 namespace tv {
 
@@ -314,6 +315,19 @@ void TMainForm::WMAfterScan(int WParam)
         return;
     if (WParam != 1 && !AllPortsDone())
         return;
+    // what escapes the pass goes to the unhandled-exception report here as
+    // well, so a run without the window layer behaves alike
+    try {
+        AfterScanPass();
+    } catch (const std::bad_alloc &e) {
+        ApplicationEvents1Exception(QString::fromUtf8(e.what()), true);
+    } catch (const std::exception &e) {
+        ApplicationEvents1Exception(ExceptionMessage(e));
+    }
+}
+
+void TMainForm::AfterScanPass()
+{
     SetValuesNowT();
     if (Cycle.AlarmPassDue())
         HandleAlarms();

@@ -358,6 +358,23 @@ TEST_F(CycleTest, AnotherProjectDatabase)
     u.Post();
 }
 
+TEST_F(CycleTest, UnhandledExceptionsAreReportedAndMemoryOnesTwice)
+{
+    TMainForm core;
+    core.MemLabel = "memory used: 1,234";
+    QStringList shown;
+    QObject::connect(&core, &TMainForm::errorInfoChanged, [&](const QString &t, bool) { shown << t; });
+    core.ApplicationEvents1Exception("elveszett kapcsolat");
+    core.ApplicationEvents1Exception("Out of memory");
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], "NEM KEZELT KIVÉTEL!!! elveszett kapcsolat\r\r");
+    EXPECT_EQ(shown[1], "NEM KEZELT KIVÉTEL!!! Out of memory\r\r");
+    EXPECT_EQ(shown[2], "Program újra indítás...\rOut of memory\rmemory used: 1,234");
+    // an exhausted allocation says so whatever its text
+    core.ApplicationEvents1Exception("std::bad_alloc", true);
+    EXPECT_TRUE(shown.last().startsWith("Program újra indítás...\rstd::bad_alloc"));
+}
+
 // Last: the close handler closes the project's connections.
 TEST_F(CycleTest, ZCloseRunsInOrderAndLeavesNothingHalfWritten)
 {
