@@ -138,13 +138,13 @@ public:
     void TimerSecondJobs();
     void TimerMinuteJobs();
     void AutoLogout();
-    bool UrlapRecordsDue();
     void WriteScheduledForms();
     void SendScheduledEmails();
     // Hooks of the window layer: the mouse nudge, the countdown window.
     std::function<void(int dx)> MoveCursorBy;
     std::function<void()> ShowRebootWindow;
     int RebootWindowsOpened = 0;
+    bool UserFormShowing = false;  // the login dialog is open (no automatic log-out)
 
     bool FormCloseQuery();
     // The close handler: steps up to the 1 s wait, then a timer step runs the

@@ -291,7 +291,7 @@ void TMainForm::AutoLogout()
         return;
     TDataSet &u = *Dm->UserNowT;
     const TField *exp = u.FindField(QStringLiteral("ExpiredTime"));
-    if (!exp || exp->IsNull() || exp->AsDateTime() >= TClock::Now() || PageShown("TUserForm"))
+    if (!exp || exp->IsNull() || exp->AsDateTime() >= TClock::Now() || UserFormShowing)
         return;
     LogUserEvent(QStringLiteral("Kiléptetés"));
     u.Edit();

@@ -10,7 +10,10 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -96,6 +99,17 @@ TRebootWindow *TRebootWindow::Open(QWidget *parent)
 }
 
 TRebootWindow *TRebootWindow::Current() { return g_reboot; }
+
+void CalcValueChange(QLineEdit *Sender)
+{
+    if (!Sender || !MainForm)
+        return;
+    QPalette pal = Sender->palette();
+    pal.setColor(QPalette::Text, MainForm->CalcValueChange(Sender->text())
+                                     ? QColor(Qt::red)
+                                     : QApplication::palette(Sender).color(QPalette::WindowText));
+    Sender->setPalette(pal);
+}
 
 void InstallCycleView(TMainFormView *view)
 {

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -47,6 +48,10 @@ public:
     static TRebootWindow *Open(QWidget *parent);
     static TRebootWindow *Current();
 };
+
+// TMainForm.CalcValueChange for an edit of an expression: its text turns red
+// when the evaluation failed or reported anything.
+void CalcValueChange(QLineEdit *Sender);
 
 // Adds the cycle's parts to the main window and installs the core's hooks.
 void InstallCycleView(TMainFormView *view);

@@ -15,6 +15,7 @@
 #include "support/TestEnv.h"
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -356,6 +357,19 @@ TEST_F(CycleTest, AnotherProjectDatabase)
     u.Edit();
     u.FieldByName("Rights")->Clear();
     u.Post();
+}
+
+TEST_F(CycleTest, ExpressionEditShowsFailuresRed)
+{
+    TMainForm core;
+    QLineEdit edit;
+    const struct { const char *text; bool red; } cases[] = {
+        {"1+2", false}, {"1+", true}, {"nincsilyen+1", true}, {"1/0", true}, {"'12:30'", true}, {"", false}};
+    for (const auto &c : cases) {
+        edit.setText(c.text);
+        CalcValueChange(&edit);
+        EXPECT_EQ(edit.palette().color(QPalette::Text) == QColor(Qt::red), c.red) << c.text;
+    }
 }
 
 TEST_F(CycleTest, UnhandledExceptionsAreReportedAndMemoryOnesTwice)

@@ -7,6 +7,7 @@
 #include "database/Dm.h"
 #include "database/dataset/DataSet.h"
 #include "plc/ModbusTestServer.h"   // tests/plc
+#include "support/ProcessTools.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -97,16 +98,7 @@ void Fill(modbus_mapping_t &m, bool lowFirst)
     m.tab_input_bits[16] = 1;                            // input 1.0
 }
 
-QString ReadLog(const QString &home)
-{
-    QString text;
-    for (const QString &f : QDir(home + "/LOG").entryList({"LOG*.TXT"})) {
-        QFile file(home + "/LOG/" + f);
-        if (file.open(QIODevice::ReadOnly))
-            text += FromWin1250(file.readAll());
-    }
-    return text;
-}
+using tvtest::ReadProgramLog;
 
 TEST(CycleModbus, RealProgramDecodesComputesAndWritesBack)
 {
@@ -206,7 +198,7 @@ TEST(CycleModbus, RealProgramDecodesComputesAndWritesBack)
     EXPECT_EQ(prog.exitCode(), 0);
     for (int i = 0; i < written.size(); ++i)
         EXPECT_EQ(got.value(i), 2) << written[i].toStdString();
-    const QString log = ReadLog(home);
+    const QString log = ReadProgramLog(home);
     EXPECT_FALSE(log.contains("Hiba változó kiszámításakor")) << log.toStdString();
     EXPECT_FALSE(log.contains("Error in")) << log.toStdString();
 }

@@ -1,6 +1,6 @@
 // Real processes ending: SIGTERM to the running program, a crashed holder's
 // lock, and a restart that hands the lock to exactly one new process.
-#include "common/Win1250.h"
+#include "support/ProcessTools.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,28 +17,10 @@
 
 namespace {
 
-QString readLog(const QString &home)
-{
-    QString text;
-    for (const QString &f : QDir(home + "/LOG").entryList({"LOG*.TXT"})) {
-        QFile file(home + "/LOG/" + f);
-        if (file.open(QIODevice::ReadOnly))
-            text += tv::FromWin1250(file.readAll());
-    }
-    return text;
-}
+using tvtest::PollFor;
 
-bool waitFor(const std::function<bool()> &cond, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (cond())
-            return true;
-        QThread::msleep(50);
-    }
-    return cond();
-}
+QString readLog(const QString &home) { return tvtest::ReadProgramLog(home); }
+bool waitFor(const std::function<bool()> &cond, int ms) { return PollFor(cond, ms); }
 
 // A program folder whose instance name no other test uses (the lock is
 // per user, not per folder).
@@ -74,27 +56,11 @@ struct Proc {
     }
 };
 
-int scalar(const QString &file, const QString &sql)
+// The first column of the first row of a query on a SQLite file; invalid
+// when the file does not exist (never created beside the program).
+QVariant queryFile(const QString &file, const QString &sql)
 {
-    int v = -1;
-    if (!QFile::exists(file))   // never create it beside the program
-        return v;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
-        db.setDatabaseName(file);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                v = q.value(0).toInt();
-        }
-    }
-    QSqlDatabase::removeDatabase("check");
-    return v;
-}
-
-QString textOf(const QString &file, const QString &sql)
-{
-    QString v;
+    QVariant v;
     if (!QFile::exists(file))
         return v;
     {
@@ -103,12 +69,20 @@ QString textOf(const QString &file, const QString &sql)
         if (db.open()) {
             QSqlQuery q(db);
             if (q.exec(sql) && q.next())
-                v = q.value(0).toString();
+                v = q.value(0);
         }
     }
     QSqlDatabase::removeDatabase("check");
     return v;
 }
+
+int scalar(const QString &file, const QString &sql)
+{
+    const QVariant v = queryFile(file, sql);
+    return v.isValid() ? v.toInt() : -1;
+}
+
+QString textOf(const QString &file, const QString &sql) { return queryFile(file, sql).toString(); }
 
 // The program has started once its first activation logged "Program start..".
 int starts(const QString &home)

@@ -1,6 +1,7 @@
 // Two real tarvolin processes on one program folder.
 #include "common/Log.h"
 #include "common/Win1250.h"
+#include "support/ProcessTools.h"
 #include "support/TestEnv.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,16 +12,7 @@
 
 namespace {
 
-QString readLog(const QString &home)
-{
-    QString text;
-    for (const QString &f : QDir(home + "/LOG").entryList({"LOG*.TXT"})) {
-        QFile file(home + "/LOG/" + f);
-        if (file.open(QIODevice::ReadOnly))
-            text += tv::FromWin1250(file.readAll());
-    }
-    return text;
-}
+QString readLog(const QString &home) { return tvtest::ReadProgramLog(home); }
 
 struct Instance {
     QProcess p;
@@ -42,17 +34,7 @@ struct Instance {
     }
 };
 
-bool waitFor(const std::function<bool()> &cond, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (cond())
-            return true;
-        QThread::msleep(50);
-    }
-    return cond();
-}
+bool waitFor(const std::function<bool()> &cond, int ms) { return tvtest::PollFor(cond, ms); }
 
 // The first instance has its lock once its data module has created the files.
 bool running(const QString &home) { return QFile::exists(home + "/ADAT/TarvolinData.mdb"); }
