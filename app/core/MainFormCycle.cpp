@@ -165,7 +165,7 @@ void TMainForm::TimerSecondJobs()
 {
     if (!Cycle.TakeSecond(TClock::NowQ()))
         return;
-    RefresClocks();
+    ClockControls.RefresClocks();
     GsmWatchdog();
 }
 

@@ -7,17 +7,13 @@ namespace tv {
 
 void TMainForm::StartModemIfEnabled() {}         // GSM modem
 void TMainForm::CreateSpeechEngine() {}          // speech
-void TMainForm::CreateTreesAndPages() {}         // CreateTree, PagesPageChanging, cxMapPagesChange, FindGrafikonIDs
+void TMainForm::CreateTreesAndPages() { cxMapPagesChange(); }   // CreateTree, PagesPageChanging, FindGrafikonIDs
 void TMainForm::BeallitasokEngedelyezese() {}    // rights applied to the window
 void TMainForm::OpenPopupMaps() {}               // maps marked OnlyPopup and NoClosePopup
-void TMainForm::SelectFirstPage() { emit activePageRequested(QStringLiteral("NevjegyTab")); }   // FindRightMap
 void TMainForm::LookSaveData() {}                // saving PC decision
-void TMainForm::ShowMonitorWindows() {}          // monitors 2 and 3
 void TMainForm::HandleAlarms() {}                // alarm and event engine
 void TMainForm::AdatMentes() {}                  // data logging
 void TMainForm::SaveStack() {}                   // stack tables
-void TMainForm::TerkepFrissites() {}             // map refresh
-void TMainForm::RefresClocks() {}                // ClockControls.RefresClocks
 void TMainForm::HandlePhone() {}                 // telephone queue
 void TMainForm::GsmWatchdog() {}                 // modem watchdog of the per-second step
 void TMainForm::MakeEmail(const QString &) {}    // mail composition
