@@ -2,11 +2,15 @@
 // window, the data module and the alarm window in this order.
 #include "app/core/MainForm.h"
 #include "app/core/SingleInstance.h"
+#include "app/cycle/Shutdown.h"
 #include "app/ui/Application.h"
+#include "app/ui/CycleViews.h"
 #include "app/ui/MainFormView.h"
 #include "app/ui/WidgetPrompt.h"
 #include "controls/TorzsEditDialog.h"
+#include "common/ErrorLine.h"
 #include "common/IniFile.h"
+#include "common/Log.h"
 #include "common/Splash.h"
 #include "database/Dm.h"
 #include <QLocale>
@@ -22,8 +26,17 @@ const QString ApplicationTitle = QStringLiteral("Tarvolin SCADA");
 
 int main(int argc, char *argv[])
 {
+    TTerminationSignals::InstallHandlers();
     TApplication app(argc, argv);
+    TApplication::ExceptionHandler = [](const QString &message, bool outOfMemory) {
+        if (MainForm)
+            MainForm->ApplicationEvents1Exception(message, outOfMemory);
+        else
+            ErrorInfo(QStringLiteral("NEM KEZELT KIVÉTEL!!! ") + message);
+    };
     QStringList params = app.arguments().mid(1);
+    // a service stop closes the program cleanly, also during the start-up
+    TTerminationSignals *stop = TTerminationSignals::Install();
 
     // Unit initialisation.
     EditionType = 1;
@@ -48,6 +61,13 @@ int main(int argc, char *argv[])
     TMainForm mainForm(params);
     TMainFormView view(&mainForm);
     view.FormCreate();
+    InstallCycleView(&view);
+    if (stop) {
+        QObject::connect(stop, &TTerminationSignals::terminate, &mainForm, [&mainForm] { mainForm.FormClose(); });
+        // a signal taken while the windows were made has no receiver yet
+        if (stop->Received())
+            QMetaObject::invokeMethod(&mainForm, [&mainForm] { mainForm.FormClose(); }, Qt::QueuedConnection);
+    }
     SetSplashReceiver([&mainForm](const QString &t, int p) { mainForm.SetInf(t, p); });
 
     TDm dm;
@@ -59,6 +79,12 @@ int main(int argc, char *argv[])
 
     view.show();
     const int rc = app.exec();
+    // a restart ends the loop without the close handler: nothing half-written
+    // stays when the data module goes
+    CloseDataModuleConnections(dm, [](const QString &s) { WriteLog(s); });
+    WriteLog(QStringLiteral("Close program : ") + QString::number(QCoreApplication::applicationPid()));
+    instance.Release();
+    mainForm.FormDestroy();
     SetSplashReceiver({});
     SetRecordEditorHook(nullptr);
     SetUserPrompt(nullptr);

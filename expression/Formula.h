@@ -295,6 +295,10 @@ public:
     double ComputeStrN(const QString &expr, std::span<TCalcItem> values = {}, const QStringList &vars = {});
     QString Compute(std::span<TCalcItem> values = {});
     double ComputeN(std::span<TCalcItem> values = {});
+    // A code the caller keeps: compiled once (raises like Compile), run
+    // again and again with fresh values; the result is the top value.
+    std::shared_ptr<TArtSubFormula> CompileCode(const QString &expr, const QStringList &vars);
+    TCalcItem ComputeCode(TArtSubFormula &code, std::span<TCalcItem> values);
     QString RunSub(const QString &name, std::span<TCalcItem> values = {});
     QString RunSub(int index, std::span<TCalcItem> values = {});
 

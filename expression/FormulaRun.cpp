@@ -950,6 +950,36 @@ double TArtFormula::ComputeStrN(const QString &expr, std::span<TCalcItem> values
     return ComputeN(values);
 }
 
+std::shared_ptr<TArtSubFormula> TArtFormula::CompileCode(const QString &expr, const QStringList &vars)
+{
+    NestGuard guard(*this);
+    Compile(expr, int(vars.size()), vars);
+    const TArtSubFormula &pf = *st->pformula;
+    auto code = std::make_shared<TArtSubFormula>();
+    code->paramcount = pf.paramcount;
+    code->varnames = pf.varnames;
+    code->values.assign(size_t(std::max(0, pf.paramcount)), TCalcItem());
+    code->fcompiled = pf.fcompiled;
+    return code;
+}
+
+TCalcItem TArtFormula::ComputeCode(TArtSubFormula &code, std::span<TCalcItem> values)
+{
+    NestGuard guard(*this);
+    State &s = *st;
+    struct Restore {
+        TArtFormula::State &s;
+        TArtSubFormula *prev;
+        ~Restore() { s.pformula = prev; }
+    } restore{s, s.pformula};
+    s.pformula = &code;
+    double r = 0;
+    if (TryFast(values, r))
+        return TCalcItem::Number(r);
+    Execute(values);
+    return s.calc.Count() > 0 ? s.calc.Item(0) : TCalcItem::String(QString());
+}
+
 QString TArtFormula::RunSub(const QString &name, std::span<TCalcItem> values)
 {
     NestGuard guard(*this);

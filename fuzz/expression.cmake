@@ -7,3 +7,6 @@ endif()
 tv_add_fuzzer(fuzz_expression
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_expression.cpp
   LIBS tv_expression)
+tv_add_fuzzer(fuzz_binder
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_binder.cpp
+  LIBS tv_expression)

@@ -90,6 +90,7 @@ TMainForm::TMainForm(const QStringList &params, QObject *parent)
     Timer1->setInterval(20);
     connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
     SetErrorInfoReceiver([this](const QString &s) { WErrorInfo(s); });
+    CycleCreate();
 }
 
 TMainForm::~TMainForm()
@@ -98,6 +99,7 @@ TMainForm::~TMainForm()
         MainForm = nullptr;
         SetErrorInfoReceiver({});
     }
+    CycleDestroy();
     delete Calc;
     delete ColorSchemaList;
     delete Vars;
@@ -307,14 +309,6 @@ bool TMainForm::UserOkForComp(const QString &rights, QObject *control)
     bool ok = false;
     const int u = now.trimmed().toInt(&ok);
     return ok && !now.trimmed().isEmpty() && u >= rights.trimmed().toInt();
-}
-
-void TMainForm::Restart()
-{
-    const QString exe = QCoreApplication::applicationFilePath();
-    if (!QProcess::startDetached(exe, {QStringLiteral("restart")}, QCoreApplication::applicationDirPath()))
-        WriteLog(QStringLiteral("Újraindítás sikertelen: ") + exe);
-    QCoreApplication::exit(0);
 }
 
 } // namespace tv

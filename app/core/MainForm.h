@@ -2,6 +2,9 @@
 // The main window's runtime state and logic, without widgets. The window
 // (TMainFormView) shows it; every subsystem reaches it as `MainForm`.
 
+#include "app/cycle/CalcEvaluator.h"
+#include "app/cycle/TimedJobs.h"
+#include "app/cycle/ValueUpdate.h"
 #include "common/DelphiFmt.h"
 #include "database/MainWindowLink.h"
 #include "database/vars/Var.h"
@@ -119,6 +122,62 @@ public:
     // The cycle timer (20 ms); enabled at the end of the first activation.
     QTimer *Timer1;
 
+    // --- evaluation, main cycle, shut-down (MainFormCycle.cpp, MainFormClose.cpp)
+    TProgramNames *Names;          // SysVars, FuncList and the variables
+    TCalcEvaluator *Evaluator;
+    // The one evaluator: 0 on every failure; failures and look-up notes are
+    // appended to Unknown. `failed`: no value (Null and CalcError for a
+    // variable); `compiled` false: the engine rejects the text itself.
+    double CalcValueOf(const QString &OName, const QString &VName, QString &Unknown, const QString &s,
+                       bool *failed = nullptr, bool *compiled = nullptr);
+    QString strCalcResult() const { return Evaluator->strCalcResult(); }
+    void GetVarListFromExp(const QString &VName, QStringList &ExistLst, QStringList &SystemLst,
+                           QStringList &UnknownLst);
+    QString ExpandAlarmText(const QString &text);
+    // True when the text shows red: the evaluation failed or reported anything.
+    bool CalcValueChange(const QString &text);
+    const QStringList &SysVars() const { return Names->SysVars(); }
+    void SetPlcErrors();
+
+    TCycleState Cycle;
+    QString ActivePageName;        // the page of Pages shown (the view keeps it)
+    bool PageShown(const char *name) const { return ActivePageName == QLatin1String(name); }
+    QTimer *HandleEventTimer;      // the alarm-pass watchdog
+    QString MemLabel, Stat_All_Label, PcRebootHourLabel, StatusInfoText;
+    bool OffLine() const { return CommMode == TCommMode::OffLine; }
+    void Timer1Timer();
+    void SetValuesNowT();
+    void AfterScanPass();          // steps 2-6 of WMAfterScan
+    void HandleEventTimerTimer();
+    // Arms the watchdog (the alarm engine's pass end does it).
+    void ArmHandleEventTimer();
+    // Per-second, per-minute and log-out steps of an acting tick.
+    void TimerSecondJobs();
+    void TimerMinuteJobs();
+    void AutoLogout();
+    void WriteScheduledForms();
+    void SendScheduledEmails();
+    // Hooks of the window layer: the mouse nudge, the countdown window.
+    std::function<void(int dx)> MoveCursorBy;
+    std::function<void()> ShowRebootWindow;
+    int RebootWindowsOpened = 0;
+    bool UserFormShowing = false;  // the login dialog is open (no automatic log-out)
+
+    bool FormCloseQuery();
+    // The close handler: steps up to the 1 s wait, then a timer step runs the
+    // rest and ends the event loop (done is called at the very end).
+    void FormClose(std::function<void()> done = {});
+    void FormDestroy();
+    void RestartProgram();
+    void ApplicationEvents1Exception(const QString &message, bool outOfMemory = false);
+    void DbNameLabelClick(bool newDb);
+    std::function<bool(const QString &dir, const QString &preset, QString &chosen)> OpenDb;
+    void RebootBtnClick();
+    bool NewVersionAvailable();
+    void UpdateBtnClick();
+    std::function<void()> Minimize;              // the window goes to the task bar
+    std::function<int()> ShowCloseForm;          // TCloseForm: 6 Yes, 7 No, 5 Ignore (Tálcára)
+    bool RestartRequested() const { return Cycle.RestartRequested; }
     // --- PLC and port lists (MainFormPlc.cpp) ------------------------------------
     void CreatePLCList() override;
     void ClearPortPlcList();
@@ -185,6 +244,8 @@ signals:
     void activePageRequested(const QString &pageName);
     void chartTabsChanged(const QStringList &captions);
     void mapTabRenamed(const QString &oldCaption, const QString &newCaption, TColor color);
+    void cycleLabelsChanged();
+    void valuesNowUpdated();
     void statusInfoChanged();
     void plcFormRequested(TPlcForm *plc);
 
@@ -198,7 +259,6 @@ private:
     void AdminStartParameter();
     void CreateTreesAndPages();
     void BeallitasokEngedelyezese();
-    void SetPlcErrors();
     void OpenPopupMaps();
     void SelectFirstPage();
     void LookSaveData();
@@ -206,7 +266,28 @@ private:
     void ShowMonitorWindows();
     void SelectOptionClick();
     void RestartHoursDefaults();
-    void Timer1Timer();
+    // Meeting points of the cycle and the close that other subsystems fill.
+    void HandleAlarms();
+    void AdatMentes();
+    void SaveStack();
+    void HandlePhone();
+    void GsmWatchdog();
+    void QueryUnsentMails();
+    void SendEmail();
+    void SetPagesChange();
+    void PagesChange();
+    void StopOwnersTimers();
+    void CloseGsmPort();
+    void DetachFormReports();
+    bool PlcImageOf(int plcId, TPlcImageRef &out);
+    QList<double> PlcStatPercents(bool reset);
+    QStringList PlcNames() const;
+    bool PlcErrorAt(int index) const;
+    bool AllPortsDone() const;
+    void CloseStep2(std::function<void()> done);
+    TValueUpdate valueUpdate_;
+    void CycleCreate();
+    void CycleDestroy();
 
     QString errorText_;
     bool errorPanelVisible_ = true;

@@ -62,45 +62,8 @@ void TMainForm::ShowMonitorWindows()
 double TMainForm::MapCalcValueOf(const QString &OName, const QString &VName, QString &ErrorText,
                                  const QString &Expression)
 {
-    if (Expression.trimmed().isEmpty())
-        return 0;
-    // Until the cycle's CalcValueOf is here: the engine over the variable list.
-    static TArtFormula f;
-    // Variable names may hold a block dot and accented letters.
-    static const bool literals = (f.SetVarNameLiterals(f.VarNameLiterals() + ExtendedVarNameLiterals()), true);
-    Q_UNUSED(literals);
-    f.ExternGetVar = true;
-    QString unknown;
-    f.GetVarValue = [&](const QString &name, int, QString &value, bool) {
-        bool ok = false;
-        QString plcError;
-        value = Vars->GetValueByName(name, ok, plcError);
-        if (!ok) {
-            unknown = name;
-            value = QStringLiteral("0");
-        }
-    };
-    f.GetVarsCount = [](const QString &, int &count, bool) { count = 1; };
-    QString msg;
-    double result = 0;
-    try {
-        const QString text = f.ComputeStr(Expression);
-        if (!unknown.isEmpty())
-            msg = QStringLiteral("Ismeretlen változó: ") + unknown;
-        else if (!TryStrToFloat(text, result))
-            msg = QStringLiteral("Hibás eredmény: ") + Expression + QStringLiteral("; ") + text;
-    } catch (const FormulaException &e) {
-        msg = QStringLiteral("Hibás képlet: ") + Expression + QStringLiteral("; ") + e.Message();
-    } catch (const std::exception &e) {
-        msg = QStringLiteral("Hiba változó kiszámításakor! ") + QString::fromUtf8(e.what()) + ' ' + OName + ' ' + VName +
-              '=' + Expression;
-    }
-    if (msg.isEmpty())
-        return result;
-    AppendOnce(ErrorText, msg);
-    if (!TervezoModStatus)
-        WErrorInfo(msg);
-    return 0;
+    // the program's one evaluator
+    return CalcValueOf(OName, VName, ErrorText, Expression);
 }
 
 } // namespace tv

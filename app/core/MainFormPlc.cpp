@@ -26,6 +26,8 @@ void TMainForm::CreatePLCList()
     ClearPortPlcList();
     BuildPlcLists(this, PlcList, PortList, this);
     StatusInfoSizeing();
+    // the PLC error names follow the new list at once
+    SetPlcErrors();
 }
 
 void TMainForm::ClearPortPlcList() { ClearPlcLists(PlcList, PortList); }
@@ -186,12 +188,14 @@ void TMainForm::Timer1Timer()
         if (FInFormClose)
             return;
         if (TervezoModStatus) {
-            // RestartWaitMinutes := 0 belongs to the cycle's own state.
+            Cycle.RestartWaitMinutes = 0;
             return;
         }
         LastTick = now;
         QMetaObject::invokeMethod(this, &TMainForm::ReadRegs, Qt::QueuedConnection);
-        // Per-second, per-minute jobs and the automatic log-out follow with the main cycle.
+        TimerSecondJobs();
+        TimerMinuteJobs();
+        AutoLogout();
     } catch (const std::exception &e) {
         WErrorInfo(QStringLiteral("Error in timer1> ") + QString::fromUtf8(e.what()));
     }

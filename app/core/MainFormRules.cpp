@@ -70,6 +70,5 @@ void TMainForm::ChangeCaptionSchema(const QString &captionSchemaOldText)
 
 // Hand-over points of later subsystems.
 void TMainForm::RepaintResizer() {}                      // designer selection frame
-void TMainForm::MakeEmail(const QString &extraText) { Q_UNUSED(extraText); }   // e-mail composition
 
 } // namespace tv

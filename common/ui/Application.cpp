@@ -1,19 +1,25 @@
 #include "common/ui/Application.h"
 #include "common/ErrorLine.h"
+#include <new>
 
 namespace tv {
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
-void TApplication::HandleException(const QString &message)
+void TApplication::HandleException(const QString &message, bool outOfMemory)
 {
-    ErrorInfo(QStringLiteral("NEM KEZELT KIVÉTEL!!! ") + message);
+    if (ExceptionHandler)
+        ExceptionHandler(message, outOfMemory);
+    else
+        ErrorInfo(QStringLiteral("NEM KEZELT KIVÉTEL!!! ") + message);
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc &e) {
+        HandleException(QString::fromUtf8(e.what()), true);
     } catch (const std::exception &e) {
         HandleException(QString::fromUtf8(e.what()));
     } catch (...) {

@@ -464,6 +464,7 @@ void TVars::Clear()
     byName_.clear();
     list_.clear();
     addrDirty_ = idDirty_ = nameDirty_ = false;
+    ++generation_;
 }
 
 TVar *TVars::Items(int i) const
@@ -523,6 +524,7 @@ TVar *TVars::Add(const TVarRow &row, bool mdHalf)
     byId_.push_back(p);
     byName_.push_back(p);
     addrDirty_ = idDirty_ = nameDirty_ = true;
+    ++generation_;
     return p;
 }
 
@@ -590,6 +592,8 @@ void TVars::UpdateFromValuesSets(const TDataSet &valuesSets)
     v->MDHalf = LookupMdHalf(v->PlcID);
     v->ModbusWordNo = (v->MDHalf && TFCode::IsMdSpace(v->FCode)) ? v->FWordNo * 2 : v->FWordNo;
     addrDirty_ = true;
+    if (renamed)
+        ++generation_;
     if (moveInIndex) {
         byName_.insert(std::upper_bound(byName_.begin(), byName_.end(), v, CompareVarNames), v);
     } else if (renamed) {
@@ -608,6 +612,7 @@ bool TVars::DeleteID(int id)
     byName_.erase(std::find(byName_.begin(), byName_.end(), v));
     list_.erase(std::find_if(list_.begin(), list_.end(),
                              [v](const std::unique_ptr<TVar> &p) { return p.get() == v; }));
+    ++generation_;
     return true;
 }
 
@@ -696,39 +701,32 @@ bool TVars::PlcIsInternal(int plcId) const
 QString TVars::GetValueByName(const QString &valueName, bool &lookOk, QString &plcError) const
 {
     lookOk = false;
+    if (TVar *v = GetVarByName(valueName)) {
+        lookOk = true;
+        TVarValue value;
+        ValueOfVar(v, valueName, value, plcError);
+        if (value.IsNumber())
+            return FloatToStr(value.Number());
+        return value.Text();
+    }
     TVarValue value;
     QString text;
     try {
-        QString errText;
-        if (TVar *v = GetVarByName(valueName)) {
-            lookOk = true;
-            value = v->Value;
-            if (v->PlcError) {
-                bool found = false;
-                const QString name = PlcName(v->PlcID, found);
-                errText = found ? name + QStringLiteral(" plc hiba") : QStringLiteral("plc hiba");
-            }
-            if (!value.HasValue() && PlcIsInternal(v->PlcID))
-                value = TVarValue(QStringLiteral("0"));
-        } else {
-            if (writer_) {
-                for (const auto &w : writer_->PlcWindows()) {
-                    if (valueName.compare(w.Name + QStringLiteral(".error"), Qt::CaseInsensitive) == 0) {
-                        value = TVarValue(QString(w.PlcError ? QStringLiteral("1") : QStringLiteral("0")));
-                        lookOk = true;
-                        break;
-                    }
-                }
-            }
-            if (!lookOk && valueName.startsWith(QStringLiteral("eletjel"))) {
-                if (TVar *lv = GetVarByName(valueName.mid(8))) {
-                    value = TVarValue(QString(lv->LifeSignError ? QStringLiteral("1") : QStringLiteral("0")));
+        if (writer_) {
+            for (const auto &w : writer_->PlcWindows()) {
+                if (valueName.compare(w.Name + QStringLiteral(".error"), Qt::CaseInsensitive) == 0) {
+                    value = TVarValue(QString(w.PlcError ? QStringLiteral("1") : QStringLiteral("0")));
                     lookOk = true;
+                    break;
                 }
             }
         }
-        if (!errText.isEmpty())
-            AppendOnce(plcError, errText);
+        if (!lookOk && valueName.startsWith(QStringLiteral("eletjel"))) {
+            if (TVar *lv = GetVarByName(valueName.mid(8))) {
+                value = TVarValue(QString(lv->LifeSignError ? QStringLiteral("1") : QStringLiteral("0")));
+                lookOk = true;
+            }
+        }
         if (value.HasValue())
             text = value.ToString().replace(QLatin1Char(','), QLatin1Char('.'));
     } catch (...) {
@@ -743,6 +741,31 @@ QString TVars::GetValueByName(const QString &valueName, bool &lookOk, QString &p
         return QStringLiteral("0");
     }
     return text;
+}
+
+void TVars::ValueOfVar(const TVar *v, const QString &asWritten, TVarValue &value, QString &plcError) const
+{
+    value = v->Value;
+    try {
+        if (v->PlcError) {
+            bool found = false;
+            const QString name = PlcName(v->PlcID, found);
+            AppendOnce(plcError, found ? name + QStringLiteral(" plc hiba") : QStringLiteral("plc hiba"));
+        }
+        if (!value.HasValue() && PlcIsInternal(v->PlcID))
+            value = TVarValue(QStringLiteral("0"));
+    } catch (...) {
+        value = TVarValue::Null();
+    }
+    if (value.IsNull()) {
+        AppendOnce(plcError, asWritten + QStringLiteral(" nincs értéke."));
+        value = TVarValue(QStringLiteral("0"));
+    } else if (value.IsEmpty()) {
+        AppendOnce(plcError, asWritten + QStringLiteral(" nincs inicializálva."));
+        value = TVarValue(QStringLiteral("0"));
+    } else if (value.IsText()) {
+        value = TVarValue(QString(value.Text()).replace(QLatin1Char(','), QLatin1Char('.')));
+    }
 }
 
 double TVars::GetValueByID(int id) const

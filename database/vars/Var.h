@@ -226,6 +226,12 @@ public:
     TVar *GetVarByExp(const QString &expression) const;
     // The value text of a variable or pseudo-name for the expression engine.
     QString GetValueByName(const QString &valueName, bool &lookOk, QString &plcError) const;
+    // The value a variable gives the expression engine: its number, or its
+    // text ("," read as "."); "0" with a note (naming it asWritten) in
+    // plcError when it has none, and a note when its PLC reports an error.
+    void ValueOfVar(const TVar *v, const QString &asWritten, TVarValue &value, QString &plcError) const;
+    // Changes whenever a variable is added, renamed or deleted.
+    quint64 Generation() const { return generation_; }
     // AsDouble of the variable; 4294967295 when there is none.
     double GetValueByID(int id) const;
     TVar *Next(const TVar *v, bool inBlock) const;
@@ -258,6 +264,7 @@ private:
     mutable bool addrDirty_ = false, idDirty_ = false, nameDirty_ = false;
     const TDataSet *plcT_ = nullptr;
     TPlcWriter *writer_ = nullptr;
+    quint64 generation_ = 1;
 };
 
 } // namespace tv

@@ -1,0 +1,146 @@
+#include "app/cycle/CalcEvaluator.h"
+
+#include "common/ErrorLine.h"
+
+#include <new>
+
+namespace tv {
+
+TCalcEvaluator::TCalcEvaluator(TArtFormula &calc, TProgramNames &names, int cacheCapacity)
+    : names_(names), binder_(calc, names, cacheCapacity)
+{
+}
+
+void TCalcEvaluator::AppendUnknown(QString &unknown, const QString &message)
+{
+    if (unknown.contains(message))
+        return;
+    if (!unknown.isEmpty())
+        unknown += QStringLiteral("; ");
+    unknown += message;
+}
+
+double TCalcEvaluator::CalcValueOf(const QString &OName, const QString &VName, QString &Unknown, const QString &s,
+                                   TCalcOutcome *outcome)
+{
+    TCalcOutcome local;
+    TCalcOutcome &o = outcome ? *outcome : local;
+    o = TCalcOutcome();
+    const bool designer = DesignerMode && DesignerMode();
+    const bool mapShown = !MapTabShown || MapTabShown();
+    auto show = [&](const QString &t) {
+        if (ShowError)
+            ShowError(t);
+        else
+            ErrorInfo(t);
+    };
+    auto add = [&](const QString &m) {
+        AppendUnknown(Unknown, m);
+        o.reported = true;
+    };
+    QString notes;
+    TBoundResult r;
+    try {
+        r = binder_.Evaluate(s, notes);
+    } catch (const std::bad_alloc &) {
+        throw;
+    } catch (const std::exception &e) {
+        r.status = TBoundResult::RunError;
+        r.message = QString::fromUtf8(e.what());
+    }
+    switch (r.status) {
+    case TBoundResult::Empty:
+        last_ = TBoundResult();
+        last_.resultIsNumber = true;
+        return 0;
+    case TBoundResult::UnknownName:
+        o.failed = true;
+        add(QStringLiteral("Ismeretlen változó: ") + r.name);
+        return 0;
+    case TBoundResult::LookupError:
+        o.failed = true;
+        add(QStringLiteral("Változó kereséskor hiba: ") + r.message + QLatin1Char(' ') + r.name);
+        return 0;
+    case TBoundResult::CompileError:
+    case TBoundResult::RunError: {
+        last_ = r;
+        o.failed = true;
+        o.compiled = r.status != TBoundResult::CompileError;
+        const QString m = QStringLiteral("Hiba változó kiszámításakor! ") + r.message + QLatin1Char(' ') + OName +
+                          QLatin1Char(' ') + VName + QLatin1Char('=') + s;
+        add(m);
+        if (!designer && mapShown)
+            show(m);
+        return 0;
+    }
+    case TBoundResult::NotNumber: {
+        last_ = r;
+        o.failed = true;
+        const QString m = QStringLiteral("Hibás eredmény: ") + s + QStringLiteral("; ") + r.ResultText();
+        add(m);
+        if (!designer)
+            show(m);
+        return 0;
+    }
+    case TBoundResult::Ok:
+        break;
+    }
+    last_ = r;
+    // look-up notes (no value, PLC error) are reported whatever page is shown;
+    // they do not make the value fail
+    if (!notes.isEmpty() && !designer)
+        add(notes);
+    return r.value;
+}
+
+void TCalcEvaluator::GetVarListFromExp(const QString &VName, QStringList &ExistLst, QStringList &SystemLst,
+                                       QStringList &UnknownLst)
+{
+    try {
+        ScanExpressionNames(VName, [&](int start, int length) {
+            const QString name = VName.mid(start, length);
+            try {
+                switch (names_.Classify(name)) {
+                case TProgramNames::Class::System: SystemLst << name; break;
+                case TProgramNames::Class::Function: break;
+                case TProgramNames::Class::Variable: ExistLst << name; break;
+                case TProgramNames::Class::Unknown: UnknownLst << name; break;
+                }
+            } catch (const std::exception &e) {
+                const QString m = QStringLiteral("Hiba változó lista kigyűjtésekor: ") + QString::fromUtf8(e.what()) +
+                                  QLatin1Char(' ') + name;
+                if (ShowError)
+                    ShowError(m);
+                else
+                    ErrorInfo(m);
+            }
+        });
+    } catch (...) {
+    }
+}
+
+QString TCalcEvaluator::ExpandAlarmText(const QString &text)
+{
+    QString out = text;
+    QString unknown;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype open = out.indexOf(QLatin1Char('{'), from);
+        if (open < 0)
+            break;
+        const qsizetype close = out.indexOf(QLatin1Char('}'), open + 1);
+        if (close < 0)
+            break;
+        const QString inner = out.mid(open + 1, close - open - 1);
+        TCalcOutcome o;
+        CalcValueOf(QStringLiteral("Riasztás szöveg "), inner, unknown, inner, &o);
+        if (o.failed)
+            break;
+        const QString value = strCalcResult();
+        out.replace(open, close - open + 1, value);
+        from = open + 1;
+    }
+    return out;
+}
+
+} // namespace tv

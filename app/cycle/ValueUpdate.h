@@ -1,0 +1,52 @@
+#pragma once
+// The value update of every after-scan pass (TMainForm.SetValuesNowT): each
+// variable decoded from its PLC's process image, scaled, watched for its life
+// sign, computed when it has an expression, and stored in the variable and
+// in its ValuesNowT row.
+
+#include "app/cycle/CalcEvaluator.h"
+#include "database/vars/ImageDecoder.h"
+
+#include <QString>
+#include <functional>
+
+namespace tv {
+
+class TDataSet;
+class TVars;
+
+// What the pass needs of one PLC window.
+struct TPlcImageRef {
+    TProcessImage Image;
+    TWordOrder Order;
+    bool PlcError = false;
+};
+
+class TValueUpdate {
+public:
+    TVars *Vars = nullptr;
+    TDataSet *ValuesNowT = nullptr;
+    TDataSet *GMinMaxT = nullptr;                // may be null
+    quint16 *JelzoW = nullptr;
+
+    // TMainForm.GetPLCForm: false when the PLC has no window.
+    std::function<bool(int plcId, TPlcImageRef &out)> GetPLCForm;
+    std::function<double(const QString &, const QString &, QString &, const QString &, TCalcOutcome *)> CalcValueOf;
+    std::function<bool()> SavingPc;              // SetByPCTSaveData
+    std::function<bool()> Closing;               // FInFormClose
+    std::function<bool()> AktualTabActive;
+    std::function<bool()> GrafikonTabActive;
+    std::function<void(const QString &)> Report; // the error line
+
+    void Run();
+
+private:
+    struct Columns {
+        int id = -1, block = -1, name = -1, vsize = -1, saveFlag = -1, value = -1;
+    };
+    void UpdateRow(Columns &c);
+    void SetMinMaxNow(int id, double value);
+    void Say(const QString &s) const;
+};
+
+} // namespace tv

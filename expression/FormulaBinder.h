@@ -1,0 +1,114 @@
+#pragma once
+// Evaluation of expressions over the program's names (variables, system
+// names). Names are never spliced into the text: each one is bound as an
+// operand of the compiled code, so no value can change what an expression
+// does. Compiled codes are kept by text and run again with fresh values.
+
+#include "expression/Formula.h"
+
+#include <QHash>
+#include <QString>
+#include <list>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tv {
+
+// What a name of an expression stands for; the resolver's own data in
+// `index` and `ref` tell it again at evaluation time.
+struct TNameBinding {
+    enum Kind : quint8 {
+        Unknown,       // no such name: nothing is computed
+        PassThrough,   // a function name handed to the engine as written
+        Value,         // a name with a current value
+        LookupFailed,  // the look-up raised; `error` holds its message
+    };
+    Kind kind = Unknown;
+    int index = 0;
+    const void *ref = nullptr;
+    QString error;
+};
+
+// The current value of a bound name: a number (the resolver's own number) or
+// a value text.
+struct TNameValue {
+    bool isNumber = false;
+    double number = 0;
+    QString text;
+};
+
+class TNameResolver {
+public:
+    virtual ~TNameResolver() = default;
+    virtual TNameBinding Bind(const QString &name) = 0;
+    // The value now; problems of the look-up (no value, PLC error) are
+    // appended to `notes`.
+    virtual void ValueOf(const TNameBinding &binding, const QString &name, TNameValue &out, QString &notes) = 0;
+    // Changes whenever a name may bind otherwise (names added, renamed,
+    // deleted, PLC list rebuilt).
+    virtual quint64 Generation() const = 0;
+};
+
+// The identifiers of an expression as the program sees them: a letter,
+// "_" or a character of code 128 or more starts one; those, digits and "."
+// continue it. Quotes and comments are not special here.
+void ScanExpressionNames(const QString &text, const std::function<void(int start, int length)> &onName);
+
+// A number's value as its 15-digit text denotes it (what a number becomes
+// when it travels as text).
+double RoundTo15Digits(double v);
+
+struct TBoundResult {
+    enum Status : quint8 {
+        Ok,
+        Empty,          // blank text: 0, nothing reported
+        UnknownName,    // `name` is not known (the first such name)
+        LookupError,    // the look-up of `name` raised `message`
+        CompileError,   // the text does not compile: `message`
+        RunError,       // the run failed: `message`
+        NotNumber,      // the result is a text that is no number
+    };
+    Status status = Ok;
+    double value = 0;          // 0 unless Ok
+    QString name;
+    QString message;
+    // The engine's result: a number result is formatted on demand.
+    bool resultIsNumber = false;
+    double resultNumber = 0;
+    QString resultText;
+    QString ResultText() const;
+};
+
+class TFormulaBinder {
+public:
+    // capacity: compiled texts kept; the oldest go first.
+    TFormulaBinder(TArtFormula &calc, TNameResolver &resolver, int capacity = 4096);
+    ~TFormulaBinder();
+    TFormulaBinder(const TFormulaBinder &) = delete;
+    TFormulaBinder &operator=(const TFormulaBinder &) = delete;
+
+    // Evaluates `expr`; look-up notes of the names are appended to `notes`.
+    TBoundResult Evaluate(const QString &expr, QString &notes);
+
+    int CompileCount() const { return compiles_; }
+    int CachedCount() const { return int(cache_.size()); }
+    int Capacity() const { return capacity_; }
+    void Clear();
+
+    struct Entry;
+
+private:
+    std::shared_ptr<Entry> EntryFor(const QString &expr);
+    void Bind(Entry &e);
+    void Prepare(Entry &e);
+
+    TArtFormula &calc_;
+    TNameResolver &resolver_;
+    int capacity_;
+    int compiles_ = 0;
+    QHash<QString, std::shared_ptr<Entry>> cache_;
+    std::list<QString> order_;   // use order, most recent last
+};
+
+} // namespace tv

@@ -1,0 +1,427 @@
+// The main cycle on the injected clock, scheduled form records into a real
+// saved-data file, and the close, restart and reboot windows through their
+// real widgets.
+#include "app/core/MainForm.h"
+#include "app/cycle/Platform.h"
+#include "app/ui/Application.h"
+#include "app/ui/CycleViews.h"
+#include "app/ui/MainFormView.h"
+#include "common/Clock.h"
+#include "common/IniFile.h"
+#include "database/Connection.h"
+#include "database/Dm.h"
+#include "database/dataset/DataSet.h"
+#include "database/vars/Var.h"
+#include "support/TestEnv.h"
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace tv;
+
+namespace {
+
+const QDateTime T0(QDate(2026, 3, 2), QTime(10, 24, 30));
+
+// One project in a temporary program folder for the whole file.
+struct Project {
+    tvtest::ProgramFolder folder;
+    TVars vars;
+    TDm dm;
+    Project()
+    {
+        MsSqlMode = false;
+        dm.Vars = &vars;
+        dm.DataModuleCreate();
+    }
+};
+
+class CycleTest : public ::testing::Test {
+protected:
+    static Project *p;
+    static void SetUpTestSuite() { p = new Project; }
+    static void TearDownTestSuite()
+    {
+        delete p;
+        p = nullptr;
+    }
+    void SetUp() override
+    {
+        TClock::SetTestTime(T0);
+        p->folder.errors.clear();
+    }
+    void TearDown() override { TClock::UseSystemClock(); }
+    static void setSetting(const char *name, const Variant &v)
+    {
+        TDataSet *s = p->dm.SettingsT;
+        s->Edit();
+        s->FieldByName(QLatin1String(name))->SetValue(v);
+        s->Post();
+    }
+};
+Project *CycleTest::p = nullptr;
+
+TEST_F(CycleTest, TickActsOncePerScanPeriod)
+{
+    TMainForm core;
+    core.ScanTime = 1000;
+    core.LastTick = TClock::Now();
+    TClock::AdvanceTestTime(999);
+    core.Timer1Timer();
+    EXPECT_EQ(core.LastTick, DateTimeFromQ(T0));
+    EXPECT_EQ(core.Cycle.LastSecond, -1);
+    TClock::AdvanceTestTime(1);
+    core.Timer1Timer();
+    EXPECT_EQ(core.LastTick, TClock::Now());
+    EXPECT_EQ(core.Cycle.LastSecond, 31);
+
+    // designer mode: nothing but the restart wait reset
+    core.TervezoModStatus = true;
+    core.Cycle.RestartWaitMinutes = 3;
+    TClock::AdvanceTestTime(1000);
+    core.Timer1Timer();
+    EXPECT_EQ(core.Cycle.RestartWaitMinutes, 0);
+    EXPECT_EQ(core.Cycle.LastSecond, 31);
+    core.TervezoModStatus = false;
+    core.FInFormClose = true;
+    core.Timer1Timer();
+    EXPECT_EQ(core.Cycle.LastSecond, 31);
+}
+
+TEST_F(CycleTest, PassesStartLoggingFourthAndAlarmsFifth)
+{
+    TMainForm core;
+    core.SkipSave = 3;
+    struct Expect { int skipSave, alarmDelay; };
+    const Expect after[] = {{2, 4}, {1, 3}, {0, 2}, {0, 1}, {0, 0}, {0, 0}};
+    for (const Expect &e : after) {
+        core.AfterScanForced = true;
+        core.WMAfterScan(1);
+        EXPECT_EQ(core.SkipSave, e.skipSave);
+        EXPECT_EQ(core.Cycle.AlarmStartDelay, e.alarmDelay);
+        EXPECT_FALSE(core.AfterScanForced);
+    }
+    // once closing, no pass runs (every PLC error name would read 1)
+    TMainForm closing;
+    closing.FInFormClose = true;
+    closing.AfterScanForced = true;
+    closing.WMAfterScan(1);
+    EXPECT_EQ(closing.SkipSave, 3);
+    EXPECT_FALSE(closing.AfterScanForced);
+}
+
+TEST_F(CycleTest, MinuteJobsWaitForLoggingAndDesignerModeLeft)
+{
+    TMainForm core;
+    core.SkipSave = 1;
+    core.TervezoModLastTime = TClock::Now() - 16 * 60 / 86400.0;
+    core.TimerMinuteJobs();
+    EXPECT_EQ(core.Cycle.LastMinuteTime, 0);
+    core.SkipSave = 0;
+    core.TervezoModLastTime = TClock::Now() - 10 * 60 / 86400.0;
+    core.TimerMinuteJobs();
+    EXPECT_EQ(core.Cycle.LastMinuteTime, 0);
+    core.TervezoModLastTime = TClock::Now() - 16 * 60 / 86400.0;
+    core.Stat_All_Label = "keep";
+    int nudges = 0;
+    core.MoveCursorBy = [&](int dx) { nudges += dx; };
+    core.TimerMinuteJobs();
+    EXPECT_EQ(core.Cycle.LastMinuteTime, TClock::Now());
+    EXPECT_TRUE(core.MemLabel.startsWith("memory used: ")) << core.MemLabel.toStdString();
+    EXPECT_EQ(core.Stat_All_Label, "keep");   // no PLC: no average
+    EXPECT_EQ(nudges, -1);                    // minute 24 is even
+    core.TimerMinuteJobs();                   // the same minute: nothing
+    EXPECT_EQ(nudges, -1);
+
+    // a restart that does not happen is reported from the sixth minute on
+    QStringList shown;
+    QObject::connect(&core, &TMainForm::errorInfoChanged, [&](const QString &t, bool) { shown << t; });
+    core.Cycle.RestartRequested = true;
+    for (int m = 1; m <= 6; ++m) {
+        TClock::AdvanceTestTime(60000);
+        core.TimerMinuteJobs();
+    }
+    EXPECT_EQ(shown.count("A program nem indult újra 5 perc várakozás után sem. "), 1);
+}
+
+TEST_F(CycleTest, RunTimeCountsFromTheProcessStart)
+{
+    TMainForm core({"OFFLINE"});
+    core.FormCreate();
+    TClock::AdvanceTestTime(2 * 3600 * 1000);
+    core.FormActivate();
+    EXPECT_EQ(core.StartUpTime, DateTimeFromQ(T0));
+
+    struct Case { double hoursRun; int restartHours; bool due; int label; };
+    const Case cases[] = {
+        {71.9, 72, false, 0}, {72.0, 72, true, 0}, {75.5, 72, true, 3}, {10, 0, false, 10}, {1, -1, false, 2},
+    };
+    for (const Case &c : cases) {
+        const TDateTime now = core.StartUpTime + c.hoursRun / 24.0;
+        EXPECT_EQ(RestartCheckDue(core.StartUpTime, c.restartHours, now), c.due) << c.hoursRun;
+        EXPECT_EQ(HoursFromPlannedRestart(core.StartUpTime, c.restartHours, now), c.label) << c.hoursRun;
+    }
+    EXPECT_EQ(WatchdogInterval(1000), 10000);
+    EXPECT_EQ(WatchdogInterval(10000), 30000);
+}
+
+TEST_F(CycleTest, FormSchedules)
+{
+    TMemTable t("UrlapTimeT");
+    t.SetFieldDefs({IntField("ID"), IntField("FrequencyOf"), DateTimeField("Idopont"), DateTimeField("Idopont2"),
+                    BoolField("Monday"), BoolField("SunDay")});
+    t.Open();
+    const TDateTime at1025 = EncodeTime(10, 25, 0, 0);
+    struct Case { Variant freq; Variant time1, time2; bool monday; QDateTime now; bool due; };
+    const QDateTime mon1025(QDate(2026, 3, 2), QTime(10, 25)), mon1125(QDate(2026, 3, 2), QTime(11, 25)),
+        tue1025(QDate(2026, 3, 3), QTime(10, 25));
+    const Variant tm = Variant::fromDateTime(at1025), none;
+    const Case cases[] = {
+        {0, tm, none, false, mon1125, true},  {1, tm, none, false, mon1125, false}, {1, tm, none, false, tue1025, true},
+        {2, tm, none, true, mon1025, true},   {2, tm, none, true, tue1025, false},  {0, none, none, false, mon1025, false},
+        {0, none, tm, false, mon1125, true},  {7, tm, none, false, mon1025, false}, {none, tm, none, false, mon1025, false},
+    };
+    for (const Case &c : cases) {
+        t.EmptyTable();
+        t.AppendRecord({{"ID", 1}, {"FrequencyOf", c.freq}, {"Idopont", c.time1}, {"Idopont2", c.time2},
+                        {"Monday", c.monday}});
+        t.First();
+        EXPECT_EQ(UrlapDue(t, c.now), c.due) << c.freq.toString().toStdString() << " " << c.now.toString().toStdString();
+    }
+}
+
+TEST_F(CycleTest, ScheduledFormRecordGoesIntoTheSavedDataFile)
+{
+    TConnection &design = *p->dm.Connection;
+    TConnection &data = *p->dm.ConnectData;
+    design.Execute("DELETE FROM UrlapList WHERE UrlapID = 7");
+    design.Execute("INSERT INTO UrlapList (UrlapID, VarID, FieldType) VALUES (7, 501, 2)");
+    design.Execute("INSERT INTO UrlapList (UrlapID, VarID, FieldType) VALUES (7, 502, 0)");
+    design.Execute("INSERT INTO UrlapList (UrlapID, VarID, FieldType) VALUES (7, 999, 3)");   // no such variable
+    design.Execute("INSERT INTO UrlapList (UrlapID, VarID, FieldType) VALUES (7, NULL, 4)");
+    design.Execute("INSERT INTO UrlapList (UrlapID, VarID, FieldType) VALUES (7, NULL, 1)");
+    QSqlQuery ids(design.Database());
+    ids.exec("SELECT ID FROM UrlapList WHERE UrlapID = 7 ORDER BY ID");
+    QStringList cols;
+    while (ids.next())
+        cols << "UrlapList" + ids.value(0).toString();
+    data.Execute("DROP TABLE IF EXISTS Urlap7");
+    data.Execute("CREATE TABLE Urlap7 (ID INTEGER PRIMARY KEY, Idopont TEXT, UserID INTEGER, " + cols[0] +
+                 " INTEGER, " + cols[1] + " TEXT, " + cols[2] + " REAL, " + cols[3] + " TEXT, Created TEXT)");
+
+    TMainForm core;
+    TVarRow r;
+    r.ID = 501;
+    r.ValueName = "a";
+    core.Vars->Add(r, false)->Value = TVarValue(2.5);   // to even: 2
+    r.ID = 502;
+    r.ValueName = "s";
+    core.Vars->Add(r, false)->Value = TVarValue(QStringLiteral("O'Brien'); DROP TABLE Urlap7; --"));
+    core.Vars->Sort();
+    QStringList shown;
+    QObject::connect(&core, &TMainForm::errorInfoChanged, [&](const QString &t, bool) { shown << t; });
+
+    TDataSet &sched = *p->dm.UrlapTimeT;
+    if (!sched.Active())
+        sched.Open();
+    sched.EmptyTable();
+    sched.AppendRecord({{"ID", 7}, {"UrlapName", "hét"}, {"FrequencyOf", 0}, {"Idopont", Variant::fromDateTime(EncodeTime(9, 24, 0, 0))}});
+    sched.AppendRecord({{"ID", 8}, {"UrlapName", "nyolc"}, {"FrequencyOf", 0}, {"Idopont", Variant::fromDateTime(EncodeTime(9, 24, 0, 0))}});
+    core.WriteScheduledForms();
+
+    QSqlQuery q(data.Database());
+    ASSERT_TRUE(q.exec("SELECT Idopont, UserID, " + cols.mid(0, 4).join(", ") + ", Created FROM Urlap7"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "2026-03-02 10:24:30");
+    EXPECT_TRUE(q.value(1).isNull());
+    EXPECT_EQ(q.value(2).toInt(), 2);
+    EXPECT_EQ(q.value(3).toString(), "O'Brien'); DROP TABLE Urlap7; --");
+    EXPECT_TRUE(q.value(4).isNull());
+    EXPECT_EQ(q.value(5).toString(), "2026-03-02 10:24:30");
+    EXPECT_FALSE(q.next());
+    // form 8 has no table: reported, and form 7 was still written
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Az űrlap adatmentés nem sikerült.\r\r"));
+    EXPECT_TRUE(shown[0].contains("\r\rLekérdezés: INSERT INTO Urlap8 (Idopont, UserID, Created)"));
+    sched.EmptyTable();
+}
+
+// Clicks the button with this text in the modal window when it shows.
+void clickInModal(const QString &text)
+{
+    QTimer::singleShot(0, [text] {
+        QWidget *w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            if (b->text() == text)
+                QTest::mouseClick(b, Qt::LeftButton);
+    });
+}
+
+TEST_F(CycleTest, CloseQueryThroughItsWindow)
+{
+    TMainForm core;
+    TMainFormView view(&core);
+    InstallCycleView(&view);
+    int minimized = 0;
+    core.Minimize = [&] { ++minimized; };
+
+    setSetting("QuestionBeforeClose", true);
+    clickInModal("&Tálcára");
+    EXPECT_FALSE(core.FormCloseQuery());
+    EXPECT_EQ(minimized, 1);
+    clickInModal("&Nem");
+    EXPECT_FALSE(core.FormCloseQuery());
+    EXPECT_EQ(minimized, 1);
+    clickInModal("&Igen");
+    EXPECT_TRUE(core.FormCloseQuery());
+    // closing the question by its window button allows the close
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_TRUE(core.FormCloseQuery());
+    setSetting("QuestionBeforeClose", false);
+
+    // below rights 90 (nobody logged in) the close is refused
+    setSetting("NoCloseUnder90", true);
+    EXPECT_FALSE(core.FormCloseQuery());
+    EXPECT_EQ(minimized, 2);
+    TDataSet &u = *p->dm.UserNowT;
+    u.Append();
+    u.FieldByName("Rights")->SetAsInteger(90);
+    u.Post();
+    EXPECT_TRUE(core.FormCloseQuery());
+    u.Edit();
+    u.FieldByName("Rights")->Clear();
+    u.Post();
+    setSetting("NoCloseUnder90", false);
+}
+
+TEST_F(CycleTest, RebootCountdownRunsPastZeroAndOnlyOneOpens)
+{
+    QWidget parent;
+    TRebootWindow *w = TRebootWindow::Open(&parent);
+    EXPECT_EQ(TRebootWindow::Open(&parent), w);
+    for (int i = 0; i < 59; ++i)
+        w->Timer1Timer();
+    EXPECT_EQ(w->cxLabel3->text(), "1");
+    EXPECT_EQ(w->RebootCalls, 0);
+    for (int i = 0; i < 3; ++i)
+        w->Timer1Timer();
+    EXPECT_EQ(w->cxLabel3->text(), "-2");
+    EXPECT_EQ(w->ProgressBar1->value(), 0);
+    EXPECT_EQ(w->RebootCalls, 3);
+    QTest::mouseClick(w->CancelBtn, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(TRebootWindow::Current(), nullptr);
+}
+
+TEST_F(CycleTest, AnotherProjectDatabase)
+{
+    TMainForm core;
+    QString offered;
+    core.OpenDb = [&](const QString &, const QString &, QString &chosen) {
+        chosen = offered;
+        return true;
+    };
+    auto chosenName = [] { return IniFile().ReadString("Database", "Name"); };
+    IniFile().WriteString("Database", "Name", "");
+    offered = p->folder.path("ADAT/Uj");
+    core.DbNameLabelClick(false);   // nobody with rights 100
+    EXPECT_EQ(chosenName(), "");
+
+    TDataSet &u = *p->dm.UserNowT;
+    u.Edit();
+    u.FieldByName("Rights")->SetAsInteger(100);
+    u.Post();
+    // the design database is connected: a restart would follow; keep it out
+    p->dm.Connection->Close();
+    core.DbNameLabelClick(false);
+    EXPECT_EQ(chosenName(), "Uj.accdb");
+    EXPECT_EQ(IniFile().ReadString("Database", "Path"), p->folder.path("ADAT/"));
+
+    offered = p->folder.path("ADAT/Masikdata.accdb");
+    p->folder.prompt.answerYes = false;
+    core.DbNameLabelClick(false);
+    EXPECT_EQ(p->folder.prompt.questions.last(),
+              "Ez úgy néz ki mintha egy adat fájl volna. Biztos hogy ezt akarod megnyitni?");
+    EXPECT_EQ(chosenName(), "Uj.accdb");
+    p->folder.prompt.answerYes = true;
+    core.DbNameLabelClick(false);
+    EXPECT_EQ(chosenName(), "Masikdata.accdb");
+    p->dm.Connection->Open();
+    u.Edit();
+    u.FieldByName("Rights")->Clear();
+    u.Post();
+}
+
+TEST_F(CycleTest, ExpressionEditShowsFailuresRed)
+{
+    TMainForm core;
+    QLineEdit edit;
+    const struct { const char *text; bool red; } cases[] = {
+        {"1+2", false}, {"1+", true}, {"nincsilyen+1", true}, {"1/0", true}, {"'12:30'", true}, {"", false}};
+    for (const auto &c : cases) {
+        edit.setText(c.text);
+        CalcValueChange(&edit);
+        EXPECT_EQ(edit.palette().color(QPalette::Text) == QColor(Qt::red), c.red) << c.text;
+    }
+}
+
+TEST_F(CycleTest, UnhandledExceptionsAreReportedAndMemoryOnesTwice)
+{
+    TMainForm core;
+    core.MemLabel = "memory used: 1,234";
+    QStringList shown;
+    QObject::connect(&core, &TMainForm::errorInfoChanged, [&](const QString &t, bool) { shown << t; });
+    core.ApplicationEvents1Exception("elveszett kapcsolat");
+    core.ApplicationEvents1Exception("Out of memory");
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], "NEM KEZELT KIVÉTEL!!! elveszett kapcsolat\r\r");
+    EXPECT_EQ(shown[1], "NEM KEZELT KIVÉTEL!!! Out of memory\r\r");
+    EXPECT_EQ(shown[2], "Program újra indítás...\rOut of memory\rmemory used: 1,234");
+    // an exhausted allocation says so whatever its text
+    core.ApplicationEvents1Exception("std::bad_alloc", true);
+    EXPECT_TRUE(shown.last().startsWith("Program újra indítás...\rstd::bad_alloc"));
+}
+
+// Last: the close handler closes the project's connections.
+TEST_F(CycleTest, ZCloseRunsInOrderAndLeavesNothingHalfWritten)
+{
+    TMainForm core;
+    core.HandleEventTimer->start();
+    // an edit left open by a page: posted before the connection closes
+    TDataSet &s = *p->dm.SettingsT;
+    s.Edit();
+    s.FieldByName("RestartHours")->SetAsInteger(48);
+    bool done = false;
+    QElapsedTimer t;
+    t.start();
+    core.FormClose([&] { done = true; });
+    EXPECT_TRUE(core.FInFormClose);
+    EXPECT_FALSE(core.Timer1->isActive());
+    EXPECT_FALSE(core.HandleEventTimer->isActive());
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    EXPECT_GE(t.elapsed(), 1000);
+    EXPECT_FALSE(p->dm.Connection->Connected());
+    EXPECT_FALSE(p->dm.ConnectData->Connected());
+    p->dm.Connection->Open();
+    p->dm.ConnectData->Open();
+    EXPECT_EQ(p->dm.Connection->ScalarValue("SELECT RestartHours FROM Settings").toInt(), 48);
+    EXPECT_EQ(p->dm.ConnectData->ScalarValue("SELECT COUNT(*) FROM UserEvent WHERE UserEvent = 'Program bezárás'").toInt(), 1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

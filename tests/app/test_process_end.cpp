@@ -1,0 +1,196 @@
+// Real processes ending: SIGTERM to the running program, a crashed holder's
+// lock, and a restart that hands the lock to exactly one new process.
+#include "support/ProcessTools.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+using tvtest::PollFor;
+
+QString readLog(const QString &home) { return tvtest::ReadProgramLog(home); }
+bool waitFor(const std::function<bool()> &cond, int ms) { return PollFor(cond, ms); }
+
+// A program folder whose instance name no other test uses (the lock is
+// per user, not per folder).
+struct Home : QTemporaryDir {
+    Home()
+    {
+        QFile ini(path() + "/tarvolin.ini");
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("[APPLICATION]\r\nTITLE=ProcessEnd " + QFileInfo(path()).fileName().toUtf8() + "\r\n");
+    }
+};
+
+struct Proc {
+    QProcess p;
+    Proc(const QString &exe, const QString &home, const QStringList &args = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVOLIN_HOME", home);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        // a process it starts inherits these: no pipe that closes under it
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.start(exe, args);
+        p.waitForStarted(5000);
+    }
+    ~Proc()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+};
+
+// The first column of the first row of a query on a SQLite file; invalid
+// when the file does not exist (never created beside the program).
+QVariant queryFile(const QString &file, const QString &sql)
+{
+    QVariant v;
+    if (!QFile::exists(file))
+        return v;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                v = q.value(0);
+        }
+    }
+    QSqlDatabase::removeDatabase("check");
+    return v;
+}
+
+int scalar(const QString &file, const QString &sql)
+{
+    const QVariant v = queryFile(file, sql);
+    return v.isValid() ? v.toInt() : -1;
+}
+
+QString textOf(const QString &file, const QString &sql) { return queryFile(file, sql).toString(); }
+
+// The program has started once its first activation logged "Program start..".
+int starts(const QString &home)
+{
+    return scalar(home + "/ADAT/TarvolinData.mdb", "SELECT COUNT(*) FROM UserEvent WHERE UserEvent = 'Program start..'");
+}
+
+int acquired(const QString &log)
+{
+    int n = 0;
+    auto it = QRegularExpression("Start AM:(\\d+)").globalMatch(log);
+    while (it.hasNext())
+        if (it.next().captured(1) != "0")
+            ++n;
+    return n;
+}
+
+TEST(ProcessEnd, SigtermClosesCleanlyAndFreesTheLock)
+{
+    Home home;
+    {
+        Proc prog(TARVOLIN_EXE, home.path());
+        ASSERT_TRUE(waitFor([&] { return starts(home.path()) >= 1; }, 30000));
+        prog.p.terminate();   // SIGTERM: no close question
+        ASSERT_TRUE(prog.p.waitForFinished(15000));
+        EXPECT_EQ(prog.p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(prog.p.exitCode(), 0);
+    }
+    const QString data = home.path() + "/ADAT/TarvolinData.mdb";
+    EXPECT_EQ(scalar(data, "SELECT COUNT(*) FROM UserEvent WHERE UserEvent = 'Program bezárás'"), 1);
+    EXPECT_TRUE(readLog(home.path()).contains("Close program : "));
+    QStringList files = QDir(home.path() + "/ADAT").entryList(QDir::Files);
+    files << "../ClipBoard.mdb";
+    for (const QString &f : files) {
+        EXPECT_FALSE(f.endsWith("-journal") || f.endsWith("-wal")) << f.toStdString();
+        if (f.endsWith(".mdb") || f.endsWith(".accdb"))
+            EXPECT_EQ(textOf(home.path() + "/ADAT/" + f, "PRAGMA integrity_check"), "ok") << f.toStdString();
+    }
+    // a plain new start gets the lock at once
+    Proc again(TARVOLIN_EXE, home.path());
+    ASSERT_TRUE(waitFor([&] { return starts(home.path()) >= 2; }, 30000));
+    EXPECT_EQ(again.p.state(), QProcess::Running);
+    EXPECT_EQ(acquired(readLog(home.path())), 2);
+}
+
+TEST(ProcessEnd, SigtermDuringStartUpStillEndsWithZero)
+{
+    Home home;
+    Proc prog(TARVOLIN_EXE, home.path());
+    // the instance check is done, the data module not yet
+    ASSERT_TRUE(waitFor([&] { return readLog(home.path()).contains("Start AM:"); }, 10000));
+    prog.p.terminate();
+    ASSERT_TRUE(prog.p.waitForFinished(60000));
+    EXPECT_EQ(prog.p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(prog.p.exitCode(), 0);
+    EXPECT_TRUE(readLog(home.path()).contains("Close program : "));
+}
+
+TEST(ProcessEnd, CrashedHoldersLockIsTakenOver)
+{
+    Home home;
+    {
+        Proc first(TARVOLIN_EXE, home.path());
+        ASSERT_TRUE(waitFor([&] { return starts(home.path()) >= 1; }, 30000));
+        first.p.kill();   // SIGKILL: the lock file stays behind
+        first.p.waitForFinished(5000);
+    }
+    {
+        Proc plain(TARVOLIN_EXE, home.path());
+        ASSERT_TRUE(waitFor([&] { return starts(home.path()) >= 2; }, 30000));
+        EXPECT_EQ(acquired(readLog(home.path())), 2);
+        plain.p.kill();
+        plain.p.waitForFinished(5000);
+    }
+    QElapsedTimer t;
+    t.start();
+    Proc restarted(TARVOLIN_EXE, home.path(), {"restart"});
+    ASSERT_TRUE(waitFor([&] { return acquired(readLog(home.path())) == 3; }, 10000));
+    // at once, not after a retry period
+    EXPECT_LT(t.elapsed(), 1900);
+}
+
+TEST(ProcessEnd, RestartHandsTheLockToExactlyOneNewProcess)
+{
+    Home home;
+    Proc first(RESTART_HELPER, home.path());
+    ASSERT_TRUE(first.p.waitForFinished(10000));
+    EXPECT_EQ(first.p.exitCode(), 0);
+    ASSERT_TRUE(waitFor([&] { return readLog(home.path()).contains("helper ticks "); }, 10000));
+    QThread::msleep(500);
+    const QString log = readLog(home.path());
+    EXPECT_EQ(log.count("helper started first"), 1);
+    EXPECT_EQ(log.count("helper started restart"), 1);
+    // the new process took the lock only after the old one let it go
+    const qsizetype oldEnd = log.indexOf("Close program : ");
+    const qsizetype newStart = log.indexOf("helper started restart");
+    EXPECT_LT(oldEnd, newStart);
+    QRegularExpression ticks("helper ticks (\\d+)");
+    const auto m = ticks.match(log);
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_GE(m.captured(1).toInt(), 3);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,235 @@
+// The value update over real variables, a real ValuesNowT memory table and
+// hand-filled process images: decoding into rows, life signs, computed
+// variables and the mended failures.
+#include "app/cycle/ValueUpdate.h"
+#include "common/Clock.h"
+#include "database/dataset/DataSet.h"
+#include "database/tables/CodeSets.h"
+#include "database/vars/Var.h"
+#include "expression/Formula.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace tv;
+using namespace tv::TValueTypeCode;
+
+namespace {
+
+// The PLC side of variable writes: what the program queued.
+struct QueuedWrites : TPlcWriter {
+    std::vector<std::pair<int, std::vector<quint16>>> writes;
+    bool GetPlcWordOrder(int, TWordOrder &o) override { o = {}; return true; }
+    bool WritePLC(int, int, int wordNo, int, int value) override
+    {
+        writes.push_back({wordNo, {quint16(value)}});
+        return true;
+    }
+    bool WritePLCMore(int, quint16, quint16 wordNo, std::span<const quint16> v) override
+    {
+        writes.push_back({wordNo, std::vector<quint16>(v.begin(), v.end())});
+        return true;
+    }
+};
+
+struct UpdateFixture : ::testing::Test {
+    tvtest::ProgramFolder folder;
+    TVars vars;
+    TProgramNames names;
+    TArtFormula calc;
+    TCalcEvaluator ev{calc, names};
+    TMemTable now{"ValuesNowT"};
+    QueuedWrites plc;
+    std::vector<quint16> regs = std::vector<quint16>(65536, 0);
+    bool plcError = false;
+    bool savingPc = true;
+    quint16 jelzo = 0xFFFF;
+    QStringList reports;
+    TValueUpdate up;
+
+    void SetUp() override
+    {
+        calc.SetVarNameLiterals(calc.VarNameLiterals() + ExtendedVarNameLiterals());
+        names.SetVars(&vars);
+        vars.SetPlcWriter(&plc);
+        now.SetFieldDefs({IntField("ID"), IntField("PlcID"), TextField("Block", 20), TextField("ValueName", 50),
+                          IntField("FCode"), IntField("VSize"), IntField("SaveFlag"), FloatField("Value")});
+        now.Open();
+        up.Vars = &vars;
+        up.ValuesNowT = &now;
+        up.JelzoW = &jelzo;
+        up.GetPLCForm = [this](int plcId, TPlcImageRef &out) {
+            if (plcId != 1)
+                return false;
+            out.Image.Registers = regs;
+            out.PlcError = plcError;
+            return true;
+        };
+        up.CalcValueOf = [this](const QString &o, const QString &v, QString &u, const QString &e, TCalcOutcome *oc) {
+            return ev.CalcValueOf(o, v, u, e, oc);
+        };
+        up.SavingPc = [this] { return savingPc; };
+        up.Report = [this](const QString &s) { reports << s; };
+    }
+
+    TVar *add(int id, const char *name, int type, int word, const char *expr = "", bool writeToPlc = false,
+              int plcId = 1, double scale = 1)
+    {
+        TVarRow r;
+        r.ID = id;
+        r.PlcID = plcId;
+        r.ValueName = QString::fromUtf8(name);
+        r.TypeI = type;
+        r.FCode = TFCode::HoldingRegs;
+        r.WordNo = word;
+        r.Scale = scale;
+        r.Expression = QString::fromUtf8(expr);
+        r.WriteToPlc = writeToPlc;
+        r.VSize = 4;
+        TVar *v = vars.Add(r, false);
+        now.AppendRecord({{"ID", id}, {"PlcID", plcId}, {"ValueName", r.ValueName}, {"FCode", 3}, {"VSize", 4},
+                          {"SaveFlag", 0}, {"Value", 0.0}});
+        vars.Sort();
+        return v;
+    }
+    double row(int id)
+    {
+        EXPECT_TRUE(now.Locate("ID", {Variant(id)}));
+        return now.FieldByName("Value")->AsFloat();
+    }
+};
+
+TEST_F(UpdateFixture, DecodesScalesAndComputesInRowOrder)
+{
+    add(1, "a", Word, 10, "", false, 1, 0.5);
+    add(2, "sum", Word, 0, "a*2 + later");   // sees this pass's a, last pass's later
+    add(3, "later", Int16, 11);
+    TVar *s = add(4, "s", String, 20);
+    regs[10] = 40;
+    regs[11] = 65535;
+    regs[20] = 'O' | ('K' << 8);
+    up.Run();
+    EXPECT_EQ(jelzo & 1, 0);
+    EXPECT_EQ(row(1), 20);
+    EXPECT_EQ(vars.GetVarByID(1)->Value, TVarValue(20.0));
+    // "later" had no value yet: it reads 0 and the note is reported
+    EXPECT_EQ(row(2), 40);
+    EXPECT_TRUE(reports.join('|').contains("later nincs inicializálva."));
+    EXPECT_EQ(row(3), -1);
+    EXPECT_EQ(s->Value, TVarValue(QString::fromLatin1("OK\0\0", 4)));
+    up.Run();
+    EXPECT_EQ(row(2), 39);
+}
+
+TEST_F(UpdateFixture, LifeSignSetsOnTheThirdUnchangedPass)
+{
+    TVar *c = add(1, "counter", Word, 5);
+    c->LifeSign = 3;
+    regs[5] = 7;
+    up.Run();                       // 0 → 7: a change
+    std::vector<bool> flags;
+    for (int i = 0; i < 3; ++i) {
+        up.Run();
+        flags.push_back(c->LifeSignError);
+    }
+    EXPECT_EQ(flags, std::vector<bool>({false, false, true}));
+    regs[5] = 8;
+    up.Run();
+    EXPECT_FALSE(c->LifeSignError);
+    EXPECT_EQ(c->LifeSignErrors, 0);
+}
+
+TEST_F(UpdateFixture, FailingExpressionIsNullUntilItComputesAgain)
+{
+    TVar *d = add(1, "d", Word, 0);
+    TVar *q = add(2, "q", Word, 0, "100/d");
+    regs[0] = 0;
+    up.Run();
+    EXPECT_TRUE(q->Value.IsNull());
+    EXPECT_TRUE(q->CalcError);
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_TRUE(reports.last().startsWith("Hiba változó kiszámításakor! Floating point division by zero Értékadás  q=100/d"))
+        << reports.last().toStdString();
+    regs[0] = 4;
+    up.Run();
+    EXPECT_EQ(q->Value, TVarValue(25.0));
+    EXPECT_FALSE(q->CalcError);
+    EXPECT_EQ(row(2), 25);
+    Q_UNUSED(d);
+}
+
+TEST_F(UpdateFixture, ComputedValueDoesNotDependOnPlcErrorNotes)
+{
+    add(1, "a", Word, 0);
+    TVar *b = add(2, "b", Word, 0, "a+1");
+    regs[0] = 1;
+    plcError = true;
+    up.Run();
+    up.Run();   // a now carries its PLC's error
+    EXPECT_EQ(b->Value, TVarValue(2.0));
+    EXPECT_FALSE(b->CalcError);
+    EXPECT_TRUE(b->PlcError);
+}
+
+TEST_F(UpdateFixture, OnlyTheSavingPcWritesButEveryPcShowsTheValue)
+{
+    add(1, "a", Word, 0);
+    TVar *w = add(2, "w", Word, 30, "a*3", true);
+    regs[0] = 5;
+    savingPc = false;
+    up.Run();
+    EXPECT_EQ(w->Value, TVarValue(15.0));
+    EXPECT_EQ(row(2), 15);
+    EXPECT_TRUE(plc.writes.empty());
+    // an unchanged value is not written again
+    savingPc = true;
+    up.Run();
+    EXPECT_TRUE(plc.writes.empty());
+    regs[0] = 6;
+    up.Run();
+    ASSERT_EQ(plc.writes.size(), 1u);
+    EXPECT_EQ(plc.writes[0].first, 30);
+    EXPECT_EQ(plc.writes[0].second, std::vector<quint16>({18}));
+}
+
+TEST_F(UpdateFixture, OneVariablesFailureDoesNotEndThePass)
+{
+    add(1, "a", Word, 0);
+    add(2, "toobig", Word, 31, "a^40", true);   // beyond any integer register
+    TVar *after = add(3, "after", Word, 1);
+    regs[0] = 5;
+    regs[1] = 9;
+    up.Run();
+    EXPECT_EQ(after->Value, TVarValue(9.0));
+    EXPECT_TRUE(reports.join('|').contains("toobig: ")) << reports.join('|').toStdString();
+}
+
+TEST_F(UpdateFixture, ListMismatchMissingVariableAndMissingPlc)
+{
+    TVar *gone = add(1, "gone", Word, 0, "", false, 9);   // no window for PLC 9
+    gone->Value = TVarValue(3.0);
+    add(2, "kept", Word, 0);
+    now.AppendRecord({{"ID", 77}, {"Block", "B"}, {"ValueName", "orphan"}, {"Value", 0.0}});
+    regs[0] = 1;
+    up.Run();
+    EXPECT_EQ(gone->Value, TVarValue(3.0));
+    EXPECT_TRUE(reports.contains("Vars list error 3<>2"));
+    EXPECT_TRUE(reports.contains("B.orphan nincs felvéve a Vars listába."));
+    EXPECT_EQ(vars.GetVarByID(2)->Value, TVarValue(1.0));
+}
+
+TEST_F(UpdateFixture, GridFrozenWhileItsPageIsHidden)
+{
+    add(1, "a", Word, 0);
+    bool shown = false;
+    up.AktualTabActive = [&] { return shown; };
+    up.Run();
+    EXPECT_TRUE(now.ControlsDisabled());
+    up.Run();   // still off, not switched off twice
+    shown = true;
+    up.Run();
+    EXPECT_FALSE(now.ControlsDisabled());
+}
+
+} // namespace
