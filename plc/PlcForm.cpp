@@ -136,6 +136,13 @@ void TPlcForm::SetPlcID(int id)
             defs.insert(2, commText);
             DmPlcT->SetFieldDefs(defs);
             DmPlcT->Open();
+            // Fields that do not apply to the communication type show empty.
+            for (const char *f : {"IP", "Port"})
+                if (TField *field = DmPlcT->FindField(QString::fromLatin1(f)))
+                    field->OnGetText = [this](const TField &x) { return DmPlcTIPGetText(x.Value().toString()); };
+            for (const char *f : {"Serial", "Baudrate", "Stopbits", "DataBits", "Parity"})
+                if (TField *field = DmPlcT->FindField(QString::fromLatin1(f)))
+                    field->OnGetText = [this](const TField &x) { return DmPlcTSerialGetText(x.Value().toString()); };
         }
         DmPlcT->EmptyTable();
         DmPlcT->Append();

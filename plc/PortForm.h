@@ -96,6 +96,8 @@ public:
     bool Connect();
     bool Connected() const;
     quintptr Handle() const { return quintptr(this); }
+    // The check box "Munkanap+Hétnapja is" of the channel window.
+    void SetClockWithHolidays(int PlcID, bool on);
     // Stops the channel for good (the list is being torn down).
     void Quit();
 
