@@ -280,9 +280,8 @@ void TPortForm::StartScan()
     }
 }
 
-void TPortForm::StartOperation(TPlcForm *P)
+void TPortForm::BeginRequest(TPlcForm *P)
 {
-    const QString op = PlcT->Fields(qOperation)->AsString();
     FReq = TRequest{};
     FReq.Active = true;
     FReq.Plc = P;
@@ -291,7 +290,13 @@ void TPortForm::StartOperation(TPlcForm *P)
     FReq.BaseAddr = int(PlcT->Fields(qBaseAddr)->AsInteger());
     FReq.WordCount = int(PlcT->Fields(qWordCount)->AsInteger());
     FReq.Row = PlcT->GetBookmark();
-    FReq.Operation = op;
+    FReq.Operation = PlcT->Fields(qOperation)->AsString();
+}
+
+void TPortForm::StartOperation(TPlcForm *P)
+{
+    BeginRequest(P);
+    const QString &op = FReq.Operation;
     try {
         if (op == QLatin1String("read"))
             ReadRegisters(FReq.PlcID, FReq.FCode, FReq.BaseAddr, FReq.WordCount);

@@ -90,6 +90,9 @@ public:
     // --- the pass -----------------------------------------------------------------
     void StartScan();
     void StartOperation(TPlcForm *P);
+    // The request of the current queue row becomes the one in flight (its
+    // reply goes to P); StartOperation then sends it.
+    void BeginRequest(TPlcForm *P);
     // WM_NEXTBLOCK; LParam must be Handle().
     void wmNextBlock(int WParam, quintptr LParam);
     void TimerTimer();
