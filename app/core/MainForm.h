@@ -111,6 +111,8 @@ public:
     bool WritePLCMore(int PlcID, quint16 FCode, quint16 WordNo, std::span<const quint16> Values) override;
     bool GetPlcWordOrder(int plcId, TWordOrder &order) override;
     QList<PlcWindowState> PlcWindows() override;
+    // The cycle: the 20 ms tick, WM_READREGS and WM_AFTERSCAN.
+    void Timer1Timer();
     void ReadRegs();
     void WMAfterScan(int WParam);
     bool AfterScanForced = false;
@@ -177,7 +179,6 @@ private:
     void ShowMonitorWindows();
     void SelectOptionClick();
     void RestartHoursDefaults();
-    void Timer1Timer();
 
     QString errorText_;
     bool errorPanelVisible_ = true;

@@ -2,6 +2,7 @@
 // first start gets a PLC and a variable, and the second start (ONLINE)
 // reads the server without anything else driving it.
 #include "plc/ModbusTestServer.h"
+#include "support/ProgramProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,49 +16,22 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace {
-
-struct Program {
-    QProcess p;
-    Program(const QString &home, const QStringList &args)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVOLIN_HOME", home);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(TARVOLIN_EXE, args);
-        p.waitForStarted(5000);
-    }
-    ~Program()
-    {
-        p.kill();
-        p.waitForFinished(5000);
-    }
-};
-
-bool WaitFor(const std::function<bool()> &cond, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (cond())
-            return true;
-        QThread::msleep(50);
-    }
-    return cond();
-}
-
-} // namespace
+using tvtest::Instance;
+using tvtest::waitFor;
 
 TEST(ProgramScan, OnlineStartScansItsPlcByItself)
 {
     QTemporaryDir home;
     const QString design = home.path() + "/ADAT/Tarvolin.accdb";
     {
-        Program first(home.path(), {"OFFLINE"});
+        // A title of its own: other tests start the program at the same time.
+        QFile ini(home.path() + "/tarvolin.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[APPLICATION]\r\nTITLE=ProgramScan\r\n");
+        ini.close();
+        Instance first(home.path(), {"OFFLINE"});
         // The project is complete once the saved-data file and the DEMO image exist.
-        ASSERT_TRUE(WaitFor([&] { return QFile::exists(home.path() + "/Simulator/PlcSimBits1.bin"); }, 30000));
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(home.path() + "/Simulator/PlcSimBits1.bin"); }, 30000));
     }
     tvtest::TModbusTestServer server;
     ASSERT_TRUE(server.StartTcp());
@@ -80,9 +54,9 @@ TEST(ProgramScan, OnlineStartScansItsPlcByItself)
     }
     QSqlDatabase::removeDatabase("project");
 
-    Program second(home.path(), {"ONLINE"});
+    Instance second(home.path(), {"ONLINE"});
     // Connect, then a pass every scan period: several requests come.
-    EXPECT_TRUE(WaitFor([&] { return server.Requests() >= 3; }, 30000)) << server.Requests();
+    EXPECT_TRUE(waitFor([&] { return server.Requests() >= 3; }, 30000)) << server.Requests();
 }
 
 int main(int argc, char **argv)

@@ -1,6 +1,7 @@
 // Two real tarvolin processes on one program folder.
 #include "common/Log.h"
 #include "common/Win1250.h"
+#include "support/ProgramProcess.h"
 #include "support/TestEnv.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,6 +12,9 @@
 
 namespace {
 
+using tvtest::Instance;
+using tvtest::waitFor;
+
 QString readLog(const QString &home)
 {
     QString text;
@@ -20,38 +24,6 @@ QString readLog(const QString &home)
             text += tv::FromWin1250(file.readAll());
     }
     return text;
-}
-
-struct Instance {
-    QProcess p;
-    Instance(const QString &home, const QStringList &args = {})
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVOLIN_HOME", home);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.start(TARVOLIN_EXE, args);
-        p.waitForStarted(5000);
-    }
-    ~Instance()
-    {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    }
-};
-
-bool waitFor(const std::function<bool()> &cond, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (cond())
-            return true;
-        QThread::msleep(50);
-    }
-    return cond();
 }
 
 // The first instance has its lock once its data module has created the files.

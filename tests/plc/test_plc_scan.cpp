@@ -325,3 +325,53 @@ TEST_F(PlcScan, ClockAndAlarmWordUploadsAtEightOnAHoliday)
     TClock::UseSystemClock();
     FreeHoliDayCalendar();
 }
+
+TEST_F(PlcScan, MainWindowRulesTickPanelsAndGridStyles)
+{
+    struct Cell { const char *column; Variant type; bool invisible; };
+    const Cell cells[] = {
+        {"IP", 1, true},        {"IP", 3, false},      {"Port", 5, true},      {"Port", 6, false},
+        {"Serial", 3, true},    {"Baudrate", 1, false}, {"Parity", 5, false},  {"DataBits", 2, true},
+        {"GCT", 4, false},      {"DNA", 3, true},       {"SA2", 1, true},      {"IP", Variant(), false},
+        {"Serial", "", false},  {"Name", 1, false},
+    };
+    for (const Cell &c : cells)
+        EXPECT_EQ(TMainForm::PlcCellInvisible(c.column, c.type), c.invisible) << c.column << " " << c.type.toString().toStdString();
+
+    // Narrow panels make the bar taller.
+    for (int i = 0; i < 3; ++i)
+        AddPlc(QStringLiteral("N%1").arg(i), 3, {{"IP", "127.0.0.3"}, {"Port", QString::number(1 + i)}});
+    mf->ScreenWidth = 300;
+    mf->CreatePLCList();
+    EXPECT_EQ(mf->StatusPanels.size(), 5);
+    EXPECT_EQ(mf->StatusPanels[1].Width, 75);
+    EXPECT_EQ(mf->StatusInfoHeight, 36);
+    EXPECT_EQ(mf->StatusPanelAt(0), 1);     // the internal PLC's panel has no width
+    EXPECT_EQ(mf->StatusPanelAt(299), 4);   // the message panel
+    EXPECT_EQ(mf->StatusPanelAt(400), -1);
+
+    // The tick acts once per scan period and not in designer mode.
+    TClock::SetTestTime(QDateTime(QDate(2024, 5, 2), QTime(10, 0)));
+    mf->ScanTime = 1000;
+    mf->Timer1Timer();
+    const TDateTime first = mf->LastTick;
+    EXPECT_GT(first, 0);
+    TClock::AdvanceTestTime(999);
+    mf->Timer1Timer();
+    EXPECT_EQ(mf->LastTick, first);
+    TClock::AdvanceTestTime(1);
+    mf->TervezoModStatus = true;
+    mf->Timer1Timer();
+    EXPECT_EQ(mf->LastTick, first);
+    // Nor does a PLC's communication alarm count there.
+    TPlcForm *p = mf->PlcList[1];
+    const int before = p->TimeOuts();
+    p->TimerTimer();
+    EXPECT_EQ(p->TimeOuts(), before);
+    mf->TervezoModStatus = false;
+    mf->Timer1Timer();
+    EXPECT_GT(mf->LastTick, first);
+    p->TimerTimer();
+    EXPECT_EQ(p->TimeOuts(), before + 1);
+    TClock::UseSystemClock();
+}
