@@ -101,6 +101,12 @@ TEST_F(PlcScan, TwoChannelsSameIpRefusedToShareButBothScanned)
     EXPECT_EQ(mf->GetPortForm(12345), nullptr);
     EXPECT_EQ(mf->GetPLCForm(12345), nullptr);
     EXPECT_FALSE(mf->WritePLC(12345, 3, 0, -1, 1));
+    // Addresses beyond the image are not written (no wrap to another register or coil).
+    const quint16 before = Plc(a)->PlcRegisters[464];
+    EXPECT_FALSE(mf->WritePLC(a, 3, 65536 + 464, -1, 1));
+    EXPECT_FALSE(mf->WritePLC(a, 1, 4096, 0, 1));
+    EXPECT_EQ(Plc(a)->PlcRegisters[464], before);
+    EXPECT_TRUE(pf.errors.last().startsWith("Címtartományon kívüli írás. Plc: A")) << Errors().toStdString();
 }
 
 TEST_F(PlcScan, WritesReadBackEqualWithReplacementAndQueueOrder)
