@@ -314,8 +314,11 @@ TPlcFormView *TPlcViews::ShowPlc(TPlcForm *plc)
             view = v;
     if (!view) {
         view = new TPlcFormView(plc, this);
-        // The window goes with its PLC object.
-        connect(plc, &QObject::destroyed, view, &QObject::deleteLater);
+        // The window goes with its PLC object: unbound at once, freed later.
+        connect(plc, &QObject::destroyed, view, [view] {
+            view->hide();
+            view->deleteLater();
+        });
         plcViews_ << view;
     }
     view->show();
@@ -335,7 +338,10 @@ QList<TPortFormView *> TPlcViews::ShowPorts()
                 view = v;
         if (!view) {
             view = new TPortFormView(port);
-            connect(port, &QObject::destroyed, view, &QObject::deleteLater);
+            connect(port, &QObject::destroyed, view, [view] {
+                view->hide();
+                view->deleteLater();
+            });
             portViews_ << view;
         }
         view->show();

@@ -103,6 +103,12 @@ TEST_F(PlcViews, StatusPanelsColourAndOpenThePlcWindow)
     ASSERT_FALSE(ports.isEmpty());
     EXPECT_TRUE(ports[0]->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(ports[0]->windowTitle(), "PortForm");
+
+    // A rebuilt PLC list takes its windows with it.
+    mf->CreatePLCList();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TPlcFormView *>(w) || qobject_cast<TPortFormView *>(w));
 }
 
 TEST_F(PlcViews, PingDoubleClickRightsAndHolidayCheckBox)
