@@ -72,6 +72,21 @@ TEST_F(PlcRtuLine, ThreeSlavesShareOnePortAndAreReadInOnePass)
         EXPECT_GT(p->DoneTime, 0);
     }
 
+    // A write for P2 queued while P1's read is on its way: the reply still
+    // lands in P1, the write runs in the next pass.
+    peer.With(1, [](modbus_mapping_t &m) { return m.tab_registers[0] = 101; });
+    mf->ReadRegs();
+    ASSERT_EQ(port->Request().PlcID, ids[0]);
+    const quint16 words[] = {5, 6};
+    ASSERT_TRUE(mf->WritePLCMore(ids[1], 3, 40, words));
+    ASSERT_TRUE(WaitFor([&] { return port->State == plc_Done; }));
+    EXPECT_EQ(Plc(ids[0])->PlcRegisters[0], 101);
+    EXPECT_EQ(Plc(ids[1])->PlcRegisters[0], 200);
+    EXPECT_EQ(peer.With(2, [](modbus_mapping_t &m) { return m.tab_registers[40]; }), 0);
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(peer.With(2, [](modbus_mapping_t &m) { return m.tab_registers[41]; }), 6);
+    EXPECT_EQ(peer.With(1, [](modbus_mapping_t &m) { return m.tab_registers[41]; }), 0);
+
     // A write the slave refuses is given up at its 21st error reply and reported.
     ASSERT_TRUE(mf->WritePLC(ids[2], 3, 500, -1, 7));
     for (int pass = 0; pass < 21; ++pass)

@@ -381,3 +381,23 @@ TEST_F(PlcScan, MainWindowRulesTickPanelsAndGridStyles)
     EXPECT_EQ(p->TimeOuts(), before + 1);
     TClock::UseSystemClock();
 }
+
+TEST_F(PlcScan, OnlyAWriteNotYetSentIsReplaced)
+{
+    TModbusTestServer server;
+    ASSERT_TRUE(server.StartTcp());
+    const int a = AddPlc("A", 3, {{"Port", QString::number(server.Port())}});
+    AddVar(a, 3, 0, 0, 2);
+    mf->CreatePLCList();
+    ASSERT_TRUE(Pass());   // connect
+    TPortForm *port = Plc(a)->PortForm;
+    ASSERT_TRUE(mf->WritePLC(a, 3, 5, -1, 1));
+    mf->ReadRegs();   // the write is on its way now
+    ASSERT_EQ(port->Request().Operation, "write");
+    ASSERT_TRUE(mf->WritePLC(a, 3, 5, -1, 2));   // queued beside it, for the next pass
+    ASSERT_TRUE(WaitFor([&] { return port->State == plc_Done; }));
+    EXPECT_TRUE(QueueOps(port).startsWith("write:5=0002 write-ok:5=0001 read:")) << QueueOps(port).toStdString();
+    EXPECT_EQ(server.With([](modbus_mapping_t &m) { return m.tab_registers[5]; }), 1);
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(server.With([](modbus_mapping_t &m) { return m.tab_registers[5]; }), 2);
+}
