@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -80,9 +81,20 @@ void AddWords(TDm &dm, int plc, int blocks, int step)
     dm.Connection->CommitTrans();
 }
 
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+double g_busy = 0;   // share of the run the channels' thread was on a CPU
+double g_cpu = 0;    // its CPU seconds
+
 // Passes back to back on the given ports for `seconds`: passes and requests per second.
 std::pair<double, double> RunPasses(const QList<TPortForm *> &ports, double seconds)
 {
+    const double cpu0 = ThreadCpuSeconds();
     std::vector<int> start;
     for (TPortForm *p : ports)
         start.push_back(p->Passes);
@@ -102,6 +114,8 @@ std::pair<double, double> RunPasses(const QList<TPortForm *> &ports, double seco
         QCoreApplication::processEvents();
     }
     const double s = t.elapsed() / 1000.0;
+    g_cpu = ThreadCpuSeconds() - cpu0;
+    g_busy = g_cpu / s;
     int passes = 0;
     int requests = 0;
     for (int i = 0; i < ports.size(); ++i) {
@@ -182,12 +196,17 @@ int main(int argc, char **argv)
     RunPasses(channels, 0.3);   // warm-up
 
     const auto one = RunPasses({channels[0]}, 2.0);
+    const double busyOne = g_busy, cpuOne = g_cpu;
     const auto four = RunPasses(channels, 2.0);
+    const double busyFour = g_busy, cpuFour = g_cpu;
     const double peer = LibmodbusBlocks(servers[0]->Port(), 1.0);
     std::printf("blocks per pass: %d (125 registers each)\n", int(channels[0]->PlcT->RecordCount()));
-    std::printf("1 channel : %8.1f passes/s %9.0f requests/s\n", one.first, one.second);
-    std::printf("4 channels: %8.1f passes/s %9.0f requests/s  (%.2f x one channel)\n", four.first, four.second,
-                four.second / std::max(one.second, 1.0));
+    std::printf("1 channel : %8.1f passes/s %9.0f requests/s  (thread on CPU %.0f%%)\n", one.first, one.second,
+                busyOne * 100);
+    std::printf("4 channels: %8.1f passes/s %9.0f requests/s  (%.2f x one channel; thread on CPU %.0f%%)\n",
+                four.first, four.second, four.second / std::max(one.second, 1.0), busyFour * 100);
+    std::printf("thread CPU per request: %.1f us (1 channel), %.1f us (4 channels)\n",
+                cpuOne * 1e6 / std::max(one.second * 2.0, 1.0), cpuFour * 1e6 / std::max(four.second * 2.0, 1.0));
     std::printf("libmodbus blocking client, 1 connection: %9.0f requests/s\n", peer);
 
     // 2. Replies fed to the handlers: copy, texts, block rows.

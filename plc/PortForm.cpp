@@ -83,6 +83,10 @@ TPortForm::TPortForm(TPlcHost *host, QObject *parent)
     PlcT->Open();
     Timer->setSingleShot(true);
     connect(Timer, &QTimer::timeout, this, &TPortForm::TimerTimer);
+    FNextBlock = new QTimer(this);
+    FNextBlock->setSingleShot(true);
+    FNextBlock->setInterval(0);
+    connect(FNextBlock, &QTimer::timeout, this, [this] { wmNextBlock(FNextWParam, Handle()); });
     BindClients();
 }
 
@@ -318,7 +322,11 @@ void TPortForm::StartOperation(TPlcForm *P)
 
 void TPortForm::PostNextBlock(int WParam)
 {
-    QMetaObject::invokeMethod(this, [this, WParam] { wmNextBlock(WParam, Handle()); }, Qt::QueuedConnection);
+    // WM_NEXTBLOCK: runs from the event loop once this handler has returned.
+    // A zero timer rather than a posted event: no wake-up of the loop per
+    // request (one request is in flight, so one message is pending at most).
+    FNextWParam = WParam;
+    FNextBlock->start();
 }
 
 bool TPortForm::EndRequest()

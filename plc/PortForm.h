@@ -180,7 +180,8 @@ private:
 
     TPlcHost *FHost;
     TRequest FReq;
-    bool FNextPosted = false;
+    QTimer *FNextBlock = nullptr;
+    int FNextWParam = 0;
 };
 
 } // namespace tv
