@@ -401,3 +401,29 @@ TEST_F(PlcScan, OnlyAWriteNotYetSentIsReplaced)
     ASSERT_TRUE(Pass());
     EXPECT_EQ(server.With([](modbus_mapping_t &m) { return m.tab_registers[5]; }), 2);
 }
+
+TEST_F(PlcScan, ForeignHandleAndClosedChannelChangeNothing)
+{
+    const int a = AddPlc("A", 3, {{"IP", "127.0.0.1"}, {"Port", "1"}});
+    AddVar(a, 3, 0, 0, 2);
+    mf->CreatePLCList();
+    TPortForm *port = Plc(a)->PortForm;
+    const TPortState state = port->State;
+    port->wmNextBlock(0, port->Handle() + 1);
+    EXPECT_EQ(port->Memo1.last(), "Hibás handle");
+    EXPECT_EQ(port->State, state);
+
+    // A request on its way when the channel closes: its reply, its time-out
+    // and the next-row message change nothing.
+    port->PlcT->First();
+    port->BeginRequest(Plc(a));
+    port->Quit();
+    const quint16 words[] = {9};
+    port->TCP_PLCReadHoldingRegisters(words, 1);
+    port->TimerTimer();
+    port->wmNextBlock(0, port->Handle());
+    EXPECT_EQ(Plc(a)->PlcRegisters[0], 0);
+    EXPECT_EQ(Text(Plc(a), 0), "");
+    EXPECT_EQ(port->State, plc_Quit);
+    EXPECT_FALSE(mf->WritePLC(a, 3, 0, -1, 1));
+}
