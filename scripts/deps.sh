@@ -9,6 +9,7 @@ PACKAGES=(
   libmodbus-dev socat libmuparser-dev
   iputils-ping
   clang libclang-rt-14-dev
+  qt6-webengine-dev qt6-pdf-dev libvlc-dev vlc-plugin-base fonts-liberation2
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
