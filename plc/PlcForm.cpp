@@ -13,6 +13,7 @@
 #include "database/dataset/DataSet.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 
 namespace tv {
@@ -143,6 +144,13 @@ void TPlcForm::SetPlcID(int id)
             defs.insert(2, commText);
             DmPlcT->SetFieldDefs(defs);
             DmPlcT->Open();
+            // Fields that do not apply to the communication type show empty.
+            for (const char *f : {"IP", "Port"})
+                if (TField *field = DmPlcT->FindField(QString::fromLatin1(f)))
+                    field->OnGetText = [this](const TField &x) { return DmPlcTIPGetText(x.Value().toString()); };
+            for (const char *f : {"Serial", "Baudrate", "Stopbits", "DataBits", "Parity"})
+                if (TField *field = DmPlcT->FindField(QString::fromLatin1(f)))
+                    field->OnGetText = [this](const TField &x) { return DmPlcTSerialGetText(x.Value().toString()); };
         }
         DmPlcT->EmptyTable();
         DmPlcT->Append();
@@ -282,6 +290,15 @@ bool TPlcForm::WritePlc(int FCode, int WordNo, int BitNo, int Value)
 {
     const bool regSpace = FCode == 3 || FCode == 7 || FCode == 11;
     const bool inSpace = FCode == 4 || FCode == 8 || FCode == 12;
+    const bool coil = FCode == 1 || FCode == 2;
+    // Nothing is written beyond the 65 536 registers or coils (a number
+    // kept to 16 bits would land on another address).
+    const long long last = coil ? (long long)WordNo * 16 + std::max(BitNo, 0) : WordNo;
+    if (WordNo < 0 || last > 65535) {
+        ErrorInfo(QStringLiteral("Címtartományon kívüli írás. Plc: ") + Settings.Name + QStringLiteral(" Cím: ") +
+                  QString::number(WordNo));
+        return false;
+    }
     const quint16 addr = quint16(WordNo);
     quint16 word = quint16(Value);
     if (BitNo >= 0 && (regSpace || inSpace)) {
@@ -289,7 +306,7 @@ bool TPlcForm::WritePlc(int FCode, int WordNo, int BitNo, int Value)
         const quint16 mask = quint16(1u << (BitNo & 15));
         word = Value != 0 ? quint16(word | mask) : quint16(word & ~mask);
     }
-    if (FCode == 1 || FCode == 2)
+    if (coil)
         return WriteCoil(quint16(FCode), quint16(WordNo * 16 + BitNo), word);
     const bool r = WriteRegister(quint16(FCode), addr, word);
     if (regSpace)

@@ -90,6 +90,10 @@ TPortForm::TPortForm(TPlcHost *host, QObject *parent)
     PlcT->Open();
     Timer->setSingleShot(true);
     connect(Timer, &QTimer::timeout, this, &TPortForm::TimerTimer);
+    FNextBlock = new QTimer(this);
+    FNextBlock->setSingleShot(true);
+    FNextBlock->setInterval(0);
+    connect(FNextBlock, &QTimer::timeout, this, [this] { wmNextBlock(FNextWParam, Handle()); });
     BindClients();
     BindFinsPcom();
 }
@@ -299,9 +303,8 @@ void TPortForm::StartScan()
     }
 }
 
-void TPortForm::StartOperation(TPlcForm *P)
+void TPortForm::BeginRequest(TPlcForm *P)
 {
-    const QString op = PlcT->Fields(qOperation)->AsString();
     FReq = TRequest{};
     FReq.Active = true;
     FReq.Plc = P;
@@ -310,7 +313,13 @@ void TPortForm::StartOperation(TPlcForm *P)
     FReq.BaseAddr = int(PlcT->Fields(qBaseAddr)->AsInteger());
     FReq.WordCount = int(PlcT->Fields(qWordCount)->AsInteger());
     FReq.Row = PlcT->GetBookmark();
-    FReq.Operation = op;
+    FReq.Operation = PlcT->Fields(qOperation)->AsString();
+}
+
+void TPortForm::StartOperation(TPlcForm *P)
+{
+    BeginRequest(P);
+    const QString &op = FReq.Operation;
     try {
         if (op == QLatin1String("read"))
             ReadRegisters(FReq.PlcID, FReq.FCode, FReq.BaseAddr, FReq.WordCount);
@@ -332,7 +341,11 @@ void TPortForm::StartOperation(TPlcForm *P)
 
 void TPortForm::PostNextBlock(int WParam)
 {
-    QMetaObject::invokeMethod(this, [this, WParam] { wmNextBlock(WParam, Handle()); }, Qt::QueuedConnection);
+    // WM_NEXTBLOCK: runs from the event loop once this handler has returned.
+    // A zero timer rather than a posted event: no wake-up of the loop per
+    // request (one request is in flight, so one message is pending at most).
+    FNextWParam = WParam;
+    FNextBlock->start();
 }
 
 bool TPortForm::EndRequest()

@@ -98,12 +98,17 @@ public:
     // --- the pass -----------------------------------------------------------------
     void StartScan();
     void StartOperation(TPlcForm *P);
+    // The request of the current queue row becomes the one in flight (its
+    // reply goes to P); StartOperation then sends it.
+    void BeginRequest(TPlcForm *P);
     // WM_NEXTBLOCK; LParam must be Handle().
     void wmNextBlock(int WParam, quintptr LParam);
     void TimerTimer();
     bool Connect();
     bool Connected() const;
     quintptr Handle() const { return quintptr(this); }
+    // The check box "Munkanap+Hétnapja is" of the channel window.
+    void SetClockWithHolidays(int PlcID, bool on);
     // Stops the channel for good (the list is being torn down).
     void Quit();
 
@@ -195,7 +200,8 @@ private:
     TPlcHost *FHost;
     QTimer *FinsWait;      // the FINS connect wait (500 ms)
     TRequest FReq;
-    bool FNextPosted = false;
+    QTimer *FNextBlock = nullptr;
+    int FNextWParam = 0;
 };
 
 } // namespace tv

@@ -338,6 +338,17 @@ void TPortForm::ExecuteWriteRow()
     }
 }
 
+void TPortForm::SetClockWithHolidays(int PlcID, bool on)
+{
+    if (!DmPlcT->Active() || !DmPlcT->Locate(QStringLiteral("ID"), Variant(PlcID)))
+        return;
+    DmPlcT->Edit();
+    DmPlcT->FieldByName(QStringLiteral("ClockWithHolidays"))->SetAsBoolean(on);
+    DmPlcT->Post();
+    if (TPlcForm *p = PlcFormOf(PlcID))
+        p->Settings.ClockWithHolidays = on;
+}
+
 void TPortForm::QueueUploads()
 {
     const QTime now = TClock::NowQ().time();

@@ -4,6 +4,7 @@
 
 #include "common/Clock.h"
 #include "common/ErrorLine.h"
+#include "common/HoliDays.h"
 #include "database/Dm.h"
 #include "database/dataset/DataSet.h"
 #include "plc/PlcForm.h"
@@ -20,7 +21,10 @@ void TMainForm::CreatePLCList()
     if (!quitHooked && QCoreApplication::instance()) {
         quitHooked = true;
         // The images are saved when the program ends normally.
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { ClearPortPlcList(); });
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            ClearPortPlcList();
+            FreeHoliDayCalendar();
+        });
     }
     Vars->SetPlcWriter(this);
     ClearPortPlcList();

@@ -13,6 +13,8 @@ namespace tv {
 
 class TMainForm;
 class TLogoBox;
+class TPlcStatusPanels;
+class TPlcViews;
 
 class TMainFormView : public QMainWindow {
     Q_OBJECT
@@ -33,6 +35,8 @@ public:
     QLabel *Version;
     QLabel *DateLabel;
     TLogoBox *LogoBox = nullptr;
+    TPlcStatusPanels *PlcStatus = nullptr;   // the PLC panels of StatusInfo
+    TPlcViews *PlcViews = nullptr;           // "PLC adatok" and "PortForm" windows
 
     QWidget *Page(const QString &name) const;   // a page of Pages by object name
     // The main window's image as a JPEG file (e-mail attachments).
@@ -46,6 +50,7 @@ protected:
 
 private:
     void showError(const QString &text, bool panelVisible);
+    void SetupPlcViews();   // MainFormViewPlc.cpp
     TMainForm *core_;
     bool shownOnce_ = false;
 };

@@ -1,7 +1,7 @@
 // Two real tarvolin processes on one program folder.
 #include "common/Log.h"
 #include "common/Win1250.h"
-#include "support/ProcessTools.h"
+#include "support/ProgramProcess.h"
 #include "support/TestEnv.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,38 +12,19 @@
 
 namespace {
 
-QString readLog(const QString &home) { return tvtest::ReadProgramLog(home); }
+using tvtest::Instance;
+using tvtest::waitFor;
 
-// The lock lives in the per-user runtime folder: a private one keeps other
-// programs' instances on this machine out of the test.
-QString runtimeDir()
+QString readLog(const QString &home)
 {
-    static QTemporaryDir dir;
-    return dir.path();
+    QString text;
+    for (const QString &f : QDir(home + "/LOG").entryList({"LOG*.TXT"})) {
+        QFile file(home + "/LOG/" + f);
+        if (file.open(QIODevice::ReadOnly))
+            text += tv::FromWin1250(file.readAll());
+    }
+    return text;
 }
-
-struct Instance {
-    QProcess p;
-    Instance(const QString &home, const QStringList &args = {})
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVOLIN_HOME", home);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_RUNTIME_DIR", runtimeDir());
-        p.setProcessEnvironment(env);
-        p.start(TARVOLIN_EXE, args);
-        p.waitForStarted(5000);
-    }
-    ~Instance()
-    {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    }
-};
-
-bool waitFor(const std::function<bool()> &cond, int ms) { return tvtest::PollFor(cond, ms); }
 
 // The first instance has its lock once its data module has created the files.
 bool running(const QString &home) { return QFile::exists(home + "/ADAT/TarvolinData.mdb"); }

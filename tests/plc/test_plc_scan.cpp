@@ -101,6 +101,12 @@ TEST_F(PlcScan, TwoChannelsSameIpRefusedToShareButBothScanned)
     EXPECT_EQ(mf->GetPortForm(12345), nullptr);
     EXPECT_EQ(mf->GetPLCForm(12345), nullptr);
     EXPECT_FALSE(mf->WritePLC(12345, 3, 0, -1, 1));
+    // Addresses beyond the image are not written (no wrap to another register or coil).
+    const quint16 before = Plc(a)->PlcRegisters[464];
+    EXPECT_FALSE(mf->WritePLC(a, 3, 65536 + 464, -1, 1));
+    EXPECT_FALSE(mf->WritePLC(a, 1, 4096, 0, 1));
+    EXPECT_EQ(Plc(a)->PlcRegisters[464], before);
+    EXPECT_TRUE(pf.errors.last().startsWith("Címtartományon kívüli írás. Plc: A")) << Errors().toStdString();
 }
 
 TEST_F(PlcScan, WritesReadBackEqualWithReplacementAndQueueOrder)
@@ -324,4 +330,100 @@ TEST_F(PlcScan, ClockAndAlarmWordUploadsAtEightOnAHoliday)
     EXPECT_TRUE(Errors().isEmpty()) << Errors().toStdString();
     TClock::UseSystemClock();
     FreeHoliDayCalendar();
+}
+
+TEST_F(PlcScan, MainWindowRulesTickPanelsAndGridStyles)
+{
+    struct Cell { const char *column; Variant type; bool invisible; };
+    const Cell cells[] = {
+        {"IP", 1, true},        {"IP", 3, false},      {"Port", 5, true},      {"Port", 6, false},
+        {"Serial", 3, true},    {"Baudrate", 1, false}, {"Parity", 5, false},  {"DataBits", 2, true},
+        {"GCT", 4, false},      {"DNA", 3, true},       {"SA2", 1, true},      {"IP", Variant(), false},
+        {"Serial", "", false},  {"Name", 1, false},
+    };
+    for (const Cell &c : cells)
+        EXPECT_EQ(TMainForm::PlcCellInvisible(c.column, c.type), c.invisible) << c.column << " " << c.type.toString().toStdString();
+
+    // Narrow panels make the bar taller.
+    for (int i = 0; i < 3; ++i)
+        AddPlc(QStringLiteral("N%1").arg(i), 3, {{"IP", "127.0.0.3"}, {"Port", QString::number(1 + i)}});
+    mf->ScreenWidth = 300;
+    mf->CreatePLCList();
+    EXPECT_EQ(mf->StatusPanels.size(), 5);
+    EXPECT_EQ(mf->StatusPanels[1].Width, 75);
+    EXPECT_EQ(mf->StatusInfoHeight, 36);
+    EXPECT_EQ(mf->StatusPanelAt(0), 1);     // the internal PLC's panel has no width
+    EXPECT_EQ(mf->StatusPanelAt(299), 4);   // the message panel
+    EXPECT_EQ(mf->StatusPanelAt(400), -1);
+
+    // The tick acts once per scan period and not in designer mode.
+    TClock::SetTestTime(QDateTime(QDate(2024, 5, 2), QTime(10, 0)));
+    mf->ScanTime = 1000;
+    mf->Timer1Timer();
+    const TDateTime first = mf->LastTick;
+    EXPECT_GT(first, 0);
+    TClock::AdvanceTestTime(999);
+    mf->Timer1Timer();
+    EXPECT_EQ(mf->LastTick, first);
+    TClock::AdvanceTestTime(1);
+    mf->TervezoModStatus = true;
+    mf->Timer1Timer();
+    EXPECT_EQ(mf->LastTick, first);
+    // Nor does a PLC's communication alarm count there.
+    TPlcForm *p = mf->PlcList[1];
+    const int before = p->TimeOuts();
+    p->TimerTimer();
+    EXPECT_EQ(p->TimeOuts(), before);
+    mf->TervezoModStatus = false;
+    mf->Timer1Timer();
+    EXPECT_GT(mf->LastTick, first);
+    p->TimerTimer();
+    EXPECT_EQ(p->TimeOuts(), before + 1);
+    TClock::UseSystemClock();
+}
+
+TEST_F(PlcScan, OnlyAWriteNotYetSentIsReplaced)
+{
+    TModbusTestServer server;
+    ASSERT_TRUE(server.StartTcp());
+    const int a = AddPlc("A", 3, {{"Port", QString::number(server.Port())}});
+    AddVar(a, 3, 0, 0, 2);
+    mf->CreatePLCList();
+    ASSERT_TRUE(Pass());   // connect
+    TPortForm *port = Plc(a)->PortForm;
+    ASSERT_TRUE(mf->WritePLC(a, 3, 5, -1, 1));
+    mf->ReadRegs();   // the write is on its way now
+    ASSERT_EQ(port->Request().Operation, "write");
+    ASSERT_TRUE(mf->WritePLC(a, 3, 5, -1, 2));   // queued beside it, for the next pass
+    ASSERT_TRUE(WaitFor([&] { return port->State == plc_Done; }));
+    EXPECT_TRUE(QueueOps(port).startsWith("write:5=0002 write-ok:5=0001 read:")) << QueueOps(port).toStdString();
+    EXPECT_EQ(server.With([](modbus_mapping_t &m) { return m.tab_registers[5]; }), 1);
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(server.With([](modbus_mapping_t &m) { return m.tab_registers[5]; }), 2);
+}
+
+TEST_F(PlcScan, ForeignHandleAndClosedChannelChangeNothing)
+{
+    const int a = AddPlc("A", 3, {{"IP", "127.0.0.1"}, {"Port", "1"}});
+    AddVar(a, 3, 0, 0, 2);
+    mf->CreatePLCList();
+    TPortForm *port = Plc(a)->PortForm;
+    const TPortState state = port->State;
+    port->wmNextBlock(0, port->Handle() + 1);
+    EXPECT_EQ(port->Memo1.last(), "Hibás handle");
+    EXPECT_EQ(port->State, state);
+
+    // A request on its way when the channel closes: its reply, its time-out
+    // and the next-row message change nothing.
+    port->PlcT->First();
+    port->BeginRequest(Plc(a));
+    port->Quit();
+    const quint16 words[] = {9};
+    port->TCP_PLCReadHoldingRegisters(words, 1);
+    port->TimerTimer();
+    port->wmNextBlock(0, port->Handle());
+    EXPECT_EQ(Plc(a)->PlcRegisters[0], 0);
+    EXPECT_EQ(Text(Plc(a), 0), "");
+    EXPECT_EQ(port->State, plc_Quit);
+    EXPECT_FALSE(mf->WritePLC(a, 3, 0, -1, 1));
 }

@@ -1,0 +1,234 @@
+// The PLC runtime through its real objects (PLC and port objects built from
+// a project on SQLite files):
+//  1. passes back to back on 1 and on 4 channels, each channel on its own
+//     libmodbus server on loopback, each PLC with 50 read blocks of 125
+//     registers; printed beside libmodbus's own blocking client reading the
+//     same blocks from one server (the named peer);
+//  2. CPU of moving replies into the images (copy, texts, block rows) for
+//     20 000 variables' worth of blocks, replies fed to the handlers.
+
+#include "common/IniFile.h"
+#include "common/ProgramDir.h"
+#include "database/Dm.h"
+#include "database/dataset/DataSet.h"
+#include "database/vars/Var.h"
+#include "database/ColorSchema.h"
+#include "plc/PlcForm.h"
+#include "plc/PlcHost.h"
+#include "plc/PlcList.h"
+#include "plc/PortForm.h"
+#include "tests/plc/ModbusTestServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace tv;
+
+namespace {
+
+class BenchHost : public TPlcHost {
+public:
+    bool PlcOnLine() const override { return true; }
+    bool PlcSimulator() const override { return false; }
+    bool PlcDesignerMode() const override { return false; }
+    quint16 PlcAlarmWord() const override { return 0; }
+    const QList<TPlcForm *> &PlcForms() const override { return plcs; }
+    const QList<TPortForm *> &PortForms() const override { return ports; }
+    void SetPlcStatusText(int, const QString &) override {}
+    void RepaintPlcStatus() override {}
+    void PostAfterScan(int) override {}
+    QList<TPlcForm *> plcs;
+    QList<TPortForm *> ports;
+};
+
+int AddPlc(TDm &dm, const QString &name, int port)
+{
+    TDataSet *t = dm.PlcT;
+    t->Append();
+    const QList<QPair<QString, Variant>> f = {
+        {"Name", name}, {"CommTypeI", 3}, {"IP", "127.0.0.1"}, {"Port", QString::number(port)},
+        {"Address", 1}, {"MaxRegNo", 125}, {"TimeOut", 1000}, {"ALarmOut", 20}, {"DWordOrderLH", true},
+        {"SingleOrderLH", 1}};
+    for (const auto &x : f)
+        t->FieldByName(x.first)->SetValue(x.second);
+    t->Post();
+    return int(t->FieldByName("ID")->AsInteger());
+}
+
+// Word variables in `blocks` blocks of 125 registers: every `step`-th word,
+// and the last word of each block.
+void AddWords(TDm &dm, int plc, int blocks, int step)
+{
+    static int serial = 0;
+    std::vector<int> words;
+    for (int b = 0; b < blocks; ++b) {
+        for (int w = 0; w < 124; w += step)
+            words.push_back(b * 125 + w);
+        words.push_back(b * 125 + 124);
+    }
+    dm.Connection->BeginTrans();
+    for (int w : words)
+        dm.Connection->Execute("INSERT INTO ValuesSets (PlcID, FCode, WordNo, WrAddr, BitNo, TypeI, Scale, Block, "
+                               "ValueName, SaveFlag) VALUES (?, 3, ?, ?, 0, 2, 1, 'B', ?, -1)",
+                               {plc, w, w, QStringLiteral("W%1").arg(++serial)});
+    dm.Connection->CommitTrans();
+}
+
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+double g_busy = 0;   // share of the run the channels' thread was on a CPU
+double g_cpu = 0;    // its CPU seconds
+
+// Passes back to back on the given ports for `seconds`: passes and requests per second.
+std::pair<double, double> RunPasses(const QList<TPortForm *> &ports, double seconds)
+{
+    const double cpu0 = ThreadCpuSeconds();
+    std::vector<int> start;
+    for (TPortForm *p : ports)
+        start.push_back(p->Passes);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < seconds * 1000) {
+        for (TPortForm *p : ports)
+            if (p->State == plc_Done || p->State == plc_NoConnection)
+                p->StartScan();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    // Let the passes under way end.
+    for (bool busy = true; busy;) {
+        busy = false;
+        for (TPortForm *p : ports)
+            busy = busy || p->State == plc_Scan;
+        QCoreApplication::processEvents();
+    }
+    const double s = t.elapsed() / 1000.0;
+    g_cpu = ThreadCpuSeconds() - cpu0;
+    g_busy = g_cpu / s;
+    int passes = 0;
+    int requests = 0;
+    for (int i = 0; i < ports.size(); ++i) {
+        passes += ports[i]->Passes - start[size_t(i)];
+        requests += (ports[i]->Passes - start[size_t(i)]) * ports[i]->PlcT->RecordCount();
+    }
+    return {passes / s, requests / s};
+}
+
+double LibmodbusBlocks(int port, double seconds)
+{
+    modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+    if (!ctx || modbus_connect(ctx) != 0)
+        return 0;
+    uint16_t buf[125];
+    QElapsedTimer t;
+    t.start();
+    long n = 0;
+    while (t.elapsed() < seconds * 1000)
+        for (int b = 0; b < 50; ++b, ++n)
+            modbus_read_registers(ctx, b * 125, 125, buf);
+    const double rate = n / (t.elapsed() / 1000.0);
+    modbus_close(ctx);
+    modbus_free(ctx);
+    return rate;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    SetProgramDir(dir.path());
+    SetIniFileName(dir.path() + "/tarvolin.ini");
+    IniFile().WriteString("Users", "InitialAdminPassword", "Bench-Jelszo1");
+    QDir().mkpath(dir.path() + "/ADAT");
+    MsSqlMode = false;
+    TVars vars;
+    TColorSchemaList schemas;
+    TDm dm;
+    dm.Vars = &vars;
+    dm.ColorSchemaList = &schemas;
+    dm.DataModuleCreate();
+
+    std::vector<std::unique_ptr<tvtest::TModbusTestServer>> servers;
+    for (int i = 0; i < 4; ++i) {
+        servers.push_back(std::make_unique<tvtest::TModbusTestServer>());
+        servers.back()->StartTcp();
+        const int id = AddPlc(dm, QStringLiteral("P%1").arg(i), servers.back()->Port());
+        AddWords(dm, id, 50, 124);   // a word at each end of a block: 50 blocks of 125
+    }
+    const int big = AddPlc(dm, "Big", 1);
+    AddWords(dm, big, 160, 1);   // 20 000 words: 160 blocks
+    dm.PlcT->Requery();
+
+    BenchHost host;
+    QObject owner;
+    BuildPlcLists(&host, host.plcs, host.ports, &owner);
+    QList<TPortForm *> channels;
+    TPortForm *bigPort = nullptr;
+    TPlcForm *bigPlc = nullptr;
+    for (TPlcForm *p : host.plcs) {
+        if (p->Settings.Name.startsWith('P'))
+            channels << p->PortForm;
+        if (p->Settings.Name == "Big") {
+            bigPort = p->PortForm;
+            bigPlc = p;
+        }
+    }
+    // Connect every channel.
+    for (TPortForm *p : channels)
+        p->StartScan();
+    QElapsedTimer w;
+    w.start();
+    while (w.elapsed() < 3000 && std::any_of(channels.begin(), channels.end(), [](TPortForm *p) { return p->State != plc_Done; }))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    RunPasses(channels, 0.3);   // warm-up
+
+    const auto one = RunPasses({channels[0]}, 2.0);
+    const double busyOne = g_busy, cpuOne = g_cpu;
+    const auto four = RunPasses(channels, 2.0);
+    const double busyFour = g_busy, cpuFour = g_cpu;
+    const double peer = LibmodbusBlocks(servers[0]->Port(), 1.0);
+    std::printf("blocks per pass: %d (125 registers each)\n", int(channels[0]->PlcT->RecordCount()));
+    std::printf("1 channel : %8.1f passes/s %9.0f requests/s  (thread on CPU %.0f%%)\n", one.first, one.second,
+                busyOne * 100);
+    std::printf("4 channels: %8.1f passes/s %9.0f requests/s  (%.2f x one channel; thread on CPU %.0f%%)\n",
+                four.first, four.second, four.second / std::max(one.second, 1.0), busyFour * 100);
+    std::printf("thread CPU per request: %.1f us (1 channel), %.1f us (4 channels)\n",
+                cpuOne * 1e6 / std::max(one.second * 2.0, 1.0), cpuFour * 1e6 / std::max(four.second * 2.0, 1.0));
+    std::printf("libmodbus blocking client, 1 connection: %9.0f requests/s\n", peer);
+
+    // 2. Replies fed to the handlers: copy, texts, block rows.
+    std::vector<quint16> reply(125);
+    for (int i = 0; i < 125; ++i)
+        reply[size_t(i)] = quint16(i * 257);
+    const int rows = bigPort->PlcT->RecordCount();
+    std::vector<double> ms;
+    for (int rep = 0; rep < 30; ++rep) {
+        QElapsedTimer t;
+        t.start();
+        for (int r = 1; r <= rows; ++r) {
+            bigPort->PlcT->SetRecNo(r);
+            bigPort->BeginRequest(bigPlc);
+            bigPort->TCP_PLCReadHoldingRegisters(reply.data(), 125);
+        }
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("replies into the images, %d blocks (20 000 variables): median %.2f ms per pass (min %.2f)\n", rows,
+                ms[ms.size() / 2], ms.front());
+    std::printf("check: word 19999 = %u\n", unsigned(bigPlc->PlcRegisters[19999]));
+    ClearPlcLists(host.plcs, host.ports);
+    return 0;
+}

@@ -1,0 +1,13 @@
+# libFuzzer target of the simulator image file reader (Qt Core only).
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(STATUS "Simulator image fuzzer needs clang: skipped")
+  return()
+endif()
+set(_tv_root ${CMAKE_CURRENT_LIST_DIR}/..)
+add_executable(fuzz_sim_image ${CMAKE_CURRENT_LIST_DIR}/fuzz_sim_image.cpp ${_tv_root}/plc/SimImage.cpp)
+set_target_properties(fuzz_sim_image PROPERTIES AUTOMOC OFF CXX_STANDARD 20)
+target_include_directories(fuzz_sim_image PRIVATE ${_tv_root})
+target_link_libraries(fuzz_sim_image PRIVATE Qt6::Core)
+target_compile_options(fuzz_sim_image PRIVATE -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+target_link_options(fuzz_sim_image PRIVATE -fsanitize=fuzzer,address,undefined)
+set_property(GLOBAL APPEND PROPERTY TV_FUZZERS fuzz_sim_image)
