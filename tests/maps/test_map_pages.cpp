@@ -225,6 +225,27 @@ TEST_F(MapPages, PushIntoShapesValueDisplaysAndTexts)
     mf->TervezoModStatus = false;
 }
 
+TEST_F(MapPages, DesignerPushRestoresOriginsAndFindByID)
+{
+    const int t = addControl({{"Xpoz", 40}, {"YPoz", 50}, {"Visible", "0"}, {"Rotation", "90"}});
+    mf->SetZoom(100);
+    auto *panel = qobject_cast<TBlinkText *>(control(map1, name(map1, t)));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(pages->FindControlByID(t), panel);
+    EXPECT_EQ(pages->FindControlByID(987654), nullptr);
+    panel->SetErrorFlag(true);
+    panel->SetBounds(0, 0, 5, 5);
+    mf->TervezoModStatus = true;
+    TSqlQuery row("Row", dm->Connection);
+    row.SetSQL("select * from controls where id=" + QString::number(t));
+    row.Open();
+    pages->SetMapControlValue(row, box(map1));
+    EXPECT_FALSE(panel->ErrorFlag());
+    EXPECT_EQ(panel->geometry(), QRect(40, 50, 60, 30));   // back to its origin, not turned
+    EXPECT_TRUE(panel->isVisibleTo(box(map1)));          // the designer shows everything
+    mf->TervezoModStatus = false;
+}
+
 TEST_F(MapPages, ColourSchemaColoursTextPanels)
 {
     addVar(501, "B", "x", 25);
