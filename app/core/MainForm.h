@@ -3,9 +3,9 @@
 // (TMainFormView) shows it; every subsystem reaches it as `MainForm`.
 
 #include "common/DelphiFmt.h"
-#include "maps/runtime/MapControls.h"
 #include "database/vars/Var.h"
 #include "plc/PlcHost.h"
+#include "maps/runtime/MapControls.h"
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -104,17 +104,6 @@ public:
     // The cycle timer (20 ms); enabled at the end of the first activation.
     QTimer *Timer1;
 
-    // --- map pages (MainFormMaps.cpp) -----------------------------------------
-    TMapControls MapControls;
-    TClockControls ClockControls;
-    TMapScreens *MapScreens = nullptr;   // installed by the window layer; not owned
-    // Sets the zoom and rebuilds every map page; 0 or below is refused.
-    void SetZoom(double Percent);
-    void TerkepFrissites();
-    void cxMapPagesChange();
-    // The one place the map screens evaluate an expression.
-    double MapCalcValueOf(const QString &OName, const QString &VName, QString &ErrorText, const QString &Expression);
-    bool FindRightMap();
     // --- PLC and port lists (MainFormPlc.cpp) ------------------------------------
     void CreatePLCList();
     void ClearPortPlcList();
@@ -158,6 +147,17 @@ public:
     void RepaintPlcStatus() override { emit statusInfoChanged(); }
     void PostAfterScan(int wParam) override;
     void PlcModBtnClick() override;
+    // --- map pages (MainFormMaps.cpp) -----------------------------------------
+    TMapControls MapControls;
+    TClockControls ClockControls;
+    TMapScreens *MapScreens = nullptr;   // installed by the window layer; not owned
+    // Sets the zoom and rebuilds every map page; 0 or below is refused.
+    void SetZoom(double Percent);
+    void TerkepFrissites();
+    void cxMapPagesChange();
+    // The one place the map screens evaluate an expression.
+    double MapCalcValueOf(const QString &OName, const QString &VName, QString &ErrorText, const QString &Expression);
+    bool FindRightMap();
 
     // Set by the splash box receiver of the window layer.
     void SetInf(const QString &info, int pos) { emit splashInfo(info, pos); }
