@@ -246,6 +246,17 @@ TEST_F(MapPages, DesignerPushRestoresOriginsAndFindByID)
     mf->TervezoModStatus = false;
 }
 
+TEST_F(MapPages, OneScreenGetsNoMonitorWindows)
+{
+    dm->SettingsT->Edit();
+    dm->SettingsT->FieldByName("Monitors")->SetAsInteger(3);
+    dm->SettingsT->Post();
+    mf->SetZoom(100);
+    EXPECT_EQ(pages->MonitorForm(2), nullptr);
+    EXPECT_EQ(pages->MonitorForm(3), nullptr);
+    EXPECT_EQ(pages->MapPagesOf(2), nullptr);
+}
+
 TEST_F(MapPages, ColourSchemaColoursTextPanels)
 {
     addVar(501, "B", "x", 25);
