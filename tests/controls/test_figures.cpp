@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -229,6 +231,7 @@ TEST(PageContainer, ControlsMoveWithTheScrollAndSignals)
     box.UpdateRange();
     box.ScrollTo(50, 20);
     EXPECT_EQ(child->pos(), QPoint(250, 480));
+    QApplication::processEvents();   // the scroll bars are laid out once shown
 
     int v = 0, vEnd = 0, h = 0, hEnd = 0;
     box.OnVScroll = [&](QObject *) { ++v; };
@@ -239,6 +242,26 @@ TEST(PageContainer, ControlsMoveWithTheScrollAndSignals)
     // An arrow click: one step and one end.
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 3));
     EXPECT_GE(v, 1);
+    EXPECT_EQ(vEnd, 1);
+    // A thumb drag: a step per move, one end when let go.
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = Qt::Vertical;
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = opt.sliderValue = bar->value();
+    opt.pageStep = bar->pageStep();
+    opt.singleStep = bar->singleStep();
+    const QPoint thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar).center();
+    v = vEnd = 0;
+    QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
+    for (int dy = 5; dy <= 25; dy += 5) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(thumb + QPoint(0, dy)), bar->mapToGlobal(QPointF(thumb + QPoint(0, dy))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+    }
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, thumb + QPoint(0, 25));
+    EXPECT_GE(v, 3);
     EXPECT_EQ(vEnd, 1);
     const int steps = v;
     // The wheel scrolls but reports nothing.

@@ -1,5 +1,6 @@
 #include "MapFixture.h"
 #include "common/Clock.h"
+#include "common/Colors.h"
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -222,6 +223,62 @@ TEST_F(MapPages, PushIntoShapesValueDisplaysAndTexts)
     mf->TerkepFrissites();
     EXPECT_EQ(v->Caption(), "T=51.00 C");
     mf->TervezoModStatus = false;
+}
+
+TEST_F(MapPages, DesignerPushRestoresOriginsAndFindByID)
+{
+    const int t = addControl({{"Xpoz", 40}, {"YPoz", 50}, {"Visible", "0"}, {"Rotation", "90"}});
+    mf->SetZoom(100);
+    auto *panel = qobject_cast<TBlinkText *>(control(map1, name(map1, t)));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(pages->FindControlByID(t), panel);
+    EXPECT_EQ(pages->FindControlByID(987654), nullptr);
+    panel->SetErrorFlag(true);
+    panel->SetBounds(0, 0, 5, 5);
+    mf->TervezoModStatus = true;
+    TSqlQuery row("Row", dm->Connection);
+    row.SetSQL("select * from controls where id=" + QString::number(t));
+    row.Open();
+    pages->SetMapControlValue(row, box(map1));
+    EXPECT_FALSE(panel->ErrorFlag());
+    EXPECT_EQ(panel->geometry(), QRect(40, 50, 60, 30));   // back to its origin, not turned
+    EXPECT_TRUE(panel->isVisibleTo(box(map1)));          // the designer shows everything
+    mf->TervezoModStatus = false;
+}
+
+TEST_F(MapPages, OneScreenGetsNoMonitorWindows)
+{
+    dm->SettingsT->Edit();
+    dm->SettingsT->FieldByName("Monitors")->SetAsInteger(3);
+    dm->SettingsT->Post();
+    mf->SetZoom(100);
+    EXPECT_EQ(pages->MonitorForm(2), nullptr);
+    EXPECT_EQ(pages->MonitorForm(3), nullptr);
+    EXPECT_EQ(pages->MapPagesOf(2), nullptr);
+}
+
+TEST_F(MapPages, ColourSchemaColoursTextPanels)
+{
+    addVar(501, "B", "x", 25);
+    TMemTable row("ColorSchemaT");
+    row.SetFieldDefs({IntField("ID"), IntField("MaxColors"), IntField("Back1"), IntField("Back2"), IntField("BackTwo1"),
+                      IntField("BackTwo2"), IntField("Font1"), IntField("Font2"), FloatField("Exchange1")});
+    row.Open();
+    row.AppendRecord({{"ID", 7}, {"MaxColors", 2}, {"Back1", 0x0000FF}, {"Back2", 0x00FFFF}, {"BackTwo1", 0},
+                      {"BackTwo2", 0xFFFFFF}, {"Font1", 0xFF0000}, {"Font2", 0xFF0000}, {"Exchange1", 100}});
+    mf->ColorSchemaList->Add(row);
+    const int t = addControl({{"ColorSchema", 7}, {"ColorValue", "B.x"}, {"ColorValueMin", "0"},
+                              {"ColorValueMax", "100"}});
+    const int unknown = addControl({{"ColorSchema", 8}, {"ColorValue", "B.x"}, {"ColorValueMin", "0"},
+                                    {"ColorValueMax", "100"}, {"Color1", 0x123456}});
+    mf->SetZoom(100);
+    mf->TerkepFrissites();
+    auto *panel = qobject_cast<TBlinkText *>(control(map1, name(map1, t)));
+    EXPECT_EQ(panel->AbraColor(), GradientColor(0x0000FF, 0x00FFFF, 0.25f));
+    EXPECT_EQ(panel->ToColor(), GradientColor(0, 0xFFFFFF, 0.25f));
+    EXPECT_EQ(panel->FontColor(), 0xFF0000);
+    // A schema that does not exist leaves the row's own colours.
+    EXPECT_EQ(qobject_cast<TBlinkText *>(control(map1, name(map1, unknown)))->AbraColor(), 0x123456);
 }
 
 int main(int argc, char **argv)

@@ -1,0 +1,72 @@
+// The map tab of the main window: pages built at start-up at the stored zoom,
+// and the zoom submenu driven through its keyboard shortcut.
+#include "app/core/MainForm.h"
+#include "app/ui/MainFormView.h"
+#include "common/IniFile.h"
+#include "controls/KvScrollBox.h"
+#include "database/ColorSchema.h"
+#include "database/Dm.h"
+#include "database/dataset/DataSet.h"
+#include "maps/MapPages.h"
+#include "support/TestEnv.h"
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tv;
+
+TEST(MapWindow, StartupBuildsPagesAndShortcutZooms)
+{
+    tvtest::ProgramFolder pf;
+    MsSqlMode = false;
+    IniFile().WriteString("Users", "InitialAdminPassword", "Kezdő-Jelszó1");
+    QDir().mkpath(pf.path("ADAT"));
+    TMainForm core;
+    TMainFormView view(&core);
+    view.FormCreate();
+    TDm dm;
+    dm.Vars = core.Vars;
+    dm.ColorSchemaList = core.ColorSchemaList;
+    dm.DataModuleCreate();
+    dm.SettingsT->Edit();
+    dm.SettingsT->FieldByName("Zoom")->SetAsInteger(120);
+    dm.SettingsT->Post();
+
+    view.show();   // the first activation builds the pages
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.FirstActivation; }, 10000));
+    EXPECT_DOUBLE_EQ(core.FZoom, 1.2);
+    ASSERT_EQ(view.MapPages->count(), 1);   // the project's default page
+    auto *pages = dynamic_cast<TMapPages *>(core.MapScreens);
+    ASSERT_NE(pages, nullptr);
+    TKvScrollBox *box = pages->BoxOf(view.MapPages->widget(0));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(view.Pages->currentWidget(), view.Page("NevjegyTab"));   // FindRightMap is still to come
+
+    QAction *checked = nullptr;
+    for (QAction *a : pages->ZoomMenu()->actions())
+        if (a->isChecked())
+            checked = a;
+    ASSERT_NE(checked, nullptr);
+    EXPECT_EQ(checked->text(), "120%");
+    EXPECT_EQ(pages->TerkepMenu()->actions().first()->text(), "Nagyítás");
+
+    view.Pages->setCurrentWidget(view.Page("TerkepTab"));
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(view.MapPages->isVisible());
+    ASSERT_TRUE(view.MapPages->isEnabled());
+    QTest::keyClick(view.MapPages, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(core.FZoom, 0.9);
+    EXPECT_EQ(checked->isChecked(), false);
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
