@@ -303,7 +303,7 @@ void TAbra::RestoreOrigin(int ScrollX, int ScrollY)
 void TAbra::rebuild()
 {
     BackGround = QImage(width(), height(), QImage::Format_ARGB32);
-    const QColor back = ToQColor(MapBackColor);
+    const QColor back = ToQColor(KeyColor());
     BackGround.fill(back);
     {
         QPainter p(&BackGround);

@@ -101,6 +101,9 @@ protected:
     virtual const char *PaintLabel() const { return " proc: TAbra.Paint   name: "; }
     // Moving parts drawn over the cached image.
     virtual void DrawMoving(QPainter &p) {}
+    // The colour the cached image starts filled with and that is keyed out
+    // (the page colour; the bend keys black).
+    virtual TColor KeyColor() const { return MapBackColor; }
     void DoChange();
     void Invalidate() { BitmapsOk = false; update(); }
     // Stores a changed value of the look and invalidates the cached image.
