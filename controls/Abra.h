@@ -136,10 +136,12 @@ protected:
     bool OriginOk = false;
     bool BlinkState = false;
 
-private:
+    // Rebuilds BackGround through DrawBackGround (figures with a paint of their own).
     void rebuild();
     void DrawLight(QPainter &p);
     void DrawErrorFlag(QPainter &p);
+
+private:
     void timerTick();
 
     QTimer *timer_ = nullptr;   // exists only while the figure blinks or animates
