@@ -146,3 +146,65 @@ double ColorBarPosition(int column, double minimum, double maximum)
 }
 
 } // namespace tv
+
+namespace tv {
+
+double GaugePointerAngle(double position, double minimum, double maximum, int start, int end, bool reverse)
+{
+    double a;
+    if (maximum == minimum || !std::isfinite(position))
+        a = start;
+    else if (position < minimum)
+        a = start - 5;
+    else if (position > maximum)
+        a = end + 5;
+    else
+        a = start + (position - minimum) * (end - start) / (maximum - minimum);
+    return reverse ? end - (a - start) : a;
+}
+
+bool GaugeMouseValue(int dx, int dy, double minimum, double maximum, int start, int end, bool reverse, double &value)
+{
+    if (start == end)
+        return false;
+    float angle = float(std::atan2(double(dy), double(dx)) * 180.0 / M_PI);
+    if (angle < 0)
+        angle += 360;
+    const int g = (start + end - 360) / 2;
+    if (angle < g)
+        angle += 360;
+    const double D = maximum - minimum;
+    double b = D * (angle - start) / (end - start);
+    if (reverse)
+        b = D - b;
+    value = std::clamp(minimum + b, std::min(minimum, maximum), std::max(minimum, maximum));
+    return true;
+}
+
+void FastAntiAliasPicture(const QImage &source, QImage &dest, int factor)
+{
+    const int f = std::clamp(factor, 1, 4);
+    const QImage src = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
+                           ? source
+                           : source.convertToFormat(QImage::Format_RGB32);
+    const int div = f * f;
+    for (int y = 0; y < dest.height(); ++y) {
+        auto *out = reinterpret_cast<QRgb *>(dest.scanLine(y));
+        for (int x = 0; x < dest.width(); ++x) {
+            int r = 0, g = 0, b = 0;
+            for (int j = 0; j < f; ++j) {
+                const int sy = std::min(f * y + j, src.height() - 1);
+                const auto *in = reinterpret_cast<const QRgb *>(src.constScanLine(sy));
+                for (int i = 0; i < f; ++i) {
+                    const QRgb px = in[std::min(f * x + i, src.width() - 1)];
+                    r += qRed(px);
+                    g += qGreen(px);
+                    b += qBlue(px);
+                }
+            }
+            out[x] = qRgb(r / div, g / div, b / div);
+        }
+    }
+}
+
+} // namespace tv

@@ -4,6 +4,7 @@
 // label placement, colour-bar columns.
 
 #include "common/DelphiFmt.h"
+#include <QImage>
 #include <QPoint>
 
 namespace tv {
@@ -58,5 +59,21 @@ TColor QuantizeColor(TColor c);
 int ColorBarColumn(double position, double minimum, double maximum);
 // The position a column of the ramp stands for.
 double ColorBarPosition(int column, double minimum, double maximum);
+
+} // namespace tv
+
+namespace tv {
+
+// Gauge: the pointer angle (degrees clockwise from 3 o'clock) for a position;
+// 5 degrees beyond an end outside the scale.
+double GaugePointerAngle(double position, double minimum, double maximum, int start, int end, bool reverse);
+// The value a mouse offset (dx, dy) from the centre gives, held within the
+// scale (each half of the gap to its nearer end). False when the scale has
+// no angle.
+bool GaugeMouseValue(int dx, int dy, double minimum, double maximum, int start, int end, bool reverse,
+                     double &value);
+// Box-filter reduction of a supersampled image by a factor of 1 to 4: every
+// destination pixel averages the block at (f·x, f·y) per colour byte.
+void FastAntiAliasPicture(const QImage &source, QImage &dest, int factor);
 
 } // namespace tv
