@@ -117,6 +117,22 @@ QColor ToQColor(TColor c) { return QColor::fromRgb(ColorToRgba(c) | 0xFF000000u)
 
 int PointsToPixels(double points) { return int(Round(points * 96.0 / 72.0)); }
 
+void DrawShadedLines(QPainter &p, TColor base, int across, int half, int half2, bool rows, int along)
+{
+    for (int i = 0; i <= across; ++i) {
+        TColor c = base;
+        if (i < half)
+            Lighting(c, i, half);
+        else
+            Darking(c, i - half, half2);
+        p.setPen(ToQColor(c));
+        if (rows)
+            p.drawLine(0, i, along, i);
+        else
+            p.drawLine(i, 0, i, along);
+    }
+}
+
 qint64 TAbra::TotalRebuilds() { return g_rebuilds; }
 
 TAbra::TAbra(QWidget *parent) : QWidget(parent), FAbraColor(0x808080)

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QTimer;
+class QPainter;
 
 namespace tv {
 
@@ -40,6 +41,10 @@ QColor ToQColor(TColor c);
 // Font sizes are points at 96 DPI: the pixel size of a point size, so texts
 // fit the stored pixel boxes on any screen.
 int PointsToPixels(double points);
+// The round look of pipes and bars: lines 0..across, lighter toward the
+// middle (Lighting over half, Darking over half2 from the middle on), each
+// `along` long; rows when `rows`, else columns.
+void DrawShadedLines(QPainter &p, TColor base, int across, int half, int half2, bool rows, int along);
 
 class TAbra : public QWidget {
     Q_OBJECT

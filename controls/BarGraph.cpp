@@ -169,18 +169,7 @@ void TBarGraph::DrawScale()
         const int T = FHorizontal ? s.height() : s.width();
         const int half = T / 2, half2 = FHorizontal ? T / 2 : (T + 1) / 2;
         QPainter p(&ScaleBmp);
-        for (int i = 0; i <= T; ++i) {
-            TColor c = base;
-            if (i < half)
-                Lighting(c, i, half);
-            else
-                Darking(c, i - half, half2);
-            p.setPen(ToQColor(c));
-            if (FHorizontal)
-                p.drawLine(0, i, s.width(), i);
-            else
-                p.drawLine(i, 0, i, s.height());
-        }
+        DrawShadedLines(p, base, T, half, half2, FHorizontal, FHorizontal ? s.width() : s.height());
     });
 }
 

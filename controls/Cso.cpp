@@ -114,29 +114,10 @@ void TCso::DrawBackGround(QPainter &p)
     const TColor c0 = BaseColor();
     p.setRenderHint(QPainter::Antialiasing, false);
     const bool vert = vertical();
-    if (!vert) {
-        const int half = H / 2;
-        for (int i = 0; i <= H; ++i) {
-            TColor c = c0;
-            if (i < half)
-                Lighting(c, i, half);
-            else
-                Darking(c, i - half, half);
-            p.setPen(ToQColor(c));
-            p.drawLine(0, i, W, i);
-        }
-    } else {
-        const int half = W / 2, half2 = (W + 1) / 2;
-        for (int i = 0; i <= W; ++i) {
-            TColor c = c0;
-            if (i < half)
-                Lighting(c, i, half);
-            else
-                Darking(c, i - half, half2);
-            p.setPen(ToQColor(c));
-            p.drawLine(i, 0, i, H);
-        }
-    }
+    if (!vert)
+        DrawShadedLines(p, c0, H, H / 2, H / 2, true, W);
+    else
+        DrawShadedLines(p, c0, W, W / 2, (W + 1) / 2, false, H);
     Folyam.clear();
     if (!FFolyik)
         return;
