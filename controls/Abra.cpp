@@ -326,7 +326,7 @@ void TAbra::rebuild()
         DrawBackGround(p);
     }
     // The free area keeps the page colour and is keyed out.
-    const QRgb key = back.rgb();
+    const QRgb key = ToQColor(KeyColor()).rgb();   // the figure may have chosen its key while drawing
     for (int y = 0; y < BackGround.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(BackGround.scanLine(y));
         for (int x = 0; x < BackGround.width(); ++x)
