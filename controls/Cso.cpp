@@ -8,10 +8,7 @@ namespace tv {
 
 TCso::TCso(QWidget *parent) : TAbra(parent)
 {
-    Guard(" proc: TCso.Create name: ", [&] {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        FInterval = CsoSpeedOf(FSebesseg).period;
-    });
+    Guard(" proc: TCso.Create name: ", [&] { FInterval = CsoSpeedOf(FSebesseg).period; });
 }
 
 TCso::~TCso()

@@ -5,10 +5,7 @@
 
 namespace tv {
 
-TIv::TIv(QWidget *parent) : TCso(parent)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
+TIv::TIv(QWidget *parent) : TCso(parent) {}
 
 void TIv::SetIrany(int v)
 {
