@@ -5,6 +5,7 @@
 #include "app/ui/Application.h"
 #include "app/ui/MainFormView.h"
 #include "app/ui/WidgetPrompt.h"
+#include "controls/TorzsEditDialog.h"
 #include "common/IniFile.h"
 #include "common/Splash.h"
 #include "database/Dm.h"
@@ -41,6 +42,9 @@ int main(int argc, char *argv[])
     if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
         SetUserPrompt(&prompt);
 
+    TWidgetRecordEditor recordEditor;
+    SetRecordEditorHook(&recordEditor);
+
     TMainForm mainForm(params);
     TMainFormView view(&mainForm);
     view.FormCreate();
@@ -48,6 +52,7 @@ int main(int argc, char *argv[])
 
     TDm dm;
     dm.Vars = mainForm.Vars;
+    dm.MainWindow = &mainForm;
     dm.ColorSchemaList = mainForm.ColorSchemaList;
     dm.DataModuleCreate();
     // The alarm window joins here when the alarm subsystem exists.
@@ -55,6 +60,7 @@ int main(int argc, char *argv[])
     view.show();
     const int rc = app.exec();
     SetSplashReceiver({});
+    SetRecordEditorHook(nullptr);
     SetUserPrompt(nullptr);
     return rc;
 }
