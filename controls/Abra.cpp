@@ -117,6 +117,22 @@ QColor ToQColor(TColor c) { return QColor::fromRgb(ColorToRgba(c) | 0xFF000000u)
 
 int PointsToPixels(double points) { return int(Round(points * 96.0 / 72.0)); }
 
+void DrawShadedLines(QPainter &p, TColor base, int across, int half, int half2, bool rows, int along)
+{
+    for (int i = 0; i <= across; ++i) {
+        TColor c = base;
+        if (i < half)
+            Lighting(c, i, half);
+        else
+            Darking(c, i - half, half2);
+        p.setPen(ToQColor(c));
+        if (rows)
+            p.drawLine(0, i, along, i);
+        else
+            p.drawLine(i, 0, i, along);
+    }
+}
+
 qint64 TAbra::TotalRebuilds() { return g_rebuilds; }
 
 TAbra::TAbra(QWidget *parent) : QWidget(parent), FAbraColor(0x808080)
@@ -303,14 +319,14 @@ void TAbra::RestoreOrigin(int ScrollX, int ScrollY)
 void TAbra::rebuild()
 {
     BackGround = QImage(width(), height(), QImage::Format_ARGB32);
-    const QColor back = ToQColor(MapBackColor);
+    const QColor back = ToQColor(KeyColor());
     BackGround.fill(back);
     {
         QPainter p(&BackGround);
         DrawBackGround(p);
     }
     // The free area keeps the page colour and is keyed out.
-    const QRgb key = back.rgb();
+    const QRgb key = ToQColor(KeyColor()).rgb();   // the figure may have chosen its key while drawing
     for (int y = 0; y < BackGround.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(BackGround.scanLine(y));
         for (int x = 0; x < BackGround.width(); ++x)

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QTimer;
+class QPainter;
 
 namespace tv {
 
@@ -40,6 +41,10 @@ QColor ToQColor(TColor c);
 // Font sizes are points at 96 DPI: the pixel size of a point size, so texts
 // fit the stored pixel boxes on any screen.
 int PointsToPixels(double points);
+// The round look of pipes and bars: lines 0..across, lighter toward the
+// middle (Lighting over half, Darking over half2 from the middle on), each
+// `along` long; rows when `rows`, else columns.
+void DrawShadedLines(QPainter &p, TColor base, int across, int half, int half2, bool rows, int along);
 
 class TAbra : public QWidget {
     Q_OBJECT
@@ -101,6 +106,9 @@ protected:
     virtual const char *PaintLabel() const { return " proc: TAbra.Paint   name: "; }
     // Moving parts drawn over the cached image.
     virtual void DrawMoving(QPainter &p) {}
+    // The colour the cached image starts filled with and that is keyed out
+    // (the page colour; the bend keys black).
+    virtual TColor KeyColor() const { return MapBackColor; }
     void DoChange();
     void Invalidate() { BitmapsOk = false; update(); }
     // Stores a changed value of the look and invalidates the cached image.
@@ -133,10 +141,12 @@ protected:
     bool OriginOk = false;
     bool BlinkState = false;
 
-private:
+    // Rebuilds BackGround through DrawBackGround (figures with a paint of their own).
     void rebuild();
     void DrawLight(QPainter &p);
     void DrawErrorFlag(QPainter &p);
+
+private:
     void timerTick();
 
     QTimer *timer_ = nullptr;   // exists only while the figure blinks or animates

@@ -1,0 +1,122 @@
+#include "FigureTestUtil.h"
+#include "controls/BlinkImage.h"
+#include <QApplication>
+#include <gtest/gtest.h>
+
+using namespace tv;
+using figtest::Page;
+using figtest::pixelNear;
+
+namespace {
+QImage halves(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(qRgb(0, 0, 255));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w / 2; ++x)
+            img.setPixel(x, y, qRgb(255, 0, 0));
+    return img;
+}
+} // namespace
+
+TEST(ImageMath, PeriodsAndKey)
+{
+    struct Case { int speed, period; };
+    for (const Case c : {Case{3, 300}, Case{0, 50}, Case{-3, 300}, Case{100, 10000}})
+        EXPECT_EQ(ImagePeriod(c.speed), c.period) << c.speed;
+    QImage img(3, 1, QImage::Format_RGB32);
+    img.setPixel(0, 0, qRgb(0x6C, 0x6C, 0x6C));
+    img.setPixel(1, 0, qRgb(0x94, 0x94, 0x94));
+    img.setPixel(2, 0, qRgb(0x6B, 0x6B, 0x6B));
+    const QImage k = KeyOut(img, 0x808080);
+    EXPECT_EQ(qAlpha(k.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(k.pixel(1, 0)), 0);
+    EXPECT_EQ(qAlpha(k.pixel(2, 0)), 255);
+    EXPECT_EQ(qAlpha(KeyOut(img, clNone).pixel(0, 0)), 255);
+}
+
+TEST(Image, TimersKeepTheirPeriods)
+{
+    TBlinkImage i;
+    i.SetSpeed(250);
+    EXPECT_EQ(i.Speed(), 100);
+    i.SetSpeed(3);
+    i.SetMove(true);
+    EXPECT_EQ(i.AnimationInterval(), 300);
+    i.SetBlinking(1);
+    EXPECT_EQ(i.TimerInterval(), 300);   // the image blinks at its speed period
+    i.SetSpeed(0);
+    EXPECT_EQ(i.AnimationInterval(), 50);
+    EXPECT_EQ(i.TimerInterval(), 50);
+    i.SetSpeed(-3);
+    EXPECT_EQ(i.AnimationInterval(), 300);
+    i.SetMove(false);
+    EXPECT_FALSE(i.AnimationRunning());
+    EXPECT_TRUE(i.GetTimerRunning());   // blinking goes on
+    i.SetBlinking(0);
+    EXPECT_FALSE(i.GetTimerRunning());
+    i.SetFlow(ft_FlowLeft);
+    EXPECT_EQ(i.AnimationInterval(), 50);
+    i.SetFlow(42);
+    EXPECT_EQ(i.Flow(), ft_FlowLeft);
+    i.SetMirror(5);
+    EXPECT_EQ(i.Mirror(), 2);
+    i.SetMirror(-1);
+    EXPECT_EQ(i.Mirror(), 0);
+}
+
+TEST(Image, FramesAndFlow)
+{
+    Page pg;
+    auto *i = new TBlinkImage(&pg.page);
+    i->SetBounds(0, 0, 40, 20);
+    QImage img = pg.grab(i);   // an empty slot: nothing but the page
+    EXPECT_TRUE(pixelNear(img, 20, 10, 0x208020, 0));
+
+    i->LoadFromBitmap(halves(40, 20), 0, clNone);
+    i->SetSpeed(5);
+    i->SetFlow(ft_FlowLeft);
+    img = pg.grab(i);
+    EXPECT_TRUE(pixelNear(img, 12, 10, 0xFF0000));
+    EXPECT_TRUE(pixelNear(img, 35, 10, 0x0000FF));
+    i->AnimationEvent();
+    i->AnimationEvent();
+    img = pg.grab(i);
+    EXPECT_TRUE(pixelNear(img, 12, 10, 0x0000FF));
+    EXPECT_TRUE(pixelNear(img, 35, 10, 0xFF0000));
+
+    // Slots grow on demand; a bad index shows frame 0 unless animating.
+    QImage green(40, 20, QImage::Format_RGB32);
+    green.fill(qRgb(0, 255, 0));
+    i->SetFlow(ft_FlowNone);
+    i->LoadFromBitmap(green, 4, clNone);
+    EXPECT_EQ(i->ImageCount(), 5);
+    EXPECT_TRUE(i->Frame(2).isNull());
+    i->SetImageIndex(7);
+    img = pg.grab(i);
+    EXPECT_EQ(i->ImageIndex(), 0);
+    EXPECT_TRUE(pixelNear(img, 5, 10, 0xFF0000));
+    i->SetImageIndex(7);
+    i->SetMove(true);
+    img = pg.grab(i);
+    EXPECT_TRUE(pixelNear(img, 5, 10, 0x00FF00));
+
+    // White is keyed out by default; an unreadable file shows its error frame.
+    QImage white(40, 20, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    i->SetMove(false);
+    i->LoadFromBitmap(white, 0, 0xFFFFFF);
+    i->SetImageIndex(0);
+    img = pg.grab(i);
+    EXPECT_TRUE(pixelNear(img, 5, 10, 0x208020, 0));
+    i->LoadFromFile("/nonexistent/kep.png", 0, clNone);
+    EXPECT_FALSE(i->Frame(0).isNull());
+    EXPECT_EQ(i->FileName(), "/nonexistent/kep.png");
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
