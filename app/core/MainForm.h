@@ -187,8 +187,7 @@ public:
     bool WritePLCMore(int PlcID, quint16 FCode, quint16 WordNo, std::span<const quint16> Values) override;
     bool GetPlcWordOrder(int plcId, TWordOrder &order) override;
     QList<PlcWindowState> PlcWindows() override;
-    // The cycle: the 20 ms tick, WM_READREGS and WM_AFTERSCAN.
-    void Timer1Timer();
+    // The cycle: WM_READREGS and WM_AFTERSCAN.
     void ReadRegs();
     void WMAfterScan(int WParam);
     bool AfterScanForced = false;

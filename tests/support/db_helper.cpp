@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -49,6 +50,9 @@ int main(int argc, char *argv[])
                 std::printf("ready\n");
                 std::fflush(stdout);
             }
+            // As the logger does, with a breath between commits: a loop with
+            // none starves every reader on a loaded machine.
+            QThread::usleep(500);
         }
     }
     return 2;
