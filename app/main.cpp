@@ -1,11 +1,16 @@
 // The program block of Tarvolin: single-instance check, then the main
 // window, the data module and the alarm window in this order.
+#include "app/alarms/AlarmForm.h"
+#include "app/audio/QtSoundPlayer.h"
 #include "app/core/MainForm.h"
 #include "app/core/SingleInstance.h"
 #include "app/ui/Application.h"
+#include "app/ui/AlarmFormView.h"
 #include "app/ui/MainFormView.h"
+#include "app/ui/SaveDataPCFormView.h"
 #include "app/ui/WidgetPrompt.h"
 #include "common/IniFile.h"
+#include "common/SoundHooks.h"
 #include "common/Splash.h"
 #include "database/Dm.h"
 #include <QLocale>
@@ -50,10 +55,20 @@ int main(int argc, char *argv[])
     dm.Vars = mainForm.Vars;
     dm.ColorSchemaList = mainForm.ColorSchemaList;
     dm.DataModuleCreate();
-    // The alarm window joins here when the alarm subsystem exists.
+
+    TAlarmForm alarmForm;
+    TAlarmFormView alarmView(&alarmForm);
+    alarmForm.FormCreate(Dm && Dm->SettingsT && Dm->SettingsT->Active()
+                         && Dm->SettingsT->FieldByName(QStringLiteral("AlarmWindowStayOnTop"))->AsBoolean());
+    TQtSoundPlayer soundPlayer;
+    SetSoundPlayer(&soundPlayer);
+    // An offscreen run cannot ask: LookSaveData logs and leaves SetByPC.
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+        mainForm.ShowSaveDataPCForm = [&view] { ShowSaveDataPCFormModal(Dm->Connection, &view); };
 
     view.show();
     const int rc = app.exec();
+    SetSoundPlayer(nullptr);
     SetSplashReceiver({});
     SetUserPrompt(nullptr);
     return rc;

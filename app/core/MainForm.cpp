@@ -90,6 +90,7 @@ TMainForm::TMainForm(const QStringList &params, QObject *parent)
     Timer1->setInterval(20);
     connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
     SetErrorInfoReceiver([this](const QString &s) { WErrorInfo(s); });
+    SetupAlarmsAndLogging();
 }
 
 TMainForm::~TMainForm()
@@ -98,6 +99,7 @@ TMainForm::~TMainForm()
         MainForm = nullptr;
         SetErrorInfoReceiver({});
     }
+    TeardownAlarmsAndLogging();
     delete Calc;
     delete ColorSchemaList;
     delete Vars;

@@ -2,6 +2,7 @@
 // Each is the one place its subsystem plugs in; until then it does nothing
 // and reports nothing as done.
 #include "app/core/MainForm.h"
+#include "app/alarms/AlarmEngine.h"
 
 namespace tv {
 
@@ -13,9 +14,20 @@ void TMainForm::BeallitasokEngedelyezese() {}    // rights applied to the window
 void TMainForm::SetPlcErrors() {}                // PLC error system variables
 void TMainForm::OpenPopupMaps() {}               // maps marked OnlyPopup and NoClosePopup
 void TMainForm::SelectFirstPage() { emit activePageRequested(QStringLiteral("NevjegyTab")); }   // FindRightMap
-void TMainForm::LookSaveData() {}                // saving PC decision
 void TMainForm::ShowMonitorWindows() {}          // monitors 2 and 3
 void TMainForm::SelectOptionClick() {}           // designer selection option
 void TMainForm::Timer1Timer() {}                 // main cycle
+
+// Alarms and logging.
+QList<TPlcAlarmRef> TMainForm::PlcCommAlarms() { return {}; }   // PLC windows' communication alarms
+void TMainForm::PopupMap(bool, int) {}           // map pop-up
+void TMainForm::AlarmPassDone() {}               // RestartWaitMinutes := 0, HandleEventTimer re-armed
+void TMainForm::AddGrafikonPoint(TVar &, bool) {}   // live chart points
+void TMainForm::RefreshChartPage() {}            // WM_GRAFIKONREFRESH when the chart page shows a trend
+void TMainForm::SlideTrendWindows() {}           // trend windows of map charts and pop-ups
+void TMainForm::EventRefreshTimerTimer() { EventRefreshTimer->stop(); }   // event list reload
+void TMainForm::MakeEmail(const QString &) {}    // alarm mail into the mail queue
+void QueueCall(std::optional<int>, std::optional<int>, bool, bool, const QString &, const QString &,
+               TDateTime) {}                     // telephone queue
 
 } // namespace tv

@@ -153,6 +153,7 @@ void TMainFormView::FormCreate()
     LogoBox->repaint();
     Version->setText(GetVersionString());
     DateLabel->setText(ExeDateString());
+    CreateAlarmPanes();
 }
 
 void TMainFormView::showEvent(QShowEvent *e)

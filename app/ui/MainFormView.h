@@ -13,6 +13,7 @@ namespace tv {
 
 class TMainForm;
 class TLogoBox;
+class TAlarmLinesView;
 
 class TMainFormView : public QMainWindow {
     Q_OBJECT
@@ -33,6 +34,9 @@ public:
     QLabel *Version;
     QLabel *DateLabel;
     TLogoBox *LogoBox = nullptr;
+    // The alarm and event panes (their place on the pages comes later).
+    TAlarmLinesView *AlarmsMemo = nullptr;
+    TAlarmLinesView *EventsMemo = nullptr;
 
     QWidget *Page(const QString &name) const;   // a page of Pages by object name
     // The main window's image as a JPEG file (e-mail attachments).
@@ -45,6 +49,7 @@ protected:
 
 private:
     void showError(const QString &text, bool panelVisible);
+    void CreateAlarmPanes();   // MainFormViewAlarms.cpp
     TMainForm *core_;
     bool shownOnce_ = false;
 };
