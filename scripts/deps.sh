@@ -8,6 +8,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libmodbus-dev socat libmuparser-dev
   clang libclang-rt-14-dev
+  qt6-multimedia-dev gstreamer1.0-plugins-good libxlsxwriter-dev libsqlite3-dev
+  python3-openpyxl pulseaudio pulseaudio-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
