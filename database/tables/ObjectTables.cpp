@@ -92,7 +92,13 @@ bool CheckSavedTable(TConnection *data, QSet<QString> &existingLower, const TSav
     const QString table = SavedTableName(need.varId);
     const SqlDialect &dialect = data->Dialect();
     if (!existingLower.contains(table.toLower())) {
-        const QString sql = CreateTableSql(table, SavedTableFields(need), dialect);
+        QString sql = CreateTableSql(table, SavedTableFields(need), dialect);
+        // SQLite keeps an AUTOINCREMENT counter per table in sqlite_sequence,
+        // which has no index: with thousands of log tables every insert would
+        // scan it. A log row's key is never given to a variable, so the plain
+        // row key (highest + 1) serves.
+        if (!dialect.isSqlServer())
+            sql.replace(QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT "), QStringLiteral(" INTEGER PRIMARY KEY "));
         try {
             data->Execute(sql);
             existingLower.insert(table.toLower());
