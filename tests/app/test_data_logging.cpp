@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -261,6 +262,39 @@ TEST(StackExport, NameRuleAndXlsxReadBack)
         << QString::fromUtf8(py.readAllStandardError()).toStdString();
     IniFile().WriteString("STACK", "FileName", pf.path("x/y.xlsx"));
     EXPECT_EQ(StackExportFileName(4, "1", "2"), pf.path("x/y.xlsx"));
+}
+
+TEST(LoggingRobustness, KillDuringLoggingLosesNoCommittedRow)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/KillData.mdb";
+    QProcess child;
+    child.start(LOGGING_CHILD, {file});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    int last = 0;
+    QByteArray out;
+    while (last < 30 && child.waitForReadyRead(20000)) {
+        out += child.readAllStandardOutput();
+        const QList<QByteArray> lines = out.split('\n');
+        for (const QByteArray &l : lines)
+            if (l.startsWith("committed "))
+                last = qMax(last, l.mid(10).toInt());
+    }
+    ASSERT_GE(last, 30);
+    child.kill();   // SIGKILL, mid-transaction most likely
+    child.waitForFinished(10000);
+    // Whatever it printed after the last read was committed too; what was read counts.
+    TConnection c("killcheck");
+    c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file);
+    c.Open();
+    EXPECT_EQ(c.ScalarValue("PRAGMA integrity_check").toString(), "ok");
+    for (int id = 1; id <= 50; ++id) {
+        const QString t = "Saved" + QString::number(id);
+        EXPECT_GE(c.ScalarValue("SELECT COUNT(*) FROM " + t + " WHERE AValue <= " + QString::number(last)).toInt(),
+                  last)
+            << t.toStdString();
+    }
+    c.Close();
 }
 
 } // namespace
