@@ -7,6 +7,7 @@ PACKAGES=(
   unixodbc-dev tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev
   libmodbus-dev socat libmuparser-dev
+  iputils-ping
   clang libclang-rt-14-dev
   qt6-multimedia-dev gstreamer1.0-plugins-good libxlsxwriter-dev libsqlite3-dev
   python3-openpyxl pulseaudio pulseaudio-utils

@@ -12,11 +12,9 @@
 
 namespace tv {
 
-TQtSoundPlayer::TQtSoundPlayer(QObject *parent) : QObject(parent)
-{
-    Setup(alarm_, true);
-    Setup(once_, false);
-}
+// The Qt Multimedia objects are made at the first play: a start-up without
+// sounds does not wait for the media framework.
+TQtSoundPlayer::TQtSoundPlayer(QObject *parent) : QObject(parent) {}
 
 TQtSoundPlayer::~TQtSoundPlayer()
 {
@@ -25,6 +23,8 @@ TQtSoundPlayer::~TQtSoundPlayer()
 
 void TQtSoundPlayer::Setup(Channel &ch, bool repeated)
 {
+    if (ch.wav)
+        return;
     ch.wav = new QSoundEffect(this);
     ch.media = new QMediaPlayer(this);
     ch.output = new QAudioOutput(this);
@@ -77,6 +77,7 @@ bool TQtSoundPlayer::Usable(const QString &file)
 
 bool TQtSoundPlayer::Start(Channel &ch, const QString &file)
 {
+    Setup(ch, &ch == &alarm_);
     Stop(ch);
     if (!Usable(file))
         return false;
@@ -127,6 +128,8 @@ void TQtSoundPlayer::Ended(Channel &ch, bool repeated)
 void TQtSoundPlayer::Stop(Channel &ch)
 {
     ch.active = false;
+    if (!ch.wav)
+        return;
     ch.wav->stop();
     ch.media->stop();
 }

@@ -3,6 +3,8 @@
 // (TMainFormView) shows it; every subsystem reaches it as `MainForm`.
 
 #include "common/DelphiFmt.h"
+#include "database/vars/Var.h"
+#include "plc/PlcHost.h"
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -43,7 +45,7 @@ class TDataSet;
 // name shows "ID:" + its ID.
 QStringList ChartTabCaptions(TDataSet &grafikon);
 
-class TMainForm : public QObject {
+class TMainForm : public QObject, public TPlcHost, public TPlcWriter {
     Q_OBJECT
 public:
     explicit TMainForm(const QStringList &params = {}, QObject *parent = nullptr);
@@ -131,6 +133,49 @@ public:
     // The chooser of the saving PC (TSaveDataPCForm), installed by the window
     // layer; without it LookSaveData logs and leaves SetByPC as it is.
     std::function<void()> ShowSaveDataPCForm;
+    // --- PLC and port lists (MainFormPlc.cpp) ------------------------------------
+    void CreatePLCList();
+    void ClearPortPlcList();
+    TPlcForm *GetPLCForm(int PlcID) const;
+    TPortForm *GetPortForm(int PlcID) const;
+    bool WritePLC(int PlcID, int FCode, int WordNo, int BitNo, int Value) override;
+    bool WritePLCMore(int PlcID, quint16 FCode, quint16 WordNo, std::span<const quint16> Values) override;
+    bool GetPlcWordOrder(int plcId, TWordOrder &order) override;
+    QList<PlcWindowState> PlcWindows() override;
+    void ReadRegs();
+    void WMAfterScan(int WParam);
+    bool AfterScanForced = false;
+    TDateTime LastTick = 0;
+    // The status bar: one panel per PLC plus the last one for messages.
+    struct TStatusPanel {
+        QString Text;
+        int Width = 0;
+    };
+    QList<TStatusPanel> StatusPanels;
+    int StatusInfoHeight = 0;     // 0: the bar's own height
+    int ScreenWidth = 1920;       // set by the window layer
+    void StatusInfoSizeing();
+    // Fill colour of a panel (QRgb); false when it gets no fill.
+    bool StatusInfoDrawPanel(int index, unsigned &rgb) const;
+    // The panel under x (panel widths added from the left); -1 right of the last.
+    int StatusPanelAt(int x) const;
+    void StatusInfoDblClick(int x);
+    void PlcOpenBtnClick();
+    void PlcViewCellDblClick() { PlcOpenBtnClick(); }
+    // The cxInvisible style of a PLC grid cell: the column does not apply to
+    // the row's communication type (IP/Port, serial, FINS header columns).
+    static bool PlcCellInvisible(const QString &column, const Variant &commTypeI);
+    // TPlcHost
+    bool PlcOnLine() const override { return CommMode == TCommMode::OnLine; }
+    bool PlcSimulator() const override { return CommMode == TCommMode::Simulator; }
+    bool PlcDesignerMode() const override { return TervezoModStatus; }
+    quint16 PlcAlarmWord() const override { return JelzoW; }
+    const QList<TPlcForm *> &PlcForms() const override { return PlcList; }
+    const QList<TPortForm *> &PortForms() const override { return PortList; }
+    void SetPlcStatusText(int panel, const QString &text) override;
+    void RepaintPlcStatus() override { emit statusInfoChanged(); }
+    void PostAfterScan(int wParam) override;
+    void PlcModBtnClick() override;
 
     // Set by the splash box receiver of the window layer.
     void SetInf(const QString &info, int pos) { emit splashInfo(info, pos); }
@@ -144,13 +189,14 @@ signals:
     void chartTabsChanged(const QStringList &captions);
     void alarmLinesChanged(bool repaint);
     void eventLinesChanged();
+    void statusInfoChanged();
+    void plcFormRequested(TPlcForm *plc);
 
 private:
     // Steps of the first activation that later subsystems provide; each is
     // its one hand-over point.
     void StartModemIfEnabled();
     void CreateSpeechEngine();
-    void CreatePLCList();
     void ApplyZoom();
     void BuildChartTabs();
     void AdminStartParameter();

@@ -11,6 +11,7 @@
 #include "database/Dm.h"
 #include "database/UserEvents.h"
 #include "expression/Formula.h"
+#include "plc/PlcForm.h"
 #include <QDir>
 #include <QFileInfo>
 
@@ -173,6 +174,15 @@ QString TMainForm::AlarmExpand(const QString &text)
         AlarmEvaluate(QStringLiteral("Riasztás szöveg "), inner, failed, compiled, value);
         return !failed && compiled;
     });
+}
+
+QList<TPlcAlarmRef> TMainForm::PlcCommAlarms()
+{
+    QList<TPlcAlarmRef> l;
+    for (TPlcForm *plc : PlcList)
+        l << TPlcAlarmRef{plc->DmPlcTName(), plc->Settings.ALarmOut, plc->PlcError, &plc->UjRiasztas,
+                          &plc->RiasztasTorles, &plc->AlarmTime};
+    return l;
 }
 
 void TMainForm::HandleAlarms()

@@ -8,7 +8,6 @@ namespace tv {
 
 void TMainForm::StartModemIfEnabled() {}         // GSM modem
 void TMainForm::CreateSpeechEngine() {}          // speech
-void TMainForm::CreatePLCList() {}               // PLC and port objects
 void TMainForm::CreateTreesAndPages() {}         // CreateTree, PagesPageChanging, cxMapPagesChange, FindGrafikonIDs
 void TMainForm::BeallitasokEngedelyezese() {}    // rights applied to the window
 void TMainForm::SetPlcErrors() {}                // PLC error system variables
@@ -16,10 +15,10 @@ void TMainForm::OpenPopupMaps() {}               // maps marked OnlyPopup and No
 void TMainForm::SelectFirstPage() { emit activePageRequested(QStringLiteral("NevjegyTab")); }   // FindRightMap
 void TMainForm::ShowMonitorWindows() {}          // monitors 2 and 3
 void TMainForm::SelectOptionClick() {}           // designer selection option
-void TMainForm::Timer1Timer() {}                 // main cycle
+void TMainForm::WMAfterScan(int WParam) { Q_UNUSED(WParam); AfterScanForced = false; }   // after-scan pass
+void TMainForm::PlcModBtnClick() {}              // PLC edit dialog (settings)
 
 // Alarms and logging.
-QList<TPlcAlarmRef> TMainForm::PlcCommAlarms() { return {}; }   // PLC windows' communication alarms
 void TMainForm::PopupMap(bool, int) {}           // map pop-up
 void TMainForm::AlarmPassDone() {}               // RestartWaitMinutes := 0, HandleEventTimer re-armed
 void TMainForm::AddGrafikonPoint(TVar &, bool) {}   // live chart points
