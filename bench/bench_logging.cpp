@@ -133,6 +133,33 @@ void BM_SqliteRawBoundInserts(benchmark::State &state)
 }
 BENCHMARK(BM_SqliteRawBoundInserts)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// A restart over existing log tables: the table check (one catalogue query)
+// and the last rows, batched (0) beside one query per table (1).
+void BM_RestartLogTables(benchmark::State &state)
+{
+    LogFile &f = LogFile::Get();
+    std::vector<TVar *> vars;
+    for (int i = 0; i < f.vars.Count(); ++i)
+        vars.push_back(f.vars.Items(i));
+    for (auto _ : state) {
+        QStringList names = f.conn.TableNames();
+        QSet<QString> existing;
+        for (const QString &n : names)
+            existing.insert(n.toLower());
+        const QHash<QString, unsigned> links = SavedLinkColumns(&f.conn);
+        for (int id = 1; id <= f.n; ++id)
+            CheckSavedTable(&f.conn, existing, TSavedTableNeed{id, 0, {0, 0, 0}}, &links);
+        if (state.range(0) == 0) {
+            ResetSavedDataBatch(&f.conn, vars);
+        } else {
+            for (TVar *v : vars)
+                v->ResetSavedData(&f.conn);
+        }
+    }
+}
+BENCHMARK(BM_RestartLogTables)->Arg(0)->Arg(1)->ArgNames({"perTable"})->Unit(benchmark::kMillisecond)
+    ->Iterations(2)->UseRealTime();
+
 // Log tables of a first start: the start-up's walk beside a bare loop.
 void BM_CreateLogTables(benchmark::State &state)
 {
@@ -165,11 +192,13 @@ void BM_CreateLogTables(benchmark::State &state)
 }
 BENCHMARK(BM_CreateLogTables)->Arg(0)->Arg(1)->ArgNames({"bare"})->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The alarm pass over 10 000 conditions; range(0) switch-ons per pass.
+// The alarm pass over 10 000 conditions; range(0) switch-ons per pass
+// (-1: none, and the evaluator answers at once: the engine's own share).
 void BM_AlarmPass(benchmark::State &state)
 {
     const int conditions = 10000;
-    const int switching = int(state.range(0));
+    const bool engineOnly = state.range(0) < 0;
+    const int switching = std::max(0, int(state.range(0)));
     TMemTable x("EventXT");
     x.SetFieldDefs({IntField("ID"), IntField("EventGroupID"), MemoField("ExpOn"), TextField("StrOn", 250),
                     MemoField("ExpOff"), TextField("StrOff", 250), BoolField("AlarmOn"), IntField("AlarmOnScan"),
@@ -200,6 +229,8 @@ void BM_AlarmPass(benchmark::State &state)
     e.StoreConnection = &conn;
     int s = 0;
     e.Hooks.Evaluate = [&](const QString &, const QString &expr) {
+        if (engineOnly)
+            return TEvalResult{};
         if (expr.startsWith(QLatin1Char('S')))
             return EvaluateWithFormula(calc, s ? QStringLiteral("1>0") : QStringLiteral("0>1"));
         return EvaluateWithFormula(calc, expr);
@@ -213,7 +244,7 @@ void BM_AlarmPass(benchmark::State &state)
     }
     state.counters["conditions"] = conditions;
 }
-BENCHMARK(BM_AlarmPass)->Arg(0)->Arg(1000)->ArgNames({"switching"})->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_AlarmPass)->Arg(-1)->Arg(0)->Arg(1000)->ArgNames({"switching"})->Unit(benchmark::kMillisecond)
     ->Iterations(20)->UseRealTime();
 
 } // namespace

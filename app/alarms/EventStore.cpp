@@ -5,9 +5,15 @@
 #include "database/dataset/Variant.h"
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 #include <vector>
 
 namespace tv {
+
+// Statements prepared once per flush.
+struct TEventStore::Prepared {
+    std::optional<QSqlQuery> event, link, alarm;
+};
 
 namespace {
 QVariant TimeValue(TDateTime t) { return Variant::fromDateTime(t).toQVariant(); }
@@ -59,15 +65,19 @@ void TEventStore::Push(Row r)
     }
 }
 
-void TEventStore::WriteRow(TConnection *conn, Row &r, bool sqlServer)
+void TEventStore::WriteRow(TConnection *conn, Row &r, bool sqlServer, Prepared &p)
 {
-    QSqlQuery q;
+    auto prepared = [&](std::optional<QSqlQuery> &q, const QString &sql) -> QSqlQuery & {
+        if (!q)
+            q = conn->Prepare(sql);
+        return *q;
+    };
     switch (r.kind) {
     case Kind::EventOn:
     case Kind::EventOff: {
         const bool on = r.kind == Kind::EventOn;
         const qint64 link = !on && r.id ? r.id->ID : 0;
-        q = conn->Prepare(EventInsertSql(conn->Dialect()));
+        QSqlQuery &q = prepared(p.event, EventInsertSql(conn->Dialect()));
         q.addBindValue(TimeValue(r.time));
         q.addBindValue(r.text);
         q.addBindValue(r.groupId);
@@ -81,7 +91,7 @@ void TEventStore::WriteRow(TConnection *conn, Row &r, bool sqlServer)
             QVariant key = sqlServer ? (q.next() ? q.value(0) : QVariant()) : q.lastInsertId();
             r.id->ID = key.toLongLong();
         } else if (link > 0) {
-            QSqlQuery u = conn->Prepare(LinkUpdateSql());
+            QSqlQuery &u = prepared(p.link, LinkUpdateSql());
             u.addBindValue(link);
             u.addBindValue(link);
             if (!u.exec())
@@ -89,8 +99,8 @@ void TEventStore::WriteRow(TConnection *conn, Row &r, bool sqlServer)
         }
         return;
     }
-    case Kind::Alarm:
-        q = conn->Prepare(AlarmInsertSql());
+    case Kind::Alarm: {
+        QSqlQuery &q = prepared(p.alarm, AlarmInsertSql());
         q.addBindValue(TimeValue(r.time));
         q.addBindValue(r.text);
         q.addBindValue(r.alarm ? QVariant(int(*r.alarm)) : NullInt());
@@ -99,6 +109,7 @@ void TEventStore::WriteRow(TConnection *conn, Row &r, bool sqlServer)
         if (!q.exec())
             throw EDatabaseError(q.lastError().text());
         return;
+    }
     }
 }
 
@@ -119,6 +130,7 @@ bool TEventStore::Flush(TConnection *conn, const std::function<void(const QStrin
     const bool sqlServer = conn->Dialect().isSqlServer();
     // IDs handed out inside a transaction that is rolled back are void.
     std::vector<std::pair<TEventRowId *, qint64>> given;
+    Prepared prepared;
     size_t i = 0;
     try {
         conn->BeginTrans();
@@ -132,7 +144,7 @@ bool TEventStore::Flush(TConnection *conn, const std::function<void(const QStrin
             const qint64 before = r.kind == Kind::EventOn ? r.id->ID : 0;
             if (r.kind == Kind::EventOn)
                 given.emplace_back(r.id.get(), before);
-            WriteRow(conn, r, sqlServer);
+            WriteRow(conn, r, sqlServer, prepared);
         }
         conn->CommitTrans();
     } catch (const std::exception &e) {

@@ -58,8 +58,9 @@ private:
         std::optional<int> userId;
         std::shared_ptr<TEventRowId> id;    // EventOn: its own; EventOff: the switch-on row's
     };
+    struct Prepared;
     void Push(Row r);
-    void WriteRow(TConnection *conn, Row &r, bool sqlServer);
+    void WriteRow(TConnection *conn, Row &r, bool sqlServer, Prepared &p);
     std::deque<Row> rows_;
     bool droppedReported_ = false;
 };

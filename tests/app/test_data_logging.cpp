@@ -185,6 +185,25 @@ TEST_F(DataLoggingTest, TextThatIsNoNumberIsReportedOnce)
     EXPECT_EQ(errors.size(), 1);
 }
 
+TEST_F(DataLoggingTest, LastRowsOfManyTablesAreReadInChunks)
+{
+    TVar *a = Var(1, 0);
+    TVar *empty = Var(2, 0);
+    TVar *missing = Var(3, 0);
+    p.dm->ConnectData->Execute("INSERT INTO Saved1 (Idopont, AValue) VALUES ('2026-05-01 10:00:00', 1), "
+                               "('2026-05-01 11:00:00.250', 2.5)");
+    p.dm->ConnectData->Execute("DROP TABLE Saved3");
+    for (TVar *v : {a, empty, missing}) {
+        v->LastSavedValue = 9.0;
+        v->LastSavedTime = 1;
+    }
+    ResetSavedDataBatch(p.dm->ConnectData, {a, empty, missing}, 2);
+    EXPECT_EQ(a->LastSavedValue, TVarValue(2.5));
+    EXPECT_EQ(FormatDateTime("YYYY-MM-DD HH:NN:SS.ZZZ", a->LastSavedTime), "2026-05-01 11:00:00.250");
+    EXPECT_TRUE(empty->LastSavedValue.IsNull());
+    EXPECT_EQ(missing->LastSavedValue, TVarValue(9.0));   // a missing table keeps what there is
+}
+
 TEST_F(DataLoggingTest, StackRowsOncePerNewKey)
 {
     TConnection *d = p.dm->Connection;
