@@ -184,6 +184,8 @@ void TAlarmEngine::LoadConditions(TDataSet &eventXT)
         c.ReCanAlarmMin = OptInt(eventXT, r, reCan);
         c.MapID = OptInt(eventXT, r, mapId);
         c.Inactive = Bool(eventXT, r, inactive);
+        c.ContextOn = QStringLiteral("EseményID:") + QString::number(c.ID) + QStringLiteral(" On:") + c.ExpOn;
+        c.ContextOff = QStringLiteral("EseményID:") + QString::number(c.ID) + QStringLiteral(" Off:") + c.ExpOff;
         conds_.push_back(std::move(c));
     }
 }
@@ -194,9 +196,7 @@ bool TAlarmEngine::EvalCondition(TEventCond &c, bool off, bool &value)
     QString &bad = off ? c.BadOff : c.BadOn;
     if (!bad.isNull() && bad == exp)
         return false;   // reported once; skipped until the text changes
-    const QString context = QStringLiteral("EseményID:") + QString::number(c.ID)
-                            + (off ? QStringLiteral(" Off:") : QStringLiteral(" On:")) + exp;
-    const TEvalResult r = Hooks.Evaluate ? Hooks.Evaluate(context, exp) : TEvalResult{};
+    const TEvalResult r = Hooks.Evaluate ? Hooks.Evaluate(off ? c.ContextOff : c.ContextOn, exp) : TEvalResult{};
     if (!r.Compiled) {
         bad = exp;
         Report(QStringLiteral("Hiba esemény feltétel kezelésekor. ID: ") + QString::number(c.ID)

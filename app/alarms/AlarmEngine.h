@@ -65,6 +65,8 @@ struct TEventCond {
     QString LastMsg;
     // Texts that did not compile: reported once, skipped until they change.
     QString BadOn, BadOff;
+    // The evaluation's context texts, made once per definition.
+    QString ContextOn, ContextOff;
 };
 
 // The communication alarm state of one PLC window.
