@@ -8,14 +8,24 @@
 
 namespace tv {
 
-void TMainForm::AdatMentes()
+namespace {
+// The logger works on the data module's current connections and this PC's role.
+bool BindLogger(TDataLogger &log, TVars *vars)
 {
     if (!Dm)
+        return false;
+    log.Vars = vars;
+    log.Data = Dm->ConnectData;
+    log.Design = Dm->Connection;
+    log.SavingPC = IsSavingPC(Dm->SetByPCT);
+    return true;
+}
+} // namespace
+
+void TMainForm::AdatMentes()
+{
+    if (!BindLogger(*Logger, Vars))
         return;
-    Logger->Vars = Vars;
-    Logger->Data = Dm->ConnectData;
-    Logger->Design = Dm->Connection;
-    Logger->SavingPC = IsSavingPC(Dm->SetByPCT);
     Logger->OldMin = OldMin;   // set by the first activation
     Logger->AdatMentes();
     OldMin = Logger->OldMin;
@@ -23,12 +33,8 @@ void TMainForm::AdatMentes()
 
 void TMainForm::SaveStack()
 {
-    if (!Dm)
-        return;
-    Logger->Vars = Vars;
-    Logger->Data = Dm->ConnectData;
-    Logger->Design = Dm->Connection;
-    Logger->SaveStack();
+    if (BindLogger(*Logger, Vars))
+        Logger->SaveStack();
 }
 
 void TMainForm::LookSaveData()
