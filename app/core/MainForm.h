@@ -5,6 +5,7 @@
 #include "common/DelphiFmt.h"
 #include "database/vars/Var.h"
 #include "plc/PlcHost.h"
+#include "maps/runtime/MapControls.h"
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -24,6 +25,7 @@ class TPortForm;
 class TAlarmEngine;
 class TDataLogger;
 struct TPlcAlarmRef;
+class TMapScreens;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
 enum class TCommMode { OffLine, OnLine, Simulator };
@@ -176,6 +178,17 @@ public:
     void RepaintPlcStatus() override { emit statusInfoChanged(); }
     void PostAfterScan(int wParam) override;
     void PlcModBtnClick() override;
+    // --- map pages (MainFormMaps.cpp) -----------------------------------------
+    TMapControls MapControls;
+    TClockControls ClockControls;
+    TMapScreens *MapScreens = nullptr;   // installed by the window layer; not owned
+    // Sets the zoom and rebuilds every map page; 0 or below is refused.
+    void SetZoom(double Percent);
+    void TerkepFrissites();
+    void cxMapPagesChange();
+    // The one place the map screens evaluate an expression.
+    double MapCalcValueOf(const QString &OName, const QString &VName, QString &ErrorText, const QString &Expression);
+    bool FindRightMap();
 
     // Set by the splash box receiver of the window layer.
     void SetInf(const QString &info, int pos) { emit splashInfo(info, pos); }

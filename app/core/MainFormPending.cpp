@@ -8,12 +8,10 @@ namespace tv {
 
 void TMainForm::StartModemIfEnabled() {}         // GSM modem
 void TMainForm::CreateSpeechEngine() {}          // speech
-void TMainForm::CreateTreesAndPages() {}         // CreateTree, PagesPageChanging, cxMapPagesChange, FindGrafikonIDs
+void TMainForm::CreateTreesAndPages() { cxMapPagesChange(); }   // CreateTree, PagesPageChanging, FindGrafikonIDs
 void TMainForm::BeallitasokEngedelyezese() {}    // rights applied to the window
 void TMainForm::SetPlcErrors() {}                // PLC error system variables
 void TMainForm::OpenPopupMaps() {}               // maps marked OnlyPopup and NoClosePopup
-void TMainForm::SelectFirstPage() { emit activePageRequested(QStringLiteral("NevjegyTab")); }   // FindRightMap
-void TMainForm::ShowMonitorWindows() {}          // monitors 2 and 3
 void TMainForm::SelectOptionClick() {}           // designer selection option
 void TMainForm::WMAfterScan(int WParam) { Q_UNUSED(WParam); AfterScanForced = false; }   // after-scan pass
 void TMainForm::PlcModBtnClick() {}              // PLC edit dialog (settings)
