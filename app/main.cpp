@@ -9,6 +9,7 @@
 #include "app/ui/MainFormView.h"
 #include "app/ui/SaveDataPCFormView.h"
 #include "app/ui/WidgetPrompt.h"
+#include "controls/TorzsEditDialog.h"
 #include "common/IniFile.h"
 #include "common/SoundHooks.h"
 #include "common/Splash.h"
@@ -46,6 +47,9 @@ int main(int argc, char *argv[])
     if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
         SetUserPrompt(&prompt);
 
+    TWidgetRecordEditor recordEditor;
+    SetRecordEditorHook(&recordEditor);
+
     TMainForm mainForm(params);
     TMainFormView view(&mainForm);
     view.FormCreate();
@@ -53,6 +57,7 @@ int main(int argc, char *argv[])
 
     TDm dm;
     dm.Vars = mainForm.Vars;
+    dm.MainWindow = &mainForm;
     dm.ColorSchemaList = mainForm.ColorSchemaList;
     dm.DataModuleCreate();
 
@@ -70,6 +75,7 @@ int main(int argc, char *argv[])
     const int rc = app.exec();
     SetSoundPlayer(nullptr);
     SetSplashReceiver({});
+    SetRecordEditorHook(nullptr);
     SetUserPrompt(nullptr);
     return rc;
 }

@@ -23,7 +23,6 @@ void TMainForm::AddGrafikonPoint(TVar &, bool) {}   // live chart points
 void TMainForm::RefreshChartPage() {}            // WM_GRAFIKONREFRESH when the chart page shows a trend
 void TMainForm::SlideTrendWindows() {}           // trend windows of map charts and pop-ups
 void TMainForm::EventRefreshTimerTimer() { EventRefreshTimer->stop(); }   // event list reload
-void TMainForm::MakeEmail(const QString &) {}    // alarm mail into the mail queue
 void QueueCall(std::optional<int>, std::optional<int>, bool, bool, const QString &, const QString &,
                TDateTime) {}                     // telephone queue
 
