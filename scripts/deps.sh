@@ -7,6 +7,7 @@ PACKAGES=(
   unixodbc-dev tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev
   libmodbus-dev socat libmuparser-dev
+  libcurl4-openssl-dev python3-aiosmtpd openssl
   iputils-ping
   clang libclang-rt-14-dev
   qt6-webengine-dev qt6-pdf-dev libvlc-dev vlc-plugin-base fonts-liberation2
