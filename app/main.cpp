@@ -1,16 +1,21 @@
 // The program block of Tarvolin: single-instance check, then the main
 // window, the data module and the alarm window in this order.
+#include "app/alarms/AlarmForm.h"
+#include "app/audio/QtSoundPlayer.h"
 #include "app/core/MainForm.h"
 #include "app/core/SingleInstance.h"
 #include "app/cycle/Shutdown.h"
 #include "app/ui/Application.h"
 #include "app/ui/CycleViews.h"
+#include "app/ui/AlarmFormView.h"
 #include "app/ui/MainFormView.h"
+#include "app/ui/SaveDataPCFormView.h"
 #include "app/ui/WidgetPrompt.h"
 #include "controls/TorzsEditDialog.h"
 #include "common/ErrorLine.h"
 #include "common/IniFile.h"
 #include "common/Log.h"
+#include "common/SoundHooks.h"
 #include "common/Splash.h"
 #include "database/Dm.h"
 #include <QLocale>
@@ -75,7 +80,16 @@ int main(int argc, char *argv[])
     dm.MainWindow = &mainForm;
     dm.ColorSchemaList = mainForm.ColorSchemaList;
     dm.DataModuleCreate();
-    // The alarm window joins here when the alarm subsystem exists.
+
+    TAlarmForm alarmForm;
+    TAlarmFormView alarmView(&alarmForm);
+    alarmForm.FormCreate(Dm && Dm->SettingsT && Dm->SettingsT->Active()
+                         && Dm->SettingsT->FieldByName(QStringLiteral("AlarmWindowStayOnTop"))->AsBoolean());
+    TQtSoundPlayer soundPlayer;
+    SetSoundPlayer(&soundPlayer);
+    // An offscreen run cannot ask: LookSaveData logs and leaves SetByPC.
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+        mainForm.ShowSaveDataPCForm = [&view] { ShowSaveDataPCFormModal(Dm->Connection, &view); };
 
     view.show();
     const int rc = app.exec();
@@ -85,6 +99,7 @@ int main(int argc, char *argv[])
     WriteLog(QStringLiteral("Close program : ") + QString::number(QCoreApplication::applicationPid()));
     instance.Release();
     mainForm.FormDestroy();
+    SetSoundPlayer(nullptr);
     SetSplashReceiver({});
     SetRecordEditorHook(nullptr);
     SetUserPrompt(nullptr);

@@ -881,14 +881,16 @@ void TDm::LoadVariables()
             Vars->SetPlcTable(PlcT);
         const TRecordFieldCopy copy(*ValuesNowT, *ValuesSetsT);
         TField *value = ValuesNowT->FieldByName(QStringLiteral("Value"));
+        std::vector<TVar *> loaded;
         for (ValuesSetsT->First(); !ValuesSetsT->Eof(); ValuesSetsT->Next()) {
             if (Vars)
-                Vars->NewFromValuesSets(*ValuesSetsT)->ResetSavedData(ConnectData);
+                loaded.push_back(Vars->NewFromValuesSets(*ValuesSetsT));
             ValuesNowT->Append();
             copy.Copy(*ValuesNowT, *ValuesSetsT);
             value->SetAsFloat(0);
             ValuesNowT->Post();
         }
+        ResetSavedDataBatch(ConnectData, loaded);
         if (Vars)
             Vars->Sort();
         ValuesNowT->SetSort(QString::fromLatin1(ValuesNowSort));

@@ -212,9 +212,12 @@ void TMapPages::SetMapControlValue(TDataSet &ControlsT, TKvScrollBox *Box)
         // Values by type.
         if (type == '1') {
             if (type2 == 1) {
-                // GetEventText brings the alarm lines with the alarm subsystem.
-                if (auto *t = qobject_cast<TBlinkText *>(control))
-                    t->SetCaption(QString());
+                // The active alarm and event lines of the control's event group.
+                if (auto *t = qobject_cast<TBlinkText *>(control)) {
+                    const QString lines = core_->GetEventText(ctx.i("EventViewId")).join(QStringLiteral("\r\n"));
+                    if (t->Caption() != lines)
+                        t->SetCaption(lines);
+                }
             } else if (type2 == 6) {
                 const qint64 n = Round(calc("CaptionValue", QStringLiteral("VarText")));
                 const QStringList ls = CaptionLines(ctx.s("Caption"));

@@ -11,6 +11,8 @@ PACKAGES=(
   iputils-ping
   clang libclang-rt-14-dev
   qt6-webengine-dev qt6-pdf-dev libvlc-dev vlc-plugin-base fonts-liberation2
+  qt6-multimedia-dev gstreamer1.0-plugins-good libxlsxwriter-dev libsqlite3-dev
+  python3-openpyxl pulseaudio pulseaudio-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -91,6 +91,7 @@ TMainForm::TMainForm(const QStringList &params, QObject *parent)
     connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
     SetErrorInfoReceiver([this](const QString &s) { WErrorInfo(s); });
     CycleCreate();
+    SetupAlarmsAndLogging();
 }
 
 TMainForm::~TMainForm()
@@ -100,6 +101,7 @@ TMainForm::~TMainForm()
         SetErrorInfoReceiver({});
     }
     CycleDestroy();
+    TeardownAlarmsAndLogging();
     delete Calc;
     delete ColorSchemaList;
     delete Vars;

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 namespace tv {
 
@@ -25,6 +26,9 @@ class TArtFormula;
 class TColorSchemaList;
 class TPlcForm;
 class TPortForm;
+class TAlarmEngine;
+class TDataLogger;
+struct TPlcAlarmRef;
 class TMapScreens;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
@@ -178,6 +182,32 @@ public:
     std::function<void()> Minimize;              // the window goes to the task bar
     std::function<int()> ShowCloseForm;          // TCloseForm: 6 Yes, 7 No, 5 Ignore (Tálcára)
     bool RestartRequested() const { return Cycle.RestartRequested; }
+    // --- alarms, sounds and data logging (MainFormAlarms.cpp, MainFormLogging.cpp)
+    TAlarmEngine *Alarms = nullptr;   // owned; its lines are AlarmsMemo / EventsMemo
+    TDataLogger *Logger = nullptr;    // owned
+    QTimer *BeepTimer = nullptr;          // 800 ms: the two-tone siren
+    QTimer *EventBeepTimer = nullptr;     // 200 ms: end of the event beep
+    QTimer *EventRefreshTimer = nullptr;  // 200 ms one shot: the event list reloads
+    bool Beep1000 = false;
+    int BeepFrequency = 0;            // the tone asked for; 0 while silent
+    int AlarmRepeat = 1;
+    int AlarmRepeatCount = 0;
+    bool Telefonalhat = true;         // "Telefon hívás engedélyezve"
+    bool SMStKuldhet = true;          // "SMS küldés engedélyezve"
+    void HandleAlarms();
+    void Nyugtazas(bool FromCondition);
+    QStringList GetEventText(int EventGroupID) const;
+    void AdatMentes();
+    void SaveStack();
+    void StopAlarmTimers();
+    void BeepOn(int Frequency);
+    void BeepOff();
+    void BeepTimerTimer();
+    void EventBeepTimerTimer();
+    void EventRefreshTimerTimer();
+    // The chooser of the saving PC (TSaveDataPCForm), installed by the window
+    // layer; without it LookSaveData logs and leaves SetByPC as it is.
+    std::function<void()> ShowSaveDataPCForm;
     // --- PLC and port lists (MainFormPlc.cpp) ------------------------------------
     void CreatePLCList() override;
     void ClearPortPlcList();
@@ -244,6 +274,8 @@ signals:
     void commModeChanged(TCommMode mode);
     void activePageRequested(const QString &pageName);
     void chartTabsChanged(const QStringList &captions);
+    void alarmLinesChanged(bool repaint);
+    void eventLinesChanged();
     void mapTabRenamed(const QString &oldCaption, const QString &newCaption, TColor color);
     void cycleLabelsChanged();
     void valuesNowUpdated();
@@ -268,9 +300,6 @@ private:
     void SelectOptionClick();
     void RestartHoursDefaults();
     // Meeting points of the cycle and the close that other subsystems fill.
-    void HandleAlarms();
-    void AdatMentes();
-    void SaveStack();
     void HandlePhone();
     void GsmWatchdog();
     void QueryUnsentMails();
@@ -290,10 +319,30 @@ private:
     void CycleCreate();
     void CycleDestroy();
 
+    // Alarms and logging: set-up, the evaluator, and their hand-overs.
+    void SetupAlarmsAndLogging();
+    void TeardownAlarmsAndLogging();
+    double AlarmEvaluate(const QString &context, const QString &expression, bool &failed, bool &compiled,
+                         QString &text);
+    QString AlarmExpand(const QString &text);
+    QList<TPlcAlarmRef> PlcCommAlarms();
+    void PopupMap(bool Grafikon, int MapID);
+    void AlarmPassDone();
+    void AddGrafikonPoint(class TVar &v, bool periodic);
+    void RefreshChartPage();
+    void SlideTrendWindows();
+    bool alarmPlayerEnabled_ = false;
+    const QObject *eventXTWatched_ = nullptr;
+    bool conditionsDirty_ = true;
+
     QString errorText_;
     bool errorPanelVisible_ = true;
 };
 
 extern TMainForm *MainForm;
+
+// Queues one SMS or voice call of the telephone queue (HivasT).
+void QueueCall(std::optional<int> TelefonID, std::optional<int> TelefonGroupID, bool SMS, bool ClearIfDone,
+               const QString &Szam, const QString &Alarm, TDateTime Idopont);
 
 } // namespace tv

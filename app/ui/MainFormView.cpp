@@ -157,6 +157,7 @@ void TMainFormView::FormCreate()
     LogoBox->repaint();
     Version->setText(GetVersionString());
     DateLabel->setText(ExeDateString());
+    CreateAlarmPanes();
 }
 
 void TMainFormView::showEvent(QShowEvent *e)

@@ -15,6 +15,7 @@ class TMainForm;
 class TLogoBox;
 class TPlcStatusPanels;
 class TPlcViews;
+class TAlarmLinesView;
 
 class TMainFormView : public QMainWindow {
     Q_OBJECT
@@ -37,6 +38,9 @@ public:
     TLogoBox *LogoBox = nullptr;
     TPlcStatusPanels *PlcStatus = nullptr;   // the PLC panels of StatusInfo
     TPlcViews *PlcViews = nullptr;           // "PLC adatok" and "PortForm" windows
+    // The alarm and event panes (their place on the pages comes later).
+    TAlarmLinesView *AlarmsMemo = nullptr;
+    TAlarmLinesView *EventsMemo = nullptr;
 
     QWidget *Page(const QString &name) const;   // a page of Pages by object name
     // The main window's image as a JPEG file (e-mail attachments).
@@ -51,6 +55,7 @@ protected:
 private:
     void showError(const QString &text, bool panelVisible);
     void SetupPlcViews();   // MainFormViewPlc.cpp
+    void CreateAlarmPanes();   // MainFormViewAlarms.cpp
     TMainForm *core_;
     bool shownOnce_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "common/DelphiFmt.h"
 #include "common/ErrorLine.h"
+#include "common/Splash.h"
 #include "database/Connection.h"
 #include "database/dataset/DataSet.h"
 #include "database/schema/Sync.h"
@@ -91,12 +92,19 @@ QList<FieldDef> SavedTableFields(const TSavedTableNeed &need)
     return f;
 }
 
-bool CheckSavedTable(TConnection *data, QSet<QString> &existingLower, const TSavedTableNeed &need)
+bool CheckSavedTable(TConnection *data, QSet<QString> &existingLower, const TSavedTableNeed &need,
+                     const QHash<QString, unsigned> *linkColumns)
 {
     const QString table = SavedTableName(need.varId);
     const SqlDialect &dialect = data->Dialect();
     if (!existingLower.contains(table.toLower())) {
-        const QString sql = CreateTableSql(table, SavedTableFields(need), dialect);
+        QString sql = CreateTableSql(table, SavedTableFields(need), dialect);
+        // SQLite keeps an AUTOINCREMENT counter per table in sqlite_sequence,
+        // which has no index: with thousands of log tables every insert would
+        // scan it. A log row's key is never given to a variable, so the plain
+        // row key (highest + 1) serves.
+        if (!dialect.isSqlServer())
+            sql.replace(QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT "), QStringLiteral(" INTEGER PRIMARY KEY "));
         try {
             data->Execute(sql);
             existingLower.insert(table.toLower());
@@ -108,10 +116,19 @@ bool CheckSavedTable(TConnection *data, QSet<QString> &existingLower, const TSav
         }
     }
 
+    if (!need.linkInUse(0) && !need.linkInUse(1) && !need.linkInUse(2))
+        return true;
     QSet<QString> columns;
     try {
-        for (const DbColumn &c : ReadTableColumns(data, table))
-            columns.insert(c.name.toLower());
+        if (linkColumns) {
+            const unsigned mask = linkColumns->value(table.toLower());
+            for (int i = 0; i < 3; ++i)
+                if (mask & (1u << i))
+                    columns.insert(QStringLiteral("linkvalue") + Num(i + 1));
+        } else {
+            for (const DbColumn &c : ReadTableColumns(data, table))
+                columns.insert(c.name.toLower());
+        }
     } catch (const std::exception &e) {
         ErrorInfo(QStringLiteral("Hiba a mentés táblák ellenőrzése közben. ") + table
                   + QStringLiteral("\r\n") + ExceptionText(e));
@@ -162,6 +179,14 @@ void CheckSavedTables(TConnection *data, TDataSet &valuesSets)
         return;
     }
     QSet<QString> existing = LowerNames(names);
+    QHash<QString, unsigned> linkColumns;
+    bool haveLinks = false;
+    try {
+        linkColumns = SavedLinkColumns(data);
+        haveLinks = true;
+    } catch (const std::exception &) {
+        // Listed per table then.
+    }
 
     valuesSets.DisableControls();
     try {
@@ -170,7 +195,14 @@ void CheckSavedTables(TConnection *data, TDataSet &valuesSets)
         TField *links[3] = {valuesSets.FieldByName(QStringLiteral("SaveLinkId1")),
                             valuesSets.FieldByName(QStringLiteral("SaveLinkId2")),
                             valuesSets.FieldByName(QStringLiteral("SaveLinkId3"))};
+        const int total = valuesSets.RecordCount();
+        int done = 0;
         for (valuesSets.First(); !valuesSets.Eof(); valuesSets.Next()) {
+            // A first start creates thousands of tables: the splash counts them.
+            if (++done % 500 == 0)
+                SplashInfo(QStringLiteral("Mentés táblák ellenőrzése. ") + Num(done) + QStringLiteral(" / ")
+                               + Num(total),
+                           0);
             TSavedTableNeed need;
             need.varId = int(id->AsInteger());
             // A row without a saving period is not saved.
@@ -178,7 +210,7 @@ void CheckSavedTables(TConnection *data, TDataSet &valuesSets)
             for (int i = 0; i < 3; ++i)
                 need.saveLinkId[i] = links[i]->IsNull() ? 0 : int(links[i]->AsInteger());
             if (need.needed())
-                CheckSavedTable(data, existing, need);
+                CheckSavedTable(data, existing, need, haveLinks ? &linkColumns : nullptr);
         }
     } catch (...) {
         valuesSets.EnableControls();

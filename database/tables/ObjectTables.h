@@ -5,6 +5,7 @@
 // undo snapshots ("Undo" + level). Their names are built only from integers.
 
 #include "database/dataset/FieldDef.h"
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -46,7 +47,12 @@ QList<FieldDef> SavedTableFields(const TSavedTableNeed &need);
 // names of the saved-data database) lacks it, otherwise adds the missing link
 // columns. Failures go to the error line; false when something failed.
 // A created table is added to `existingLower`.
-bool CheckSavedTable(TConnection *data, QSet<QString> &existingLower, const TSavedTableNeed &need);
+// `linkColumns` (from SavedLinkColumns) spares the column listing of an
+// existing table; a table without links in use is not listed at all.
+bool CheckSavedTable(TConnection *data, QSet<QString> &existingLower, const TSavedTableNeed &need,
+                     const QHash<QString, unsigned> *linkColumns = nullptr);
+// Lower-case log table name -> its LinkValue1..3 columns (bits 0..2), in one query.
+QHash<QString, unsigned> SavedLinkColumns(TConnection *data);
 // The same for one variable, listing the tables itself (after a variable is posted).
 bool CheckSavedTable(TConnection *data, const TSavedTableNeed &need);
 // The start-up walk over every row of `valuesSets` (table list read once).

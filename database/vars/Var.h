@@ -179,6 +179,9 @@ private:
     TVars *owner_ = nullptr;
 };
 
+// ResetSavedData of many variables, `chunk` log tables a query.
+void ResetSavedDataBatch(TConnection *connectData, const std::vector<TVar *> &vars, int chunk = 200);
+
 // ASCII case-insensitive comparison (Delphi CompareText): letters outside
 // A-Z keep their case.
 int CompareTextAscii(const QString &a, const QString &b);

@@ -1,0 +1,39 @@
+#pragma once
+// The window of TSaveDataPCForm ("Adatmentés kiválasztása"): the computers
+// of SetByPC with their SaveData check box; it closes only with exactly one
+// marked, whichever button was used.
+
+#include <QDialog>
+
+class QTableWidget;
+class QPushButton;
+
+namespace tv {
+
+class TSaveDataPCForm;
+
+class TSaveDataPCFormView : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSaveDataPCFormView(TSaveDataPCForm *core, QWidget *parent = nullptr);
+    QTableWidget *Grid;
+    QPushButton *OkBtn;
+    QPushButton *CancelBtn;
+
+    void done(int r) override;
+
+signals:
+    void helpRequested(const QString &keyword);
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    TSaveDataPCForm *core_;
+};
+
+// Runs the chooser modally over the design connection's SetByPC table.
+class TConnection;
+void ShowSaveDataPCFormModal(TConnection *design, QWidget *parent = nullptr);
+
+} // namespace tv

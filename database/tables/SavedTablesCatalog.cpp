@@ -1,0 +1,31 @@
+// The link columns of every log table, read in one catalogue query: a start
+// with thousands of existing log tables does not list each table's columns.
+#include "database/Connection.h"
+#include "database/dataset/DataSet.h"
+#include "database/tables/ObjectTables.h"
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace tv {
+
+QHash<QString, unsigned> SavedLinkColumns(TConnection *data)
+{
+    const QString sql = data->Dialect().isSqlServer()
+        ? QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS "
+                         "WHERE TABLE_NAME LIKE 'Saved%' AND COLUMN_NAME LIKE 'LinkValue_'")
+        : QStringLiteral("SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                         "WHERE m.type = 'table' AND m.name LIKE 'Saved%' AND p.name LIKE 'LinkValue_'");
+    QSqlQuery q = data->Prepare(sql);
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().text());
+    QHash<QString, unsigned> links;
+    while (q.next()) {
+        const int k = q.value(1).toString().right(1).toInt();
+        unsigned &mask = links[q.value(0).toString().toLower()];
+        if (k >= 1 && k <= 3)
+            mask |= 1u << (k - 1);
+    }
+    return links;
+}
+
+} // namespace tv
