@@ -309,6 +309,7 @@ bool TMainForm::UserOkForComp(const QString &rights, QObject *control)
 
 void TMainForm::Restart()
 {
+    CloseGsmPorts();
     const QString exe = QCoreApplication::applicationFilePath();
     if (!QProcess::startDetached(exe, {QStringLiteral("restart")}, QCoreApplication::applicationDirPath()))
         WriteLog(QStringLiteral("Újraindítás sikertelen: ") + exe);

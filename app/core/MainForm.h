@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 namespace tv {
 
@@ -18,6 +19,7 @@ class TArtFormula;
 class TColorSchemaList;
 class TPlcForm;
 class TPortForm;
+class TNotifications;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
 enum class TCommMode { OffLine, OnLine, Simulator };
@@ -100,6 +102,26 @@ public:
     // The cycle timer (20 ms); enabled at the end of the first activation.
     QTimer *Timer1;
 
+    // --- notifications (MainFormNotify.cpp) ------------------------------------
+    bool Telefonalhat = true;   // "Telefon hívás engedélyezve"
+    bool SMStKuldhet = true;    // "SMS küldés engedélyezve"
+    TNotifications *Notifications();   // created on first use
+    void QueueCall(std::optional<int> TelefonID, std::optional<int> TelefonGroupID, bool SMS, bool ClearIfDone,
+                   const QString &Szam, const QString &Alarm, TDateTime Idopont);
+    void HandlePhone();
+    void GsmWatchdog();
+    void StartModem();
+    void MakeEmail(const QString &ExtraMsg = {});
+    void QueryUnsentMails();
+    void SendEmail();
+    void CloseGsmPorts();
+    // The two enabling boxes of the telephone page: false when the user cancelled.
+    bool TelefonalhatClick(bool checked);
+    bool SMStKuldhetClick(bool checked);
+    // The voice combo: stores the choice, refreshes the voice and speaks the test.
+    void ComboBox1Click(const QString &voice);
+    void SpeechTestBtnClick();
+
     // Set by the splash box receiver of the window layer.
     void SetInf(const QString &info, int pos) { emit splashInfo(info, pos); }
 
@@ -110,6 +132,7 @@ signals:
     void commModeChanged(TCommMode mode);
     void activePageRequested(const QString &pageName);
     void chartTabsChanged(const QStringList &captions);
+    void speechVoicesChanged(const QStringList &voices, int selected);
 
 private:
     // Steps of the first activation that later subsystems provide; each is
@@ -134,8 +157,17 @@ private:
 
     QString errorText_;
     bool errorPanelVisible_ = true;
+    TNotifications *notify_ = nullptr;
+    // Steps of the e-mail composition other subsystems provide.
+    QStringList MailFormExport(int urlapId, const QString &base, QString &error);
+    QString MailMonitorFile(int monitorId, QString &error);
+    QString MailExpandText(const QString &text);
 };
 
 extern TMainForm *MainForm;
+
+// Appends a telephone job to the main window's queue.
+void QueueCall(std::optional<int> TelefonID, std::optional<int> TelefonGroupID, bool SMS, bool ClearIfDone,
+               const QString &Szam, const QString &Alarm, TDateTime Idopont);
 
 } // namespace tv

@@ -5,8 +5,6 @@
 
 namespace tv {
 
-void TMainForm::StartModemIfEnabled() {}         // GSM modem
-void TMainForm::CreateSpeechEngine() {}          // speech
 void TMainForm::CreatePLCList() {}               // PLC and port objects
 void TMainForm::CreateTreesAndPages() {}         // CreateTree, PagesPageChanging, cxMapPagesChange, FindGrafikonIDs
 void TMainForm::BeallitasokEngedelyezese() {}    // rights applied to the window
