@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libmodbus-dev socat libmuparser-dev
   clang libclang-rt-14-dev
+  libespeak-ng-dev espeak-ng-data qt6-multimedia-dev python3 openssl pulseaudio pulseaudio-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
