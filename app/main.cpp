@@ -1,5 +1,6 @@
 // The program block of Tarvolin: single-instance check, then the main
 // window, the data module and the alarm window in this order.
+#include "app/audio/SpeechAudioOutput.h"
 #include "app/core/MainForm.h"
 #include "app/core/SingleInstance.h"
 #include "app/ui/Application.h"
@@ -41,6 +42,9 @@ int main(int argc, char *argv[])
     if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
         SetUserPrompt(&prompt);
 
+    TSpeechAudioOutput speechOutput;
+    SetSpeechAudioOutput(&speechOutput);
+
     TMainForm mainForm(params);
     TMainFormView view(&mainForm);
     view.FormCreate();
@@ -56,5 +60,6 @@ int main(int argc, char *argv[])
     const int rc = app.exec();
     SetSplashReceiver({});
     SetUserPrompt(nullptr);
+    SetSpeechAudioOutput(nullptr);
     return rc;
 }

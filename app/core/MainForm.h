@@ -121,6 +121,20 @@ public:
     // The voice combo: stores the choice, refreshes the voice and speaks the test.
     void ComboBox1Click(const QString &voice);
     void SpeechTestBtnClick();
+    // Telephone, Gsm and e-mail page handlers (MainFormNotifyPages.cpp).
+    void UpSzamBtnClick();
+    void DownSzamBtnClick();
+    void ModemTestBtnClick(const QString &szam);
+    void ModemCallTestBtnClick(const QString &szam);
+    void ModemSMSTestBtnClick(const QString &szam);
+    bool TelefonTabVisible();
+    void SeeMeSmsCheckClick();
+    void SendMailBtnClick(qint64 emailId);
+    void SpeedButton3Click();
+    void BitBtn6Click();
+    void ResendMailBtnClick(qint64 sentId);
+    void OpenSentList(TDateTime from);
+    void CallPagesChange(bool archiveShown);
 
     // Set by the splash box receiver of the window layer.
     void SetInf(const QString &info, int pos) { emit splashInfo(info, pos); }

@@ -13,41 +13,8 @@
 namespace tv {
 
 namespace {
-TDataSet *settingsRow()
-{
-    if (!Dm || !Dm->SettingsT || !Dm->SettingsT->Active() || Dm->SettingsT->IsEmpty())
-        return nullptr;
-    return Dm->SettingsT;
-}
-
-TNotifySettings ReadSettings()
-{
-    TNotifySettings s;
-    TDataSet *t = settingsRow();
-    if (!t)
-        return s;
-    auto str = [t](const char *n) { return t->FieldByName(QString::fromLatin1(n))->AsString(); };
-    auto flag = [t](const char *n) { return t->FieldByName(QString::fromLatin1(n))->AsBoolean(); };
-    auto num = [t](const char *n, int def) {
-        TField *f = t->FieldByName(QString::fromLatin1(n));
-        return f->IsNull() ? def : int(f->AsInteger());
-    };
-    s.GsmModem = flag("GsmModem");
-    s.GsmModemReset = flag("GsmModemReset");
-    s.SeeMeSms = flag("SeeMeSms");
-    s.GsmResetInit = str("GsmResetInit");
-    s.GsmOn = str("GsmOn");
-    s.GsmOff = str("GsmOff");
-    s.GsmModemAudCh = num("GsmModemAudCh", -1);
-    s.SmsLength = num("SmsLength", 70);
-    s.SpeechVolume = num("SpeechVolume", 100);
-    s.SpeechPitch = num("SpeechPitch", 0);
-    s.SpeechSpeed = num("SpeechSpeed", 0);
-    s.SpeechEngine = str("SpeechEngine");
-    s.SeeMeUrl = str("SeeMeUrl");
-    s.SeeMeKey = str("SeeMeKey");
-    return s;
-}
+const auto ReadSettings = ReadNotifySettings;
+const auto settingsRow = SettingsRowOrNull;
 
 QStringList KnownNumbers()
 {
@@ -64,18 +31,7 @@ QStringList KnownNumbers()
     return list;
 }
 
-QString LastAlarm(const QString &fallback)
-{
-    if (!Dm || !Dm->ConnectData || !Dm->ConnectData->Connected())
-        return fallback;
-    try {
-        const Variant v = Dm->ConnectData->ScalarValue(
-            QStringLiteral("SELECT Message2 FROM Alarms ORDER BY Idopont DESC, ID DESC"));
-        return v.isNull() ? fallback : v.toString();
-    } catch (const std::exception &) {
-        return fallback;
-    }
-}
+QString LastAlarm(const QString &fallback) { return NewestAlarmMessage(Dm ? Dm->ConnectData : nullptr, fallback); }
 } // namespace
 
 TNotifications *TMainForm::Notifications()

@@ -95,11 +95,7 @@ TGsmModem::TGsmModem(TNotifyEnv env, int *telefonSzabad, QObject *parent)
     });
 }
 
-TGsmModem::~TGsmModem()
-{
-    if (SpVoice)
-        disconnect(SpVoice, nullptr, this, nullptr);
-}
+TGsmModem::~TGsmModem() = default;
 
 QString TGsmModem::SmsCommand()
 {
@@ -497,33 +493,42 @@ void TGsmModem::StartModem()
     });
 }
 
-void TGsmModem::Hivas(const QString &alarm, const QString &telszam, TDoneFn done)
+bool TGsmModem::OpenLine(const QString &telszam, TDoneFn &done, bool reportOpenError)
 {
     if (running_) {
         if (done)
             done(false);
-        return;
+        return false;
     }
     Begin();
     if (!IsDialableNumber(telszam)) {
         ErrorInfo(QStringLiteral("Hibás telefonszám: ") + telszam);
-        return End(done, false);
+        End(done, false);
+        return false;
     }
     QString err;
     if (!GSM->isOpen()) {
         LoadPortSettings();
-        if (!OpenGsm(&err))
+        if (!OpenGsm(&err) && reportOpenError)
             ErrorInfo(QStringLiteral("GS.Open error ") + PortName() + QStringLiteral(" ") + err);
     }
     if (!GSM->isOpen()) {
         ErrorInfo(QStringLiteral("Nincs kapcsolat a GSM modemmel a ") + PortName() + QStringLiteral(" porton."));
-        return End(done, false);
+        End(done, false);
+        return false;
     }
     GSM->setRequestToSend(true);
     GSM->clearError();
     GsmMemo->Clear();
     GsmMemo->Add(QStringLiteral("Write> AT"));
     done_ = std::move(done);
+    return true;
+}
+
+void TGsmModem::Hivas(const QString &alarm, const QString &telszam, TDoneFn done)
+{
+    if (!OpenLine(telszam, done, true))
+        return;
     callText_ = alarm;
     const int ch = env_.Settings().GsmModemAudCh;
     auto fail = [this](const QString &memo) {
@@ -638,29 +643,8 @@ void TGsmModem::WMReplySms()
 
 void TGsmModem::SendSms(const QString &alarm, const QString &telszam, TDoneFn done)
 {
-    if (running_) {
-        if (done)
-            done(false);
+    if (!OpenLine(telszam, done, false))
         return;
-    }
-    Begin();
-    if (!IsDialableNumber(telszam)) {
-        ErrorInfo(QStringLiteral("Hibás telefonszám: ") + telszam);
-        return End(done, false);
-    }
-    if (!GSM->isOpen()) {
-        LoadPortSettings();
-        OpenGsm(nullptr);
-    }
-    if (!GSM->isOpen()) {
-        ErrorInfo(QStringLiteral("Nincs kapcsolat a GSM modemmel a ") + PortName() + QStringLiteral(" porton."));
-        return End(done, false);
-    }
-    GSM->setRequestToSend(true);
-    GSM->clearError();
-    GsmMemo->Clear();
-    GsmMemo->Add(QStringLiteral("Write> AT"));
-    done_ = std::move(done);
     auto fail = [this](const QString &memo) {
         GsmMemo->Add(memo);
         End(std::exchange(done_, {}), false);

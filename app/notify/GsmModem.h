@@ -91,6 +91,9 @@ private:
     void HandleEvent(const TModemEvent &e);
     void PortError();
     bool OpenGsm(QString *error);
+    // The common start of a call and an SMS: the line taken, the number
+    // checked, the port open; false (and `done` called) when it cannot go on.
+    bool OpenLine(const QString &telszam, TDoneFn &done, bool reportOpenError);
     bool OpenReset(QString *error);
     void WriteReset(const QString &templ);
     void Write(const QByteArray &bytes, const QString &memo = {});

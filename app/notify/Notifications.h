@@ -22,6 +22,11 @@ public:
     {
         Modem->SpVoice = SpVoice;
     }
+    ~TNotifications() override
+    {
+        // The modem goes first: it still refers to the voice.
+        delete Modem;
+    }
     TSpVoice *SpVoice;
     TGsmModem *Modem;
     TSmsGateway *Gateway;

@@ -35,4 +35,13 @@ struct TNotifyEnv {
     std::function<bool()> Closing = [] { return false; };
 };
 
+class TConnection;
+class TDataSet;
+// The data module's Settings row when it is open, else nullptr.
+TDataSet *SettingsRowOrNull();
+// The values above from that row (defaults without it).
+TNotifySettings ReadNotifySettings();
+// The newest Alarms.Message2 of the saved-data database, or `fallback`.
+QString NewestAlarmMessage(TConnection *data, const QString &fallback);
+
 } // namespace tv
