@@ -484,6 +484,7 @@ void InstallNotifyPages(TMainFormView *view)
                 scroll->setWidgetResizable(true);
                 scroll->setFrameShape(QFrame::NoFrame);
                 scroll->setWidget(w);
+                w->show();
                 auto *l = new QVBoxLayout(host);
                 l->setContentsMargins(0, 0, 0, 0);
                 l->addWidget(scroll);
