@@ -87,4 +87,13 @@ TDateTime FileWriteTime(const QString &fileName)
     return DateTimeFromQ(QDateTime(utc.date(), utc.time()));
 }
 
+void AppendOnce(QString &list, const QString &msg)
+{
+    if (list.contains(msg))
+        return;
+    if (!list.isEmpty())
+        list += QStringLiteral("; ");
+    list += msg;
+}
+
 } // namespace tv

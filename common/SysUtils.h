@@ -24,4 +24,7 @@ inline QString TabField7(const QString &l) { return TabField(l, 7); }
 qint64 GetFileSize64(const QString &fileName);   // -1 when missing
 TDateTime FileWriteTime(const QString &fileName); // UTC, as stored; 0 when missing
 
+// Adds a message to a "; "-joined list unless the list already holds it.
+void AppendOnce(QString &list, const QString &msg);
+
 } // namespace tv

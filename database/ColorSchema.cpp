@@ -1,6 +1,8 @@
 #include "database/ColorSchema.h"
 
+#include "common/Colors.h"
 #include "database/dataset/DataSet.h"
+#include <cmath>
 
 namespace tv {
 
@@ -33,6 +35,76 @@ void TColorSchema::Update(const TDataSet &colorSchemaT)
         Exchange[i] = f && !f->IsNull() ? float(f->AsFloat()) : 0.0f;
     }
     Exchange[9] = 100;
+}
+
+bool TColorSchema::segment(float Value, float Max, float Min, float &p, int &lo, int &hi) const
+{
+    if (Max == Min)
+        return false;
+    p = (Value - Min) * 100.0f / (Max - Min);
+    if (std::isnan(p) || p < 0) {
+        lo = hi = 0;
+        return true;
+    }
+    if (p > 100) {
+        lo = hi = kSlots - 1;
+        return true;
+    }
+    lo = 1;
+    hi = 2;
+    for (int k = 2; k <= MaxColor && k <= 10; ++k) {
+        const float ex = Exchange[k - 1];
+        if (std::isnan(ex) || p <= ex) {
+            lo = k - 1;
+            hi = k;
+            break;
+        }
+    }
+    return true;
+}
+
+TColor TColorSchema::colorOf(int row, float p, int lo, int hi) const
+{
+    if (lo == hi)
+        return Colors[row][lo];
+    const float d = Exchange[hi - 1] - Exchange[lo - 1];
+    if (d == 0)
+        return Colors[row][lo];
+    return GradientColor(Colors[row][lo], Colors[row][hi], (p - Exchange[lo - 1]) / d);
+}
+
+TMyColorArray TColorSchema::GetColorArray(float Value, float Max, float Min) const
+{
+    float p = 0;
+    int lo = 0, hi = 0;
+    if (!segment(Value, Max, Min, p, lo, hi))
+        return {clNone, clNone, clNone, clNone};
+    TMyColorArray a;
+    for (int r = 0; r < kRows; ++r)
+        a[size_t(r)] = colorOf(r, p, lo, hi);
+    return a;
+}
+
+TColor TColorSchema::GetColor(int Row, float Value, float Max, float Min) const
+{
+    float p = 0;
+    int lo = 0, hi = 0;
+    if (Row < 1 || Row > kRows || !segment(Value, Max, Min, p, lo, hi))
+        return clNone;
+    return colorOf(Row - 1, p, lo, hi);
+}
+
+TMyColorArray TColorSchemaList::GetColorArray(int ID, float Value, float Max, float Min) const
+{
+    if (const TColorSchema *s = FindID(ID))
+        return s->GetColorArray(Value, Max, Min);
+    return {clNone, clNone, clNone, clNone};
+}
+
+TColor TColorSchemaList::GetColor(int ID, int Row, float Value, float Max, float Min) const
+{
+    const TColorSchema *s = FindID(ID);
+    return s ? s->GetColor(Row, Value, Max, Min) : clNone;
 }
 
 TColorSchema *TColorSchemaList::FindID(int id) const

@@ -5,12 +5,16 @@
 // screens.
 
 #include "common/DelphiFmt.h"
+#include <array>
 #include <memory>
 #include <vector>
 
 namespace tv {
 
 class TDataSet;
+
+// back, back two, font, fore two
+using TMyColorArray = std::array<TColor, 4>;
 
 class TColorSchema {
 public:
@@ -29,6 +33,18 @@ public:
     int MaxColor = 0;
     // Switch points in percent: [0] = 0, [1..8] = Exchange1..8, [9] = 100.
     float Exchange[10] = {};
+
+    // The colours of Value between Min and Max, blended between the stops.
+    // Equal limits leave the percentage undefined: clNone, so the caller
+    // keeps the colours it has.
+    TMyColorArray GetColorArray(float Value, float Max, float Min) const;
+    // One colour; Row counted from 1 (1 back .. 4 fore two).
+    TColor GetColor(int Row, float Value, float Max, float Min) const;
+
+private:
+    TColor colorOf(int row, float p, int lo, int hi) const;
+    // The percentage and the segment of Value; false when Max equals Min.
+    bool segment(float Value, float Max, float Min, float &p, int &lo, int &hi) const;
 };
 
 class TColorSchemaList {
@@ -45,6 +61,10 @@ public:
     // Refreshes the schema of the current row's ID, or appends one.
     TColorSchema *Update(const TDataSet &colorSchemaT);
     void Clear() { list_.clear(); }
+
+    // clNone four times (once) when no schema has the ID.
+    TMyColorArray GetColorArray(int ID, float Value, float Max, float Min) const;
+    TColor GetColor(int ID, int Row, float Value, float Max, float Min) const;
 
 private:
     std::vector<std::unique_ptr<TColorSchema>> list_;

@@ -3,6 +3,7 @@
 // of the tables, the per-variable log tables, the memory and lookup tables,
 // the default rows of an empty project, the colour schemas and the variables.
 // Every step reports its own failure and the start-up goes on.
+#include "database/SimulatorRules.h"
 #include "database/Dm.h"
 #include "database/UserEvents.h"
 
@@ -967,6 +968,7 @@ void TDm::LoadVariables()
     SplashInfo(QStringLiteral("Szimulátor tábla feltöltése."), 1);
     SimulatorT->DisableControls();
     try {
+        AttachSimulatorRules(SimulatorT, SimulatorCopyT, PlcT);
         SimulatorT->Open();
         const TRecordFieldCopy copy(*SimulatorT, *ValuesSetsT);
         TField *value = SimulatorT->FieldByName(QStringLiteral("AValue"));

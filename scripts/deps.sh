@@ -7,8 +7,10 @@ PACKAGES=(
   unixodbc-dev tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev
   libmodbus-dev socat libmuparser-dev
+  iputils-ping
   clang libclang-rt-14-dev
   libespeak-ng-dev espeak-ng-data qt6-multimedia-dev python3 openssl pulseaudio pulseaudio-utils
+  qt6-webengine-dev qt6-pdf-dev libvlc-dev vlc-plugin-base fonts-liberation2
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -248,7 +248,9 @@ void TMainForm::ApplyZoom()
         settings->FieldByName(QStringLiteral("Zoom"))->SetAsInteger(100);
         settings->Post();
     }
-    // Building the map pages at this zoom (SetZoom) belongs to the map screens.
+    const qint64 zoom = settings->FieldByName(QStringLiteral("Zoom"))->AsInteger();
+    if (zoom != Round(FZoom * 100))
+        SetZoom(zoom > 0 ? double(zoom) : 100.0);
 }
 
 void TMainForm::BuildChartTabs()

@@ -3,6 +3,9 @@
 // (TMainFormView) shows it; every subsystem reaches it as `MainForm`.
 
 #include "common/DelphiFmt.h"
+#include "database/vars/Var.h"
+#include "plc/PlcHost.h"
+#include "maps/runtime/MapControls.h"
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -20,6 +23,7 @@ class TColorSchemaList;
 class TPlcForm;
 class TPortForm;
 class TNotifications;
+class TMapScreens;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
 enum class TCommMode { OffLine, OnLine, Simulator };
@@ -41,7 +45,7 @@ class TDataSet;
 // name shows "ID:" + its ID.
 QStringList ChartTabCaptions(TDataSet &grafikon);
 
-class TMainForm : public QObject {
+class TMainForm : public QObject, public TPlcHost, public TPlcWriter {
     Q_OBJECT
 public:
     explicit TMainForm(const QStringList &params = {}, QObject *parent = nullptr);
@@ -135,6 +139,60 @@ public:
     void ResendMailBtnClick(qint64 sentId);
     void OpenSentList(TDateTime from);
     void CallPagesChange(bool archiveShown);
+    // --- PLC and port lists (MainFormPlc.cpp) ------------------------------------
+    void CreatePLCList();
+    void ClearPortPlcList();
+    TPlcForm *GetPLCForm(int PlcID) const;
+    TPortForm *GetPortForm(int PlcID) const;
+    bool WritePLC(int PlcID, int FCode, int WordNo, int BitNo, int Value) override;
+    bool WritePLCMore(int PlcID, quint16 FCode, quint16 WordNo, std::span<const quint16> Values) override;
+    bool GetPlcWordOrder(int plcId, TWordOrder &order) override;
+    QList<PlcWindowState> PlcWindows() override;
+    void ReadRegs();
+    void WMAfterScan(int WParam);
+    bool AfterScanForced = false;
+    TDateTime LastTick = 0;
+    // The status bar: one panel per PLC plus the last one for messages.
+    struct TStatusPanel {
+        QString Text;
+        int Width = 0;
+    };
+    QList<TStatusPanel> StatusPanels;
+    int StatusInfoHeight = 0;     // 0: the bar's own height
+    int ScreenWidth = 1920;       // set by the window layer
+    void StatusInfoSizeing();
+    // Fill colour of a panel (QRgb); false when it gets no fill.
+    bool StatusInfoDrawPanel(int index, unsigned &rgb) const;
+    // The panel under x (panel widths added from the left); -1 right of the last.
+    int StatusPanelAt(int x) const;
+    void StatusInfoDblClick(int x);
+    void PlcOpenBtnClick();
+    void PlcViewCellDblClick() { PlcOpenBtnClick(); }
+    // The cxInvisible style of a PLC grid cell: the column does not apply to
+    // the row's communication type (IP/Port, serial, FINS header columns).
+    static bool PlcCellInvisible(const QString &column, const Variant &commTypeI);
+    // TPlcHost
+    bool PlcOnLine() const override { return CommMode == TCommMode::OnLine; }
+    bool PlcSimulator() const override { return CommMode == TCommMode::Simulator; }
+    bool PlcDesignerMode() const override { return TervezoModStatus; }
+    quint16 PlcAlarmWord() const override { return JelzoW; }
+    const QList<TPlcForm *> &PlcForms() const override { return PlcList; }
+    const QList<TPortForm *> &PortForms() const override { return PortList; }
+    void SetPlcStatusText(int panel, const QString &text) override;
+    void RepaintPlcStatus() override { emit statusInfoChanged(); }
+    void PostAfterScan(int wParam) override;
+    void PlcModBtnClick() override;
+    // --- map pages (MainFormMaps.cpp) -----------------------------------------
+    TMapControls MapControls;
+    TClockControls ClockControls;
+    TMapScreens *MapScreens = nullptr;   // installed by the window layer; not owned
+    // Sets the zoom and rebuilds every map page; 0 or below is refused.
+    void SetZoom(double Percent);
+    void TerkepFrissites();
+    void cxMapPagesChange();
+    // The one place the map screens evaluate an expression.
+    double MapCalcValueOf(const QString &OName, const QString &VName, QString &ErrorText, const QString &Expression);
+    bool FindRightMap();
 
     // Set by the splash box receiver of the window layer.
     void SetInf(const QString &info, int pos) { emit splashInfo(info, pos); }
@@ -147,13 +205,14 @@ signals:
     void activePageRequested(const QString &pageName);
     void chartTabsChanged(const QStringList &captions);
     void speechVoicesChanged(const QStringList &voices, int selected);
+    void statusInfoChanged();
+    void plcFormRequested(TPlcForm *plc);
 
 private:
     // Steps of the first activation that later subsystems provide; each is
     // its one hand-over point.
     void StartModemIfEnabled();
     void CreateSpeechEngine();
-    void CreatePLCList();
     void ApplyZoom();
     void BuildChartTabs();
     void AdminStartParameter();

@@ -5,15 +5,13 @@
 
 namespace tv {
 
-void TMainForm::CreatePLCList() {}               // PLC and port objects
-void TMainForm::CreateTreesAndPages() {}         // CreateTree, PagesPageChanging, cxMapPagesChange, FindGrafikonIDs
+void TMainForm::CreateTreesAndPages() { cxMapPagesChange(); }   // CreateTree, PagesPageChanging, FindGrafikonIDs
 void TMainForm::BeallitasokEngedelyezese() {}    // rights applied to the window
 void TMainForm::SetPlcErrors() {}                // PLC error system variables
 void TMainForm::OpenPopupMaps() {}               // maps marked OnlyPopup and NoClosePopup
-void TMainForm::SelectFirstPage() { emit activePageRequested(QStringLiteral("NevjegyTab")); }   // FindRightMap
 void TMainForm::LookSaveData() {}                // saving PC decision
-void TMainForm::ShowMonitorWindows() {}          // monitors 2 and 3
 void TMainForm::SelectOptionClick() {}           // designer selection option
-void TMainForm::Timer1Timer() {}                 // main cycle
+void TMainForm::WMAfterScan(int WParam) { Q_UNUSED(WParam); AfterScanForced = false; }   // after-scan pass
+void TMainForm::PlcModBtnClick() {}              // PLC edit dialog (settings)
 
 } // namespace tv

@@ -5,6 +5,7 @@
 #include "app/ui/WidgetPrompt.h"
 #include "common/ProgramDir.h"
 #include "common/SysUtils.h"
+#include "maps/MapPages.h"
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -85,6 +86,8 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     MapPages = new QTabWidget(terkep);
     MapPages->setObjectName(QStringLiteral("MapPages"));
     (new QVBoxLayout(terkep))->addWidget(MapPages);
+    // The map screens' widget work, installed as the login dialog is.
+    core_->MapScreens = new TMapPages(core_, MapPages, Pages, terkep);
 
     auto *about = new QVBoxLayout(nevjegy);
     Version = new QLabel(nevjegy);

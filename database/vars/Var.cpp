@@ -1,4 +1,5 @@
 #include "database/vars/Var.h"
+#include "common/SysUtils.h"
 #include "database/Connection.h"
 #include "database/Dm.h"
 #include "database/tables/CodeSets.h"
@@ -22,16 +23,6 @@ QString TrimBlanks(const QString &s)
 }
 
 bool IsBitType(int t) { return t == TValueTypeCode::Bit || t == TValueTypeCode::Bit32; }
-
-// Adds a message to a "; "-joined list unless the list already holds it.
-void AppendOnce(QString &list, const QString &msg)
-{
-    if (list.contains(msg))
-        return;
-    if (!list.isEmpty())
-        list += QStringLiteral("; ");
-    list += msg;
-}
 
 // A limit expression's value: the expression engine when installed, else a
 // plain number; Null when it cannot be evaluated here.

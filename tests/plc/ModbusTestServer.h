@@ -33,9 +33,12 @@ public:
     TModbusTestServer(const TModbusTestServer &) = delete;
     TModbusTestServer &operator=(const TModbusTestServer &) = delete;
 
-    bool StartTcp()
+    // Port 0 takes a free one; a given port lets a test restart a server
+    // where its clients expect it.
+    bool StartTcp(int port = 0)
     {
-        FCtx = modbus_new_tcp("127.0.0.1", 0);
+        FStop = false;
+        FCtx = modbus_new_tcp("127.0.0.1", port);
         if (!FCtx)
             return false;
         FListen = modbus_tcp_listen(FCtx, 8);
@@ -48,6 +51,9 @@ public:
         FThread = std::thread([this] { RunTcp(); });
         return true;
     }
+
+    // Stops answering (requests are read and dropped) while set.
+    void SetSilent(bool on) { FSilent = on; }
 
     bool StartRtu(const std::string &device, int slave, int baud = 19200, char parity = 'E')
     {
@@ -102,6 +108,8 @@ public:
 private:
     void Serve(int rc, const uint8_t *query)
     {
+        if (FSilent)
+            return;
         std::lock_guard<std::mutex> lock(FMutex);
         modbus_reply(FCtx, query, rc, FMap);
         ++FRequests;
@@ -161,6 +169,7 @@ private:
     modbus_mapping_t *FMap = nullptr;
     std::thread FThread;
     std::atomic<bool> FStop{false};
+    std::atomic<bool> FSilent{false};
     std::atomic<int> FRequests{0};
     std::mutex FMutex;
     int FListen = -1;

@@ -1,0 +1,44 @@
+#pragma once
+// What the control creators share with the page builder: the row, where the
+// control goes, the offsets and zoom; and what they hand back.
+
+#include <QFont>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace tv {
+
+class TDataSet;
+class TField;
+class TKvScrollBox;
+
+struct TBuildContext {
+    TDataSet &row;
+    TKvScrollBox *Box = nullptr;
+    QWidget *Parent = nullptr;   // Box's viewport, a tab page, or a container control
+    int offX = 0, offY = 0;
+    double zoom = 1.0;
+    int mapID = 0;               // the current Maps row
+    QString mapName;
+    // Outputs.
+    QPointer<QWidget> created;   // set as soon as the control exists
+    QString Info;
+    int VarID = -1;
+
+    TField *f(const char *name) const;
+    bool isNull(const char *name) const;
+    int i(const char *name) const;
+    QString s(const char *name) const;
+    bool b(const char *name) const;
+    int ID() const { return i("ID"); }
+};
+
+// The Controls.ID a control carries (its Tag); 0 when none.
+int TagOf(const QObject *o);
+void SetTag(QObject *o, int tag);
+
+// A font of that family (falling back, logged once per missing name) and style.
+QFont MapFont(const QString &family, bool bold, bool italic);
+
+} // namespace tv

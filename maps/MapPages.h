@@ -1,0 +1,106 @@
+#pragma once
+// The map screens' windows: one tab sheet with its page container per Maps
+// row in the main window and the monitor windows, every Controls row built
+// into a live control, the zoom rebuild and menu, and the value push.
+
+#include "app/core/MapScreens.h"
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <array>
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QTabWidget;
+class QWidget;
+
+namespace tv {
+
+class TDataSet;
+class TKvScrollBox;
+class TMainForm;
+class TMonitorForm;
+class TSqlQuery;
+struct TBuildContext;
+
+class TMapPages : public QObject, public TMapScreens {
+    Q_OBJECT
+public:
+    // mapPages: the main window's page control; pages/terkepTab: the main
+    // page control and its map tab (the push runs while the map tab shows).
+    TMapPages(TMainForm *core, QTabWidget *mapPages, QTabWidget *pages = nullptr, QWidget *terkepTab = nullptr);
+    ~TMapPages() override;
+
+    // --- TMapScreens ----------------------------------------------------------
+    void RebuildAll() override;
+    void CheckZoomMenu(int percent) override;
+    void TerkepFrissites() override;
+    void MapPagesChange() override;
+    bool ShowMapPage(int mapID) override;
+    void ShowMonitorWindows() override;
+
+    // --- page building -------------------------------------------------------
+    QTabWidget *MapPagesOf(int Monitor) const;
+    QWidget *FindMapPage(int Monitor, int ID) const;
+    TKvScrollBox *BoxOf(QWidget *sheet) const;
+    void InsertMapControls(int Monitor, bool All);
+    QWidget *InsertMapControl(TDataSet &ControlsRow, int MapID, TKvScrollBox *Box, bool More);
+
+    // --- value push ----------------------------------------------------------
+    void SetMapControlValue(TDataSet &ControlsT, TKvScrollBox *Box);
+    QWidget *FindControl(TKvScrollBox *Box, const TDataSet &ControlsT) const;
+    QWidget *FindControlByID(int ID) const;
+    void SetControlTovisible(QWidget *control);
+    bool MapRefreshBusy = false;
+    // Images rebuilt by the figures so far (the benchmark's count).
+    static qint64 FigureRebuilds();
+
+    // --- zoom menu and monitors ----------------------------------------------
+    QMenu *TerkepMenu() const { return terkepMenu_; }
+    QMenu *ZoomMenu() const { return zoomMenu_; }
+    void N2001Click(QAction *item);
+    TMonitorForm *MonitorForm(int n) const;
+
+    // Hand-overs of later parts: popup windows (PopupMapList), the designer's
+    // resizer and snap-to-grid, and the figure and chart creators.
+    QList<QWidget *> PopupMaps() const { return {}; }
+
+private:
+    QWidget *createControl(TBuildContext &ctx);
+    QWidget *InsertLabelControl(TBuildContext &ctx);
+    QWidget *InsertShapeControl(TBuildContext &ctx) { return nullptr; }
+    QWidget *InsertButtonControl(TBuildContext &ctx) { return nullptr; }
+    QWidget *InsertValueControl(TBuildContext &ctx) { return nullptr; }
+    QWidget *InsertBarGraphControl(TBuildContext &ctx) { return nullptr; }
+    QWidget *InsertImageControl(TBuildContext &ctx) { return nullptr; }
+    QWidget *InsertGaugeControl(TBuildContext &ctx) { return nullptr; }
+    QWidget *InsertTableControl(TBuildContext &ctx) { return nullptr; }
+    QWidget *InsertChartControl(TBuildContext &ctx) { return nullptr; }
+    QWidget *insertTextPanel(TBuildContext &ctx);
+    QWidget *insertPageControl(TBuildContext &ctx);
+    QWidget *insertWebPane(TBuildContext &ctx);
+    QWidget *insertPdfPane(TBuildContext &ctx);
+    QWidget *insertVideoPane(TBuildContext &ctx);
+    QWidget *insertSubstitute(TBuildContext &ctx);
+    QWidget *paneOrSubstitute(TBuildContext &ctx, QWidget *pane, const QString &message,
+                              const std::function<void()> &setUp);
+    void sizeControl(TBuildContext &ctx, QWidget *w, bool holdsWidth, int defW, int defH, bool raise, bool fixedDefault);
+    void writeBackSize(TBuildContext &ctx, int w, int h, bool unzoomed);
+    QString mapName() const;
+    void freeBoxControls(TKvScrollBox *box, QObject *window);
+    void pushPass(TSqlQuery &q, TKvScrollBox *box, bool withId, const char *tail);
+    QObject *windowOf(QObject *o) const;
+
+    TMainForm *core_;
+    QPointer<QTabWidget> mapPages_;
+    QPointer<QTabWidget> pages_;
+    QPointer<QWidget> terkepTab_;
+    std::array<QPointer<TMonitorForm>, 2> monitorForms_;
+    QMenu *terkepMenu_ = nullptr;
+    QMenu *zoomMenu_ = nullptr;
+    QActionGroup *zoomGroup_ = nullptr;
+};
+
+} // namespace tv

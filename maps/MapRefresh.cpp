@@ -1,0 +1,323 @@
+// The value push: after every scan the rows of the shown pages are read and
+// each live control gets its visibility, blinking, values, texts and colours.
+#include "app/core/MainForm.h"
+#include "common/ProgramDir.h"
+#include "controls/BlinkText.h"
+#include "controls/KvScrollBox.h"
+#include "database/ColorSchema.h"
+#include "database/Dm.h"
+#include "database/dataset/DataSet.h"
+#include "database/vars/Var.h"
+#include "maps/BuildContext.h"
+#include "maps/MapPages.h"
+#include "maps/MonitorForm.h"
+#include "maps/Panes.h"
+#include "maps/runtime/MapRuntime.h"
+#include <QTabWidget>
+
+namespace tv {
+
+QStringList CaptionLines(const QString &text);
+
+qint64 TMapPages::FigureRebuilds() { return TAbra::TotalRebuilds(); }
+
+namespace {
+QString rowID(const TDataSet &row) { return row.FieldByName(QStringLiteral("ID"))->AsString(); }
+bool liveChart(const TDataSet &row)
+{
+    return row.FieldByName(QStringLiteral("DisplayContent"))->AsInteger() == 2 &&
+           row.FieldByName(QStringLiteral("ControlType"))->AsString().startsWith('8');
+}
+struct BusyGuard {
+    bool &flag;
+    explicit BusyGuard(bool &f) : flag(f) { flag = true; }
+    ~BusyGuard() { flag = false; }
+};
+} // namespace
+
+void TMapPages::pushPass(TSqlQuery &q, TKvScrollBox *box, bool withId, const char *)
+{
+    for (q.First(); !q.Eof(); q.Next()) {
+        if (!liveChart(q)) {
+            try {
+                SetMapControlValue(q, box);
+            } catch (const std::exception &e) {
+                core_->WErrorInfo(QStringLiteral("Hiba térkép frissítéskor! ") + QString::fromUtf8(e.what()) +
+                                  (withId ? QStringLiteral(" ID:") + rowID(q) : QString()));
+            }
+        }
+        if (core_->FInFormClose)
+            return;
+    }
+}
+
+void TMapPages::TerkepFrissites()
+{
+    if (MapRefreshBusy || !Dm || !Dm->Connection)
+        return;
+    BusyGuard busy(MapRefreshBusy);
+    const bool designer = core_->TervezoModStatus;
+    TSqlQuery q(QStringLiteral("TerkepQ"), Dm->Connection);
+    q.UpdateTable = QStringLiteral("Controls");
+    auto pageRows = [&](int tag) {
+        q.Close();
+        q.SetSQL(QStringLiteral("select * from controls where mapid=") + QString::number(tag) +
+                 QStringLiteral(" or AllPage=1 order by mapid, parentid, parentpageindex, zorder"));
+        q.Open();
+    };
+    // The shown page of a page control: every row of its map and of AllPage.
+    // False when the refresh ends (no page or box, or the window closes).
+    auto shownPagePass = [&](QTabWidget *tabs) {
+        if (tabs->currentIndex() < 0)
+            tabs->setCurrentIndex(0);
+        QWidget *page = tabs->currentWidget();
+        TKvScrollBox *box = BoxOf(page);
+        if (!box)
+            return false;
+        try {
+            pageRows(TagOf(page));
+            pushPass(q, box, true, "page");
+        } catch (const std::exception &e) {
+            core_->WErrorInfo(QStringLiteral("Hiba térkép frissítéskor! (4) ") + QString::fromUtf8(e.what()) +
+                              QStringLiteral(" ID:"));
+        }
+        return !core_->FInFormClose;
+    };
+    try {
+        // Main pass: the shown map page.
+        const bool mapTabShown = !pages_ || !terkepTab_ || pages_->currentWidget() == terkepTab_;
+        if (mapTabShown && !designer && mapPages_ && mapPages_->count() > 0 && !shownPagePass(mapPages_))
+            return;
+        // Live charts get their points whichever page shows, in every box
+        // that holds them (monitor windows and pop-ups too).
+        q.Close();
+        q.SetSQL(QStringLiteral("select * from controls where  displaycontent=2 and controltype='8'  order by mapid, "
+                                "parentid, parentpageindex, zorder"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            for (int m = 1; m <= 3; ++m) {
+                QWidget *page = FindMapPage(m, int(q.FieldByName(QStringLiteral("MapID"))->AsInteger()));
+                if (TKvScrollBox *box = BoxOf(page); box && FindControl(box, q)) {
+                    try {
+                        SetMapControlValue(q, box);
+                    } catch (const std::exception &e) {
+                        core_->WErrorInfo(QStringLiteral("Hiba térkép frissítéskor! ") + QString::fromUtf8(e.what()));
+                    }
+                }
+            }
+            if (core_->FInFormClose)
+                return;
+        }
+        if (designer)
+            return;
+        // Pop-up maps (PopupMapList) come with their own part.
+        for (int m = 2; m <= 3; ++m)
+            if (TMonitorForm *form = MonitorForm(m); form && form->MapPages->count() > 0 && !shownPagePass(form->MapPages))
+                return;
+    } catch (const std::exception &e) {
+        core_->WErrorInfo(QStringLiteral("Hiba térkép frissítéskor! (5) ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QWidget *TMapPages::FindControl(TKvScrollBox *Box, const TDataSet &ControlsT) const
+{
+    if (!Box)
+        return nullptr;
+    const QString name = ControlName(ControlsT);
+    TField *parentID = ControlsT.FieldByName(QStringLiteral("ParentID"));
+    if (parentID->IsNull())
+        return Box->FindComponent(name);
+    const QString mapID = ControlsT.FieldByName(QStringLiteral("MapID"))->AsString();
+    TField *ppi = ControlsT.FieldByName(QStringLiteral("ParentPageIndex"));
+    if (!ppi->IsNull()) {
+        auto *pc = qobject_cast<QTabWidget *>(
+            Box->FindComponent(QStringLiteral("Cimke_") + mapID + '_' + parentID->AsString()));
+        if (!pc)
+            return nullptr;
+        const int index = int(ppi->AsInteger());
+        if (index >= 0 && index < pc->count())
+            return pc->widget(index)->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
+        return Box->FindComponent(name);
+    }
+    QWidget *chart = Box->FindComponent(QStringLiteral("Grafikon_") + mapID + '_' + parentID->AsString());
+    return chart ? chart->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QWidget *TMapPages::FindControlByID(int ID) const
+{
+    if (!Dm || !Dm->Connection)
+        return nullptr;
+    TSqlQuery q(QStringLiteral("FindQ"), Dm->Connection);
+    q.SetSQL(QStringLiteral("select ID, ParentID, ParentPageIndex, MapID, ControlType, DisplayContent from controls "
+                            "where id=") + QString::number(ID));
+    q.Open();
+    if (q.IsEmpty())
+        return nullptr;
+    if (QWidget *w = FindControl(BoxOf(FindMapPage(1, int(q.FieldByName(QStringLiteral("MapID"))->AsInteger()))), q))
+        return w;
+    // Pop-up map windows (PopupMapList) are searched here once they exist.
+    return nullptr;
+}
+
+void TMapPages::SetControlTovisible(QWidget *control)
+{
+    if (auto *a = qobject_cast<TAbra *>(control))
+        a->SetBlinking(0);
+    control->setVisible(true);
+}
+
+void TMapPages::SetMapControlValue(TDataSet &ControlsT, TKvScrollBox *Box)
+{
+    QWidget *control = FindControl(Box, ControlsT);
+    if (!control)
+        return;
+    TBuildContext ctx{ControlsT};
+    QString errorText;
+    const QString name = control->objectName();
+    auto calc = [&](const char *column, const QString &label) {
+        return core_->MapCalcValueOf(name, label, errorText, ctx.s(column));
+    };
+    const bool designer = core_->TervezoModStatus;
+    auto *figure = qobject_cast<TAbra *>(control);
+    const QChar type = ctx.s("ControlType").isEmpty() ? QChar() : ctx.s("ControlType").at(0);
+    const int type2 = ctx.i("ControlType2");
+    const int content = ctx.i("DisplayContent");
+    // Figures of this kind take the blink code (other kinds bring their own).
+    const bool blinks = (type == '1' && type2 <= 1 && type2 >= 0) || type == '4' ||
+                        (type == '2' && (content < 101 || content > 105 || content == 104));
+
+    bool visible = true;
+    int blink = 0;
+    if (designer) {
+        if (figure) {
+            figure->SetErrorFlag(false);
+            figure->RestoreOrigin(Box->HorzScrollPosition(), Box->VertScrollPosition());
+        }
+    } else {
+        visible = ctx.isNull("Visible") || calc("Visible", QStringLiteral("Látható")) != 0;
+        if (visible && !ctx.isNull("Blink"))
+            blink = int(Round(calc("Blink", QStringLiteral("Villog"))));
+    }
+
+    if (visible) {
+        if (blink != 0) {
+            if (figure)
+                figure->setVisible(true);
+            if (figure && blinks)
+                figure->SetBlinking(blink);
+        } else {
+            SetControlTovisible(control);
+        }
+
+        // Values by type.
+        if (type == '1') {
+            if (type2 == 1) {
+                // GetEventText brings the alarm lines with the alarm subsystem.
+                if (auto *t = qobject_cast<TBlinkText *>(control))
+                    t->SetCaption(QString());
+            } else if (type2 == 6) {
+                const qint64 n = Round(calc("CaptionValue", QStringLiteral("VarText")));
+                const QStringList ls = CaptionLines(ctx.s("Caption"));
+                if (auto *t = qobject_cast<TBlinkText *>(control); t && n >= 0 && n < ls.size())
+                    t->SetCaption(ls[int(n)]);
+            } else if (type2 == 10) {
+                const int n = int(Round(calc("CaptionValue", QStringLiteral("VarText"))));
+                if (auto *v = qobject_cast<TVlcPlayer *>(control))
+                    v->Command(n, ctx.s("Caption"), PathJoin(ProgramDir(), QStringLiteral("SnapShots")));
+            }
+        } else if (type == '2') {
+            if (ctx.b("VarPoz")) {
+                int l = control->x(), t = control->y();
+                if (!ctx.isNull("VarXPoz"))
+                    l = int(Round(calc("VarXPoz", QStringLiteral("VarXpoz"))));
+                if (!ctx.isNull("VarYPoz"))
+                    t = int(Round(calc("VarYPoz", QStringLiteral("VarYpoz"))));
+                if (l != control->x() || t != control->y()) {
+                    if (figure)
+                        figure->SetBounds(l, t, control->width(), control->height());
+                    else
+                        control->move(l, t);
+                }
+            }
+            if (ctx.b("VarSize")) {
+                int w = control->width(), h = control->height();
+                if (!ctx.isNull("VarWidth"))
+                    w = int(Round(calc("VarWidth", QStringLiteral("VarWidth"))));
+                if (!ctx.isNull("VarHeight"))
+                    h = int(Round(calc("VarHeight", QStringLiteral("VarHeight"))));
+                if (w != control->width() || h != control->height()) {
+                    if (figure) {
+                        figure->SetBounds(control->x(), control->y(), w, h);
+                        figure->NewOrigin();
+                    } else {
+                        control->resize(w, h);
+                    }
+                }
+            }
+            // Pipe (101), bend (102, 105) and LED (103) come with their classes.
+            if (auto *shape = qobject_cast<TBlinkShape *>(control); shape && blinks) {
+                shape->SetRotation(int(Round(calc("Rotating", QStringLiteral("Rotating")))));
+                if (!ctx.isNull("CaptionValue"))
+                    shape->SetFillRatio(int(Round(calc("CaptionValue", QStringLiteral("FillRatio")))));
+            }
+        } else if (type == '4') {
+            const double v = calc("CaptionValue", QStringLiteral("Érték"));
+            if (auto *t = qobject_cast<TBlinkText *>(control)) {
+                if (!ctx.isNull("Fejlec"))
+                    t->SetFejlec(ctx.s("Fejlec"));
+                t->SetCaption(ctx.s("EloTag") + VarTypeStr(ctx.i("ValueFormat"), v) + ctx.s("UtoTag"));
+            }
+        }
+        // Buttons, bar graphs, images, gauges, tables and charts come with their classes.
+
+        // Colours from the schema.
+        if (!ctx.isNull("ColorSchema") && !ctx.isNull("ColorValueMin") && !ctx.isNull("ColorValueMax")) {
+            const double v = calc("ColorValue", QStringLiteral("Színérték"));
+            const double mn = calc("ColorValueMin", QStringLiteral("Színértékmin."));
+            const double mx = calc("ColorValueMax", QStringLiteral("Színértékmax"));
+            const int schema = ctx.i("ColorSchema");
+            const TMyColorArray c = core_->ColorSchemaList->GetColorArray(schema, float(v), float(mx), float(mn));
+            // A colour the schema cannot give (unknown schema, equal limits) is kept.
+            auto setIf = [](TColor col, auto &&fn) {
+                if (col != clNone)
+                    fn(col);
+            };
+            auto *shape = qobject_cast<TBlinkShape *>(control);
+            auto *text = qobject_cast<TBlinkText *>(control);
+            const bool textPanel = type == '1' && (type2 == 0 || type2 == 1 || type2 == 4 || type2 == 6);
+            if (type == '4' && text && ctx.i("Alignment") == 8) {
+                static const char *const cols[] = {"Gradient0", "Gradient45", "Gradient90", "Gradient135",
+                                                   "Gradient180", "Gradient225", "Gradient270", "Gradient315"};
+                setIf(c[0], [&](TColor col) { text->SetGradients(0, col); });
+                for (int k = 0; k < 8; ++k) {
+                    const double other = core_->Vars->GetValueByID(ctx.i(cols[k]));
+                    setIf(core_->ColorSchemaList->GetColor(schema, 1, float((other + v) / 2), float(mx), float(mn)),
+                          [&](TColor col) { text->SetGradients(k + 1, col); });
+                }
+            }
+            if (text && (textPanel || type == '4')) {
+                setIf(c[0], [&](TColor col) { text->SetAbraColor(col); });
+                setIf(c[1], [&](TColor col) { text->SetToColor(col); });
+                setIf(c[2], [&](TColor col) { text->SetFontColor(col); });
+            } else if (shape && type == '2' && blinks) {
+                setIf(c[0], [&](TColor col) { shape->SetAbraColor(col); });
+                setIf(c[1], [&](TColor col) { shape->SetToColor(col); });
+            }
+        }
+    } else {
+        if (figure)
+            figure->SetBlinking(0);
+        control->setVisible(false);
+    }
+
+    if (figure) {
+        figure->SetErrorFlag(!errorText.isEmpty() && !designer);
+        QString hint = ctx.s("Hint");
+        if (!errorText.isEmpty())
+            hint = hint.isEmpty() ? errorText : hint + QStringLiteral("\r\n") + errorText;
+        if (figure->toolTip() != hint)
+            figure->setToolTip(hint);
+    }
+}
+
+} // namespace tv

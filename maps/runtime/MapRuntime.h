@@ -1,0 +1,28 @@
+#pragma once
+// Map screen helpers without widgets: component names of map controls, the
+// value formatter and the fixed break-point parser.
+
+#include <QString>
+#include <QStringList>
+
+namespace tv {
+
+class TDataSet;
+
+// Kind word + "_" + MapID + "_" + ID of the current Controls row; an
+// unknown type gives "Control error! Type:" + the stored type.
+QString ControlName(const TDataSet &ControlsT);
+QString ControlName(const QString &controlType, int displayContent, int mapID, int ID);
+
+// The text of Value in the value format code Fmt (TTableFormat).
+QString VarTypeStr(int Fmt, double Value);
+
+// One entry per item separated by blanks, commas, semicolons or full stops;
+// anything but digits is reported once per character on the error line.
+QStringList ParseFixBreakPoints(const QString &Text);
+
+// Screen value of a stored one (halves to even), and back.
+int Zoomed(double stored, double zoom);
+int Unzoomed(int screen, double zoom);
+
+} // namespace tv

@@ -1,0 +1,181 @@
+#pragma once
+// One communication channel: a serial line or one IP address, shared by the
+// PLCs behind it. Once per scan period the main window starts a pass; the
+// pass works through the request queue PlcT one request at a time, each
+// reply (or its time-out) queueing the next row; the end of the queue calls
+// the main window's after-scan pass. Writes and uploads are rows inserted at
+// the head of the queue. The window "PortForm" (plc/ui) only shows this.
+
+#include "common/DelphiFmt.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <span>
+#include <vector>
+
+class QTimer;
+
+namespace tv {
+
+class TDataSet;
+class TMemTable;
+class TPlcForm;
+class TPlcHost;
+class TkvProtocolClient;
+class TkvModBusTCPClient;
+class TkvModBusRTUClient;
+class TkvModBusRTUxTCPClient;
+
+enum TPortState {
+    plc_Done,
+    plc_Scan,
+    plc_ClockUpload,
+    plc_BellUpload,
+    plc_WriteReg,
+    plc_Quit,
+    plc_NoConnection,
+    plc_Connecting,
+    plc_WaitForNode,
+};
+
+// True when the text is not a well-formed dotted IPv4 address (also when it
+// cannot be converted).
+bool IsWrongIP(const QString &ip);
+
+// Writes a reply text into three text columns from `firstField` on:
+// characters 1-250, 251-500, 501-625 (longer texts are cut).
+void SetReplyTexts(TDataSet &ds, int firstField, const QString &text);
+
+// The clock-upload words at `now`: year, month-day, hour-minute, second and
+// hundredths, in BCD or decimal, plus weekday * 256 + holiday flag when
+// `withHolidays`.
+std::vector<quint16> ClockWords(const QDateTime &now, bool bcd, bool withHolidays, bool holiday);
+
+class TPortForm : public QObject {
+    Q_OBJECT
+public:
+    explicit TPortForm(TPlcHost *host, QObject *parent = nullptr);
+    ~TPortForm() override;
+
+    // --- components -------------------------------------------------------------
+    TkvModBusTCPClient *TCP_PLC;
+    TkvModBusRTUClient *RTU_PLC;
+    TkvModBusRTUxTCPClient *RTUxPLC;
+    TMemTable *DmPlcT;     // one settings row per PLC served
+    TMemTable *PlcT;       // the request queue
+    QTimer *Timer;         // reply time-out
+    QStringList Memo1;
+    QString Panel1;
+
+    // --- fields -----------------------------------------------------------------
+    TDateTime StartTime = 0;
+    TDateTime DoneTime = 0;
+    TPortState State = plc_Done;
+    // Passes completed since creation (on-line or simulated).
+    int Passes = 0;
+
+    // The PLCs served, in DmPlcT order.
+    QList<TPlcForm *> Plcs;
+    // CopyPlcRowsToPort: the PLC's settings row and its block rows.
+    void AddPlc(TPlcForm *plc);
+    TPlcForm *PlcFormOf(int plcId) const;
+    // The channel's communication type: that of its first PLC.
+    int CommTypeI() const;
+    // The client of the channel's type; none for simulator and unknown types
+    // (FINS and PCOM come with their protocols).
+    TkvProtocolClient *Client() const;
+
+    // --- the pass -----------------------------------------------------------------
+    void StartScan();
+    void StartOperation(TPlcForm *P);
+    // WM_NEXTBLOCK; LParam must be Handle().
+    void wmNextBlock(int WParam, quintptr LParam);
+    void TimerTimer();
+    bool Connect();
+    bool Connected() const;
+    quintptr Handle() const { return quintptr(this); }
+    // Stops the channel for good (the list is being torn down).
+    void Quit();
+
+    // --- writes and reads -------------------------------------------------------
+    bool WriteCoil(int PlcID, int FCode, int RegNo, int Value);
+    bool WriteRegister(int PlcID, int FCode, int RegNo, int Value);
+    bool WriteRegisters(int PlcID, int FCode, int RegNo, std::span<const quint16> Value);
+    bool ReadRegisters(int PlcID, int FCode, int RegNo, int Blocks);
+    bool WritePlcRegister(int PlcID, int FCode, int RegNo, int Value);
+    bool WritePlcRegisters(int PlcID, int FCode, int RegNo, std::span<const quint16> Value);
+    bool WritePlcCoils(int PlcID, int FCode, int RegNo, int Count, std::span<const quint16> Value);
+    bool WritePlcCoil(int PlcID, int FCode, int RegNo, int Value);
+
+    // --- client events ------------------------------------------------------------
+    void TCP_PLCReadCoils(const quint16 *Buffer, int Count);
+    void TCP_PLCReadInputBits(const quint16 *Buffer, int Count);
+    void TCP_PLCReadHoldingRegisters(const quint16 *Buffer, int Count);
+    void TCP_PLCReadInputRegisters(const quint16 *Buffer, int Count);
+    void TCP_PLCWriteResult();
+    void TCP_PLCResponseError(quint8 FunctionCode, quint8 ErrorCode, const QByteArray &ResponseBuffer);
+    void RTU_PLCResponseError(quint8 FunctionCode, quint8 ErrorCode, const QByteArray &ResponseBuffer);
+    void TCP_PLCResponseMismatch(bool transactionMismatch);
+    void RTU_PLCResponseMismatch();
+    void SocketStateChanged(int NewState, bool showText);
+    void SocketError(const QString &text);
+
+    // The request in flight: its reply goes to the PLC and block it was sent for.
+    struct TRequest {
+        bool Active = false;
+        bool Sent = false;
+        TPlcForm *Plc = nullptr;
+        int PlcID = -1;
+        int FCode = 0;
+        int BaseAddr = 0;
+        int WordCount = 0;
+        qint64 Row = 0;          // bookmark of the queue row
+        QString Operation;
+    };
+    const TRequest &Request() const { return FReq; }
+
+signals:
+    void changed();   // state, memo, panel or queue texts
+
+private:
+    void PostNextBlock(int WParam);
+    void NoConnection();
+    void QueueUploads();
+    void InsertHead(int plcId, const QString &op, int fcode, int baseAddr);
+    bool QueueSingleWrite(int PlcID, int FCode, int RegNo, const QString &value);
+    // A bit or word read reply into one of the images.
+    void ReadBits(bool inputs, const quint16 *Buffer, int Count);
+    void ReadWords(bool inputs, const quint16 *Buffer, int Count);
+    bool HasQueued(int plcId, const QString &op) const;
+    void DeleteWriteOk();
+    // Ends the request in flight; false when none was (a late or foreign reply).
+    bool EndRequest();
+    // The common frame of the reply handlers.
+    void RunReply(const char *label, int wParam, const std::function<void()> &body);
+    void EndPlcPass(int plcId);
+    // The reply text into the queue row and the PLC's block row.
+    void ReplyText(const QString &text);
+    void CountError(TPlcForm *p);
+    bool SetAddress(TPlcForm *p);
+    // The client, its target set to the PLC; none while not connected.
+    TkvProtocolClient *SendingClient(int PlcID);
+    void BindClients();
+    // StartOperation of a "write", "writeclock" or "writebell" row.
+    void ExecuteWriteRow();
+    // The pass of simulator mode and of the internal pseudo-PLC.
+    void SimulatorPass();
+    // The off-line branches of the writes and the read.
+    bool SimulatorWrite(int PlcID, int FCode, int RegNo, int Value);
+    bool SimulatorWriteMore(int PlcID, int FCode, int RegNo, std::span<const quint16> Value);
+    bool SimulatorRead(int PlcID, int FCode, int RegNo, int Blocks);
+    bool OnLinePath() const;
+    int FieldIndex(const char *name) const;
+
+    TPlcHost *FHost;
+    TRequest FReq;
+    bool FNextPosted = false;
+};
+
+} // namespace tv

@@ -1,0 +1,80 @@
+// Map windows on extra monitors, on an offscreen platform with two screens.
+#include "MapFixture.h"
+#include "maps/MonitorForm.h"
+#include <QApplication>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+
+using namespace tv;
+
+namespace {
+class Monitors : public tvtest::MapFixture {};
+} // namespace
+
+TEST_F(Monitors, ThreeAskedTwoScreensGiveOneMonitorWindow)
+{
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    dm->SettingsT->Edit();
+    dm->SettingsT->FieldByName("Monitors")->SetAsInteger(3);
+    dm->SettingsT->Post();
+    const int t = addControl({{"Caption", "monitor"}});
+    mf->SetZoom(100);
+    TMonitorForm *second = pages->MonitorForm(2);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(pages->MonitorForm(3), nullptr);
+    EXPECT_EQ(second->MonitorID(), 2);
+    EXPECT_EQ(second->geometry(), QGuiApplication::screens()[1]->geometry());
+    // Its pages are built like the main window's, its clocks and texts its own.
+    QWidget *page = pages->FindMapPage(2, map1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(pages->BoxOf(page)->FindComponent(name(map1, t)), nullptr);
+    pages->ShowMonitorWindows();
+    EXPECT_TRUE(second->isVisible());
+
+    // SetMonitorID outside the screens leaves the window where it is.
+    const QRect where = second->geometry();
+    second->SetMonitorID(3);
+    EXPECT_EQ(second->MonitorID(), 2);
+    EXPECT_EQ(second->geometry(), where);
+
+    // A rebuild frees and re-creates the monitor window.
+    QPointer<TMonitorForm> old = second;
+    mf->SetZoom(120);
+    EXPECT_TRUE(old.isNull());
+    EXPECT_NE(pages->MonitorForm(2), nullptr);
+}
+
+TEST_F(Monitors, ClocksOnBothWindowsKeepTicking)
+{
+    dm->SettingsT->Edit();
+    dm->SettingsT->FieldByName("Monitors")->SetAsInteger(2);
+    dm->SettingsT->Post();
+    const int clock = addControl({{"ControlType2", 8}, {"Caption", "hh:nn:ss"}});
+    mf->SetZoom(100);
+    auto *mainClock = qobject_cast<TBlinkText *>(box(map1)->FindComponent(name(map1, clock)));
+    auto *monClock = qobject_cast<TBlinkText *>(pages->BoxOf(pages->FindMapPage(2, map1))->FindComponent(name(map1, clock)));
+    ASSERT_TRUE(mainClock && monClock);
+    EXPECT_EQ(mf->ClockControls.Count(), 2);
+    mf->ClockControls.TimeText = [](const QString &) { return QStringLiteral("tick"); };
+    mf->ClockControls.RefresClocks();
+    EXPECT_EQ(mainClock->Caption(), "tick");
+    EXPECT_EQ(monClock->Caption(), "tick");
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath("screens.json");
+    QFile f(config);
+    f.open(QIODevice::WriteOnly);
+    f.write(R"({"screens": [
+        {"name": "A", "x": 0, "y": 0, "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+        {"name": "B", "x": 1024, "y": 0, "width": 800, "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
+    ]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,327 @@
+// Passes of the PLC runtime against libmodbus servers on 127.0.0.1: images,
+// texts, statistics, writes, sharing, recovery and time-outs.
+#include "PlcRuntimeFixture.h"
+#include "plc/PortQueue.h"
+
+#include "common/Clock.h"
+#include "common/HoliDays.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace tv;
+using namespace tvtest;
+
+namespace {
+
+QString QueueOps(TPortForm *port)
+{
+    QStringList ops;
+    for (int i = 0; i < port->PlcT->RecordCount(); ++i)
+        ops << port->PlcT->FieldValue(i, PortQueue::qOperation).toString() + u':' +
+                   port->PlcT->FieldValue(i, PortQueue::qBaseAddr).toString() + u'=' +
+                   port->PlcT->FieldValue(i, PortQueue::qWriteValues).toString().trimmed();
+    return ops.join(' ');
+}
+
+} // namespace
+
+using PlcScan = PlcRuntime;
+
+TEST_F(PlcScan, PassFillsImagesTextsAndStatistics)
+{
+    TModbusTestServer server;
+    ASSERT_TRUE(server.StartTcp());
+    server.With([](modbus_mapping_t &m) {
+        for (int i = 0; i < 12; ++i)
+            m.tab_registers[i] = uint16_t(0x100 + i);
+        for (int b = 32; b < 48; ++b)
+            m.tab_bits[b] = b % 2;
+        m.tab_input_bits[3] = 1;
+        m.tab_input_registers[7] = 0xBEEF;
+        return 0;
+    });
+    const int a = AddPlc("A", 3, {{"Port", QString::number(server.Port())}});
+    AddVar(a, 3, 0, 0, 2);
+    AddVar(a, 3, 10, 0, 4);   // DWord: the block reaches word 11
+    AddVar(a, 1, 2, 5, 1);    // coil word 2
+    AddVar(a, 2, 0, 3, 1);    // input word 0
+    AddVar(a, 4, 7, 0, 2);
+    mf->CreatePLCList();
+    TPlcForm *p = Plc(a);
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->Blocks.size(), 4u);   // 1@2, 2@0, 3@0+12, 4@7
+    EXPECT_EQ(p->Blocks[2].WordCount, 12);
+
+    ASSERT_TRUE(Pass()) << Errors().toStdString();
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(p->PlcRegisters[i], 0x100 + i);
+    for (int b = 32; b < 48; ++b)
+        EXPECT_EQ(p->PlcBits[b], b % 2) << b;
+    EXPECT_EQ(p->PlcInputs[3], 1);
+    EXPECT_EQ(p->PlcInputRegisters[7], 0xBEEF);
+    EXPECT_EQ(Text(p, 0), "AA AA ");   // 16 coils as 2 bytes
+    EXPECT_EQ(Text(p, 1), "08 00 ");
+    EXPECT_TRUE(Text(p, 2).startsWith("0100 0101 0102 ")) << Text(p, 2).toStdString();
+    EXPECT_EQ(Text(p, 3), "BEEF ");
+    EXPECT_EQ(p->Stat_Lekeres, 4);
+    EXPECT_EQ(p->Stat_Ok, 4);
+    EXPECT_EQ(p->TimeOuts(), 0);
+    const int panel = int(mf->PlcList.indexOf(p));
+    EXPECT_TRUE(mf->StatusPanels[panel].Text.startsWith("A  ")) << mf->StatusPanels[panel].Text.toStdString();
+    EXPECT_TRUE(mf->StatusPanels[panel].Text.endsWith(" ms"));
+    EXPECT_GT(p->DoneTime, 0);
+
+    // The variable update reads the DWord where the block put it.
+    EXPECT_EQ(p->PlcRegisters[10] | p->PlcRegisters[11] << 16, 0x010B010A);
+}
+
+TEST_F(PlcScan, TwoChannelsSameIpRefusedToShareButBothScanned)
+{
+    TModbusTestServer s1, s2;
+    ASSERT_TRUE(s1.StartTcp());
+    ASSERT_TRUE(s2.StartTcp());
+    s1.With([](modbus_mapping_t &m) { return m.tab_registers[0] = 111; });
+    s2.With([](modbus_mapping_t &m) { return m.tab_registers[0] = 222; });
+    const int a = AddPlc("A", 3, {{"Port", QString::number(s1.Port())}});
+    const int b = AddPlc("B", 3, {{"Port", QString::number(s2.Port())}});
+    AddVar(a, 3, 0, 0, 2);
+    AddVar(b, 3, 0, 0, 2);
+    mf->CreatePLCList();
+    ASSERT_EQ(pf.errors.size(), 1);
+    EXPECT_TRUE(pf.errors[0].endsWith(" azonos IP cím!")) << pf.errors[0].toStdString();
+    EXPECT_TRUE(pf.errors[0].startsWith("A 127.0.0.1:")) << pf.errors[0].toStdString();
+    EXPECT_EQ(mf->PortList.size(), 3);   // the DEMO PLC has its own
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(Plc(a)->PlcRegisters[0], 111);
+    EXPECT_EQ(Plc(b)->PlcRegisters[0], 222);
+    EXPECT_NE(Plc(a)->PortForm, Plc(b)->PortForm);
+    EXPECT_EQ(mf->GetPortForm(b), Plc(b)->PortForm);
+    EXPECT_EQ(mf->GetPortForm(12345), nullptr);
+    EXPECT_EQ(mf->GetPLCForm(12345), nullptr);
+    EXPECT_FALSE(mf->WritePLC(12345, 3, 0, -1, 1));
+}
+
+TEST_F(PlcScan, WritesReadBackEqualWithReplacementAndQueueOrder)
+{
+    TModbusTestServer server;
+    ASSERT_TRUE(server.StartTcp());
+    const int a = AddPlc("A", 3, {{"Port", QString::number(server.Port())}, {"DWordOrderLH", false}});
+    const int word = AddVar(a, 3, 20, 0, 3);
+    const int dword = AddVar(a, 3, 30, 0, 5);
+    const int single = AddVar(a, 3, 40, 0, 8);
+    const int bit = AddVar(a, 3, 50, 4, 1);
+    const int coil = AddVar(a, 1, 2, 3, 1);
+    mf->CreatePLCList();
+    ASSERT_TRUE(Pass());   // connect
+    TPlcForm *p = Plc(a);
+    TPortForm *port = p->PortForm;
+    p->PlcRegisters[50] = 1;
+    server.With([](modbus_mapping_t &m) { return m.tab_registers[50] = 1; });
+
+    ASSERT_TRUE(mf->Vars->GetVarByID(word)->WriteVarToPlc(-5));
+    ASSERT_TRUE(mf->Vars->GetVarByID(word)->WriteVarToPlc(-7));   // replaces the first
+    ASSERT_TRUE(mf->Vars->GetVarByID(dword)->WriteVarToPlc(-100000));
+    ASSERT_TRUE(mf->Vars->GetVarByID(single)->WriteVarToPlc(1.5));
+    ASSERT_TRUE(mf->Vars->GetVarByID(bit)->WriteVarToPlc(1));
+    ASSERT_TRUE(mf->Vars->GetVarByID(coil)->WriteVarToPlc(1));
+    EXPECT_EQ(p->PlcRegisters[50], 17);   // shown before the next read
+    EXPECT_EQ(p->PlcRegisters[20], 0xFFF9);
+    // Newest first; the word write replaced; DWord high word first.
+    EXPECT_TRUE(QueueOps(port).startsWith("write:35=1 write:50=0011 write:40=0000 3FC0 write:30=FFFE 7960 "
+                                          "write:20=FFF9 read:"))
+        << QueueOps(port).toStdString();
+
+    ASSERT_TRUE(Pass());
+    server.With([](modbus_mapping_t &m) {
+        EXPECT_EQ(m.tab_registers[20], 0xFFF9);
+        EXPECT_EQ(m.tab_registers[30], 0xFFFE);
+        EXPECT_EQ(m.tab_registers[31], 0x7960);
+        EXPECT_EQ(m.tab_registers[40], 0x0000);
+        EXPECT_EQ(m.tab_registers[41], 0x3FC0);
+        EXPECT_EQ(m.tab_registers[50], 17);
+        EXPECT_EQ(m.tab_bits[35], 1);
+        return 0;
+    });
+    EXPECT_TRUE(QueueOps(port).startsWith("write-ok:35")) << QueueOps(port).toStdString();
+    ASSERT_TRUE(Pass());
+    EXPECT_TRUE(QueueOps(port).startsWith("read:")) << QueueOps(port).toStdString();   // done rows removed
+    // What was written reads back equal through the images.
+    EXPECT_EQ(qint16(p->PlcRegisters[20]), -7);
+    EXPECT_EQ(p->PlcRegisters[30], 0xFFFE);
+
+    // Two multi-register writes to the same registers: two rows, newer first.
+    const quint16 w1[] = {1, 2}, w2[] = {3, 4};
+    ASSERT_TRUE(mf->WritePLCMore(a, 3, 60, w1));
+    ASSERT_TRUE(mf->WritePLCMore(a, 3, 60, w2));
+    EXPECT_TRUE(QueueOps(port).startsWith("write:60=0003 0004 write:60=0001 0002 read:")) << QueueOps(port).toStdString();
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(server.With([](modbus_mapping_t &m) { return m.tab_registers[60]; }), 1);   // the older row ran last
+
+    // 130 words queue 125 (more than one Modbus request carries: the text only).
+    std::vector<quint16> many(130, 0xABCD);
+    ASSERT_TRUE(mf->WritePLCMore(a, 3, 1000, many));
+    port->PlcT->First();
+    const QString all = port->PlcT->Fields(PortQueue::qWriteValues)->AsString() +
+                        port->PlcT->Fields(PortQueue::qWriteValues + 1)->AsString() +
+                        port->PlcT->Fields(PortQueue::qWriteValues + 2)->AsString();
+    EXPECT_EQ(all.size(), 125 * 5);
+}
+
+TEST_F(PlcScan, ServerGoneAndBackRecoversWithinOneScan)
+{
+    auto server = std::make_unique<TModbusTestServer>();
+    ASSERT_TRUE(server->StartTcp());
+    const int port = server->Port();
+    server->With([](modbus_mapping_t &m) { return m.tab_registers[0] = 42; });
+    const int a = AddPlc("A", 3, {{"Port", QString::number(port)}, {"TimeOut", 200}});
+    AddVar(a, 3, 0, 0, 2);
+    mf->CreatePLCList();
+    TPlcForm *p = Plc(a);
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(p->PlcRegisters[0], 42);
+
+    server.reset();   // drops the connection; restarts are refused meanwhile
+    ASSERT_TRUE(Pass());
+    ASSERT_TRUE(WaitFor([&] {
+        mf->ReadRegs();
+        Spin(20);
+        return p->PortForm->State == plc_NoConnection;
+    }, 5000));
+    EXPECT_EQ(Text(p, 0), "nincs kapcsolat!");
+    EXPECT_EQ(mf->StatusPanels[mf->PlcList.indexOf(p)].Text, "A  nincs kapcsolat");
+
+    server = std::make_unique<TModbusTestServer>();
+    ASSERT_TRUE(server->StartTcp(port));
+    server->With([](modbus_mapping_t &m) { return m.tab_registers[0] = 43; });
+    // One ReadRegs connects, the next one reads.
+    ASSERT_TRUE(WaitFor([&] {
+        mf->ReadRegs();
+        Spin(20);
+        return p->PlcRegisters[0] == 43;
+    }, 5000));
+    EXPECT_TRUE(Text(p, 0).startsWith("002B"));
+}
+
+TEST_F(PlcScan, SilentPeerTimesOutAndLateReplyNeverLandsInALaterBlock)
+{
+    // A raw peer: the first request is answered after the time-out, later
+    // ones at once (with a value the test can tell).
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket *conn = nullptr;
+    int requests = 0;
+    QObject::connect(&peer, &QTcpServer::newConnection, [&] {
+        conn = peer.nextPendingConnection();
+        QObject::connect(conn, &QTcpSocket::readyRead, [&] {
+            while (conn->bytesAvailable() >= 12) {
+                const QByteArray q = conn->read(12);
+                const quint16 count = quint16(uchar(q[10]) << 8 | uchar(q[11]));
+                QByteArray r = q.left(4);
+                r += char(0);
+                r += char(3 + count * 2);
+                r += q[6];
+                r += q[7];
+                r += char(count * 2);
+                for (int i = 0; i < count; ++i) {
+                    r += char(0x12);
+                    r += char(0x34 + requests);
+                }
+                ++requests;
+                if (requests == 1)
+                    QTimer::singleShot(300, conn, [conn, r] { conn->write(r); });
+                else
+                    conn->write(r);
+            }
+        });
+    });
+    const int a = AddPlc("A", 3, {{"Port", QString::number(peer.serverPort())}, {"TimeOut", 150}});
+    AddVar(a, 3, 0, 0, 2);
+    AddVar(a, 3, 500, 0, 2);
+    mf->CreatePLCList();
+    TPlcForm *p = Plc(a);
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(Text(p, 0), "Time out");
+    EXPECT_EQ(Text(p, 1), "1235 ");        // the second request's own reply
+    EXPECT_EQ(p->PlcRegisters[0], 0);      // the late reply was dropped
+    EXPECT_EQ(p->PlcRegisters[500], 0x1235);
+    EXPECT_EQ(mf->StatusPanels[mf->PlcList.indexOf(p)].Text, "A  Time out");
+    Spin(400);   // the late reply arrives now: nothing changes
+    EXPECT_EQ(p->PlcRegisters[0], 0);
+    EXPECT_EQ(Text(p, 1), "1235 ");
+    // Statistics of a PLC that never answered before stay at 0 requests.
+    EXPECT_EQ(p->Stat_Lekeres, 1);
+    EXPECT_EQ(p->Stat_Ok, 1);
+}
+
+TEST_F(PlcScan, ErrorReplyTextAndBadSettingsNeverStopTheScan)
+{
+    TModbusTestServer server;
+    ASSERT_TRUE(server.StartTcp());
+    const int a = AddPlc("A", 3, {{"Port", QString::number(server.Port())}, {"TimeOut", Variant()}});
+    AddVar(a, 4, 20000, 0, 2);   // beyond the server's input registers
+    AddVar(a, 3, 1, 0, 2);
+    const int bad = AddPlc("Rossz", 3, {{"IP", "10.0.0.256"}});
+    const int unknown = AddPlc("Ismeretlen", 9);
+    const int fins = AddPlc("Fins", 4, {{"IP", "127.0.0.2"}});
+    AddVar(bad, 3, 0, 0, 2);
+    mf->CreatePLCList();
+    EXPECT_EQ(Plc(a)->Settings.TimeOut, 500);
+    ASSERT_TRUE(Pass());
+    ASSERT_TRUE(Pass());
+    EXPECT_TRUE(Text(Plc(a), 1).startsWith("Válasz hiba: Illegal register. ")) << Text(Plc(a), 1).toStdString();
+    EXPECT_TRUE(Text(Plc(a), 0).startsWith("0000 "));
+    for (int id : {bad, unknown, fins}) {
+        EXPECT_EQ(Plc(id)->PortForm->State, plc_NoConnection) << id;
+        EXPECT_EQ(Text(Plc(id), 0), "nincs kapcsolat!") << id;
+    }
+}
+
+TEST_F(PlcScan, ClockAndAlarmWordUploadsAtEightOnAHoliday)
+{
+    FreeHoliDayCalendar();
+    QFile holidays(pf.path("HoliDays.txt"));
+    ASSERT_TRUE(holidays.open(QIODevice::WriteOnly));
+    holidays.write("SaturdayIsWeekDay=1\r\nH04.01\r\n");
+    holidays.close();
+    TClock::SetTestTime(QDateTime(QDate(2024, 4, 1), QTime(8, 0, 0, 250)));   // a Monday
+
+    TModbusTestServer server;
+    ASSERT_TRUE(server.StartTcp());
+    const int a = AddPlc("A", 3, {{"Port", QString::number(server.Port())}, {"ClockRegister", 100},
+                                  {"ClockWithHolidays", true}, {"BellRegister", 200}});
+    const int b = AddPlc("B", 3, {{"Port", QString::number(server.Port())}, {"IP", "127.0.0.1"}, {"ClockRegister", 300},
+                                  {"ClockBCD", true}});
+    AddVar(a, 3, 0, 0, 2);
+    AddVar(b, 3, 0, 0, 2);
+    mf->CreatePLCList();
+    pf.errors.clear();   // the two share an IP: reported, each has its channel
+    mf->JelzoW = 0x1234;
+    ASSERT_TRUE(Pass());
+    server.With([](modbus_mapping_t &m) {
+        const uint16_t a[] = {2024, 401, 800, 25, 1 * 256 + 1};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(m.tab_registers[100 + i], a[i]) << i;
+        EXPECT_EQ(m.tab_registers[200], 0x1234);
+        const uint16_t b[] = {0x2024, 0x0401, 0x0800, 0x0025};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(m.tab_registers[300 + i], b[i]) << i;
+        EXPECT_EQ(m.tab_registers[304], 0);
+        return 0;
+    });
+    EXPECT_EQ(Plc(a)->OldJelzoW, 0x1234);
+    EXPECT_EQ(Plc(a)->HibaJelzoLabel, " Hiba jelző szó: 1234");
+
+    // During the minute 8:00 a clock upload goes at every second pass; the
+    // alarm word only when it changes.
+    QStringList queued;
+    for (int pass = 0; pass < 3; ++pass) {
+        ASSERT_TRUE(Pass());
+        queued << QueueOps(Plc(a)->PortForm).section(' ', 0, 0);
+    }
+    EXPECT_EQ(queued, QStringList({"read:0=", "write-ok:100=", "read:0="}));
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().toStdString();
+    TClock::UseSystemClock();
+    FreeHoliDayCalendar();
+}
