@@ -1,6 +1,7 @@
 #include "app/ui/NotifyPages.h"
 #include "app/audio/SpeechAudioOutput.h"
 #include "app/core/MainForm.h"
+#include "app/core/MapScreens.h"
 #include "app/notify/Notifications.h"
 #include "app/ui/MainFormView.h"
 #include "app/ui/RecordEditorHandOver.h"
@@ -501,17 +502,15 @@ void InstallNotifyPages(TMainFormView *view)
     });
 
     TMailQueue *mail = core->Notifications()->Mail;
-    mail->ShowMap = [view](int mapId, QString &caption, QString &error) {
+    mail->ShowMap = [view, core](int mapId, QString &caption, QString &error) {
         view->Pages->setCurrentWidget(view->Page(QStringLiteral("TerkepTab")));
-        for (int i = 0; i < view->MapPages->count(); ++i)
-            if (view->MapPages->widget(i)->property("tag").toInt() == mapId) {
-                view->MapPages->setCurrentIndex(i);
-                caption = view->MapPages->tabText(i);
-                QApplication::processEvents();
-                return true;
-            }
-        error = QStringLiteral("Nincs ilyen térkép oldal: ") + QString::number(mapId);
-        return false;
+        if (!core->MapScreens || !core->MapScreens->ShowMapPage(mapId)) {
+            error = QStringLiteral("Nincs ilyen térkép oldal: ") + QString::number(mapId);
+            return false;
+        }
+        caption = view->MapPages->tabText(view->MapPages->currentIndex());
+        QApplication::processEvents();
+        return true;
     };
     mail->ShowChart = [view](int grafikonId, QString &caption, QString &error) {
         view->Pages->setCurrentWidget(view->Page(QStringLiteral("GrafikonTab")));
