@@ -139,6 +139,9 @@ public:
     void ResendMailBtnClick(qint64 sentId);
     void OpenSentList(TDateTime from);
     void CallPagesChange(bool archiveShown);
+    // The play buttons beside "Riasztás hang" and "Esemény hang".
+    void SpeedButton1Click();
+    void SpeedButton2Click();
     // --- PLC and port lists (MainFormPlc.cpp) ------------------------------------
     void CreatePLCList();
     void ClearPortPlcList();
@@ -235,6 +238,8 @@ private:
     QStringList MailFormExport(int urlapId, const QString &base, QString &error);
     QString MailMonitorFile(int monitorId, QString &error);
     QString MailExpandText(const QString &text);
+    // The program's sound-file player.
+    void PlaySoundFile(const QString &fileName);
 };
 
 extern TMainForm *MainForm;

@@ -5,7 +5,9 @@
 #include "common/Clock.h"
 #include "common/ErrorLine.h"
 #include "common/IniFile.h"
+#include "common/ProgramDir.h"
 #include "common/UiHooks.h"
+#include <QFileInfo>
 #include "database/Dm.h"
 
 namespace tv {
@@ -175,6 +177,29 @@ void TMainForm::CallPagesChange(bool archiveShown)
     } catch (const std::exception &e) {
         ErrorInfo(ExceptionText(e));
     }
+}
+
+namespace {
+QString SoundSetting(const char *field)
+{
+    TDataSet *s = SettingsRowOrNull();
+    TField *f = s ? s->FindField(QString::fromLatin1(field)) : nullptr;
+    return f ? NormalizeStoredPath(f->AsString()) : QString();
+}
+} // namespace
+
+void TMainForm::SpeedButton1Click()
+{
+    const QString file = SoundSetting("AlarmSound");
+    if (!file.isEmpty() && QFileInfo::exists(file))
+        PlaySoundFile(file);
+}
+
+void TMainForm::SpeedButton2Click()
+{
+    const QString file = SoundSetting("EventSound");
+    if (!file.isEmpty() && QFileInfo::exists(file))
+        PlaySoundFile(file);
 }
 
 } // namespace tv

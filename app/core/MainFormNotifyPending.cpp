@@ -21,4 +21,7 @@ QString TMainForm::MailMonitorFile(int, QString &error)
 // Braced expressions replaced by their values (the alarm text expansion).
 QString TMainForm::MailExpandText(const QString &text) { return text; }
 
+// The sound-file player of the alarm sounds plays the file.
+void TMainForm::PlaySoundFile(const QString &) {}
+
 } // namespace tv

@@ -13,6 +13,7 @@ The test drives the modem through stdin, one word per line:
   slow <ms>                delay every answer
   allow <command>          accept a vendor command (e.g. +QAUDCH)
   fail <command>           answer ERROR to a command (e.g. +CSCS)
+  answer <command> <code>  answer a command with another result code
   cmserror                 refuse the next SMS with +CMS ERROR: 500
   close                    close the line and exit
 The peer stops when stdin closes and after the time limit.
@@ -32,6 +33,7 @@ silent = False
 delay = 0.0
 allowed = set()
 failing = set()
+answers = {}         # command prefix -> result code given instead of the usual one
 cms_error = False
 dialing = False
 in_call = False
@@ -61,6 +63,9 @@ def command(cmd):
     for f in failing:
         if body.startswith(f):
             return result(b"ERROR")
+    for prefix, code in answers.items():
+        if body.startswith(prefix):
+            return result(code)
     if body.startswith(b"D"):
         dialing = True          # the answer comes when the test says so
         return
@@ -148,6 +153,8 @@ def control(words):
         allowed.add(words[1].encode())
     elif w == "fail":
         failing.add(words[1].encode())
+    elif w == "answer" and len(words) > 2:
+        answers[words[1].encode()] = " ".join(words[2:]).encode()
     elif w == "cmserror":
         cms_error = True
     elif w == "close":

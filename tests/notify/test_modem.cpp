@@ -3,6 +3,7 @@
 #include "app/notify/GsmModem.h"
 #include "app/notify/Speech.h"
 #include "common/Log.h"
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSerialPort>
 
@@ -177,6 +178,21 @@ TEST_F(ModemTest, CallOutcomes)
         EXPECT_FALSE(modem->DialogueRunning());
     }
     EXPECT_EQ(output.plays, 1);   // no reading after the hang-up
+}
+
+TEST_F(ModemTest, BusyEndsOnlyACallTypeWait)
+{
+    StartFree();
+    // BUSY to a one-second wait for OK does not end it: the wait runs out.
+    peer->Say("answer +COLP BUSY");
+    const int before = peer->Received().size();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(Run([&](auto done) { modem->Hivas("x", "36301234567", done); }), 0);
+    EXPECT_GE(t.elapsed(), 900);
+    EXPECT_TRUE(modem->GsmMemo->Lines().contains("A GSM modem nem beállítható +COLP."));
+    EXPECT_FALSE(peer->Received().mid(before).contains("ATD"));
+    EXPECT_EQ(szabad, 1);
 }
 
 TEST_F(ModemTest, BadNumberIsNeverWritten)
