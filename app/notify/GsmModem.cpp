@@ -91,7 +91,7 @@ TGsmModem::TGsmModem(TNotifyEnv env, int *telefonSzabad, QObject *parent)
         if (SpVoice)
             SpVoice->Skip();
         GsmMemo->Add(QStringLiteral("Speech engine frissítve."));
-        SpeechEnded();
+        SpVoiceEndStream();
     });
 }
 
@@ -208,7 +208,7 @@ void TGsmModem::PortError()
         if (SpVoice)
             SpVoice->Skip();
         count_ = 3;
-        SpeechEnded();
+        SpVoiceEndStream();
     }
 }
 
@@ -241,7 +241,7 @@ void TGsmModem::EndLine() { End({}, true); }
 
 // --- the wait ------------------------------------------------------------------
 
-void TGsmModem::WaitFor(const QByteArray &command, TAnswer answer, int len, bool repeat, std::function<void(int)> then)
+void TGsmModem::WaitForGSMOK(const QByteArray &command, TAnswer answer, int len, bool repeat, std::function<void(int)> then)
 {
     wait_ = TWait{};
     wait_.active = true;
@@ -360,7 +360,7 @@ void TGsmModem::HandleEvent(const TModemEvent &e)
                 SpVoice->Skip();
             GsmMemo->Add(QStringLiteral("Speech engine törölve."));
             GsmMemo->Add(QStringLiteral("Speech engine frissítve."));
-            SpeechEnded();
+            SpVoiceEndStream();
         }
         return;
     }
@@ -468,25 +468,25 @@ void TGsmModem::StartModem()
     Begin();
     const int ch = s.GsmModemAudCh;
     auto done = [this](int) { End({}, true); };
-    WaitFor("AT", TAnswer::Ok, 1, true, [this, ch, done](int r) {
+    WaitForGSMOK("AT", TAnswer::Ok, 1, true, [this, ch, done](int r) {
         if (r != 1) {
             ErrorInfo(QStringLiteral("A GSM Modem nem válaszol!"));
             return done(0);
         }
-        WaitFor("AT+CLIP=1", TAnswer::Ok, 1, true, [this, ch, done](int r) {
+        WaitForGSMOK("AT+CLIP=1", TAnswer::Ok, 1, true, [this, ch, done](int r) {
             if (r != 1)
                 return done(0);
             auto rest = [this, done](int r) {
                 if (r != 1)
                     return done(0);
-                WaitFor("AT+CMGF=1", TAnswer::Ok, 1, true, [this, done](int r) {
+                WaitForGSMOK("AT+CMGF=1", TAnswer::Ok, 1, true, [this, done](int r) {
                     if (r != 1)
                         return done(0);
-                    WaitFor("AT+CNMI=2,2,0,0,1", TAnswer::Ok, 1, true, done);
+                    WaitForGSMOK("AT+CNMI=2,2,0,0,1", TAnswer::Ok, 1, true, done);
                 });
             };
             if (ch != -1)
-                WaitFor("AT+QAUDCH=" + QByteArray::number(ch), TAnswer::Ok, 1, true, rest);
+                WaitForGSMOK("AT+QAUDCH=" + QByteArray::number(ch), TAnswer::Ok, 1, true, rest);
             else
                 rest(1);
         });
@@ -535,18 +535,18 @@ void TGsmModem::Hivas(const QString &alarm, const QString &telszam, TDoneFn done
         GsmMemo->Add(memo);
         End(std::exchange(done_, {}), false);
     };
-    WaitFor("AT", TAnswer::Ok, 1, true, [=, this](int r) {
+    WaitForGSMOK("AT", TAnswer::Ok, 1, true, [=, this](int r) {
         if (r != 1)
             return fail(QStringLiteral("A GSM modem nem válaszol."));
         auto colp = [=, this](int r) {
             if (r != 1)
                 return fail(QStringLiteral("A GSM modem Audio csatorna nem beállítható +QAUDCH=1."));
             GsmMemo->Add(QStringLiteral("Write> AT+COLP=1"));
-            WaitFor("AT+COLP=1", TAnswer::Ok, 1, false, [=, this](int r) {
+            WaitForGSMOK("AT+COLP=1", TAnswer::Ok, 1, false, [=, this](int r) {
                 if (r != 1)
                     return fail(QStringLiteral("A GSM modem nem beállítható +COLP."));
                 GsmMemo->Add(QStringLiteral("Write> ATD") + telszam + QStringLiteral(";"));
-                WaitFor("ATD" + telszam.toLatin1() + ";", TAnswer::Ok, 40, false, [=, this](int r) {
+                WaitForGSMOK("ATD" + telszam.toLatin1() + ";", TAnswer::Ok, 40, false, [=, this](int r) {
                     if (r == 1) {
                         GsmMemo->Add(QStringLiteral("Start speech..."));
                         count_ = 0;
@@ -564,7 +564,7 @@ void TGsmModem::Hivas(const QString &alarm, const QString &telszam, TDoneFn done
         };
         if (ch >= 0) {
             GsmMemo->Add(QStringLiteral("Write> AT+QAUDCH=1"));
-            WaitFor("AT+QAUDCH=" + QByteArray::number(ch), TAnswer::Ok, 1, false, colp);
+            WaitForGSMOK("AT+QAUDCH=" + QByteArray::number(ch), TAnswer::Ok, 1, false, colp);
         } else {
             colp(1);
         }
@@ -582,18 +582,18 @@ void TGsmModem::Reading()
         speechLimit_.start(SpeechLimitMs);
         if (SpVoice) {
             disconnect(SpVoice, &TSpVoice::EndStream, this, nullptr);
-            connect(SpVoice, &TSpVoice::EndStream, this, &TGsmModem::SpeechEnded, Qt::UniqueConnection);
+            connect(SpVoice, &TSpVoice::EndStream, this, &TGsmModem::SpVoiceEndStream, Qt::UniqueConnection);
             SpVoice->Speak(text, Params());
             if (speechMode_ == TSpeechMode::Call)
                 GsmMemo->Add(QStringLiteral(" Speech started..."));
         } else {
-            QMetaObject::invokeMethod(this, &TGsmModem::SpeechEnded, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &TGsmModem::SpVoiceEndStream, Qt::QueuedConnection);
         }
     });
     pause_.start(speechMode_ == TSpeechMode::Call ? 500 : 1000);
 }
 
-void TGsmModem::SpeechEnded()
+void TGsmModem::SpVoiceEndStream()
 {
     if (speechMode_ == TSpeechMode::None || !Beszel)
         return;
@@ -618,7 +618,7 @@ void TGsmModem::HangUp()
     speechMode_ = TSpeechMode::None;
     GsmMemo->Add(QStringLiteral("Write> ATH"));
     // An answered call counts as done whatever the hang-up brings.
-    WaitFor("ATH", TAnswer::Ok, 1, false, [this](int) { End(std::exchange(done_, {}), true); });
+    WaitForGSMOK("ATH", TAnswer::Ok, 1, false, [this](int) { End(std::exchange(done_, {}), true); });
 }
 
 void TGsmModem::WMAnswerCall()
@@ -641,7 +641,7 @@ void TGsmModem::WMReplySms()
         QueueSmsReply(LastSmsSender, text);
 }
 
-void TGsmModem::SendSms(const QString &alarm, const QString &telszam, TDoneFn done)
+void TGsmModem::SendSMS(const QString &alarm, const QString &telszam, TDoneFn done)
 {
     if (!OpenLine(telszam, done, false))
         return;
@@ -650,25 +650,25 @@ void TGsmModem::SendSms(const QString &alarm, const QString &telszam, TDoneFn do
         End(std::exchange(done_, {}), false);
     };
     const QByteArray text = GsmSmsText(alarm);
-    WaitFor("AT", TAnswer::Ok, 1, true, [=, this](int r) {
+    WaitForGSMOK("AT", TAnswer::Ok, 1, true, [=, this](int r) {
         if (r != 1)
             return fail(QStringLiteral("A GSM modem nem válaszol."));
         GsmMemo->Add(QStringLiteral("Write> AT+CMGF=1"));
-        WaitFor("AT+CMGF=1", TAnswer::Ok, 1, false, [=, this](int r) {
+        WaitForGSMOK("AT+CMGF=1", TAnswer::Ok, 1, false, [=, this](int r) {
             if (r != 1)
                 return fail(QStringLiteral("A GSM modem Audio csatorna nem beállítható +CMGF=1."));
             GsmMemo->Add(QStringLiteral("Write> AT+CSCS=\"GSM\""));
-            WaitFor("AT+CSCS=\"GSM\"", TAnswer::Ok, 1, false, [=, this](int r) {
+            WaitForGSMOK("AT+CSCS=\"GSM\"", TAnswer::Ok, 1, false, [=, this](int r) {
                 if (r != 1)
                     return fail(QStringLiteral("A GSM modem nem beállítható +CSCS=\"GSM\"."));
                 GsmMemo->Add(QStringLiteral("Write> AT+CMGS=\"") + telszam + QStringLiteral("\""));
-                WaitFor("AT+CMGS=\"" + telszam.toLatin1() + "\"", TAnswer::Prompt, 1, false, [=, this](int r) {
+                WaitForGSMOK("AT+CMGS=\"" + telszam.toLatin1() + "\"", TAnswer::Prompt, 1, false, [=, this](int r) {
                     if (r != 1)
                         return fail(QStringLiteral("A GSM modem prompt nem jelenik meg AT+CMGS...-re"));
                     GsmMemo->Add(QString::fromLatin1(text));
                     // The text ends with Ctrl-Z, not with a line end.
                     GSM->write(text + char(26));
-                    WaitFor({}, TAnswer::SmsDone, SmsConfirmSeconds, false, [=, this](int r) {
+                    WaitForGSMOK({}, TAnswer::SmsDone, SmsConfirmSeconds, false, [=, this](int r) {
                         if (r == 1)
                             return End(std::exchange(done_, {}), true);
                         if (r == 2)

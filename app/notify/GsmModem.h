@@ -52,7 +52,7 @@ public:
     // A voice call speaking `alarm`; `done(answered)`.
     void Hivas(const QString &alarm, const QString &telszam, TDoneFn done);
     // One SMS through the modem in text mode; `done(accepted)`.
-    void SendSms(const QString &alarm, const QString &telszam, TDoneFn done);
+    void SendSMS(const QString &alarm, const QString &telszam, TDoneFn done);
     // Once a second: the AT probe and the power cycle through the reset switch.
     void GsmWatchdog();
     void Close();
@@ -97,9 +97,9 @@ private:
     bool OpenReset(QString *error);
     void WriteReset(const QString &templ);
     void Write(const QByteArray &bytes, const QString &memo = {});
-    // WaitForGSMOK: writes `command` (repeated every 100 ms when `repeat`) and
+    // Writes `command` (repeated every 100 ms when `repeat`) and
     // waits up to len seconds; then(0 none, 1 answer, 2 BUSY, 3 NO CARRIER).
-    void WaitFor(const QByteArray &command, TAnswer answer, int len, bool repeat, std::function<void(int)> then);
+    void WaitForGSMOK(const QByteArray &command, TAnswer answer, int len, bool repeat, std::function<void(int)> then);
     void FinishWait(int result);
     void Tick();
     void Begin();
@@ -109,7 +109,7 @@ private:
 
     // Readings of a connected call.
     void Reading();
-    void SpeechEnded();
+    void SpVoiceEndStream();
     void HangUp();
 
     TNotifyEnv env_;

@@ -166,7 +166,7 @@ void TPhoneQueue::SendSMS(const QString &alarm, const QString &telszam, std::fun
         return;
     }
     if (s.GsmModem)
-        return modem_->SendSms(alarm, telszam, done);
+        return modem_->SendSMS(alarm, telszam, done);
     done(false);
 }
 

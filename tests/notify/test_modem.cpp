@@ -201,7 +201,7 @@ TEST_F(ModemTest, BadNumberIsNeverWritten)
     QStringList errors;
     const int before = peer->Received().size();
     EXPECT_EQ(Run([&](auto done) { modem->Hivas("x", "123;ATH", done); }), 0);
-    EXPECT_EQ(Run([&](auto done) { modem->SendSms("x", "\"+36\r", done); }), 0);
+    EXPECT_EQ(Run([&](auto done) { modem->SendSMS("x", "\"+36\r", done); }), 0);
     EXPECT_TRUE(folder.errors.contains("Hibás telefonszám: 123;ATH"));
     EXPECT_EQ(peer->Received().size(), before);
 }
@@ -210,7 +210,7 @@ TEST_F(ModemTest, SmsTextModeBytesAndRefusedCharacterSet)
 {
     StartFree();
     int before = peer->Received().size();
-    EXPECT_EQ(Run([&](auto done) { modem->SendSms("Árvíztűrő őr {x}", "+36301234567", done); }), 1);
+    EXPECT_EQ(Run([&](auto done) { modem->SendSMS("Árvíztűrő őr {x}", "+36301234567", done); }), 1);
     QByteArray expected("AT\r\nAT+CMGF=1\r\nAT+CSCS=\"GSM\"\r\nAT+CMGS=\"+36301234567\"\r\n");
     expected += "Arvizt\x7er\x7c \x7cr ?x?";
     expected += char(0x1A);
@@ -219,12 +219,12 @@ TEST_F(ModemTest, SmsTextModeBytesAndRefusedCharacterSet)
 
     peer->Say("cmserror");
     szabad = 6;
-    EXPECT_EQ(Run([&](auto done) { modem->SendSms("b", "36301234567", done); }), 0);
+    EXPECT_EQ(Run([&](auto done) { modem->SendSMS("b", "36301234567", done); }), 0);
 
     peer->Say("fail +CSCS");
     szabad = 6;
     before = peer->Received().size();
-    EXPECT_EQ(Run([&](auto done) { modem->SendSms("c", "36301234567", done); }), 0);
+    EXPECT_EQ(Run([&](auto done) { modem->SendSMS("c", "36301234567", done); }), 0);
     EXPECT_TRUE(peer->Received().mid(before).endsWith("AT+CSCS=\"GSM\"\r\n"));
     EXPECT_TRUE(modem->GsmMemo->Lines().contains("A GSM modem nem beállítható +CSCS=\"GSM\"."));
     Spin(300);
