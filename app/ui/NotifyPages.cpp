@@ -230,16 +230,20 @@ void TTelefonTabView::Bind()
         Show(TelefonView, Dm->TelefonT);
         // Group flags: SMSAll implies SMS, no SMS means no SMSAll.
         if (TDataSet *g = Dm->TelefonGroupT) {
+            // Chained to whatever handler the field already has.
+            auto chain = [g](TField *f, bool onValue, const char *other) {
+                auto previous = f->OnChange;
+                f->OnChange = [g, previous, onValue, other](TField &changed) {
+                    if (previous)
+                        previous(changed);
+                    if (Editing(g) && changed.AsBoolean() == onValue)
+                        g->FieldByName(QString::fromLatin1(other))->SetAsBoolean(onValue);
+                };
+            };
             if (TField *all = g->FindField(QStringLiteral("SMSAll")))
-                all->OnChange = [g](TField &f) {
-                    if (Editing(g) && f.AsBoolean())
-                        g->FieldByName(QStringLiteral("SMS"))->SetAsBoolean(true);
-                };
+                chain(all, true, "SMS");
             if (TField *sms = g->FindField(QStringLiteral("SMS")))
-                sms->OnChange = [g](TField &f) {
-                    if (Editing(g) && !f.AsBoolean())
-                        g->FieldByName(QStringLiteral("SMSAll"))->SetAsBoolean(false);
-                };
+                chain(sms, false, "SMSAll");
         }
     }
     QSignalBlocker a(Telefonalhat), b(SMStKuldhet);

@@ -139,6 +139,18 @@ TEST_F(NotifyPagesTest, NumbersMoveWithinTheirGroup)
     EXPECT_EQ(Priorities(), (QList<qint64>{2, 1, 3}));
 }
 
+TEST_F(NotifyPagesTest, GroupFlagsFollowEachOther)
+{
+    ShowPage("TelefonTab");
+    TDataSet *g = dm.TelefonGroupT;
+    g->Edit();
+    g->FieldByName("SMSAll")->SetAsBoolean(true);
+    EXPECT_TRUE(g->FieldByName("SMS")->AsBoolean());
+    g->FieldByName("SMS")->SetAsBoolean(false);
+    EXPECT_FALSE(g->FieldByName("SMSAll")->AsBoolean());
+    g->Post();
+}
+
 TEST_F(NotifyPagesTest, GsmPageShowsTheTelefonTabAndFillsTheGatewayAddress)
 {
     IniFile().WriteString("SmsGateway", "Host", "sms.example.hu");
