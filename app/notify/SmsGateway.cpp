@@ -44,6 +44,8 @@ void TSmsGateway::Send(const QString &url, const QString &key, const QString &me
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     req.setMaximumRedirectsAllowed(5);
     req.setTransferTimeout(TimeoutMs);
+    // The gateway speaks plain HTTP/1.x; no protocol upgrade.
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     const QString caFile = IniFile().ReadString(QStringLiteral("SmsGateway"), QStringLiteral("CaFile")).trimmed();
     if (!caFile.isEmpty()) {
