@@ -5,3 +5,7 @@ find_package(Threads REQUIRED)
 tv_add_bench(bench_modbus
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_modbus.cpp
   LIBS tv_plc PkgConfig::MODBUS Threads::Threads)
+# FINS/TCP and PCOM/TCP clients beside the Modbus TCP client.
+tv_add_bench(bench_fins_pcom
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_fins_pcom.cpp
+  LIBS tv_plc PkgConfig::MODBUS Threads::Threads)

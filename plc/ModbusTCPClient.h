@@ -31,8 +31,6 @@ private:
     // Ids of requests that were left unanswered: their late replies are dropped.
     std::array<uint16_t, 16> FStale{};
     int FStaleCount = 0;
-    QByteArray FRx;   // bytes of a reply still being assembled
-    unsigned FRxGeneration = 0;   // changes when a reconnect drops FRx
 };
 
 } // namespace tv

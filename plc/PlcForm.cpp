@@ -80,6 +80,13 @@ void TPlcSettings::Read(const TDataSet &row)
     DWordOrderLH = BoolOf(row, "DWordOrderLH", false);
     MDHalf = BoolOf(row, "MDHalf");
     SingleOrderLH = IntOr(row, "SingleOrderLH", 0);
+    GCT = IntOr(row, "GCT", 0);
+    DNA = IntOr(row, "DNA", 0);
+    DA1 = IntOr(row, "DA1", 0);
+    DA2 = IntOr(row, "DA2", 0);
+    SNA = IntOr(row, "SNA", 0);
+    SA1 = IntOr(row, "SA1", 0);
+    SA2 = IntOr(row, "SA2", 0);
 }
 
 TPlcForm::TPlcForm(TPlcHost *host, QObject *parent)

@@ -48,6 +48,8 @@ struct TPlcSettings {
     bool DWordOrderLH = true;
     bool MDHalf = false;
     int SingleOrderLH = 1;
+    // FINS header addresses (null: 0).
+    int GCT = 0, DNA = 0, DA1 = 0, DA2 = 0, SNA = 0, SA1 = 0, SA2 = 0;
 
     void Read(const TDataSet &row);
 };

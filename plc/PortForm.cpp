@@ -1,7 +1,9 @@
 #include "plc/PortForm.h"
+#include "plc/FinsTCPClient.h"
 #include "plc/ModbusRTUClient.h"
 #include "plc/ModbusRTUxTCPClient.h"
 #include "plc/ModbusTCPClient.h"
+#include "plc/PcomClient.h"
 #include "plc/PlcForm.h"
 #include "plc/PlcHost.h"
 #include "plc/ModbusTexts.h"
@@ -68,8 +70,10 @@ void SetReplyTexts(TDataSet &ds, int firstField, const QString &text)
 
 TPortForm::TPortForm(TPlcHost *host, QObject *parent)
     : QObject(parent), TCP_PLC(new TkvModBusTCPClient(this)), RTU_PLC(new TkvModBusRTUClient(this)),
-      RTUxPLC(new TkvModBusRTUxTCPClient(this)), DmPlcT(new TMemTable(QStringLiteral("DmPlcT"), this)),
-      PlcT(new TMemTable(QStringLiteral("PlcT"), this)), Timer(new QTimer(this)), FHost(host)
+      RTUxPLC(new TkvModBusRTUxTCPClient(this)), Fins_TCP(new TkvFinsTCPClient(this)), PCOM_PLC(new TkvPCom(this)),
+      PCom_Tcp(new TkvPComTCP(this)), DmPlcT(new TMemTable(QStringLiteral("DmPlcT"), this)),
+      PlcT(new TMemTable(QStringLiteral("PlcT"), this)), Timer(new QTimer(this)), FHost(host),
+      FinsWait(new QTimer(this))
 {
     setObjectName(QStringLiteral("PortForm"));
     TCP_PLC->Port = QStringLiteral("502");
@@ -79,11 +83,15 @@ TPortForm::TPortForm(TPlcHost *host, QObject *parent)
     TCP_PLC->AutoConnect = false;
     RTUxPLC->AutoConnect = false;
     RTU_PLC->AutoConnect = false;
+    Fins_TCP->AutoConnect = false;
+    PCom_Tcp->AutoConnect = false;
+    PCOM_PLC->AutoConnect = false;
     PlcT->SetFieldDefs(QueueDefs());
     PlcT->Open();
     Timer->setSingleShot(true);
     connect(Timer, &QTimer::timeout, this, &TPortForm::TimerTimer);
     BindClients();
+    BindFinsPcom();
 }
 
 TPortForm::~TPortForm()
@@ -128,7 +136,9 @@ TkvProtocolClient *TPortForm::Client() const
     case 1: return RTU_PLC;
     case 2: return RTUxPLC;
     case 3: return TCP_PLC;
-    // 4 FINS, 5 PCOM serial, 6 PCOM TCP: their clients join with their protocols.
+    case 4: return Fins_TCP;
+    case 5: return PCOM_PLC;
+    case 6: return PCom_Tcp;
     default: return nullptr;
     }
 }
@@ -147,52 +157,61 @@ bool TPortForm::Connect()
     if (!first)
         return false;
     const TPlcSettings &s = first->Settings;
-    auto memo = [this](const QString &text) {
-        Memo1 << text;
-        emit changed();
-    };
     switch (s.CommTypeI) {
     case 0:
         return true;
-    case 1: {
-        RTU_PLC->Close();
-        RTU_PLC->Port = s.Serial;
-        RTU_PLC->BaudRate = s.Baudrate;
-        if (s.DataBits == 7 || s.DataBits == 8)
-            RTU_PLC->DataBits = s.DataBits;
-        if (s.Parity >= 0 && s.Parity <= 2)
-            RTU_PLC->Parity = s.Parity;
-        RTU_PLC->StopBits = s.Stopbits == 1 ? 1 : 2;
-        RTU_PLC->SlaveAddress = s.Address;
-        RTU_PLC->BaseRegister = quint16(s.RegOffs);
-        RTU_PLC->TimeOut = 100;
-        if (RTU_PLC->Connect()) {
-            RTU_PLC->SetDTR(true);
-            return true;
-        }
+    case 1:
+        return ConnectSerial(RTU_PLC, s);
+    case 5:
+        PCOM_PLC->Ascii = true;
+        return ConnectSerial(PCOM_PLC, s);
+    case 2:
+        return ConnectTcp(RTUxPLC, s);
+    case 3:
+        return ConnectTcp(TCP_PLC, s);
+    case 6:
+        return ConnectTcp(PCom_Tcp, s);
+    case 4:
+        return ConnectFins(s);
+    default:
         return false;
     }
-    case 2:
-    case 3: {
-        TkvTcpProtocolClient *c = s.CommTypeI == 2 ? static_cast<TkvTcpProtocolClient *>(RTUxPLC)
-                                                   : static_cast<TkvTcpProtocolClient *>(TCP_PLC);
-        c->Close();
-        if (IsWrongIP(s.IP)) {
-            memo(QStringLiteral("Hibás IP cím: ") + s.IP);
-            return false;
-        }
-        c->Addr = s.IP;
-        c->Port = s.Port.isEmpty() ? QStringLiteral("502") : s.Port;
-        c->BaseRegister = quint16(s.RegOffs);
-        State = plc_Connecting;
-        if (!c->Connect())
-            return false;
+}
+
+bool TPortForm::ConnectSerial(TkvSerialProtocolClient *c, const TPlcSettings &s)
+{
+    c->Close();
+    c->Port = s.Serial;
+    c->BaudRate = s.Baudrate;
+    if (s.DataBits == 7 || s.DataBits == 8)
+        c->DataBits = s.DataBits;
+    if (s.Parity >= 0 && s.Parity <= 2)
+        c->Parity = s.Parity;
+    c->StopBits = s.Stopbits == 1 ? 1 : 2;
+    c->SlaveAddress = s.Address;
+    c->BaseRegister = quint16(s.RegOffs);
+    c->TimeOut = 100;
+    // The PCOM client raises DTR and RTS itself on every open.
+    if (c->Connect()) {
+        c->SetDTR(true);
         return true;
     }
-    default:
-        // FINS and PCOM: no client on this channel yet.
+    return false;
+}
+
+bool TPortForm::ConnectTcp(TkvTcpProtocolClient *c, const TPlcSettings &s)
+{
+    c->Close();
+    if (IsWrongIP(s.IP)) {
+        Memo1 << QStringLiteral("Hibás IP cím: ") + s.IP;
+        emit changed();
         return false;
     }
+    c->Addr = s.IP;
+    c->Port = s.Port.isEmpty() ? QStringLiteral("502") : s.Port;
+    c->BaseRegister = quint16(s.RegOffs);
+    State = plc_Connecting;
+    return c->Connect();
 }
 
 void TPortForm::NoConnection()
@@ -444,9 +463,13 @@ void TPortForm::Quit()
     State = plc_Quit;
     Timer->stop();
     FReq.Active = false;
+    FinsWait->stop();
     TCP_PLC->Close();
     RTUxPLC->Close();
     RTU_PLC->Close();
+    Fins_TCP->Close();
+    PCOM_PLC->Close();
+    PCom_Tcp->Close();
     Timer->stop();
 }
 

@@ -27,6 +27,12 @@ class TkvProtocolClient;
 class TkvModBusTCPClient;
 class TkvModBusRTUClient;
 class TkvModBusRTUxTCPClient;
+class TkvFinsTCPClient;
+class TkvPCom;
+class TkvPComTCP;
+class TkvSerialProtocolClient;
+class TkvTcpProtocolClient;
+struct TPlcSettings;
 
 enum TPortState {
     plc_Done,
@@ -63,6 +69,9 @@ public:
     TkvModBusTCPClient *TCP_PLC;
     TkvModBusRTUClient *RTU_PLC;
     TkvModBusRTUxTCPClient *RTUxPLC;
+    TkvFinsTCPClient *Fins_TCP;
+    TkvPCom *PCOM_PLC;
+    TkvPComTCP *PCom_Tcp;
     TMemTable *DmPlcT;     // one settings row per PLC served
     TMemTable *PlcT;       // the request queue
     QTimer *Timer;         // reply time-out
@@ -83,8 +92,7 @@ public:
     TPlcForm *PlcFormOf(int plcId) const;
     // The channel's communication type: that of its first PLC.
     int CommTypeI() const;
-    // The client of the channel's type; none for simulator and unknown types
-    // (FINS and PCOM come with their protocols).
+    // The client of the channel's type; none for simulator and unknown types.
     TkvProtocolClient *Client() const;
 
     // --- the pass -----------------------------------------------------------------
@@ -121,6 +129,9 @@ public:
     void RTU_PLCResponseMismatch();
     void SocketStateChanged(int NewState, bool showText);
     void SocketError(const QString &text);
+    void Fins_TCPResponseError(quint16 CommandCode, quint16 ResponseCode, const QByteArray &ResponseBuffer);
+    void Fins_TCPGetNode(quint8 ADNA, quint8 ASA1);
+    void Fins_TCPChangeState(int NewState);
 
     // The request in flight: its reply goes to the PLC and block it was sent for.
     struct TRequest {
@@ -162,6 +173,14 @@ private:
     // The client, its target set to the PLC; none while not connected.
     TkvProtocolClient *SendingClient(int PlcID);
     void BindClients();
+    void BindFinsPcom();
+    // Connecting a serial channel (RTU or PCOM) or a TCP channel (Modbus,
+    // RTU over TCP, PCOM); FINS also waits for the socket (FinsWait) and
+    // then asks for the node addresses.
+    bool ConnectSerial(TkvSerialProtocolClient *c, const TPlcSettings &s);
+    bool ConnectTcp(TkvTcpProtocolClient *c, const TPlcSettings &s);
+    bool ConnectFins(const TPlcSettings &s);
+    void FinsWaitEnded();
     // StartOperation of a "write", "writeclock" or "writebell" row.
     void ExecuteWriteRow();
     // The pass of simulator mode and of the internal pseudo-PLC.
@@ -174,6 +193,7 @@ private:
     int FieldIndex(const char *name) const;
 
     TPlcHost *FHost;
+    QTimer *FinsWait;      // the FINS connect wait (500 ms)
     TRequest FReq;
     bool FNextPosted = false;
 };

@@ -233,11 +233,16 @@ bool TPortForm::ReadRegisters(int PlcID, int FCode, int RegNo, int Blocks)
 
 bool TPortForm::WritePlcRegister(int PlcID, int FCode, int RegNo, int Value)
 {
-    Q_UNUSED(FCode);
     TkvProtocolClient *c = SendingClient(PlcID);
     if (!c)
         return false;
-    const bool sent = c->WriteRegister(quint16(RegNo), quint16(Value));
+    bool sent = false;
+    if (CommTypeI() != 5)
+        sent = c->WriteRegister(quint16(RegNo), quint16(Value));
+    else if (FCode == 1)   // PCOM serial: a memory bit, or a memory integer
+        sent = c->WriteCoil(quint16(RegNo), Value != 0);
+    else if (FCode == 3)
+        sent = c->WriteRegister(quint16(RegNo), quint16(Value));
     FReq.Sent = FReq.Sent || sent;
     return sent;
 }
@@ -247,6 +252,8 @@ bool TPortForm::WritePlcRegisters(int PlcID, int FCode, int RegNo, std::span<con
     TkvProtocolClient *c = SendingClient(PlcID);
     if (!c)
         return false;
+    if (FCode == 1 && CommTypeI() == 5)
+        return false;   // PCOM serial writes no words into memory bits
     switch (FCode) {
     case 1: case 3: case 4: case 7: case 8: case 11: case 12: {
         const bool sent = c->WriteRegisters(quint16(RegNo), Value);
@@ -270,7 +277,9 @@ bool TPortForm::WritePlcCoils(int PlcID, int FCode, int RegNo, int Count, std::s
     std::unique_ptr<bool[]> coils(new bool[size_t(Count)]{});
     for (int i = 0; i < Count; ++i)
         coils[size_t(i)] = size_t(i / 16) < Value.size() && ((Value[size_t(i / 16)] >> (i % 16)) & 1);
-    const bool sent = Count == 1 ? c->WriteCoil(quint16(RegNo), coils[0])
+    // FINS and PCOM over TCP write a single coil as a block of one.
+    const bool single = Count == 1 && CommTypeI() != 4 && CommTypeI() != 6;
+    const bool sent = single ? c->WriteCoil(quint16(RegNo), coils[0])
                                  : c->WriteCoils(quint16(RegNo), quint16(Count),
                                                  std::span<const bool>(coils.get(), size_t(Count)));
     FReq.Sent = FReq.Sent || sent;

@@ -6,6 +6,7 @@
 #include <QSerialPort>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <sys/socket.h>
@@ -231,6 +232,8 @@ void TkvTcpProtocolClient::SetState(TSocketState s)
 bool TkvTcpProtocolClient::Connect()
 {
     FSocket->abort();
+    FRx.clear();
+    ++FRxGeneration;
     ConnectStarted();
     bool ok = false;
     const uint port = Port.trimmed().toUInt(&ok);
@@ -286,6 +289,18 @@ bool TkvTcpProtocolClient::SendBytes(const uint8_t *data, size_t size)
 void TkvTcpProtocolClient::DropInput()
 {
     FSocket->readAll();
+}
+
+bool TkvTcpProtocolClient::ReadAvailable()
+{
+    const qint64 avail = FSocket->bytesAvailable();
+    if (avail <= 0)
+        return false;
+    const qsizetype old = FRx.size();
+    FRx.resize(old + avail);
+    const qint64 got = FSocket->read(FRx.data() + old, avail);
+    FRx.resize(old + std::max<qint64>(got, 0));
+    return true;
 }
 
 // --- TkvSerialProtocolClient ----------------------------------------------------

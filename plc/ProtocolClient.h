@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -164,12 +165,51 @@ protected:
     bool SendBytes(const uint8_t *data, size_t size) override;
     void DropInput() override;
 
+    // Appends what the socket holds to the bytes of a frame still being
+    // assembled and hands every whole frame to onFrame(bytes, size).
+    // frameLength(bytes, size) tells the size of the frame at the start of
+    // bytes: 0 while more are needed, -1 for bytes that are no frame of the
+    // protocol (all collected bytes are then dropped). onFrame may send the
+    // next request, reconnect (the collected bytes are dropped) or destroy
+    // the client.
+    template <class FrameLength, class OnFrame>
+    void ReadFrames(FrameLength frameLength, OnFrame onFrame);
+
 private:
     void SetState(TSocketState s);
+    bool ReadAvailable();
+    QByteArray FRx;               // bytes of a frame still being assembled
+    unsigned FRxGeneration = 0;   // changes when a reconnect drops FRx
     QTcpSocket *FSocket = nullptr;
     QTimer *FConnectTimer = nullptr;
     TSocketState FState = wsClosed;
 };
+
+template <class FrameLength, class OnFrame>
+void TkvTcpProtocolClient::ReadFrames(FrameLength frameLength, OnFrame onFrame)
+{
+    if (!ReadAvailable())
+        return;
+    QPointer<TkvTcpProtocolClient> self(this);
+    const unsigned generation = FRxGeneration;
+    qsizetype pos = 0;
+    while (self && generation == FRxGeneration) {
+        const auto *bytes = reinterpret_cast<const uint8_t *>(FRx.constData()) + pos;
+        const size_t left = size_t(FRx.size() - pos);
+        const int len = frameLength(bytes, left);
+        if (len == 0)
+            break;
+        if (len < 0) {
+            // Not a stream of this protocol any more: nothing in it can be trusted.
+            pos = FRx.size();
+            break;
+        }
+        pos += len;
+        onFrame(bytes, size_t(len));
+    }
+    if (self && generation == FRxGeneration)
+        FRx.remove(0, pos);
+}
 
 // A client on a serial port. "COMn" names are mapped to devices by
 // SerialPortDevice.

@@ -3,6 +3,8 @@
 // 127.0.0.1 (any number of connections) or RTU on a serial device. It stops
 // when the object is destroyed.
 
+#include "ThreadPeer.h"
+
 #include <modbus/modbus.h>
 
 #include <arpa/inet.h>
@@ -86,15 +88,7 @@ public:
 
     int Port() const { return FPort; }
     // Keeps the server thread on one CPU (benchmarks: steadier timings).
-    bool PinTo(int cpu)
-    {
-        if (!FThread.joinable())
-            return false;
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        CPU_SET(cpu, &set);
-        return pthread_setaffinity_np(FThread.native_handle(), sizeof set, &set) == 0;
-    }
+    bool PinTo(int cpu) { return PinThread(FThread, cpu); }
     int Requests() const { return FRequests; }
 
     // Access to the mapping, excluded from the server thread's replies.

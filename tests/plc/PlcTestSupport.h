@@ -189,6 +189,21 @@ protected:
     TEventLog Log;
 };
 
+// Writes each way, one acknowledged request each: register 20 := $BEEF,
+// registers 30-32 := 1, 2, 3, coil 100 := 1, coils 200-203 := 1, 0, 1, 1.
+inline void WriteEachWay(tv::TkvProtocolClient &c, TEventLog &log)
+{
+    const uint16_t values[] = {1, 2, 3};
+    const bool coils[] = {true, false, true, true};
+    for (const auto &send : std::initializer_list<std::function<bool()>>{
+             [&] { return c.WriteRegister(20, 0xBEEF); }, [&] { return c.WriteRegisters(30, values); },
+             [&] { return c.WriteCoil(100, true); }, [&] { return c.WriteCoils(200, 0, coils); }}) {
+        const auto *e = log.Reply(send());
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->Kind, "write");
+    }
+}
+
 // Reads every area of a libmodbus server through a connected client and
 // writes each way: 4 reads, then 4 writes, one event each (8 in all).
 inline void ReadAndWriteServer(tv::TkvProtocolClient &c, TEventLog &log, TModbusTestServer &server)
@@ -232,20 +247,8 @@ inline void ReadAndWriteServer(tv::TkvProtocolClient &c, TEventLog &log, TModbus
     EXPECT_EQ(e->Count, 16);
     EXPECT_EQ(e->Words[0], 0xFF00);
 
-    const uint16_t values[] = {1, 2, 3};
-    const bool coils[] = {true, false, true, true};
-    e = log.Reply(c.WriteRegister(20, 0xBEEF));
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->Kind, "write");
-    e = log.Reply(c.WriteRegisters(30, values));
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->Kind, "write");
-    e = log.Reply(c.WriteCoil(100, true));
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->Kind, "write");
-    e = log.Reply(c.WriteCoils(200, 0, coils));
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->Kind, "write");
+    WriteEachWay(c, log);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     server.With([](modbus_mapping_t &m) {
         EXPECT_EQ(m.tab_registers[20], 0xBEEF);
         EXPECT_EQ(m.tab_registers[30], 1);
