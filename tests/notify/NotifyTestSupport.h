@@ -20,17 +20,22 @@ class TModemPeer {
 public:
     explicit TModemPeer(const QString &dir) : Device(dir + "/gsm"), peerEnd_(dir + "/gsm.peer"), log_(dir + "/gsm.log")
     {
-        ok_ = socat_.Start(PtyPairArgs(Device, peerEnd_), {Device, peerEnd_});
-        if (!ok_)
+        // Generous limits: a loaded machine starts processes slowly.
+        ok_ = socat_.Start(PtyPairArgs(Device, peerEnd_), {Device, peerEnd_}, 20000);
+        if (!ok_) {
+            ADD_FAILURE() << "socat pty pair did not start";
             return;
+        }
         proc_.setProgram(QStringLiteral("python3"));
         proc_.setArguments({NotifyTestDir() + "modem_peer.py", peerEnd_, log_, "120"});
         proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         proc_.start();
-        ok_ = proc_.waitForStarted(5000) && WaitFor([&] { return proc_.canReadLine(); }, 5000);
+        ok_ = proc_.waitForStarted(20000) && WaitFor([&] { return proc_.canReadLine(); }, 20000);
         if (ok_)
             proc_.readLine();
+        else
+            ADD_FAILURE() << "modem peer did not start";
     }
     ~TModemPeer()
     {
