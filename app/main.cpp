@@ -6,6 +6,7 @@
 #include "app/ui/Application.h"
 #include "app/ui/MainFormView.h"
 #include "app/ui/WidgetPrompt.h"
+#include "controls/TorzsEditDialog.h"
 #include "common/IniFile.h"
 #include "common/Splash.h"
 #include "database/Dm.h"
@@ -42,6 +43,8 @@ int main(int argc, char *argv[])
     if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
         SetUserPrompt(&prompt);
 
+    TWidgetRecordEditor recordEditor;
+    SetRecordEditorHook(&recordEditor);
     TSpeechAudioOutput speechOutput;
     SetSpeechAudioOutput(&speechOutput);
 
@@ -52,6 +55,7 @@ int main(int argc, char *argv[])
 
     TDm dm;
     dm.Vars = mainForm.Vars;
+    dm.MainWindow = &mainForm;
     dm.ColorSchemaList = mainForm.ColorSchemaList;
     dm.DataModuleCreate();
     // The alarm window joins here when the alarm subsystem exists.
@@ -59,6 +63,7 @@ int main(int argc, char *argv[])
     view.show();
     const int rc = app.exec();
     SetSplashReceiver({});
+    SetRecordEditorHook(nullptr);
     SetUserPrompt(nullptr);
     SetSpeechAudioOutput(nullptr);
     return rc;

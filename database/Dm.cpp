@@ -1,4 +1,5 @@
 #include "database/Dm.h"
+#include "database/tables/RuleSupport.h"
 #include "common/Clock.h"
 #include "common/ErrorLine.h"
 #include "common/IniFile.h"
@@ -96,6 +97,7 @@ TDm::TDm(QObject *parent)
     CreateDesignDataSets(this, Connection);
     CreateSavedDataSets(this, ConnectData, UndoConnection, ClipConnection, BlockConnection);
     CreateMemoryDataSets(this);
+    AttachTableRules();
 }
 
 TDm::~TDm()
@@ -115,6 +117,8 @@ QString TDm::DesignConnectionString() const
 
 void TDm::DataModuleCreate()
 {
+    StartingUp = true;
+    struct End { bool &f; ~End() { f = false; } } end{StartingUp};
     OpeningBlock();
     OpenDatabases();
     StartupTables();

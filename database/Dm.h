@@ -3,15 +3,18 @@
 // table of the main program, and opens them at start-up.
 
 #include "database/Connection.h"
+#include "database/MainWindowLink.h"
 #include "database/dataset/DataSet.h"
 #include "database/tables/DesignDataSets.h"
 #include "database/tables/SavedDataSets.h"
 #include <QObject>
 #include <QString>
+#include <memory>
 
 namespace tv {
 
 class TVars;
+struct TRuleState;
 
 // State of the data module shared with other subsystems; set once at start-up.
 extern QString DbPath;            // project folder, with a trailing "/"
@@ -77,15 +80,50 @@ public:
 
     // The computer's name as the SetByPC table holds it.
     static QString SetByPcName();
+    // --- table rules (database/rules/) ---------------------------------------
+    // The main window the rules reach; null: those steps are skipped.
+    TDmMainWindow *MainWindow = nullptr;
+    // The row being posted to ValuesSets is a new row (suppresses the rename).
+    bool NewValues = false;
+    // True while DataModuleCreate runs: the zoom of the pages waits for the
+    // main window's first activation.
+    bool StartingUp = false;
     // Renumbers Prioritas 1, 2, 3 ... within each telephone group (TelefonT
     // in group, priority order); only changed rows are written.
     void TelefonPrioritas();
+    // Carries a variable's new name into every stored expression.
+    void NameChange(const QString &OldBlock, const QString &OldName, const QString &NewBlock,
+                    const QString &NewName);
+    // Lowest / highest Zorder of a map's controls (0 when none).
+    int MinMapZOrder(int MapID);
+    int MaxMapZOrder(int MapID);
+    // The chart tabs from GrafikonT (WM_GRAFIKONRENDEZES).
+    void GrafikonRendezes();
+    // The edit-conflict recovery of the project's datasets (OnPostError).
+    void EventsTPostError(TDataSet &DataSet, const EDatabaseError &E, DataAction &Action);
+    TRuleState &Rules() { return *rules_; }
+
+    // --- addresses and names (database/VarNames.cpp) -----------------------------
+    int GetNewAddress(int PlcID, int FCode);
+    int GetMinAddress(int PlcID, const QString &Block, int FCode);
+    bool BlockExists(const QString &Block);
+
+    // --- maintenance (database/Maintenance.cpp) ----------------------------------
+    // Compacts the saved-data file; restarts the program when it succeeded.
+    void CompactDat();
+    // The daily check of the main cycle: once per calendar day, SQLite
+    // saved-data file only, compacts when the file is larger than MaxDbSize.
+    // True when a compaction was started.
+    bool DailyCompactCheck();
+    // E-mail alert recipients of a failed backup (ini [Database] "Alert e-mail").
+    QString MaintenanceAlertRecipients() const;
 
     // The start-up: reads the ini, opens or creates every database.
     void DataModuleCreate();
 
-    // Repairs the saved-data file and re-points the connection.
-    void RepairDatabase(TConnection *conn);
+    // Rebuilds a damaged SQLite file behind the connection (database/Maintenance.cpp);
+    // false when nothing was repaired.
+    bool RepairDatabase(TConnection *conn);
 
 private:
     void OpeningBlock();
@@ -116,6 +154,8 @@ private:
     void AddDefaultMap();
     void SortStartupTables();
     void EndProcess(const QString &text);
+    void AttachTableRules();
+    std::unique_ptr<TRuleState> rules_;
 };
 
 extern TDm *Dm;

@@ -5,9 +5,4 @@
 
 namespace tv {
 
-void TDm::RepairDatabase(TConnection *conn)
-{
-    throw EDatabaseError(QStringLiteral("Az adatbázis javítása nem érhető el: ") + conn->Name());
-}
-
 } // namespace tv

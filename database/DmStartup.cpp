@@ -142,63 +142,6 @@ int TypeFromText(const QString &t)
 void Set(TDataSet *ds, const char *field, const Variant &v) { ds->FieldByName(L(field))->SetValue(v); }
 bool IsNull(const TDataSet *ds, const char *field) { return ds->FieldByName(L(field))->IsNull(); }
 
-// The switch points of a ten-colour schema.
-void SetTenColourSwitchPoints(TDataSet *colorSchemaT)
-{
-    static const double points[8] = {11.1, 22.2, 33.3, 44.4, 55.6, 66.7, 77.8, 88.9};
-    for (int i = 0; i < 8; ++i)
-        colorSchemaT->FieldByName(QStringLiteral("Exchange") + QString::number(i + 1))->SetAsFloat(points[i]);
-}
-
-// The values a new row of these tables starts with (the tables' insert
-// defaults), for the rows the start-up itself appends.
-void PlcInsertDefaults(TDataSet *plcT)
-{
-    Set(plcT, "CommTypeI", TCommType::ModbusTcp);
-    Set(plcT, "Port", "502");
-    Set(plcT, "Serial", "COM1");
-    Set(plcT, "Baudrate", 19200);
-    Set(plcT, "Parity", 2);
-    Set(plcT, "DataBits", 8);
-    Set(plcT, "Stopbits", 1);
-    Set(plcT, "Address", 1);
-    Set(plcT, "RegOffs", 0);
-    Set(plcT, "MerkerOffs", 0);
-    Set(plcT, "MaxRegNo", 125);
-    Set(plcT, "TimeOut", 500);
-    Set(plcT, "Master", false);
-    Set(plcT, "ALarmOut", 20);
-    Set(plcT, "DWordOrderLH", true);
-    Set(plcT, "SingleOrderLH", 1);
-}
-
-void GrafikonInsertDefaults(TDataSet *grafikonT, int gIndex)
-{
-    Set(grafikonT, "GIndex", gIndex);
-    Set(grafikonT, "Intervallum", 1.0);
-    Set(grafikonT, "Trend", true);
-    Set(grafikonT, "BackGroundColor", 0xC0C0C0);
-    Set(grafikonT, "ForeColor", 0);
-    Set(grafikonT, "GridColor", 0xE0E0E0);
-    Set(grafikonT, "GridLeftColor", 0xC0C0C0);
-}
-
-// n: the number of lines the chart has already.
-void GrafikonLineInsertDefaults(TDataSet *linesT, int lastLIndex, int n)
-{
-    static const int colors[10] = {0x0000FF, 0xFF0000, 0x008000, 0x00FFFF, 0x000080,
-                                   0x0080FF, 0x800080, 0x808080, 0xFFFF00, 0x800000};
-    Set(linesT, "LIndex", lastLIndex + 1);
-    Set(linesT, "LeftAxis", false);
-    Set(linesT, "Color", colors[n % 10]);
-    Set(linesT, "LineStyle", (n % 30) / 10);
-    Set(linesT, "LineWidth", 2);
-    Set(linesT, "PointStyle", 0);
-    Set(linesT, "Visible", true);
-    Set(linesT, "Offset", 0.0);
-    Set(linesT, "Smooth", false);
-}
-
 QString IniUsers(const char *key) { return IniFile().ReadString(QStringLiteral("Users"), L(key)); }
 
 // The salted hash of the installation's initial administrator password.
@@ -624,9 +567,8 @@ void TDm::FillMemoryTablesAndDefaults()
             if (!IsNull(ColorSchemaT, "MaxColors"))
                 continue;
             ColorSchemaT->Edit();
+            // The rule of MaxColors spreads the switch points.
             Set(ColorSchemaT, "MaxColors", 10);
-            // A new number of colours spreads the switch points.
-            SetTenColourSwitchPoints(ColorSchemaT);
             ColorSchemaT->Post();
         }
         ColorSchemaT->First();
@@ -724,7 +666,6 @@ void TDm::CheckCharts()
                 cols += QStringLiteral(", LineField") + QString::number(n);
             const auto rows = SelectRows(ConnectData, QStringLiteral("SELECT ") + cols + QStringLiteral(" FROM Grafikon"));
             for (const QVariantList &r : rows) {
-                int lines = 0;
                 for (int n = 1; n <= 8; ++n) {
                     const QString text = r[n].toString().trimmed();
                     if (text.isEmpty())
@@ -739,10 +680,8 @@ void TDm::CheckCharts()
                             throw EDatabaseError(QStringLiteral("Grafikon ") + r[0].toString()
                                                  + QStringLiteral(" not found"));
                         GrafikonLinesT->Append();
-                        GrafikonLineInsertDefaults(GrafikonLinesT, lines, lines);
                         Set(GrafikonLinesT, "ValueID", valueId);
                         GrafikonLinesT->Post();
-                        ++lines;
                     } catch (const std::exception &) {
                         if (GrafikonLinesT->State() == DataSetState::Insert)
                             GrafikonLinesT->Cancel();
@@ -756,7 +695,6 @@ void TDm::CheckCharts()
         if (GrafikonT->IsEmpty()) {
             const TDateTime today = std::floor(TClock::Now());
             GrafikonT->Append();
-            GrafikonInsertDefaults(GrafikonT, 1);
             Set(GrafikonT, "Grafikon", "Grafikon 1.");
             GrafikonT->FieldByName(QStringLiteral("StartTime"))->SetAsDateTime(today);
             GrafikonT->FieldByName(QStringLiteral("EndTime"))->SetAsDateTime(today + 1.0);
@@ -868,10 +806,7 @@ void TDm::LoadColorSchemas()
                 ColorSchemaT->FieldByName(QStringLiteral("Font") + QString::number(i))->SetAsInteger(s.font[i]);
             // What the colour check gives a schema without a number of colours.
             Set(ColorSchemaT, "MaxColors", 10);
-            SetTenColourSwitchPoints(ColorSchemaT);
             ColorSchemaT->Post();
-            if (ColorSchemaList)
-                ColorSchemaList->Update(*ColorSchemaT);
         }
     } catch (const std::exception &e) {
         ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. (ColorSchema)") + ExceptionText(e));
@@ -989,11 +924,9 @@ void TDm::AddDefaultPlcAndVariable()
 {
     if (PlcT->IsEmpty()) {
         PlcT->Append();
-        PlcInsertDefaults(PlcT);
         Set(PlcT, "Name", "DEMO");
         Set(PlcT, "CommTypeI", TCommType::Internal);
         PlcT->Post();
-        PlcT->Requery();
     }
     if (!ValuesSetsT->IsEmpty())
         return;
@@ -1007,20 +940,6 @@ void TDm::AddDefaultPlcAndVariable()
     Set(ValuesSetsT, "Scale", 0.1);
     Set(ValuesSetsT, "SaveFlag", TSaveFlag::NotSaved);
     ValuesSetsT->Post();
-
-    // A new variable joins the variable list and both mirrors.
-    if (Vars) {
-        Vars->NewFromValuesSets(*ValuesSetsT);
-        Vars->Sort();
-    }
-    ValuesNowT->Append();
-    CopyRecordFields(*ValuesNowT, *ValuesSetsT);
-    Set(ValuesNowT, "Value", 0.0);
-    ValuesNowT->Post();
-    SimulatorT->Append();
-    CopyRecordFields(*SimulatorT, *ValuesSetsT);
-    Set(SimulatorT, "AValue", 0.0);
-    SimulatorT->Post();
 }
 
 void TDm::LinkTelefonGroups()
@@ -1053,8 +972,6 @@ void TDm::AddDefaultMap()
     if (MapsT->IsEmpty()) {
         MapsT->Append();
         Set(MapsT, "MapName", "1. térkép oldal.");
-        Set(MapsT, "Color", clWindow);
-        Set(MapsT, "MapIndex", 1);
         MapsT->Post();
         MapsT->Requery();
     }
@@ -1074,7 +991,6 @@ void TDm::AddDefaultMap()
     Set(ControlsT, "ControlType", "4");
     Set(ControlsT, "Minimum", "-1000");
     Set(ControlsT, "Maximum", "1000");
-    Set(ControlsT, "Zorder", 1);
     ControlsT->Post();
 }
 
@@ -1102,32 +1018,6 @@ void TDm::SortStartupTables()
         UrLapListT->SetSort(QString::fromLatin1(UrLapListSort));
     } catch (const std::exception &) {
     }
-}
-
-void TDm::TelefonPrioritas()
-{
-    if (!TelefonT->Active())
-        return;
-    struct Entry { Variant id, group; qint64 prio; bool null; };
-    QList<Entry> entries;
-    TField *id = TelefonT->FieldByName(QStringLiteral("ID"));
-    TField *group = TelefonT->FieldByName(QStringLiteral("TelefonGroupID"));
-    TField *prio = TelefonT->FieldByName(QStringLiteral("Prioritas"));
-    // The rows move as their priorities change: take the order first.
-    for (TelefonT->First(); !TelefonT->Eof(); TelefonT->Next())
-        entries << Entry{id->Value(), group->Value(), prio->AsInteger(), prio->IsNull()};
-    qint64 n = 0;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        n = (i > 0 && entries[i].group == entries[i - 1].group) ? n + 1 : 1;
-        if (!entries[i].null && entries[i].prio == n)
-            continue;
-        if (!TelefonT->Locate(QStringLiteral("ID"), entries[i].id))
-            continue;
-        TelefonT->Edit();
-        prio->SetAsInteger(n);
-        TelefonT->Post();
-    }
-    TelefonT->First();
 }
 
 } // namespace tv

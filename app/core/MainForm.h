@@ -3,6 +3,7 @@
 // (TMainFormView) shows it; every subsystem reaches it as `MainForm`.
 
 #include "common/DelphiFmt.h"
+#include "database/MainWindowLink.h"
 #include "database/vars/Var.h"
 #include "plc/PlcHost.h"
 #include "maps/runtime/MapControls.h"
@@ -45,7 +46,7 @@ class TDataSet;
 // name shows "ID:" + its ID.
 QStringList ChartTabCaptions(TDataSet &grafikon);
 
-class TMainForm : public QObject, public TPlcHost, public TPlcWriter {
+class TMainForm : public QObject, public TPlcHost, public TPlcWriter, public TDmMainWindow {
     Q_OBJECT
 public:
     explicit TMainForm(const QStringList &params = {}, QObject *parent = nullptr);
@@ -82,6 +83,20 @@ public:
     TCommMode CommMode = TCommMode::OnLine;
     QStringList Params;   // command-line parameters, without the program
 
+    // --- what the data module's rules call (MainFormRules.cpp) ----------------
+    bool GetPlcListBad() const override { return PlcListBad; }
+    void SetPlcListBad(bool bad) override { PlcListBad = bad; }
+    bool SetVarControlsInfo(int varId, const QString &varInfo) override;
+    void SetControlInfo(int controlId, const QString &info) override;
+    void RepaintResizer() override;
+    double GetZoom() const override { return FZoom; }
+    void RenameMapTab(const QString &oldCaption, const QString &newCaption, TColor color) override;
+    void SetChartTabCaptions(const QStringList &captions) override { emit chartTabsChanged(captions); }
+    void PostGrafikonRendezes() override;
+    void WMGrafikonRendezes();
+    void ChangeCaptionSchema(const QString &captionSchemaOldText) override;
+    void MakeEmail(const QString &extraText) override;
+
     // --- error line ----------------------------------------------------------
     TMemTable *WErrorT;   // texts logged in the last 900 s, oldest first
     QTimer *InfoTimer;    // 7 s after the last report the text is cleared
@@ -94,7 +109,7 @@ public:
     void FormCreate();
     void FormActivate();
     // Starts a new instance with "restart" and ends the event loop.
-    void Restart();
+    void Restart() override;
 
     // True when the logged-in user may operate a control with these required
     // rights, after a login when needed. The login dialog is installed by the
@@ -115,7 +130,6 @@ public:
     void HandlePhone();
     void GsmWatchdog();
     void StartModem();
-    void MakeEmail(const QString &ExtraMsg = {});
     void QueryUnsentMails();
     void SendEmail();
     void CloseGsmPorts();
@@ -143,7 +157,7 @@ public:
     void SpeedButton1Click();
     void SpeedButton2Click();
     // --- PLC and port lists (MainFormPlc.cpp) ------------------------------------
-    void CreatePLCList();
+    void CreatePLCList() override;
     void ClearPortPlcList();
     TPlcForm *GetPLCForm(int PlcID) const;
     TPortForm *GetPortForm(int PlcID) const;
@@ -190,7 +204,7 @@ public:
     TClockControls ClockControls;
     TMapScreens *MapScreens = nullptr;   // installed by the window layer; not owned
     // Sets the zoom and rebuilds every map page; 0 or below is refused.
-    void SetZoom(double Percent);
+    void SetZoom(double Percent) override;
     void TerkepFrissites();
     void cxMapPagesChange();
     // The one place the map screens evaluate an expression.
@@ -208,6 +222,7 @@ signals:
     void activePageRequested(const QString &pageName);
     void chartTabsChanged(const QStringList &captions);
     void speechVoicesChanged(const QStringList &voices, int selected);
+    void mapTabRenamed(const QString &oldCaption, const QString &newCaption, TColor color);
     void statusInfoChanged();
     void plcFormRequested(TPlcForm *plc);
 

@@ -1,9 +1,10 @@
 #include "app/ui/RecordEditorHandOver.h"
+#include "database/TorzsEdit.h"
 
 namespace tv {
 
-bool RecordEditorNew(TDataSet *) { return false; }      // TorzsNewRecord
-bool RecordEditorEdit(TDataSet *) { return false; }     // TorzsEditRecord
-bool RecordEditorDelete(TDataSet *) { return false; }   // TorzsDeleteRecord
+bool RecordEditorNew(TDataSet *dataSet) { return TorzsNewRecord(dataSet); }
+bool RecordEditorEdit(TDataSet *dataSet) { return TorzsEditRecord(dataSet); }
+bool RecordEditorDelete(TDataSet *dataSet) { return TorzsDeleteRecord(dataSet); }
 
 } // namespace tv

@@ -143,10 +143,18 @@ void TField::SetAsString(const QString &v)
     }
 }
 
+QString TField::EditText() const
+{
+    if (OnGetText)
+        return OnGetText(*this, false);
+    const Variant &v = owner_->CurrentRef(index_);
+    return v.isNull() ? QString() : v.toString();
+}
+
 QString TField::DisplayText() const
 {
     if (OnGetText)
-        return OnGetText(*this);
+        return OnGetText(*this, true);
     const Variant &v = owner_->CurrentRef(index_);
     if (v.isNull())
         return QString();
@@ -1144,6 +1152,64 @@ void TDataSet::Delete()
     EmitCurrent();
     Fire(AfterDelete);
     Fire(AfterScroll);
+}
+
+bool TDataSet::LoadRowByKey(const QString &, const Variant &, Row &)
+{
+    throw EDatabaseError(Name() + QStringLiteral(": Cannot refresh single rows"));
+}
+
+bool TDataSet::RefreshRow(const Variant &key)
+{
+    if (!Active() || IsEditing() || key.isNull() || HoldsOwnRows())
+        return false;
+    const QString keyName = RowKeyField();
+    const TField *kf = FindField(keyName);
+    if (!kf)
+        return false;
+    const int k = kf->Index();
+    Row fresh(fields_.size());
+    const bool exists = LoadRowByKey(kf->FieldName(), key, fresh);
+    if (exists && RangeActive()) {
+        // A detail holds only its master's rows.
+        for (size_t i = 0; i < d_->detailIdx.size(); ++i)
+            if (Variant::compare(fresh[size_t(d_->detailIdx[i])], d_->appliedMaster[qsizetype(i)], false) != 0)
+                return RefreshRowDrop(k, key);
+    }
+    if (!exists)
+        return RefreshRowDrop(k, key);
+    for (size_t p = 0; p < rows_.size(); ++p)
+        if (Variant::compare(rows_[p][size_t(k)], key, false) == 0) {
+            if (hasCalculated_)
+                ComputeCalculated(fresh);
+            rows_[p] = std::move(fresh);
+            RebuildView(true);
+            NotifyLayout();
+            return true;
+        }
+    if (hasCalculated_)
+        ComputeCalculated(fresh);
+    rows_.push_back(std::move(fresh));
+    rowIds_.push_back(nextRowId_++);
+    RebuildView(true);
+    eof_ = bof_ = view_.empty();
+    NotifyLayout();
+    return true;
+}
+
+bool TDataSet::RefreshRowDrop(int keyIndex, const Variant &key)
+{
+    for (size_t p = 0; p < rows_.size(); ++p)
+        if (Variant::compare(rows_[p][size_t(keyIndex)], key, false) == 0) {
+            rows_.erase(rows_.begin() + qsizetype(p));
+            rowIds_.erase(rowIds_.begin() + qsizetype(p));
+            RebuildView(true);
+            eof_ = bof_ = view_.empty();
+            NotifyLayout();
+            EmitCurrent();
+            break;
+        }
+    return true;
 }
 
 void TDataSet::AppendRecord(const QList<QPair<QString, Variant>> &values)

@@ -11,12 +11,14 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace tv {
 
 class TConnection;
 class TDataSet;
+class TField;
 
 // Database failures; what() is the UTF-8 text, message() the same as QString.
 class EDatabaseError : public std::runtime_error {
@@ -46,6 +48,24 @@ enum class DataAction { Fail, Abort, Retry };
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
 enum LocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+
+// OnGetText of a field: the text for a grid (displayText true) or for an
+// editor (false). A handler taking the field alone serves both.
+class TGetTextEvent {
+public:
+    TGetTextEvent() = default;
+    template <class F>
+        requires std::is_invocable_r_v<QString, F, const TField &, bool>
+    TGetTextEvent(F f) : fn_(std::move(f)) {}
+    template <class F>
+        requires(!std::is_invocable_r_v<QString, F, const TField &, bool>
+                 && std::is_invocable_r_v<QString, F, const TField &>)
+    TGetTextEvent(F f) : fn_([g = std::move(f)](const TField &x, bool) { return g(x); }) {}
+    explicit operator bool() const { return bool(fn_); }
+    QString operator()(const TField &f, bool displayText) const { return fn_(f, displayText); }
+private:
+    std::function<QString(const TField &, bool)> fn_;
+};
 
 class TField {
 public:
@@ -78,7 +98,9 @@ public:
 
     // Display text: OnGetText when set, else the value in displayFormat.
     QString DisplayText() const;
-    std::function<QString(const TField &)> OnGetText;
+    // Edit text: OnGetText for an editor when set, else the value as text.
+    QString EditText() const;
+    TGetTextEvent OnGetText;
     // Called after SetValue changed the value.
     std::function<void(TField &)> OnChange;
 
@@ -156,6 +178,10 @@ public:
     virtual bool CanModify() const { return true; }
     // Appends and posts a row from field name/value pairs.
     void AppendRecord(const QList<QPair<QString, Variant>> &values);
+    // Reloads the one row whose RowKeyField equals `key` from the database
+    // (tables only): replaced, added or dropped as the database holds it, no
+    // events, the current row kept. False when the dataset cannot do it.
+    bool RefreshRow(const Variant &key);
     // Memory tables: drop every row (no delete events). Other datasets only
     // drop the rows they loaded; the database keeps them.
     virtual void EmptyTable();
@@ -219,6 +245,9 @@ protected:
     virtual void InsertRow(Row &row) { Q_UNUSED(row); }
     virtual void UpdateRow(const Row &oldRow, const Row &newRow) { Q_UNUSED(oldRow); Q_UNUSED(newRow); }
     virtual void DeleteRow(const Row &row) { Q_UNUSED(row); }
+    // Reads the row whose key field holds `key`; false when there is none.
+    // Throws when the backend cannot read single rows.
+    virtual bool LoadRowByKey(const QString &keyField, const Variant &key, Row &row);
     // True when a master scroll needs LoadRows again (SQL tables) rather than
     // a re-filter of the rows in memory.
     virtual bool ReloadOnMasterChange() const { return false; }
@@ -262,6 +291,7 @@ private:
     bool FireBeforeEditEnds(const DataSetEvent &e);
     // Back to browse with the edit buffer dropped.
     void DropEdit();
+    bool RefreshRowDrop(int keyIndex, const Variant &key);
     void WriteBuffer();
     void CheckRequired() const;
     void Refilter();
@@ -336,6 +366,7 @@ protected:
     void InsertRow(Row &row) override;
     void UpdateRow(const Row &oldRow, const Row &newRow) override;
     void DeleteRow(const Row &row) override;
+    bool LoadRowByKey(const QString &keyField, const Variant &key, Row &row) override;
     bool ReloadOnMasterChange() const override { return true; }
     QString RowKeyField() const override { return KeyField(); }
 private:

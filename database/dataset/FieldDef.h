@@ -33,6 +33,9 @@ struct FieldDef {
     QString lookupKeyFields;
     QString lookupResultField;
     Variant defaultValue;      // set by Append/Insert before OnNewRecord
+    // Delphi's Tag: chooses the record editor's editor (date-time 1: date and
+    // time, 2: time; integer 2: colour).
+    int tag = 0;
 
     bool isAutoInc() const { return type == FieldType::AutoInc; }
     bool stored() const { return kind == FieldKind::Data; }

@@ -374,6 +374,28 @@ void TSqlTable::LoadRows(std::vector<Row> &rows, const QList<Variant> &masterVal
     readRows(q, *this, rows);
 }
 
+bool TSqlTable::LoadRowByKey(const QString &keyField, const Variant &key, Row &row)
+{
+    TConnection *c = openConnection(conn_, Name());
+    const SqlDialect &d = c->Dialect();
+    QStringList cols;
+    for (const FieldDef &f : FieldDefs())
+        if (f.stored())
+            cols << d.quoteIdentifier(f.name);
+    const TField *kf = FieldByName(keyField);
+    QSqlQuery q = c->Prepare(QStringLiteral("SELECT ") + cols.join(',') + QStringLiteral(" FROM ")
+                             + d.quoteIdentifier(table_) + QStringLiteral(" WHERE ")
+                             + d.quoteIdentifier(kf->FieldName()) + QStringLiteral(" = ?"));
+    q.bindValue(0, bindValue(key, kf->DataType(), d));
+    execOrThrow(q);
+    std::vector<Row> rows;
+    readRows(q, *this, rows);
+    if (rows.empty())
+        return false;
+    row = std::move(rows.front());
+    return true;
+}
+
 void TSqlTable::InsertRow(Row &row)
 {
     sqlInsert(openConnection(conn_, Name()), *this, table_, KeyField(), row);

@@ -137,9 +137,9 @@ QList<TableDef> BuildDesignTables()
         TextField("GsmOn", 32),
         TextField("GsmResetInit", 32),
         BoolField("GrafTreeEqualMap"),
-        TextField("AlarmSound", 255),
+        FilePath(TextField("AlarmSound", 255), QStringLiteral("Hangok(*.wav;*.mp3;*.ogg)|*.wav;*.mp3;*.ogg|Minden fájl (*.*)|*.*")),
         IntField("AlarmSoundRepeat"),
-        TextField("EventSound", 255),
+        FilePath(TextField("EventSound", 255), QStringLiteral("Hangok(*.wav;*.mp3;*.ogg)|*.wav;*.mp3;*.ogg|Minden fájl (*.*)|*.*")),
         IntField("EventSoundRepeat"),
         BoolField("AlarmNino"),
         BoolField("EventBeep"),
@@ -394,8 +394,8 @@ QList<TableDef> BuildDesignTables()
     l << Table("Picture", {
         AutoIncField(),
         BlobField("Picture"),
-        TextField("FileName", 240),
-        TextField("Directory", 240),
+        FilePath(TextField("FileName", 240)),
+        FolderPath(TextField("Directory", 240)),
     });
     l << Table("TelefonGroup", {
         AutoIncField(),
@@ -523,7 +523,7 @@ QList<TableDef> BuildDesignTables()
     l << Table("Monitor", {
         AutoIncField(),
         TextField("MonitorName", 100),
-        Label(TextField("Mappa", 255), "Mentés mappa"),
+        FolderPath(Label(TextField("Mappa", 255), "Mentés mappa")),
         Pick(IntField("Intervall"), "UrlapIntervallT", "UrlapIntervall", "ID"),
         Pick(TextField("Formatum", 3), "MonitorFormatT", "DocFormat", "ID"),
     });

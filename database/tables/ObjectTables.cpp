@@ -44,7 +44,11 @@ FieldDef UrlapItemField(const QString &name, const TUrlapItem &item, bool sizeRu
     case TUrlapFieldType::Bit: return BoolField(name);
     case TUrlapFieldType::Integer: return IntField(name);
     case TUrlapFieldType::Float: return FloatField(name);
-    case TUrlapFieldType::DateTime: return DateTimeField(name);
+    case TUrlapFieldType::DateTime: {
+        FieldDef f = DateTimeField(name);
+        f.tag = 1;   // the record editor's date-and-time edit
+        return f;
+    }
     default: break;
     }
     // A size of 0 would give a column that cannot hold anything (and that SQL

@@ -43,6 +43,20 @@ inline FieldDef Lookup(FieldDef shape, const QString &dataSet, const QString &ke
     return f;
 }
 
+// A column holding a folder, or a file name (the file dialog's filter as
+// "Text|*.ext|..."): the record editor gives it a path edit.
+inline FieldDef FolderPath(FieldDef f)
+{
+    f.lookupKeyFields = QStringLiteral("Directory");
+    return f;
+}
+inline FieldDef FilePath(FieldDef f, const QString &filter = QString())
+{
+    f.lookupKeyFields = QStringLiteral("FileName");
+    f.lookupResultField = filter;
+    return f;
+}
+
 inline FieldDef Format(FieldDef f, const QString &format)
 {
     f.displayFormat = format;

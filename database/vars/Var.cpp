@@ -209,13 +209,15 @@ int TVar::AsInteger() const
     return int(quint32(quint64(qint64(std::nearbyint(d)))));
 }
 
-int TVar::Size() const
+int VarWordCount(int typeI, int vSize)
 {
-    if (VType == TValueTypeCode::String)
-        return (VSize + 1) / 2;
+    if (typeI == TValueTypeCode::String)
+        return (vSize + 1) / 2;
     // Bits and unknown types take one register.
-    return std::max(RegisterWordCount(VType), 1);
+    return std::max(RegisterWordCount(typeI), 1);
 }
+
+int TVar::Size() const { return VarWordCount(VType, VSize); }
 
 QString TVar::Info() const
 {
@@ -562,6 +564,11 @@ void TVars::UpdateFromValuesSets(const TDataSet &valuesSets)
     if (!v)
         return;
     const bool renamed = v->Block != row.Block || v->ValueName != row.ValueName;
+    // A renamed variable leaves the name index and comes back at its new
+    // place: the rest of the index stays in order.
+    const bool moveInIndex = renamed && !nameDirty_;
+    if (moveInIndex)
+        byName_.erase(std::find(byName_.begin(), byName_.end(), v));
     v->ID = row.ID;
     v->PlcID = row.PlcID;
     v->Block = row.Block;
@@ -583,7 +590,9 @@ void TVars::UpdateFromValuesSets(const TDataSet &valuesSets)
     v->MDHalf = LookupMdHalf(v->PlcID);
     v->ModbusWordNo = (v->MDHalf && TFCode::IsMdSpace(v->FCode)) ? v->FWordNo * 2 : v->FWordNo;
     addrDirty_ = true;
-    if (renamed) {
+    if (moveInIndex) {
+        byName_.insert(std::upper_bound(byName_.begin(), byName_.end(), v, CompareVarNames), v);
+    } else if (renamed) {
         nameDirty_ = true;
         EnsureNameOrder();
     }

@@ -21,6 +21,11 @@ namespace tv {
 class TConnection;
 class TVars;
 
+// Registers a variable occupies: a String its characters two a word
+// ((vSize + 1) / 2), bits and unknown types one. The one rule of sizes,
+// address steps, free addresses and read blocks.
+int VarWordCount(int typeI, int vSize);
+
 // One ValuesSets row as the variable list reads it.
 struct TVarRow {
     int ID = 0;

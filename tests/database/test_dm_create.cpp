@@ -85,7 +85,10 @@ TEST(DataModuleCreate, BadIniValuesAreMendedAndReported)
     EXPECT_EQ(DataDbName, "Kazán-1Data.mdb");
 }
 
-TEST(DataModuleCreate, DamagedSavedDataFileIsReported)
+// A saved-data file whose first page is destroyed is rebuilt at start-up:
+// the start-up goes on with an empty file, the original is kept beside it and
+// the first activation restarts the program.
+TEST(DataModuleCreate, DamagedSavedDataFileIsRebuiltAndKept)
 {
     tvtest::ProgramFolder pf;
     resetState();
@@ -94,13 +97,20 @@ TEST(DataModuleCreate, DamagedSavedDataFileIsReported)
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(2048, 'j'));
     junk.close();
+    RestartAfterRepair = false;
     TDm dm;
     dm.DataModuleCreate();
     EXPECT_TRUE(dm.Connection->Connected());
-    EXPECT_FALSE(dm.ConnectData->Connected());
+    EXPECT_TRUE(dm.ConnectData->Connected());
+    EXPECT_TRUE(RestartAfterRepair);
+    QFile kept(pf.path("ADAT/DAMAGED1TarvolinData.mdb"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray(2048, 'j'));
     ASSERT_FALSE(pf.errors.isEmpty());
-    EXPECT_TRUE(pf.errors.back().startsWith("A mentett adatokat tartalmazó adatbázis"));
-    EXPECT_TRUE(pf.errors.back().contains("TarvolinData.mdb"));
+    EXPECT_TRUE(pf.errors.join('\n').contains("DAMAGED1TarvolinData.mdb"));
+    // The log tables of the new file were made by the start-up.
+    EXPECT_TRUE(dm.ConnectData->TableExists("Events"));
+    RestartAfterRepair = false;
 }
 
 TEST(DataModuleCreate, SqlServerModeAsksAndHidesThePassword)

@@ -6,6 +6,7 @@
 #include "database/PasswordHash.h"
 #include "database/vars/Var.h"
 #include "support/TestEnv.h"
+#include "support/ProjectDb.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QSqlDatabase>
@@ -16,96 +17,10 @@
 #include <memory>
 
 using namespace tv;
+using tvtest::RawDb;
+using tvtest::Start;
 
 namespace {
-
-// A plain SQLite connection to a project file, for preparing and reading it
-// behind the data module's back.
-class RawDb {
-public:
-    explicit RawDb(const QString &file) : name_(QUuid::createUuid().toString())
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        db.setDatabaseName(file);
-        EXPECT_TRUE(db.open()) << file.toStdString();
-    }
-    ~RawDb()
-    {
-        QSqlDatabase::database(name_, false).close();
-        QSqlDatabase::removeDatabase(name_);
-    }
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        QSqlQuery q(QSqlDatabase::database(name_));
-        ASSERT_TRUE(q.prepare(sql)) << sql.toStdString();
-        for (int i = 0; i < params.size(); ++i)
-            q.bindValue(i, params[i]);
-        ASSERT_TRUE(q.exec()) << sql.toStdString();
-    }
-    QList<QVariantList> rows(const QString &sql)
-    {
-        QSqlQuery q(QSqlDatabase::database(name_));
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        QList<QVariantList> out;
-        while (q.next()) {
-            QVariantList r;
-            for (int i = 0; i < q.record().count(); ++i)
-                r << q.value(i);
-            out << r;
-        }
-        return out;
-    }
-    QVariant value(const QString &sql)
-    {
-        const auto r = rows(sql);
-        return r.isEmpty() ? QVariant() : r[0][0];
-    }
-    QStringList tables()
-    {
-        QStringList t;
-        for (const auto &r : rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
-                                                 "AND name NOT LIKE 'sqlite%' ORDER BY name")))
-            t << r[0].toString();
-        return t;
-    }
-    QStringList columns(const QString &table)
-    {
-        QStringList c;
-        for (const auto &r : rows(QStringLiteral("SELECT name FROM pragma_table_info('") + table + QStringLiteral("')")))
-            c << r[0].toString();
-        return c;
-    }
-    // Every table with every row, in a comparable text form.
-    QString dump()
-    {
-        QString out;
-        for (const QString &t : tables()) {
-            out += QStringLiteral("== ") + t + QLatin1Char('\n');
-            for (const auto &r : rows(QStringLiteral("SELECT * FROM \"") + t + QStringLiteral("\" ORDER BY rowid"))) {
-                for (const QVariant &v : r)
-                    out += (v.isNull() ? QStringLiteral("<null>") : v.toString()) + QLatin1Char('|');
-                out += QLatin1Char('\n');
-            }
-        }
-        return out;
-    }
-
-private:
-    QString name_;
-};
-
-// One run of the data module's start-up with the main window's lists.
-struct Start {
-    TVars vars;
-    TColorSchemaList schemas;
-    TDm dm;
-    Start()
-    {
-        dm.Vars = &vars;
-        dm.ColorSchemaList = &schemas;
-        dm.DataModuleCreate();
-    }
-};
 
 class DmStartup : public ::testing::Test {
 protected:
@@ -300,6 +215,28 @@ TEST_F(DmStartup, OldPlcAndVariableTypesAreConverted)
         EXPECT_EQ(s->vars.GetVarByName("B.V0")->SaveFlag, -1);
         EXPECT_EQ(s->vars.GetVarByName("B.V2")->VType, 5);
     }
+}
+
+// An older project file without Controls.ControlType2: the column is added
+// before it is filled, web captions become web panes, and the variables load.
+TEST_F(DmStartup, OldControlsGetTheirSecondTypeAndVariablesLoad)
+{
+    {
+        RawDb d(design());
+        d.exec("CREATE TABLE Controls (ID INTEGER PRIMARY KEY AUTOINCREMENT, MapID INTEGER, ControlType VARCHAR(10), "
+               "Caption TEXT, ClickOperation INTEGER, ValueFormat INTEGER, CaptionValue TEXT, CaptionToPopup INTEGER, "
+               "RowSettings TEXT)");
+        d.exec("INSERT INTO Controls (MapID, ControlType, Caption) VALUES (1, '2', 'http://example.org'), (1, '2', 'Szöveg')");
+        d.exec("CREATE TABLE ValuesSets (ID INTEGER PRIMARY KEY AUTOINCREMENT, PlcID INTEGER, Block VARCHAR(20), "
+               "ValueName VARCHAR(50), TypeI INTEGER, WordNo INTEGER)");
+        d.exec("INSERT INTO ValuesSets (PlcID, Block, ValueName, TypeI, WordNo) VALUES (1, 'B', 'Régi', 3, 4)");
+    }
+    auto s = std::make_unique<Start>();
+    RawDb d(design());
+    EXPECT_EQ(d.value("SELECT GROUP_CONCAT(ControlType2) FROM (SELECT ControlType2 FROM Controls ORDER BY ID)").toString(),
+              "3,0");
+    ASSERT_EQ(s->vars.Count(), 1);
+    EXPECT_NE(s->vars.GetVarByName("B.Régi"), nullptr);
 }
 
 TEST_F(DmStartup, LogTablesFollowSavingPeriodAndLinks)

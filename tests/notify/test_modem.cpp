@@ -106,7 +106,7 @@ TEST_F(ModemTest, StartSendsTheInitialisationWithOrWithoutAudioChannel)
 
 TEST_F(ModemTest, SlowModemGetsRepeatsAndEveryAnswerIsConsumedBeforeTheNextCommand)
 {
-    peer->Say("slow 300");
+    peer->Say("slow 400");
     ASSERT_TRUE(Started());
     const QString got = QString::fromLatin1(peer->Received());
     // Each command goes out again every 100 ms until answered; the next one

@@ -77,13 +77,16 @@ protected:
         for (const auto &x : f)
             v->FieldByName(x.first)->SetValue(x.second);
         v->Post();
-        mf->Vars->NewFromValuesSets(*v);
-        mf->Vars->Sort();
-        dm->SimulatorT->Append();
-        tv::CopyRecordFields(*dm->SimulatorT, *v);
+        // The table rules made its TVar and its simulator row.
+        const tv::Variant id = v->FieldByName("ID")->Value();
+        const bool filtered = dm->SimulatorT->Filtered();
+        dm->SimulatorT->SetFiltered(false);
+        EXPECT_TRUE(dm->SimulatorT->Locate("ID", id));
+        dm->SimulatorT->Edit();
         dm->SimulatorT->FieldByName("AValue")->SetAsFloat(simValue);
         dm->SimulatorT->Post();
-        return int(v->FieldByName("ID")->AsInteger());
+        dm->SimulatorT->SetFiltered(filtered);
+        return int(id.toInt());
     }
 
     tv::TPlcForm *Plc(int id) const { return mf->GetPLCForm(id); }

@@ -1,0 +1,23 @@
+#pragma once
+// The rename engine: a variable's new name carried into stored expressions.
+
+#include <QString>
+
+namespace tv {
+
+// A character that may be part of a variable name: an ASCII letter, digit or
+// "_", or a character of the ANSI code page (Windows-1250) from 128 up.
+bool IsVarNameChar(QChar c);
+
+// Replaces every reference to `oldRef` in `text` (compared without regard to
+// case) by `newRef`. A reference stands between characters that are not name
+// characters; without the block (`withBlock` false) a place right after "."
+// belongs to a qualified name and is left alone. True when the text changed.
+bool RenameReferences(QString &text, const QString &oldRef, bool withBlock, const QString &newRef);
+
+// LIKE pattern that selects every text containing `ref` in any case: letters
+// outside ASCII (which SQLite does not fold) and the LIKE wildcards become
+// "_", so the selection may hold more rows, never fewer.
+QString CaseBlindLikePattern(const QString &ref);
+
+} // namespace tv

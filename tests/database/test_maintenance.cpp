@@ -1,0 +1,247 @@
+// Backups, compaction and repair of SQLite files, against a real second
+// process that writes or holds a lock, a damaged file and a full disk.
+#include "common/Clock.h"
+#include "common/IniFile.h"
+#include "database/Maintenance.h"
+#include "support/ProjectDb.h"
+#include "support/TestEnv.h"
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace tv;
+using tvtest::RawDb;
+
+namespace {
+
+// The main window as the maintenance sees it: what it was asked to do.
+struct RecordingWindow : TDmMainWindow {
+    int restarts = 0;
+    QStringList mails;
+    bool GetPlcListBad() const override { return false; }
+    void SetPlcListBad(bool) override {}
+    void CreatePLCList() override {}
+    bool SetVarControlsInfo(int, const QString &) override { return false; }
+    void SetControlInfo(int, const QString &) override {}
+    void RepaintResizer() override {}
+    double GetZoom() const override { return 1; }
+    void SetZoom(double) override {}
+    void RenameMapTab(const QString &, const QString &, TColor) override {}
+    void SetChartTabCaptions(const QStringList &) override {}
+    void PostGrafikonRendezes() override {}
+    void ChangeCaptionSchema(const QString &) override {}
+    void Restart() override { ++restarts; }
+    void MakeEmail(const QString &text) override { mails << text; }
+};
+
+// The helper process in one of its modes, ready when constructed.
+class Helper {
+public:
+    Helper(const char *mode, const QString &file) : writer(qstrcmp(mode, "write") == 0)
+    {
+        p.start(QStringLiteral(TV_DB_HELPER), {QString::fromLatin1(mode), file});
+        EXPECT_TRUE(p.waitForStarted());
+        while (!p.canReadLine() && p.waitForReadyRead(10000)) {
+        }
+        EXPECT_EQ(p.readLine().trimmed(), "ready");
+    }
+    ~Helper()
+    {
+        p.closeWriteChannel();
+        if (writer || !p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+    }
+    bool writer;
+    QProcess p;
+};
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Maintenance : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MsSqlMode = false;
+        RestartAfterRepair = false;
+        CompactBusy = false;
+        QDir().mkpath(pf.path("ADAT"));
+    }
+    void TearDown() override { TClock::UseSystemClock(); }
+    QString saved() const { return pf.path("ADAT/TarvolinData.mdb"); }
+    tvtest::ProgramFolder pf;
+};
+
+TEST_F(Maintenance, BackupNamesAndOnlineCopy)
+{
+    const QString file = pf.path("ADAT/P.mdb");
+    {
+        RawDb d(file);
+        d.exec("CREATE TABLE T (x INTEGER)");
+    }
+    QDir().mkpath(pf.path("ADAT/BACKUP"));
+    QFile(pf.path("ADAT/BACKUP/P2.mdb")).open(QIODevice::WriteOnly);
+    QString path = file;
+    ASSERT_TRUE(BackupFile(path));
+    EXPECT_EQ(path, pf.path("ADAT/BACKUP/P1.mdb"));
+    path = file;
+    ASSERT_TRUE(BackupFile(path));
+    EXPECT_EQ(path, pf.path("ADAT/BACKUP/P3.mdb"));
+
+    // Taken while another process writes: a whole database.
+    Helper writer("write", file);
+    path = file;
+    ASSERT_TRUE(BackupFile(path));
+    QString report;
+    EXPECT_FALSE(DatabaseIsDamaged(path, &report)) << report.toStdString();
+    EXPECT_EQ(report, "ok");
+    EXPECT_GT(RawDb(path).value("SELECT COUNT(*) FROM Written").toInt(), 0);
+}
+
+TEST_F(Maintenance, CompactionKeepsRecentRowsAndEveryRowInTheBackup)
+{
+    TClock::SetTestTime(QDateTime(QDate(2026, 5, 15), QTime(10, 0)));
+    MonthsAfterCompact = 3;
+    tvtest::Start s;
+    RecordingWindow w;
+    s.dm.MainWindow = &w;
+    {
+        RawDb d(saved());
+        d.exec("INSERT INTO Events (ATime) VALUES ('2026-02-15 00:00:00'), ('2026-02-15 00:00:01'), (NULL)");
+        d.exec("INSERT INTO SentEmail (ToAddr, SendTime) VALUES ('a', '2026-01-01 00:00:00'), ('b', '2026-05-01 00:00:00')");
+        d.exec("CREATE TABLE Saved77 (Id INTEGER PRIMARY KEY, Idopont TEXT, AValue REAL)");
+        d.exec("INSERT INTO Saved77 (Idopont, AValue) VALUES ('2025-12-01 00:00:00', 1), ('2026-04-01 00:00:00', 2)");
+        d.exec("INSERT INTO Grafikon (Grafikon, StartTime) VALUES ('old', '2020-01-01 00:00:00')");
+    }
+    const int charts = RawDb(saved()).value("SELECT COUNT(*) FROM Grafikon").toInt();
+    s.dm.CompactDat();
+    EXPECT_EQ(w.restarts, 1);
+    EXPECT_FALSE(CompactBusy);
+    EXPECT_TRUE(s.dm.ConnectData->Connected());
+    RawDb d(saved());
+    EXPECT_EQ(d.value("SELECT GROUP_CONCAT(ATime) FROM Events").toString(), "2026-02-15 00:00:01");
+    EXPECT_EQ(d.value("SELECT COUNT(*) FROM SentEmail").toInt(), 1);
+    EXPECT_EQ(d.value("SELECT GROUP_CONCAT(Id) FROM Saved77").toString(), "2");   // keys kept
+    EXPECT_EQ(d.value("SELECT COUNT(*) FROM Grafikon").toInt(), charts);
+    RawDb backup(pf.path("ADAT/BACKUP/TarvolinData1.mdb"));
+    EXPECT_EQ(backup.value("SELECT COUNT(*) FROM Events").toInt(), 3);
+
+    // A second call while one runs returns at once.
+    CompactBusy = true;
+    s.dm.CompactDat();
+    EXPECT_EQ(w.restarts, 1);
+    EXPECT_FALSE(QFile::exists(pf.path("ADAT/BACKUP/TarvolinData2.mdb")));
+    CompactBusy = false;
+
+    // The daily check: once a day, only above the size limit.
+    MaxDbSize = 1;
+    EXPECT_TRUE(s.dm.DailyCompactCheck());
+    EXPECT_FALSE(s.dm.DailyCompactCheck());
+    TClock::AdvanceTestTime(24 * 3600 * 1000);
+    MaxDbSize = qint64(1) << 40;
+    EXPECT_FALSE(s.dm.DailyCompactCheck());
+    TClock::AdvanceTestTime(24 * 3600 * 1000);
+    MaxDbSize = 1;
+    MsSqlMode = true;
+    EXPECT_FALSE(s.dm.DailyCompactCheck());
+    MsSqlMode = false;
+    EXPECT_TRUE(s.dm.DailyCompactCheck());
+    EXPECT_EQ(w.restarts, 3);
+    MaxDbSize = 536870912;
+}
+
+TEST_F(Maintenance, CompactionAgainstAnotherWriterIsReportedAndLeavesTheFile)
+{
+    tvtest::Start s;
+    RecordingWindow w;
+    s.dm.MainWindow = &w;
+    RawDb(saved()).exec("INSERT INTO Events (ATime) VALUES ('2000-01-01 00:00:00')");
+    {
+        Helper txn("txn", saved());
+        pf.errors.clear();
+        s.dm.CompactDat();
+    }
+    EXPECT_EQ(w.restarts, 0);
+    ASSERT_FALSE(pf.errors.isEmpty());
+    EXPECT_TRUE(pf.errors.back().startsWith("Hiba compact adatbázis létrehozásakor. ")) << pf.errors.back().toStdString();
+    EXPECT_EQ(RawDb(saved()).value("SELECT COUNT(*) FROM Events").toInt(), 1);
+    EXPECT_TRUE(s.dm.ConnectData->Connected());
+}
+
+TEST_F(Maintenance, FullDiskQueuesTheAlert)
+{
+    tvtest::Start s;
+    RecordingWindow w;
+    s.dm.MainWindow = &w;
+    // A regular file where the backup folder should be.
+    QFile(pf.path("ADAT/BACKUP")).open(QIODevice::WriteOnly);
+    QString path = saved();
+    EXPECT_FALSE(BackupFile(path));
+    IniFile().WriteString("Database", "Alert e-mail", "gondnok@example.org");
+    s.dm.CompactDat();
+    EXPECT_EQ(w.restarts, 0);
+    ASSERT_EQ(w.mails.size(), 1);
+    EXPECT_TRUE(w.mails[0].startsWith(QString(42, '*') + " \r\nA lemez megtelt."));
+    EXPECT_TRUE(w.mails[0].endsWith(QString(58, '*')));
+    RawDb d(pf.path("ADAT/Tarvolin.accdb"));
+    EXPECT_EQ(d.value("SELECT Uzenet FROM Email").toString(), "A lemez megtelt ! Tarvolin.accdb");
+    EXPECT_EQ(d.value("SELECT ToAddr FROM Email").toString(), "gondnok@example.org");
+    EXPECT_TRUE(QFile::exists(saved()));
+}
+
+TEST_F(Maintenance, RepairKeepsReadableRowsAndTheOriginal)
+{
+    const QString file = pf.path("ADAT/D.mdb");
+    {
+        RawDb d(file);
+        d.exec("PRAGMA page_size=1024");
+        d.exec("CREATE TABLE Small (x TEXT)");
+        d.exec("INSERT INTO Small VALUES ('megmarad')");
+        d.exec("CREATE TABLE Big (ID INTEGER PRIMARY KEY, Pad TEXT)");
+        for (int i = 0; i < 400; ++i)
+            d.exec("INSERT INTO Big (Pad) VALUES (?)", {QString(100, QChar('a' + i % 26))});
+    }
+    // A healthy file is left alone.
+    const QByteArray healthy = ReadAll(file);
+    EXPECT_FALSE(RepairDatabaseFile(file, true));
+    EXPECT_FALSE(RestartAfterRepair);
+    EXPECT_EQ(ReadAll(file), healthy);
+
+    // A locked file is not shown to be damaged either.
+    {
+        Helper lock("lock", file);
+        EXPECT_FALSE(RepairDatabaseFile(file, true));
+    }
+    EXPECT_FALSE(RestartAfterRepair);
+
+    // One leaf page of Big overwritten.
+    QByteArray bytes = ReadAll(file);
+    const int page = 1024, damagedPage = 30;
+    ASSERT_GT(bytes.size(), page * (damagedPage + 2));
+    for (int i = 0; i < page; ++i)
+        bytes[(damagedPage - 1) * page + i] = char(0xA5);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    ASSERT_TRUE(DatabaseIsDamaged(file));
+    EXPECT_TRUE(RepairDatabaseFile(file, true));
+    EXPECT_TRUE(RestartAfterRepair);
+    EXPECT_EQ(ReadAll(pf.path("ADAT/DAMAGED1D.mdb")), bytes);
+    EXPECT_FALSE(QFile::exists(RepairTempFileName(file)));
+    RawDb d(file);
+    EXPECT_EQ(d.value("SELECT x FROM Small").toString(), "megmarad");
+    const int kept = d.value("SELECT COUNT(*) FROM Big").toInt();
+    EXPECT_GT(kept, 100);
+    EXPECT_LT(kept, 400);
+    EXPECT_EQ(d.value("PRAGMA integrity_check").toString(), "ok");
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// The main window and the data module wired as the program block wires
+// them, started on the project folder of the program folder in use.
+
+#include "app/core/MainForm.h"
+#include "database/Dm.h"
+#include <memory>
+
+namespace tvtest {
+
+struct MainWindowProject {
+    std::unique_ptr<tv::TMainForm> mf;
+    std::unique_ptr<tv::TDm> dm;
+
+    void Start()
+    {
+        mf = std::make_unique<tv::TMainForm>();
+        dm = std::make_unique<tv::TDm>();
+        dm->Vars = mf->Vars;
+        dm->ColorSchemaList = mf->ColorSchemaList;
+        dm->MainWindow = mf.get();
+        dm->DataModuleCreate();
+    }
+    void Stop()
+    {
+        dm.reset();
+        mf.reset();
+    }
+};
+
+} // namespace tvtest
