@@ -37,6 +37,16 @@ void WriteLogTo(const QString &baseName, const QString &text)
     f.close();
 }
 
-void WriteLog(const QString &text) { WriteLogTo(QStringLiteral("LOG"), text); }
+namespace {
+QString &logBaseName()
+{
+    static QString name = QStringLiteral("LOG");
+    return name;
+}
+} // namespace
+
+void SetLogBaseName(const QString &baseName) { logBaseName() = baseName; }
+
+void WriteLog(const QString &text) { WriteLogTo(logBaseName(), text); }
 
 } // namespace tv

@@ -7,6 +7,7 @@
 #include "common/Splash.h"
 #include "common/SysUtils.h"
 #include "common/UiHooks.h"
+#include "database/DataConnectionSetup.h"
 #include <QDir>
 #include <QFileInfo>
 #include <cstdlib>
@@ -106,14 +107,7 @@ TDm::~TDm()
         Dm = nullptr;
 }
 
-QString TDm::DesignConnectionString() const
-{
-    // The design file password is a setting of the installation; SQLite files
-    // carry none, the text only keeps the stored connection string's shape.
-    return QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=") + DbPath + DbName
-           + QStringLiteral(";Jet OLEDB:Engine Type=6") + QStringLiteral(";Jet OLEDB:Database Password=")
-           + IniFile().ReadString(kDb, QStringLiteral("DbPassword"));
-}
+QString TDm::DesignConnectionString() const { return tv::DesignConnectionString(DbPath, DbName); }
 
 void TDm::DataModuleCreate()
 {
@@ -133,21 +127,7 @@ void TDm::OpeningBlock()
         JetDateFormat = fs.ShortDateFormat + ' ' + fs.LongTimeFormat;
 
         // 2. Project folder.
-        const QString defPath = ProgramDir() + QStringLiteral("ADAT/");
-        QString path = ini.ReadString(kDb, QStringLiteral("Path"), defPath);
-        path = NormalizeStoredPath(path);
-        if (!path.endsWith('/'))
-            path += '/';
-        DbPath = path;
-        if (!QDir(DbPath).exists())
-            QDir().mkpath(DbPath);
-        if (!QDir(DbPath).exists()) {
-            UserPrompt().ShowMessage(QStringLiteral("A tarvolin.ini fájlban megadott elérési utat nem lehet létrehozni.\r")
-                                     + DbPath + QStringLiteral("\r") + QStringLiteral("Az elérési út a következ?re lesz átírva.\r")
-                                     + defPath, TUserPrompt::Kind::Warning);
-            DbPath = defPath;
-            QDir().mkpath(DbPath);
-        }
+        DbPath = ResolveDbPath(ini);
 
         // 3. Version.
         const QString oldVersion = ini.ReadString(QStringLiteral("Version"), QStringLiteral("Number"));
@@ -192,28 +172,16 @@ void TDm::OpeningBlock()
             DbName = EditionDbName(EditionType);
 
         // 7. Saved data on SQL Server?
-        const QString ms = ini.ReadString(kDb, QStringLiteral("MsSql adat szerver"));
-        if (ms.isEmpty()) {
-            ini.WriteString(kDb, QStringLiteral("MsSql adat szerver"), QStringLiteral("0"));
-            MsSqlMode = false;
-        } else {
-            MsSqlMode = StrToIntDef(ms, 0) != 0;
-            if (MsSqlMode) {
-                QString cs = ini.ReadString(kDb, QStringLiteral("ConnectionStr"));
-                if (cs.isEmpty()) {
-                    cs = QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Data Source=")
-                         + GetComputerNameStr() + QStringLiteral("\\SqlExpress");
-                    ini.WriteString(kDb, QStringLiteral("ConnectionStr"), cs);
-                }
-                ConnectData->SetConnectionString(cs);
-            }
-        }
+        QString cs;
+        MsSqlMode = ReadMsSqlMode(ini, &cs);
+        if (MsSqlMode)
+            ConnectData->SetConnectionString(cs);
 
         // 8. Names derived from the design database.
-        const QString base = ChangeFileExt(DbName, QString());
-        DataDbName = base + QStringLiteral("Data.mdb");
-        HistoryDbName = base + QStringLiteral("_History.mdb");
-        SqlDataDbName = QStringLiteral("ZorvanScadaData_") + SafeIdentifier(ExtractFileName(base));
+        const TDataDbNames names = DataDbNames(DbName);
+        DataDbName = names.DataDbName;
+        HistoryDbName = names.HistoryDbName;
+        SqlDataDbName = names.SqlDbName;
 
         // 9. Design database.
         if (Connection->Connected()) {
@@ -269,43 +237,8 @@ void TDm::OpenDatabases()
 
     if (MsSqlMode) {
         // 14. SQL Server.
-        QString server = ini.ReadString(kDb, QStringLiteral("SqlServerName"));
-        const QString saPwd = ini.ReadString(kDb, QStringLiteral("SaPwd"));
-        if (server.isEmpty()) {
-            server = GetComputerNameStr() + QStringLiteral("\\SqlExpress");
-            ini.WriteString(kDb, QStringLiteral("SqlServerName"), server);
-            if (UserPrompt().AskYesNo(QStringLiteral("A mentett adatokat tartalmazó adatbázis nincs konfigurálva. Beállítja előbb?"),
-                                      TUserPrompt::Kind::Warning, false)) {
-                // The ini is on disk already: the administrator fills SaPwd and restarts.
-                std::exit(0);
-            }
-        }
-        ConnectData->Close();
-        const QString serverLogin = QStringLiteral("Provider=SQLOLEDB.1;Password=") + saPwd + QStringLiteral(";")
-                                    + QStringLiteral("Persist Security Info=True;") + QStringLiteral("User ID=sa;")
-                                    + QStringLiteral("Data Source=") + server;
-        const QString dbLogin = QStringLiteral("Provider=SQLOLEDB.1;Password=") + saPwd + QStringLiteral(";")
-                                + QStringLiteral("Persist Security Info=True;") + QStringLiteral("User ID=sa;")
-                                + QStringLiteral("Initial Catalog=") + SqlDataDbName + QStringLiteral(";")
-                                + QStringLiteral("Data Source=") + server;
-        ConnectData->SetConnectionString(serverLogin);
-        try {
-            ConnectData->Open();
-            // The name holds only "ZorvanScadaData_", digits, capitals and "_".
-            ConnectData->Execute(QStringLiteral(" IF NOT (EXISTS (SELECT name FROM master.dbo.sysdatabases    WHERE name = '")
-                                 + SqlDataDbName + QStringLiteral("'))") + QStringLiteral(" CREATE DATABASE ") + SqlDataDbName);
-            ConnectData->Close();
-            ConnectData->SetConnectionString(dbLogin);
-        } catch (const std::exception &e) {
-            ErrorInfo(QStringLiteral("Az adatbázis nem hozható létre.\r\r") + QString::fromUtf8(e.what())
-                      + QStringLiteral("\r\r") + HidePassword(ConnectData->ConnectionString()));
-        }
-        try {
-            ConnectData->Open();
-        } catch (const std::exception &e) {
-            ErrorInfo(QStringLiteral("A mentett adatokat tartalmazó adatbázis nem nyitható meg!\r\r")
-                      + QString::fromUtf8(e.what()) + QStringLiteral("\r\r") + HidePassword(ConnectData->ConnectionString()));
-        }
+        if (OpenSqlServerData(ini, ConnectData, SqlDataDbName, false) == TSqlServerSetup::ConfigureFirst)
+            std::exit(0);
         return;
     }
 

@@ -7,6 +7,7 @@ PACKAGES=(
   unixodbc-dev tdsodbc
   libgtest-dev libgmock-dev libbenchmark-dev
   libmodbus-dev socat libmuparser-dev
+  libcurl4-openssl-dev python3-aiosmtpd openssl
   iputils-ping
   clang libclang-rt-14-dev
   libespeak-ng-dev espeak-ng-data qt6-multimedia-dev python3 openssl pulseaudio pulseaudio-utils

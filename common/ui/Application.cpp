@@ -1,4 +1,4 @@
-#include "app/ui/Application.h"
+#include "common/ui/Application.h"
 #include "common/ErrorLine.h"
 
 namespace tv {

@@ -1,4 +1,4 @@
-#include "app/ui/WidgetPrompt.h"
+#include "common/ui/WidgetPrompt.h"
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>

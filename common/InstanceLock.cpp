@@ -1,7 +1,8 @@
-#include "app/core/SingleInstance.h"
+#include "common/InstanceLock.h"
 #include "common/Log.h"
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -37,6 +38,18 @@ bool TInstanceLock::TryAcquire()
         return true;
     held_ = lock_->tryLock(0);
     return held_;
+}
+
+bool TInstanceLock::WaitAcquire(int timeoutMs, int pollMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!TryAcquire()) {
+        if (t.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(uint(pollMs));
+    }
+    return true;
 }
 
 void TInstanceLock::Release()

@@ -1,0 +1,18 @@
+#pragma once
+#include "common/UiHooks.h"
+
+namespace tv {
+
+// Message boxes of the window layer.
+class TWidgetPrompt : public TUserPrompt {
+public:
+    void ShowMessage(const QString &text, Kind kind) override;
+    bool AskYesNo(const QString &text, Kind kind, bool defaultYes) override;
+    bool InputQuery(const QString &caption, const QString &prompt, QString &value) override;
+    int MessageBoxFlags(const QString &text, const QString &caption, int flags) override;
+};
+
+// Stored texts break lines with CR; Qt wants LF.
+QString DisplayText(const QString &text);
+
+} // namespace tv
