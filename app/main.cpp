@@ -2,6 +2,7 @@
 // window, the data module and the alarm window in this order.
 #include "app/alarms/AlarmForm.h"
 #include "app/audio/QtSoundPlayer.h"
+#include "app/audio/SpeechAudioOutput.h"
 #include "app/core/MainForm.h"
 #include "app/core/SingleInstance.h"
 #include "app/cycle/Shutdown.h"
@@ -62,6 +63,8 @@ int main(int argc, char *argv[])
 
     TWidgetRecordEditor recordEditor;
     SetRecordEditorHook(&recordEditor);
+    TSpeechAudioOutput speechOutput;
+    SetSpeechAudioOutput(&speechOutput);
 
     TMainForm mainForm(params);
     TMainFormView view(&mainForm);
@@ -103,5 +106,6 @@ int main(int argc, char *argv[])
     SetSplashReceiver({});
     SetRecordEditorHook(nullptr);
     SetUserPrompt(nullptr);
+    SetSpeechAudioOutput(nullptr);
     return rc;
 }

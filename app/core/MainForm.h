@@ -29,6 +29,7 @@ class TPortForm;
 class TAlarmEngine;
 class TDataLogger;
 struct TPlcAlarmRef;
+class TNotifications;
 class TMapScreens;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
@@ -208,6 +209,39 @@ public:
     // The chooser of the saving PC (TSaveDataPCForm), installed by the window
     // layer; without it LookSaveData logs and leaves SetByPC as it is.
     std::function<void()> ShowSaveDataPCForm;
+    // --- notifications (MainFormNotify.cpp) ------------------------------------
+    TNotifications *Notifications();   // created on first use
+    void QueueCall(std::optional<int> TelefonID, std::optional<int> TelefonGroupID, bool SMS, bool ClearIfDone,
+                   const QString &Szam, const QString &Alarm, TDateTime Idopont);
+    void HandlePhone();
+    void GsmWatchdog();
+    void StartModem();
+    void QueryUnsentMails();
+    void SendEmail();
+    void CloseGsmPorts();
+    // The two enabling boxes of the telephone page: false when the user cancelled.
+    bool TelefonalhatClick(bool checked);
+    bool SMStKuldhetClick(bool checked);
+    // The voice combo: stores the choice, refreshes the voice and speaks the test.
+    void ComboBox1Click(const QString &voice);
+    void SpeechTestBtnClick();
+    // Telephone, Gsm and e-mail page handlers (MainFormNotifyPages.cpp).
+    void UpSzamBtnClick();
+    void DownSzamBtnClick();
+    void ModemTestBtnClick(const QString &szam);
+    void ModemCallTestBtnClick(const QString &szam);
+    void ModemSMSTestBtnClick(const QString &szam);
+    bool TelefonTabVisible();
+    void SeeMeSmsCheckClick();
+    void SendMailBtnClick(qint64 emailId);
+    void SpeedButton3Click();
+    void BitBtn6Click();
+    void ResendMailBtnClick(qint64 sentId);
+    void OpenSentList(TDateTime from);
+    void CallPagesChange(bool archiveShown);
+    // The play buttons beside "Riasztás hang" and "Esemény hang".
+    void SpeedButton1Click();
+    void SpeedButton2Click();
     // --- PLC and port lists (MainFormPlc.cpp) ------------------------------------
     void CreatePLCList() override;
     void ClearPortPlcList();
@@ -276,6 +310,7 @@ signals:
     void chartTabsChanged(const QStringList &captions);
     void alarmLinesChanged(bool repaint);
     void eventLinesChanged();
+    void speechVoicesChanged(const QStringList &voices, int selected);
     void mapTabRenamed(const QString &oldCaption, const QString &newCaption, TColor color);
     void cycleLabelsChanged();
     void valuesNowUpdated();
@@ -300,10 +335,6 @@ private:
     void SelectOptionClick();
     void RestartHoursDefaults();
     // Meeting points of the cycle and the close that other subsystems fill.
-    void HandlePhone();
-    void GsmWatchdog();
-    void QueryUnsentMails();
-    void SendEmail();
     void SetPagesChange();
     void PagesChange();
     void StopOwnersTimers();
@@ -337,6 +368,13 @@ private:
 
     QString errorText_;
     bool errorPanelVisible_ = true;
+    TNotifications *notify_ = nullptr;
+    // Steps of the e-mail composition other subsystems provide.
+    QStringList MailFormExport(int urlapId, const QString &base, QString &error);
+    QString MailMonitorFile(int monitorId, QString &error);
+    QString MailExpandText(const QString &text);
+    // The program's sound-file player.
+    void PlaySoundFile(const QString &fileName);
 };
 
 extern TMainForm *MainForm;

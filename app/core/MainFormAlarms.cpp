@@ -122,7 +122,7 @@ void TMainForm::SetupAlarmsAndLogging()
     h.Telefonalhat = [this] { return Telefonalhat; };
     h.SMStKuldhet = [this] { return SMStKuldhet; };
     h.QueueCall = [](std::optional<int> id, std::optional<int> group, bool sms, bool clearIfDone, const QString &szam,
-                     const QString &alarm, TDateTime at) { QueueCall(id, group, sms, clearIfDone, szam, alarm, at); };
+                     const QString &alarm, TDateTime at) { tv::QueueCall(id, group, sms, clearIfDone, szam, alarm, at); };
     h.ClearCallQueue = [] {
         if (Dm && Dm->HivasT && Dm->HivasT->Active())
             Dm->HivasT->EmptyTable();

@@ -6,19 +6,12 @@
 
 namespace tv {
 
-void TMainForm::StartModemIfEnabled() {}         // GSM modem
-void TMainForm::CreateSpeechEngine() {}          // speech
 void TMainForm::CreateTreesAndPages() { cxMapPagesChange(); }   // CreateTree, PagesPageChanging, FindGrafikonIDs
 void TMainForm::BeallitasokEngedelyezese() {}    // rights applied to the window
 void TMainForm::OpenPopupMaps() {}               // maps marked OnlyPopup and NoClosePopup
-void TMainForm::HandlePhone() {}                 // telephone queue
-void TMainForm::GsmWatchdog() {}                 // modem watchdog of the per-second step
-void TMainForm::MakeEmail(const QString &) {}    // mail composition
-void TMainForm::QueryUnsentMails() {}            // mail queue count
-void TMainForm::SendEmail() {}                   // mail sender start
 void TMainForm::SetPagesChange() {}              // settings page change
 void TMainForm::PagesChange() {}                 // page change: posts pending edits
-void TMainForm::CloseGsmPort() {}                // GSM port close
+void TMainForm::CloseGsmPort() { CloseGsmPorts(); }
 void TMainForm::DetachFormReports() {}           // frxUrlapFilterT, frxUrlapTableT, frxUrlapT
 void TMainForm::StopOwnersTimers() { StopAlarmTimers(); }   // GrafikonStartTimer, SaveAdatTimer, EmailTimeOut: their owners
 void TMainForm::SelectOptionClick() {}           // designer selection option
@@ -30,7 +23,5 @@ void TMainForm::AddGrafikonPoint(TVar &, bool) {}   // live chart points
 void TMainForm::RefreshChartPage() {}            // WM_GRAFIKONREFRESH when the chart page shows a trend
 void TMainForm::SlideTrendWindows() {}           // trend windows of map charts and pop-ups
 void TMainForm::EventRefreshTimerTimer() { EventRefreshTimer->stop(); }   // event list reload
-void QueueCall(std::optional<int>, std::optional<int>, bool, bool, const QString &, const QString &,
-               TDateTime) {}                     // telephone queue
 
 } // namespace tv

@@ -1,6 +1,7 @@
 #include "app/ui/MainFormView.h"
 #include "app/core/MainForm.h"
 #include "app/ui/LogoBox.h"
+#include "app/ui/NotifyPages.h"
 #include "app/ui/WidgetPrompt.h"
 #include "common/ProgramDir.h"
 #include "common/SysUtils.h"
@@ -142,6 +143,7 @@ bool TMainFormView::SaveScreenshotJpeg(const QString &fileName)
 void TMainFormView::FormCreate()
 {
     core_->FormCreate();
+    InstallNotifyPages(this);
     Pages->setTabVisible(Pages->indexOf(Page(QStringLiteral("WeatherTab"))), false);
     setWindowTitle(QApplication::applicationName());
     if (QScreen *s = QApplication::primaryScreen())
