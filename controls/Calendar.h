@@ -143,6 +143,10 @@ public:
     enum GlyphKind { ClearButtonGlyph, TodayButtonGlyph, YearMinusGlyph, YearPlusGlyph, MonthMinusGlyph, MonthPlusGlyph };
     void SetGlyph(GlyphKind k, const QImage &g);
     void SetCursorShape(Qt::CursorShape c);
+    TColor HeaderColor() const { return FPanel_Header->Color(); }
+    void SetHeaderColor(TColor c) { FPanel_Header->SetColor(c); }
+    TColor FooterColor() const { return FPanel_Footer->Color(); }
+    void SetFooterColor(TColor c) { FPanel_Footer->SetColor(c); }
 
     TmxMessages &Messages() { return FMessages; }
     static int DaysInMonth(int year, int month) { return tv::DaysInMonth(year, month); }

@@ -193,6 +193,13 @@ TEST(CalendarWidget, NavigationAndSelection)
     EXPECT_FALSE(nov->isEnabled());
     EXPECT_EQ(nov->TextColor(), nov->Color());
     EXPECT_TRUE(CellOf(cal, QDate(2025, 1, 1))->isEnabled());
+
+    // Text and first-day changes show at once.
+    cal.Messages().SetWeek("Hét");
+    EXPECT_EQ(cal.Cell(0, 0)->Caption(), "Hét");
+    cal.SetFirstDayOfWeek(fdSunday);
+    EXPECT_EQ(cal.Cell(0, 1)->Caption(), QLocale().dayName(7, QLocale::ShortFormat));
+    EXPECT_EQ(cal.Model().Layout()[0][0].date, QDate(2024, 12, 1));
 }
 
 class HolidayCalendar : public ::testing::Test {
