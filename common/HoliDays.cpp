@@ -169,6 +169,21 @@ namespace {
 THoliDays *globalCalendar = nullptr;
 }
 
+void THoliDays::ToggleDay(const QDate &d)
+{
+    Guarded("DblClick ", [&] {
+        const QString key = DayKey(d);
+        Modified = true;
+        const bool working = !FreeByWeekday(d, SaturDayIsWeekDay);
+        QStringList &own = working ? HoliDays : WorkDays, &other = working ? WorkDays : HoliDays;
+        other.removeOne(key);
+        if (own.contains(key))
+            own.removeOne(key);
+        else
+            own << key;
+    });
+}
+
 THoliDays &HoliDayCalendar()
 {
     if (!globalCalendar)

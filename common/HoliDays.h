@@ -29,6 +29,9 @@ public:
     bool WorkDay(const QDate &d);
     void DelHoliDay(const QDate &d);
     void DelWorkDay(const QDate &d);
+    // The calendar's double click: a working day turns into a holiday and
+    // back, a free day into an extra working day and back. Sets Modified.
+    void ToggleDay(const QDate &d);
 
     // The file's contents from its lines (CR LF and LF alike); throws on an
     // empty text, which has no Saturday line.
