@@ -142,15 +142,8 @@ QWidget *TMapPages::insertTextPanel(TBuildContext &ctx)
     if (!ctx.isNull("Color2"))
         t->SetFontColor(TColor(ctx.i("Color2")));
 
-    if (kind == 6) {
-        const QString exp = ctx.s("CaptionValue");
-        ctx.Info = QStringLiteral("X:") + ctx.s("Xpoz") + QStringLiteral(" Y:") + ctx.s("YPoz") +
-                   QStringLiteral("\r\n") + exp;
-        if (TVar *v = core_->Vars->GetVarByExp(exp)) {
-            ctx.Info += QStringLiteral("\r\n") + v->Info();
-            ctx.VarID = v->ID;
-        }
-    }
+    if (kind == 6)
+        varInfo(ctx);
     // OnClick is JumpClick of the control actions (hand-over).
     if (ctx.i("ClickOperation") > 0)
         t->setCursor(Qt::PointingHandCursor);
