@@ -1,5 +1,8 @@
 #include "MapFixture.h"
+#include "controls/BlinkBtn.h"
 #include "controls/BlinkGauge.h"
+#include "controls/BlinkImage.h"
+#include "controls/CheckboxEx.h"
 #include "controls/BlinkShape.h"
 #include "controls/Iv.h"
 #include "controls/Led.h"
@@ -167,6 +170,73 @@ TEST_F(FigureKinds, BarGraphsAndGauges)
     EXPECT_FALSE(bad->Reverse());
     EXPECT_EQ(bad->Karima(), k_None);
     EXPECT_TRUE(errors.contains("Ismeretlen mutató kód: 12 ID:" + QString::number(badGauge)));
+}
+
+TEST_F(FigureKinds, ButtonsCheckBoxesAndRadioGroups)
+{
+    addVar(501, "B", "x", 1);
+    const int menu = addControl({{"ControlType", "3"}, {"ClickOperation", 2}, {"Caption", "egy\r\nkettő"},
+                                 {"Fejlec", "F"}, {"CaptionValue", "B.x"}, {"Alignment", 2}});
+    const int url = addControl({{"ControlType", "3"}, {"ClickOperation", 6}, {"Caption", "a\r\nb"},
+                                {"Fejlec", "Honlap"}, {"Files", "nincs.png"}});
+    const int latch = addControl({{"ControlType", "3"}, {"ClickOperation", 5}, {"DisplayContent", 4}});
+    const int bad = addControl({{"ControlType", "3"}, {"ClickOperation", 20}});
+    const int check = addControl({{"ControlType", "3"}, {"ClickOperation", 7}, {"Fejlec", "Szivattyú"},
+                                  {"Color3", 0x00FF00}, {"CaptionValue", "B.x"}});
+    const int radio = addControl({{"ControlType", "3"}, {"ClickOperation", 8}, {"Fejlec", "Mód"},
+                                  {"Caption", "Ki\r\nBe\r\nAuto"}, {"ReadOnly", true}});
+    mf->SetZoom(100);
+
+    auto button = [&](int id) { return qobject_cast<TBlinkBtn *>(control(map1, name(map1, id, "Button"))); };
+    ASSERT_TRUE(button(menu) && button(url) && button(latch));
+    EXPECT_EQ(button(menu)->Caption(), "egy");
+    EXPECT_EQ(mf->MapControls.FindID(menu)->VarID, 501);
+    EXPECT_EQ(button(url)->Caption(), "Honlap");
+    EXPECT_TRUE(button(url)->GlyphX().isNull());   // an unreadable glyph leaves none
+    EXPECT_EQ(mf->MapControls.FindID(url)->Info, "URL");
+    EXPECT_EQ(mf->MapControls.FindID(url)->VarID, -1);
+    EXPECT_EQ(control(map1, name(map1, bad, "Button")), nullptr);
+    EXPECT_TRUE(errors.contains("Ismeretlen gomb művelet kód: 20 ID:" + QString::number(bad)));
+
+    auto *c = qobject_cast<TBlinkCheckBox *>(control(map1, name(map1, check, "Button")));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Caption(), "Szivattyú");
+    EXPECT_TRUE(c->FullSizeCheck());
+    EXPECT_EQ(c->CheckColor(), 0x00FF00);
+    EXPECT_EQ(mf->MapControls.FindID(check)->VarID, 501);
+
+    auto *r = qobject_cast<TBlinkRadioGroup *>(control(map1, name(map1, radio, "Button")));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->title(), "Mód");
+    EXPECT_EQ(r->Items(), QStringList({"Ki", "Be", "Auto"}));
+    EXPECT_FALSE(r->isEnabled());
+}
+
+TEST_F(FigureKinds, ImagesAndTheirFrames)
+{
+    QImage pic(20, 10, QImage::Format_RGB32);
+    pic.fill(Qt::white);
+    const QString file = pf.path("kep.png");
+    ASSERT_TRUE(pic.save(file));
+    const int sized = addControl({{"ControlType", "6"}, {"Caption", file + ";16777215"}, {"Width", 120},
+                                  {"Height", 40}, {"AutoSize", false}});
+    const int autoSized = addControl({{"ControlType", "6"}, {"Caption", file + ";\r\n" + file},
+                                      {"AutoSize", true}, {"Flow", 9}, {"CaptionValue", "-1"}});
+    mf->SetZoom(150);
+
+    auto image = [&](int id) { return qobject_cast<TBlinkImage *>(control(map1, name(map1, id, "Image"))); };
+    ASSERT_TRUE(image(sized) && image(autoSized));
+    EXPECT_EQ(image(sized)->size(), QSize(180, 60));
+    EXPECT_EQ(image(sized)->ImageCount(), 1);
+    EXPECT_EQ(mf->MapControls.FindID(sized)->Info, QString());   // no CaptionValue: no Info
+    EXPECT_EQ(image(autoSized)->ImageCount(), 2);
+    EXPECT_EQ(image(autoSized)->size(), QSize(20, 10));   // the picture's size, unzoomed into the row
+    EXPECT_EQ(column(autoSized, "Width").toInt(), int(Round(20 / 1.5)));
+    EXPECT_EQ(column(autoSized, "Height").toInt(), int(Round(10 / 1.5)));
+    EXPECT_TRUE(image(autoSized)->Move());
+    EXPECT_EQ(image(autoSized)->Flow(), ft_FlowNone);
+    EXPECT_EQ(image(autoSized)->Speed(), 5);
+    EXPECT_TRUE(errors.contains("Ismeretlen folyás kód: 9 ID:" + QString::number(autoSized)));
 }
 
 int main(int argc, char **argv)
