@@ -90,7 +90,7 @@ private:
     QWidget *insertRadioGroup(TBuildContext &ctx);
     // The row's font: name, style, and its points zoomed as a pixel size.
     QFont rowFont(TBuildContext &ctx);
-    QWidget *InsertValueControl(TBuildContext &ctx) { return nullptr; }
+    QWidget *InsertValueControl(TBuildContext &ctx);
     QWidget *InsertBarGraphControl(TBuildContext &ctx);
     QWidget *InsertImageControl(TBuildContext &ctx);
     void LoadImageFrame(TBuildContext &ctx, TBlinkImage *image, int n);

@@ -239,6 +239,28 @@ TEST_F(FigureKinds, ImagesAndTheirFrames)
     EXPECT_TRUE(errors.contains("Ismeretlen folyás kód: 9 ID:" + QString::number(autoSized)));
 }
 
+TEST_F(FigureKinds, ValueDisplays)
+{
+    const int aligned = addControl({{"ControlType", "4"}, {"TextAlignment", 0x13}, {"Caption", "0"},
+                                    {"Sebesseg", "12"}, {"ClickOperation", 1}});
+    const int unsized = addControl({{"ControlType", "4"}, {"Width", Variant()}, {"Height", Variant()}});
+    const int badRadius = addControl({{"ControlType", "4"}, {"Sebesseg", "1.5"}});
+    mf->SetZoom(100);
+
+    auto *t = qobject_cast<TBlinkText *>(control(map1, name(map1, aligned, "Value")));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->CaptionAlignment(), taLeftJustify);
+    EXPECT_EQ(t->FejlecAlignment(), taRightJustify);
+    EXPECT_EQ(t->cursor().shape(), Qt::PointingHandCursor);
+    QWidget *u = control(map1, name(map1, unsized, "Value"));
+    ASSERT_NE(u, nullptr);
+    EXPECT_GE(u->width(), 50);
+    EXPECT_GE(u->height(), 23);
+    EXPECT_EQ(column(unsized, "Width").toInt(), u->width());
+    // A radius that is not a whole number fails the control as a whole.
+    EXPECT_EQ(control(map1, name(map1, badRadius, "Value")), nullptr);
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);

@@ -179,9 +179,8 @@ TEST_F(MapPages, PushIntoShapesValueDisplaysAndTexts)
     mf->SetZoom(100);
     auto *s = qobject_cast<TBlinkShape *>(control(map1, name(map1, shape, "Alakzat")));
     ASSERT_NE(s, nullptr);
-    // Value displays get their creator later: placed here under its name.
-    auto *v = new TBlinkText(box(map1)->viewport());
-    v->setObjectName(name(map1, value, "Value"));
+    auto *v = qobject_cast<TBlinkText *>(control(map1, name(map1, value, "Value")));
+    ASSERT_NE(v, nullptr);
 
     mf->TerkepFrissites();
     EXPECT_EQ(s->Rotation(), 90);
