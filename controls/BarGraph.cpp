@@ -38,6 +38,17 @@ void TBarGraph::SetMaximum(double v)
     });
 }
 
+void TBarGraph::SetRange(double min, double max)
+{
+    if (min < FMaximum) {
+        SetMinimum(min);
+        SetMaximum(max);
+    } else {
+        SetMaximum(max);
+        SetMinimum(min);
+    }
+}
+
 void TBarGraph::SetPosition(double v)
 {
     if (MouseDown || !std::isfinite(v) || v == FPosition)

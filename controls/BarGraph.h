@@ -17,6 +17,9 @@ public:
     void SetMinimum(double v);
     double Maximum() const { return FMaximum; }
     void SetMaximum(double v);
+    // Both ends in the order that keeps the configured range (a range moved
+    // below the current minimum sets the minimum first).
+    void SetRange(double min, double max);
     double Position() const { return FPosition; }
     virtual void SetPosition(double v);
     double Sector(int k) const { return FSector[k - 1]; }   // k = 1..4

@@ -4,6 +4,7 @@
 // into a live control, the zoom rebuild and menu, and the value push.
 
 #include "app/core/MapScreens.h"
+#include <QFont>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -18,6 +19,8 @@ class QWidget;
 
 namespace tv {
 
+class TBarGraph;
+class TBlinkImage;
 class TDataSet;
 class TKvScrollBox;
 class TMainForm;
@@ -70,12 +73,31 @@ public:
 private:
     QWidget *createControl(TBuildContext &ctx);
     QWidget *InsertLabelControl(TBuildContext &ctx);
-    QWidget *InsertShapeControl(TBuildContext &ctx) { return nullptr; }
-    QWidget *InsertButtonControl(TBuildContext &ctx) { return nullptr; }
-    QWidget *InsertValueControl(TBuildContext &ctx) { return nullptr; }
-    QWidget *InsertBarGraphControl(TBuildContext &ctx) { return nullptr; }
-    QWidget *InsertImageControl(TBuildContext &ctx) { return nullptr; }
-    QWidget *InsertGaugeControl(TBuildContext &ctx) { return nullptr; }
+    QWidget *InsertShapeControl(TBuildContext &ctx);
+    QWidget *insertPipe(TBuildContext &ctx);
+    QWidget *insertBend(TBuildContext &ctx);
+    QWidget *insertLed(TBuildContext &ctx);
+    QWidget *insertShape(TBuildContext &ctx);
+    // An expression column evaluated once at creation (empty: 0).
+    double calc(TBuildContext &ctx, const QString &valueName, const char *column);
+    // Info and VarID from the position, CaptionValue and the variable it names.
+    void varInfo(TBuildContext &ctx);
+    void badCode(TBuildContext &ctx, const QString &what, int code);
+    void sizeFigure(TBuildContext &ctx, QWidget *w);
+    QWidget *InsertButtonControl(TBuildContext &ctx);
+    QWidget *insertButton(TBuildContext &ctx, int op);
+    QWidget *insertCheckBox(TBuildContext &ctx);
+    QWidget *insertRadioGroup(TBuildContext &ctx);
+    // The row's font: name, style, and its points zoomed as a pixel size.
+    QFont rowFont(TBuildContext &ctx);
+    QWidget *InsertValueControl(TBuildContext &ctx);
+    QWidget *InsertBarGraphControl(TBuildContext &ctx);
+    QWidget *InsertImageControl(TBuildContext &ctx);
+    void LoadImageFrame(TBuildContext &ctx, TBlinkImage *image, int n);
+    QWidget *InsertGaugeControl(TBuildContext &ctx);
+    void scaleRange(TBuildContext &ctx, TBarGraph *b);
+    void scaleColours(TBuildContext &ctx, TBarGraph *b, bool always);
+    void scaleHandlers(TBuildContext &ctx, TBarGraph *b);
     QWidget *InsertTableControl(TBuildContext &ctx) { return nullptr; }
     QWidget *InsertChartControl(TBuildContext &ctx) { return nullptr; }
     QWidget *insertTextPanel(TBuildContext &ctx);

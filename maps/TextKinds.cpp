@@ -142,15 +142,8 @@ QWidget *TMapPages::insertTextPanel(TBuildContext &ctx)
     if (!ctx.isNull("Color2"))
         t->SetFontColor(TColor(ctx.i("Color2")));
 
-    if (kind == 6) {
-        const QString exp = ctx.s("CaptionValue");
-        ctx.Info = QStringLiteral("X:") + ctx.s("Xpoz") + QStringLiteral(" Y:") + ctx.s("YPoz") +
-                   QStringLiteral("\r\n") + exp;
-        if (TVar *v = core_->Vars->GetVarByExp(exp)) {
-            ctx.Info += QStringLiteral("\r\n") + v->Info();
-            ctx.VarID = v->ID;
-        }
-    }
+    if (kind == 6)
+        varInfo(ctx);
     // OnClick is JumpClick of the control actions (hand-over).
     if (ctx.i("ClickOperation") > 0)
         t->setCursor(Qt::PointingHandCursor);
@@ -256,6 +249,55 @@ QWidget *TMapPages::insertSubstitute(TBuildContext &ctx)
     t->SetOrigin();
     if (ctx.i("ClickOperation") > 0)
         t->setCursor(Qt::PointingHandCursor);
+    return t;
+}
+
+} // namespace tv
+
+namespace tv {
+
+namespace {
+TAlignment nibbleAlignment(int v) { return v == 1 ? taLeftJustify : v == 3 ? taRightJustify : taCenter; }
+} // namespace
+
+QWidget *TMapPages::InsertValueControl(TBuildContext &ctx)
+{
+    auto *t = new TBlinkText(ctx.Parent);
+    ctx.created = t;
+    t->setObjectName(ControlName(ctx.row));
+    int radius = 30;
+    if (!ctx.isNull("Sebesseg")) {
+        bool ok = false;
+        radius = ctx.s("Sebesseg").trimmed().toInt(&ok);
+        if (!ok)
+            throw std::runtime_error("Sebesseg is not a whole number");
+    }
+    t->SetRadius(radius);
+    t->SetGradientMode(ctx.i("Alignment"));
+    const QFont font = MapFont(ctx.s("FontName"), ctx.b("Bold"), ctx.b("Italic"));
+    t->SetTextFont(font, zoomedPoints(ctx.i("FontSize"), ctx.zoom));
+    t->SetFejlecFont(font, zoomedPoints(ctx.i("Font2Size"), ctx.zoom));
+    t->SetNoFrame(ctx.b("NoFrame"));
+    const int align = ctx.i("TextAlignment");
+    t->SetCaptionAlignment(nibbleAlignment((align >> 4) & 0xF));
+    t->SetFejlecAlignment(nibbleAlignment(align & 0xF));
+    t->SetShape(TShapeType(std::clamp(ctx.i("DisplayContent"), 0, int(tst_Pie))));
+    t->SetTransparent(ctx.b("Transparent"));
+    SetTag(t, ctx.ID());
+    t->SetCaption(ctx.s("Caption"));
+    sizeControl(ctx, t, !ctx.isNull("Width"), t->width() < 50 ? 64 : t->width(), std::max(t->height(), 23), false,
+                false);
+    t->NewOrigin();
+    if (!ctx.isNull("Color1"))
+        t->SetAbraColor(TColor(ctx.i("Color1")));
+    if (!ctx.isNull("Color3"))
+        t->SetToColor(TColor(ctx.i("Color3")));
+    if (!ctx.isNull("Color2"))
+        t->SetFontColor(TColor(ctx.i("Color2")));
+    // OnClick is ValueClick, OnDblClick ValueDblClickDblClick of the control actions (hand-overs).
+    if (ctx.i("ClickOperation") > 0)
+        t->setCursor(Qt::PointingHandCursor);
+    varInfo(ctx);
     return t;
 }
 

@@ -177,13 +177,10 @@ TEST_F(MapPages, PushIntoShapesValueDisplaysAndTexts)
                                   {"EloTag", "T="}, {"UtoTag", " C"}, {"Fejlec", "Hőfok"}});
     const int text = addControl({{"ControlType2", 6}, {"Caption", "a\r\nb"}, {"CaptionValue", "B.x - 50"}});
     mf->SetZoom(100);
-    // Shapes and value displays get their creators later: placed here under their names.
-    auto *s = new TBlinkShape(box(map1)->viewport());
-    s->setObjectName(name(map1, shape, "Alakzat"));
-    s->SetBounds(10, 10, 60, 30);
-    s->SetOrigin();
-    auto *v = new TBlinkText(box(map1)->viewport());
-    v->setObjectName(name(map1, value, "Value"));
+    auto *s = qobject_cast<TBlinkShape *>(control(map1, name(map1, shape, "Alakzat")));
+    ASSERT_NE(s, nullptr);
+    auto *v = qobject_cast<TBlinkText *>(control(map1, name(map1, value, "Value")));
+    ASSERT_NE(v, nullptr);
 
     mf->TerkepFrissites();
     EXPECT_EQ(s->Rotation(), 90);

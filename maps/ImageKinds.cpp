@@ -1,0 +1,92 @@
+// Creator of the image kind (ControlType '6') and its frames.
+#include "app/core/MainForm.h"
+#include "common/DelphiFmt.h"
+#include "controls/BlinkImage.h"
+#include "controls/KvScrollBox.h"
+#include "database/dataset/DataSet.h"
+#include "maps/BuildContext.h"
+#include "maps/MapPages.h"
+#include "maps/PictureCache.h"
+#include "maps/runtime/MapRuntime.h"
+
+namespace tv {
+
+QStringList CaptionLines(const QString &text);
+
+namespace {
+constexpr quint32 kNoTransparent = 0x1FFFFFFF;
+} // namespace
+
+// Frame n from line n of Caption: a file name, optionally ";" and the
+// transparent colour; without ";" the row's ColorValue.
+void TMapPages::LoadImageFrame(TBuildContext &ctx, TBlinkImage *image, int n)
+{
+    try {
+        const QStringList frames = CaptionLines(ctx.s("Caption"));
+        if (n < 0 || n >= frames.size())
+            return;
+        QString file = frames[n];
+        quint32 transparent = kNoTransparent;
+        const qsizetype semi = file.indexOf(QLatin1Char(';'));
+        if (semi < 0) {
+            if (!ctx.isNull("ColorValue"))
+                transparent = quint32(ctx.i("ColorValue"));
+        } else {
+            bool ok = false;
+            const qint64 colour = file.mid(semi + 1).trimmed().toLongLong(&ok);
+            if (ok)
+                transparent = quint32(colour);
+            file = file.left(semi);
+        }
+        image->AutoSize = ctx.b("AutoSize");
+        LoadBlinkImagePicture(image, file, 0, 0, n, transparent);
+    } catch (const std::exception &) {
+    }
+}
+
+QWidget *TMapPages::InsertImageControl(TBuildContext &ctx)
+{
+    auto *img = new TBlinkImage(ctx.Parent);
+    ctx.created = img;
+    img->setObjectName(ControlName(ctx.row));
+    img->SetBounds(Zoomed(ctx.i("Xpoz"), ctx.zoom) + ctx.offX, Zoomed(ctx.i("YPoz"), ctx.zoom) + ctx.offY,
+                   img->width(), img->height());
+    img->AutoSize = true;
+    SetTag(img, ctx.ID());
+    const QString change = QStringLiteral("Képváltás");
+    img->SetMove(calc(ctx, change, "CaptionValue") < 0);
+    const int flow = ctx.i("Flow");
+    if (flow >= ft_FlowNone && flow <= ft_FlowBottom) {
+        img->SetFlow(flow);
+    } else {
+        badCode(ctx, QStringLiteral("folyás"), flow);
+        img->SetFlow(ft_FlowNone);
+    }
+    try {
+        img->SetImageIndex(int(Round(calc(ctx, change, "CaptionValue"))));
+        const int frames = int(CaptionLines(ctx.s("Caption")).size());
+        for (int n = 0; n < frames; ++n)
+            LoadImageFrame(ctx, img, n);
+        if (ctx.isNull("Width") || ctx.i("Width") < 1 || ctx.b("AutoSize")) {
+            writeBackSize(ctx, img->width(), img->height(), false);
+            img->AutoSize = false;
+        } else {
+            img->AutoSize = false;
+            img->SetBounds(img->x(), img->y(), Zoomed(ctx.i("Width"), ctx.zoom), Zoomed(ctx.i("Height"), ctx.zoom));
+        }
+        // OnClick is JumpClick of the control actions (hand-over).
+        if (ctx.i("ClickOperation") > 0)
+            img->setCursor(Qt::PointingHandCursor);
+        if (!ctx.isNull("CaptionValue"))
+            varInfo(ctx);
+    } catch (const std::exception &) {
+    }
+    img->SetOrigin();
+    img->SetRotating(calc(ctx, QStringLiteral("Forgás"), "Rotating") != 0);
+    img->SetRotation(int(Round(calc(ctx, QStringLiteral("Forgatás"), "Rotation"))));
+    img->SetSpeed(ctx.isNull("Sebesseg") ? 5 : int(Round(calc(ctx, QStringLiteral("Sebesség"), "Sebesseg"))));
+    img->SetMozaik(ctx.b("Mozaik"));
+    return img;
+}
+
+} // namespace tv
