@@ -17,6 +17,22 @@ QString FontToStr(const TFontDesc &font)
     return s;
 }
 
+void StrToFont(TFontDesc &font, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    auto at = [&](int i, char c) { return i < text.size() && text[i] == QLatin1Char(c); };
+    font.Bold = at(0, 'B');
+    font.Italic = at(1, 'I');
+    font.Underline = at(2, 'U');
+    int v = 0;
+    if (TryStrToInt(text.mid(3, 4), v))
+        font.Size = v;
+    if (TryStrToInt(text.mid(7, 11), v))
+        font.Color = TColor(v);
+    font.Name = text.mid(18);
+}
+
 TFontDesc DefaultWindowFont()
 {
     TFontDesc f;

@@ -24,6 +24,10 @@ struct TFontDesc {
 };
 
 QString FontToStr(const TFontDesc &font);
+// Sets `font` from a font text: the styles always, the size and the colour
+// when their digits convert, the name from position 19 on (even empty). An
+// empty text changes nothing; no text throws.
+void StrToFont(TFontDesc &font, const QString &text);
 
 // The font the main window's map tree and page tabs start with: DejaVu Sans
 // is on every Linux desktop the program runs on, 9 pt matches the size of the

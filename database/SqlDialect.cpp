@@ -80,12 +80,12 @@ QString SqlDialect::dateTimeMsLiteral(TDateTime dt) const
     return '\'' + storedDateTime(dt, true) + '\'';
 }
 
-QString SqlDialect::addMinutes(const QString &expr, const QString &minutes) const
+QString SqlDialect::addMinutes(const QString &expr, const QString &minutes, bool keepMs) const
 {
     if (isSqlServer())
         return QStringLiteral(" DateAdd( minute, ") + minutes + QStringLiteral(", ") + expr + QStringLiteral(") ");
     // Keeps the stored text form so the result compares with stored values.
-    return QStringLiteral(" strftime('%Y-%m-%d %H:%M:%S', ") + expr + QStringLiteral(", (") + minutes
+    return (keepMs ? QStringLiteral(" strftime('%Y-%m-%d %H:%M:%f', ") : QStringLiteral(" strftime('%Y-%m-%d %H:%M:%S', ")) + expr + QStringLiteral(", (") + minutes
            + QStringLiteral(") || ' minutes') ");
 }
 

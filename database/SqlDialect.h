@@ -27,7 +27,8 @@ public:
     static bool parseStoredDateTime(const QString &text, TDateTime &out);
 
     // expr plus `minutes` minutes, as an SQL expression yielding a date-time.
-    QString addMinutes(const QString &expr, const QString &minutes) const;
+    // keepMs keeps the milliseconds of the stored form (SQLite).
+    QString addMinutes(const QString &expr, const QString &minutes, bool keepMs = false) const;
     QString boolLiteral(bool b) const { return b ? QStringLiteral("1") : QStringLiteral("0"); }
     // SELECT of the first n rows: "SELECT TOP n ..." / "SELECT ... LIMIT n".
     QString selectFirst(int n, const QString &columnsAndFrom) const;

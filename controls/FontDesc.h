@@ -1,0 +1,15 @@
+#pragma once
+// A stored font description on a real window font: family, style, size
+// (points at 96 DPI, as on the map pages) and text colour. Strike-out, which
+// the font text does not hold, is left as it was; a family the system lacks
+// falls back through Qt's own font matching.
+
+#include "common/FontText.h"
+#include <QColor>
+#include <QFont>
+
+namespace tv {
+
+void ApplyFontDesc(const TFontDesc &desc, QFont &font, QColor *textColor = nullptr);
+
+} // namespace tv
