@@ -1,4 +1,5 @@
 #include "app/core/MainForm.h"
+#include "app/core/users/UserForm.h"
 #include "common/Clock.h"
 #include "common/ErrorLine.h"
 #include "common/IniFile.h"
@@ -265,12 +266,19 @@ void TMainForm::BuildChartTabs()
 
 void TMainForm::AdminStartParameter()
 {
-    // The administrator start word is a setting of the installation; the
-    // login it opens arrives with the login dialog.
+    // The administrator start word is a setting of the installation; an
+    // empty one never matches, and only the dialog's password logs in.
     const QString word = IniFile().ReadString(QStringLiteral("Users"), QStringLiteral("AdminStartWord"));
-    Q_UNUSED(word);
-    if (Dm)
-        LogUserEvent(QStringLiteral("Program start.."));
+    if (!Dm)
+        return;
+    bool admin = false;
+    if (!word.isEmpty() && (Params.value(0) == word || Params.value(1) == word) && AdminLoginDialog) {
+        if (const int id = TUserForm::FirstAdminID()) {
+            AdminLoginDialog(id);
+            admin = Dm->UserNowT->FieldByName(QStringLiteral("Rights"))->AsString() == QLatin1String("100");
+        }
+    }
+    LogUserEvent(admin ? QStringLiteral("Program start 100 ..") : QStringLiteral("Program start.."));
 }
 
 void TMainForm::ApplyScanTimeSetting()

@@ -10,6 +10,7 @@
 #include "database/vars/Var.h"
 #include "plc/PlcHost.h"
 #include "maps/runtime/MapControls.h"
+#include "app/core/pages/Rights.h"
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -123,6 +124,8 @@ public:
     // OK); without one a needed login is refused.
     bool UserOkForComp(const QString &rights, QObject *control);
     std::function<bool(QObject *control)> LoginDialog;
+    // The login dialog with that user preselected (the administrator start word).
+    std::function<bool(int userID)> AdminLoginDialog;
 
     // The cycle timer (20 ms); enabled at the end of the first activation.
     QTimer *Timer1;
@@ -298,6 +301,13 @@ public:
     double MapCalcValueOf(const QString &OName, const QString &VName, QString &ErrorText, const QString &Expression);
     bool FindRightMap();
 
+    // --- pages and rights (MainFormPages.cpp) ---------------------------------
+    TRightsState RightsState;         // what the last rights application decided
+    QString ActiveSetPageName;        // the page of SetPages shown (the view keeps it)
+    std::function<int()> ActiveMapID; // the map of the active map page; 0 none
+    // Applies the logged-in user's rights; the view follows rightsApplied.
+    void BeallitasokEngedelyezese();
+
     // Set by the splash box receiver of the window layer.
     void SetInf(const QString &info, int pos) { emit splashInfo(info, pos); }
 
@@ -316,6 +326,7 @@ signals:
     void valuesNowUpdated();
     void statusInfoChanged();
     void plcFormRequested(TPlcForm *plc);
+    void rightsApplied();
 
 private:
     // Steps of the first activation that later subsystems provide; each is
@@ -326,7 +337,6 @@ private:
     void BuildChartTabs();
     void AdminStartParameter();
     void CreateTreesAndPages();
-    void BeallitasokEngedelyezese();
     void OpenPopupMaps();
     void SelectFirstPage();
     void LookSaveData();

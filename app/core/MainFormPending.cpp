@@ -7,7 +7,6 @@
 namespace tv {
 
 void TMainForm::CreateTreesAndPages() { cxMapPagesChange(); }   // CreateTree, PagesPageChanging, FindGrafikonIDs
-void TMainForm::BeallitasokEngedelyezese() {}    // rights applied to the window
 void TMainForm::OpenPopupMaps() {}               // maps marked OnlyPopup and NoClosePopup
 void TMainForm::SetPagesChange() {}              // settings page change
 void TMainForm::PagesChange() {}                 // page change: posts pending edits

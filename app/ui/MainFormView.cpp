@@ -102,6 +102,7 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     setCentralWidget(central);
     statusBar()->setObjectName(QStringLiteral("StatusInfo"));
     SetupPlcViews();
+    SetupPages();
 
     connect(core_, &TMainForm::errorInfoChanged, this, &TMainFormView::showError);
     connect(core_, &TMainForm::splashInfo, this, [this](const QString &t, int p) {

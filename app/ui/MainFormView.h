@@ -43,6 +43,9 @@ public:
     TAlarmLinesView *EventsMemo = nullptr;
 
     QWidget *Page(const QString &name) const;   // a page of Pages by object name
+    // Shows/enables the widgets, actions and tabs the last rights
+    // application named; widgets created later call it again.
+    void ApplyRights();
     // The main window's image as a JPEG file (e-mail attachments).
     bool SaveScreenshotJpeg(const QString &fileName);
 
@@ -55,6 +58,7 @@ protected:
 private:
     void showError(const QString &text, bool panelVisible);
     void SetupPlcViews();   // MainFormViewPlc.cpp
+    void SetupPages();      // MainFormViewPages.cpp
     void CreateAlarmPanes();   // MainFormViewAlarms.cpp
     TMainForm *core_;
     bool shownOnce_ = false;

@@ -1,0 +1,69 @@
+// The rights state applied to the main window by object name.
+#include "app/core/MainForm.h"
+#include "app/ui/MainFormView.h"
+#include "app/ui/users/UserFormView.h"
+#include <QScreen>
+#include <QAction>
+#include <QLabel>
+#include <QTabWidget>
+
+namespace tv {
+
+namespace {
+// A page of a page control: its tab follows, not the page widget itself.
+bool setTab(QTabWidget *tabs, const QString &name, bool visible)
+{
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->objectName() == name) {
+            tabs->setTabVisible(i, visible);
+            return true;
+        }
+    return false;
+}
+} // namespace
+
+void TMainFormView::SetupPages()
+{
+    connect(core_, &TMainForm::rightsApplied, this, &TMainFormView::ApplyRights);
+    // The login a control needs: the dialog next to the control, modal.
+    core_->LoginDialog = [this](QObject *control) {
+        TUserFormView dialog(*core_, this);
+        if (auto *w = qobject_cast<QWidget *>(control)) {
+            const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+            const QScreen *screen = w->screen();
+            dialog.PlaceAt(r, screen ? screen->geometry().width() : r.right() + dialog.width());
+        }
+        return dialog.exec() == QDialog::Accepted;
+    };
+    core_->AdminLoginDialog = [this](int userID) {
+        TUserFormView dialog(*core_, this, userID);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    connect(SetPages, &QTabWidget::currentChanged, this, [this](int i) {
+        QWidget *w = SetPages->widget(i);
+        core_->ActiveSetPageName = w ? w->objectName() : QString();
+    });
+}
+
+void TMainFormView::ApplyRights()
+{
+    const TRightsState &s = core_->RightsState;
+    for (auto it = s.Visible.cbegin(); it != s.Visible.cend(); ++it) {
+        if (setTab(Pages, it.key(), it.value()) || setTab(SetPages, it.key(), it.value()))
+            continue;
+        for (QWidget *w : findChildren<QWidget *>(it.key()))
+            w->setVisible(it.value());
+        for (QAction *a : findChildren<QAction *>(it.key()))
+            a->setVisible(it.value());
+    }
+    for (auto it = s.Enabled.cbegin(); it != s.Enabled.cend(); ++it) {
+        for (QWidget *w : findChildren<QWidget *>(it.key()))
+            w->setEnabled(it.value());
+        for (QAction *a : findChildren<QAction *>(it.key()))
+            a->setEnabled(it.value());
+    }
+    for (QLabel *l : findChildren<QLabel *>(QStringLiteral("DbNameLabel")))
+        l->setCursor(s.DbLabelHandCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+} // namespace tv
