@@ -99,26 +99,6 @@ TEvalResult EvaluateWithFormula(TArtFormula &calc, const QString &expression)
     return r;
 }
 
-QString ExpandBraces(const QString &text, const std::function<bool(const QString &, QString &)> &evaluate)
-{
-    QString s = text;
-    int from = 0;
-    while (true) {
-        const int open = s.indexOf(QLatin1Char('{'), from);
-        if (open < 0)
-            break;
-        const int close = s.indexOf(QLatin1Char('}'), open + 1);
-        if (close < 0)
-            break;
-        QString value;
-        if (!evaluate(s.mid(open + 1, close - open - 1), value))
-            break;   // once a part failed, the rest stays as it is
-        s.replace(open, close - open + 1, value);
-        from = open + value.size();
-    }
-    return s;
-}
-
 // --- the engine ---------------------------------------------------------------------
 
 struct TAlarmEngine::PassState {

@@ -8,6 +8,7 @@
 #include "app/alarms/AlarmLines.h"
 #include "app/alarms/EventStore.h"
 #include "common/DelphiFmt.h"
+#include "expression/BraceText.h"
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -195,8 +196,5 @@ QString MinusWords(const QString &text);
 // substitution): compile check first, then the number.
 class TArtFormula;
 TEvalResult EvaluateWithFormula(TArtFormula &calc, const QString &expression);
-// Parts in braces replaced by their values through `evaluate`'s text; once a
-// part fails, later parts stay as they are.
-QString ExpandBraces(const QString &text, const std::function<bool(const QString &, QString &)> &evaluate);
 
 } // namespace tv

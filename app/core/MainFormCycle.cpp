@@ -2,6 +2,7 @@
 // companions, the timer tick's timed jobs, the after-scan pass, the value
 // update and the alarm-pass watchdog. The logic lives in app/cycle.
 #include "app/core/MainForm.h"
+#include "app/core/users/UserForm.h"
 #include "app/cycle/Platform.h"
 #include "common/Clock.h"
 #include "common/Log.h"
@@ -294,11 +295,7 @@ void TMainForm::AutoLogout()
     if (!exp || exp->IsNull() || exp->AsDateTime() >= TClock::Now() || UserFormShowing)
         return;
     LogUserEvent(QStringLiteral("Kiléptetés"));
-    u.Edit();
-    for (int i = 0; i < u.FieldCount(); ++i)
-        if (!u.Fields(i)->Calculated() && !u.Fields(i)->IsLookup())
-            u.Fields(i)->Clear();
-    u.Post();
+    ClearUserNow();
     BeallitasokEngedelyezese();
 }
 

@@ -1,4 +1,5 @@
 #include "app/cycle/CalcEvaluator.h"
+#include "expression/BraceText.h"
 
 #include "common/ErrorLine.h"
 
@@ -121,26 +122,15 @@ void TCalcEvaluator::GetVarListFromExp(const QString &VName, QStringList &ExistL
 
 QString TCalcEvaluator::ExpandAlarmText(const QString &text)
 {
-    QString out = text;
     QString unknown;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype open = out.indexOf(QLatin1Char('{'), from);
-        if (open < 0)
-            break;
-        const qsizetype close = out.indexOf(QLatin1Char('}'), open + 1);
-        if (close < 0)
-            break;
-        const QString inner = out.mid(open + 1, close - open - 1);
+    return ExpandBraces(text, [&](const QString &inner, QString &value) {
         TCalcOutcome o;
         CalcValueOf(QStringLiteral("Riasztás szöveg "), inner, unknown, inner, &o);
         if (o.failed)
-            break;
-        const QString value = strCalcResult();
-        out.replace(open, close - open + 1, value);
-        from = open + 1;
-    }
-    return out;
+            return false;
+        value = strCalcResult();
+        return true;
+    });
 }
 
 } // namespace tv

@@ -2,7 +2,7 @@
 // The real tarvolin as a child process on a program folder (offscreen),
 // killed when the object goes, and a polling wait for its files.
 
-#include <QElapsedTimer>
+#include "support/ProcessTools.h"
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -39,16 +39,6 @@ struct Instance {
     }
 };
 
-inline bool waitFor(const std::function<bool()> &cond, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (cond())
-            return true;
-        QThread::msleep(50);
-    }
-    return cond();
-}
+inline bool waitFor(const std::function<bool()> &cond, int ms) { return PollFor(cond, ms); }
 
 } // namespace tvtest

@@ -46,16 +46,6 @@ QSqlQuery run(const QString &sql, const QVariantList &params = {})
     return q;
 }
 
-void clearUserNow()
-{
-    TDataSet &u = *Dm->UserNowT;
-    u.Edit();
-    for (int i = 0; i < u.FieldCount(); ++i)
-        if (!u.Fields(i)->Calculated() && !u.Fields(i)->IsLookup())
-            u.Fields(i)->Clear();
-    u.Post();
-}
-
 void clearPassNow()
 {
     TDataSet &u = *Dm->UserNowT;
@@ -66,6 +56,16 @@ void clearPassNow()
     }
 }
 } // namespace
+
+void ClearUserNow()
+{
+    TDataSet &u = *Dm->UserNowT;
+    u.Edit();
+    for (int i = 0; i < u.FieldCount(); ++i)
+        if (!u.Fields(i)->Calculated() && !u.Fields(i)->IsLookup())
+            u.Fields(i)->Clear();
+    u.Post();
+}
 
 TUserForm::~TUserForm()
 {
@@ -157,7 +157,7 @@ bool TUserForm::OkClick(const QString &password)
 void TUserForm::CancelClick()
 {
     LogUserEvent(QStringLiteral("Kilépés"));
-    clearUserNow();
+    ClearUserNow();
     Close();
 }
 

@@ -60,4 +60,7 @@ private:
     bool open_ = false;
 };
 
+// Logs the user out: every stored column of the one UserNowT row emptied.
+void ClearUserNow();
+
 } // namespace tv
