@@ -22,6 +22,12 @@ public:
     // pressed (IDOK 1, IDCANCEL 2, IDABORT 3, IDRETRY 4, IDIGNORE 5, IDYES 6,
     // IDNO 7, IDCONTINUE 11). The default maps it onto ShowMessage/AskYesNo.
     virtual int MessageBoxFlags(const QString &text, const QString &caption, int flags);
+    // File choosers; filter in Qt's "Text (*.txt);;All (*)" form. False when
+    // cancelled; headless: cancelled.
+    virtual bool SaveFileName(const QString &caption, const QString &filter, QString &fileName)
+    { (void)caption; (void)filter; (void)fileName; return false; }
+    virtual bool OpenFileName(const QString &caption, const QString &filter, QString &fileName)
+    { (void)caption; (void)filter; (void)fileName; return false; }
 };
 
 inline int TUserPrompt::MessageBoxFlags(const QString &text, const QString &, int flags)

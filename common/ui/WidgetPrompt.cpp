@@ -1,5 +1,6 @@
 #include "common/ui/WidgetPrompt.h"
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -78,6 +79,28 @@ int TWidgetPrompt::MessageBoxFlags(const QString &text, const QString &caption, 
         if (b.button == pressed)
             return b.id;
     return 2;
+}
+
+} // namespace tv
+
+namespace tv {
+
+bool TWidgetPrompt::SaveFileName(const QString &caption, const QString &filter, QString &fileName)
+{
+    const QString f = QFileDialog::getSaveFileName(nullptr, caption, fileName, filter);
+    if (f.isEmpty())
+        return false;
+    fileName = f;
+    return true;
+}
+
+bool TWidgetPrompt::OpenFileName(const QString &caption, const QString &filter, QString &fileName)
+{
+    const QString f = QFileDialog::getOpenFileName(nullptr, caption, fileName, filter);
+    if (f.isEmpty())
+        return false;
+    fileName = f;
+    return true;
 }
 
 } // namespace tv

@@ -10,6 +10,8 @@ public:
     bool AskYesNo(const QString &text, Kind kind, bool defaultYes) override;
     bool InputQuery(const QString &caption, const QString &prompt, QString &value) override;
     int MessageBoxFlags(const QString &text, const QString &caption, int flags) override;
+    bool SaveFileName(const QString &caption, const QString &filter, QString &fileName) override;
+    bool OpenFileName(const QString &caption, const QString &filter, QString &fileName) override;
 };
 
 // Stored texts break lines with CR; Qt wants LF.

@@ -19,6 +19,12 @@ public:
     void ShowMessage(const QString &text, Kind) override { messages << text; }
     bool AskYesNo(const QString &text, Kind, bool) override { questions << text; return answerYes; }
     bool InputQuery(const QString &, const QString &, QString &) override { return false; }
+    // File choosers answer with these names; empty cancels.
+    QString saveFileName, openFileName;
+    bool SaveFileName(const QString &, const QString &, QString &f) override
+    { if (saveFileName.isEmpty()) return false; f = saveFileName; return true; }
+    bool OpenFileName(const QString &, const QString &, QString &f) override
+    { if (openFileName.isEmpty()) return false; f = openFileName; return true; }
 };
 
 // A fresh program folder with its own ini file, prompt and error recorder,
