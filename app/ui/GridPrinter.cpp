@@ -68,7 +68,8 @@ void TGridPrinter::Print(QPrinter *printer) const
         int w = bfm.horizontalAdvance(model_->headerData(c, Qt::Horizontal).toString());
         for (int r = 0; r < sample; ++r)
             w = std::max(w, fm.horizontalAdvance(CellText(model_, r, c)));
-        widths << std::min(w + 2 * pad, page.width() / 2);
+        // Elision measures shaped text, a little wider than the advances.
+        widths << std::min(w + w / 20 + 3 * pad, page.width() / 2);
     }
     double total = 0;
     for (double w : widths)
