@@ -166,6 +166,18 @@ protected:
                 return m->data(m->index(row, c), Qt::DisplayRole).toString();
         return "<no column>";
     }
+    // The list as its print button prints it, into a PDF file.
+    QString PrintPdf(TEventLists::TList list, const QString &name)
+    {
+        const QString file = pf.path(name);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        const TGridPrinter gp = page->Printer(list);
+        gp.Setup(printer);
+        gp.Print(&printer);
+        return file;
+    }
     QColor Background(QTableView *v, int row)
     {
         return v->model()->data(v->model()->index(row, 0), Qt::BackgroundRole).value<QBrush>().color();
@@ -299,15 +311,7 @@ TEST_F(EventPagesTest, PrintedPagesHoldCaptionsRowsAndOrientation)
     QTest::mouseClick(page->RiasztasNyomtatBtn, Qt::LeftButton);
     EXPECT_EQ(previews, QStringList({"Események", "Felhasználói események", "Riasztások"}));
 
-    const QString pdf = pf.path("esemenyek.pdf");
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        const TGridPrinter gp = page->Printer(TEventLists::EventList);
-        gp.Setup(printer);
-        gp.Print(&printer);
-    }
+    const QString pdf = PrintPdf(TEventLists::EventList, "esemenyek.pdf");
     const QString info = RunTool("pdfinfo", {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+84[12][.\\d]* x 595[.\\d]* pts \\(A4\\)"))) << info.toStdString();
     const QString text = RunTool("pdftotext", {"-layout", pdf, "-"});
@@ -315,15 +319,7 @@ TEST_F(EventPagesTest, PrintedPagesHoldCaptionsRowsAndOrientation)
         EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << text.toStdString();
 
     EXPECT_TRUE(text.contains(QRegularExpression("1 ?/ ?2")));
-    const QString userPdf = pf.path("felhasznalok.pdf");
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(userPdf);
-        const TGridPrinter gp = page->Printer(TEventLists::UserEventList);
-        gp.Setup(printer);
-        gp.Print(&printer);
-    }
+    const QString userPdf = PrintPdf(TEventLists::UserEventList, "felhasznalok.pdf");
     EXPECT_TRUE(RunTool("pdfinfo", {userPdf}).contains(QRegularExpression("Page size:\\s+595[.\\d]* x 84[12][.\\d]* pts")));
     EXPECT_TRUE(RunTool("pdftotext", {userPdf, "-"}).contains("Nyomtatás próba"));
 

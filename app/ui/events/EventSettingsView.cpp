@@ -3,6 +3,7 @@
 #include "app/core/MainForm.h"
 #include "app/core/events/EventSettings.h"
 #include "app/notify/NotifySettings.h"
+#include "app/ui/PageWidgets.h"
 #include "app/ui/SettingsFieldEdits.h"
 #include "app/ui/events/EventsPageView.h"
 #include "common/UiHooks.h"
@@ -22,24 +23,6 @@
 namespace tv {
 
 namespace {
-
-QPushButton *Button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QTableView *MakeGrid(QWidget *parent, const char *name)
-{
-    auto *v = new QTableView(parent);
-    v->setObjectName(QString::fromLatin1(name));
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->verticalHeader()->setVisible(false);
-    v->horizontalHeader()->setStretchLastSection(true);
-    return v;
-}
 
 // Shows the named fields in this order and hides the others.
 void ShowColumns(QTableView *view, const QStringList &names)
@@ -91,7 +74,7 @@ TEventSettingsView::TEventSettingsView(TMainForm *core, QWidget *parent)
 
     auto *groups = new QGroupBox(QStringLiteral("Esemény csoportok"), this);
     auto *gl = new QHBoxLayout(groups);
-    EventGroupView = MakeGrid(groups, "EventGroupView");
+    EventGroupView = Grid(groups, "EventGroupView");
     gl->addWidget(EventGroupView, 1);
     auto *gb = new QVBoxLayout;
     NewEventBtn = Button(groups, "NewEventBtn", QStringLiteral("Új csoport"));
@@ -145,7 +128,7 @@ TEventSettingsView::TEventSettingsView(TMainForm *core, QWidget *parent)
         cb->addWidget(b);
     cb->addStretch(1);
     cl->addLayout(cb);
-    EventSetView = MakeGrid(conds, "EventSetView");
+    EventSetView = Grid(conds, "EventSetView");
     cl->addWidget(EventSetView, 1);
     lay->addWidget(conds, 2);
 

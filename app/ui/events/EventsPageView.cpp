@@ -3,6 +3,7 @@
 #include "app/core/MainForm.h"
 #include "app/ui/GridPrinter.h"
 #include "app/ui/MainFormView.h"
+#include "app/ui/PageWidgets.h"
 #include "app/ui/events/EventSettingsView.h"
 #include "database/Dm.h"
 #include <QButtonGroup>
@@ -21,24 +22,13 @@ namespace {
 
 QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-QPushButton *Button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 QTableView *MakeGrid(QWidget *parent, const char *name)
 {
-    auto *v = new QTableView(parent);
-    v->setObjectName(QString::fromLatin1(name));
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    QTableView *v = Grid(parent, name);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setWordWrap(false);
     v->verticalHeader()->setVisible(false);
     v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    v->horizontalHeader()->setStretchLastSection(true);
     return v;
 }
 
