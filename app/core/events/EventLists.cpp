@@ -318,7 +318,8 @@ void TEventLists::EventViewPagesChange(int index)
 void TEventLists::ApplySort()
 {
     TDataSet *q = Dm ? Dm->EventQ : nullptr;
-    if (q)
+    // The sort stays with the dataset across a reopen: set only when it changes.
+    if (q && q->Sort() != EventSortFields(Sort))
         q->SetSort(EventSortFields(Sort));
     emit sortChanged(Sort);
 }
