@@ -357,7 +357,7 @@ void TEventLists::Refresh()
     }
 }
 
-TRowStyle TEventLists::AlarmViewStyle(int row) const
+TRowStyle TEventLists::AlarmViewStylesGetContentStyle(int row) const
 {
     TDataSet *ds = Dm ? Dm->AlarmsT : nullptr;
     if (!ds || !ds->Active() || row < 0 || row >= ds->RecordCount())
@@ -368,7 +368,7 @@ TRowStyle TEventLists::AlarmViewStyle(int row) const
                          ack ? ds->FieldValue(row, ack->Index()) : Variant());
 }
 
-TRowStyle TEventLists::AlarmsViewStyle(int row) const
+TRowStyle TEventLists::AlarmsViewStylesGetContentStyle(int row) const
 {
     TDataSet *ds = Dm ? Dm->EventQ : nullptr;
     if (!ds || !ds->Active() || row < 0 || row >= ds->RecordCount())

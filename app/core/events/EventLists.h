@@ -85,15 +85,21 @@ public:
     // while the page is shown and EventQ is open.
     void Refresh();
 
-    TRowStyle AlarmViewStyle(int visibleRow) const;
-    TRowStyle AlarmsViewStyle(int visibleRow) const;
+    TRowStyle AlarmViewStylesGetContentStyle(int visibleRow) const;
+    TRowStyle AlarmsViewStylesGetContentStyle(int visibleRow) const;
 
     // Print: asks the view for the preview (printRequested); the user event
     // list needs Admin90. False when refused.
     bool Print(TList list);
+    bool RiasztasNyomtatBtnClick() { return Print(AlarmList); }
+    bool PrintEventViewBtnClick() { return Print(EventList); }
+    bool BitBtn17Click() { return Print(UserEventList); }
     // Excel: the shared export steps, each list with its ini section; the
     // user event list needs Admin90.
     TExportResult Export(TList list);
+    TExportResult RiasztasExcelExportBtnClick() { return Export(AlarmList); }
+    TExportResult ExcelExportBtnClick() { return Export(EventList); }
+    TExportResult BitBtn18Click() { return Export(UserEventList); }
     static QString ExportIniSection(TList list);
     TDataSet *ListDataSet(TList list) const;
 

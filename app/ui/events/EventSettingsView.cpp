@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -114,7 +115,12 @@ TEventSettingsView::TEventSettingsView(TMainForm *core, QWidget *parent)
     ack->addWidget(NyugtazasFeltetel, 1);
     ack->addWidget(NyugtazasFeltetelButton);
     form->addRow(QStringLiteral("Nyugtázás feltétel"), ack);
-    gl->addWidget(sounds, 1);
+    // The settings scroll rather than make the settings page taller.
+    auto *scroll = new QScrollArea(groups);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(sounds);
+    gl->addWidget(scroll, 1);
     lay->addWidget(groups, 1);
 
     auto *conds = new QGroupBox(QStringLiteral("Esemény feltételek"), this);
@@ -151,12 +157,12 @@ void TEventSettingsView::Bind()
         return;
     if (!EventGroupView->model())
         AttachGrid(EventGroupView, Dm->EventGroupT);
-    if (!EventSetView->model()) {
+    if (!EventSetView->model())
         AttachGrid(EventSetView, Dm->EventExpT);
-        ShowColumns(EventSetView, {"Inactive", "ID", "EventGroupID", "StrOn", "AlarmOn", "AlarmOnPhone", "StrOff",
-                                   "AlarmOff", "AlarmOffPhone", "AlarmOnScan", "AlarmOffScan", "ExpOn", "ExpOff",
-                                   "EventOff", "MapID"});
-    }
+    // Also over a model the page change bound meanwhile.
+    ShowColumns(EventSetView, {"Inactive", "ID", "EventGroupID", "StrOn", "AlarmOn", "AlarmOnPhone", "StrOff",
+                               "AlarmOff", "AlarmOffPhone", "AlarmOnScan", "AlarmOffScan", "ExpOn", "ExpOff",
+                               "EventOff", "MapID"});
     if (TDataSet *s = SettingsRowOrNull()) {
         for (TDbFilenameEdit *e : {AlarmSound, EventSound}) {
             e->SetDataField(e->objectName());

@@ -89,7 +89,7 @@ TEventsPageView::TEventsPageView(TMainForm *core, QWidget *parent)
 
     // Alarms.
     auto *alarmPage = new QWidget(AlarmPages);
-    alarmPage->setObjectName(QStringLiteral("AlarmGrid"));
+    alarmPage->setObjectName(QStringLiteral("AlarmListPage"));
     auto *al = new QVBoxLayout(alarmPage);
     auto *abar = new QHBoxLayout;
     RiasztasNyomtatBtn = Button(alarmPage, "RiasztasNyomtatBtn", QStringLiteral("Nyomtat"));
@@ -98,13 +98,13 @@ TEventsPageView::TEventsPageView(TMainForm *core, QWidget *parent)
     abar->addWidget(RiasztasExcelExportBtn);
     abar->addStretch(1);
     al->addLayout(abar);
-    AlarmView = MakeGrid(alarmPage, "AlarmView");
+    AlarmView = MakeGrid(alarmPage, "AlarmGrid");
     al->addWidget(AlarmView, 1);
     AlarmPages->addTab(alarmPage, QStringLiteral("Riasztások   "));
 
     // Event lists.
     auto *eventPage = new QWidget(AlarmPages);
-    eventPage->setObjectName(QStringLiteral("AlarmsGrid"));
+    eventPage->setObjectName(QStringLiteral("EventListPage"));
     auto *el = new QVBoxLayout(eventPage);
     auto *ebar = new QHBoxLayout;
     EventsSortByTimeBtn = Button(eventPage, "EventsSortByTimeBtn", QStringLiteral("Időrend"));
@@ -126,13 +126,13 @@ TEventsPageView::TEventsPageView(TMainForm *core, QWidget *parent)
     EventViewPages->setExpanding(false);
     EventViewPages->addTab(QStringLiteral("Minden esemény"));
     el->addWidget(EventViewPages);
-    AlarmsView = MakeGrid(eventPage, "AlarmsView");
+    AlarmsView = MakeGrid(eventPage, "AlarmsGrid");
     el->addWidget(AlarmsView, 1);
     AlarmPages->addTab(eventPage, QStringLiteral("Esemény listák   "));
 
     // User events.
     auto *userPage = new QWidget(AlarmPages);
-    userPage->setObjectName(QStringLiteral("UserEventGrid"));
+    userPage->setObjectName(QStringLiteral("UserEventPage"));
     auto *ul = new QVBoxLayout(userPage);
     UserEventPanel = new QWidget(userPage);
     UserEventPanel->setObjectName(QStringLiteral("UserEventPanel"));
@@ -147,7 +147,7 @@ TEventsPageView::TEventsPageView(TMainForm *core, QWidget *parent)
     ubar->addStretch(1);
     UserEventPanel->setVisible(core_->Admin90);
     ul->addWidget(UserEventPanel);
-    UserEventView = MakeGrid(userPage, "UserEventView");
+    UserEventView = MakeGrid(userPage, "UserEventGrid");
     ul->addWidget(UserEventView, 1);
     AlarmPages->addTab(userPage, QStringLiteral("Felhasználók"));
 
@@ -174,12 +174,12 @@ TEventsPageView::TEventsPageView(TMainForm *core, QWidget *parent)
     });
     connect(EventsSortByTimeBtn, &QPushButton::clicked, lists_, &TEventLists::EventsSortByTimeBtnClick);
     connect(EventsSortByLinkID, &QPushButton::clicked, lists_, &TEventLists::EventsSortByLinkIDClick);
-    connect(RiasztasNyomtatBtn, &QPushButton::clicked, this, [this] { lists_->Print(TEventLists::AlarmList); });
-    connect(PrintEventViewBtn, &QPushButton::clicked, this, [this] { lists_->Print(TEventLists::EventList); });
-    connect(BitBtn17, &QPushButton::clicked, this, [this] { lists_->Print(TEventLists::UserEventList); });
-    connect(RiasztasExcelExportBtn, &QPushButton::clicked, this, [this] { lists_->Export(TEventLists::AlarmList); });
-    connect(ExcelExportBtn, &QPushButton::clicked, this, [this] { lists_->Export(TEventLists::EventList); });
-    connect(BitBtn18, &QPushButton::clicked, this, [this] { lists_->Export(TEventLists::UserEventList); });
+    connect(RiasztasNyomtatBtn, &QPushButton::clicked, lists_, &TEventLists::RiasztasNyomtatBtnClick);
+    connect(PrintEventViewBtn, &QPushButton::clicked, lists_, &TEventLists::PrintEventViewBtnClick);
+    connect(BitBtn17, &QPushButton::clicked, lists_, &TEventLists::BitBtn17Click);
+    connect(RiasztasExcelExportBtn, &QPushButton::clicked, lists_, &TEventLists::RiasztasExcelExportBtnClick);
+    connect(ExcelExportBtn, &QPushButton::clicked, lists_, &TEventLists::ExcelExportBtnClick);
+    connect(BitBtn18, &QPushButton::clicked, lists_, &TEventLists::BitBtn18Click);
     connect(UserEventRecordDelBtn, &QPushButton::clicked, lists_, &TEventLists::UserEventRecordDelBtnClick);
     connect(UserEventsDelBtn, &QPushButton::clicked, lists_, &TEventLists::UserEventsDelBtnClick);
 }
@@ -232,8 +232,8 @@ void TEventsPageView::Bind(bool bound)
             AttachGrid(v, nullptr, {});
         return;
     }
-    AttachGrid(AlarmView, Dm->AlarmsT, [this](int r) { return lists_->AlarmViewStyle(r); });
-    AttachGrid(AlarmsView, Dm->EventQ, [this](int r) { return lists_->AlarmsViewStyle(r); });
+    AttachGrid(AlarmView, Dm->AlarmsT, [this](int r) { return lists_->AlarmViewStylesGetContentStyle(r); });
+    AttachGrid(AlarmsView, Dm->EventQ, [this](int r) { return lists_->AlarmsViewStylesGetContentStyle(r); });
     AttachGrid(UserEventView, Dm->UserEventT, {});
     UserEventPanel->setVisible(core_->Admin90);
 }

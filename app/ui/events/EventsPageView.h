@@ -36,6 +36,8 @@ public:
     TEventsPageView(TMainForm *core, QWidget *parent);
 
     QTabWidget *AlarmPages;   // "Riasztások   ", "Esemény listák   ", "Felhasználók"
+    // The grids carry the grid names (AlarmGrid, AlarmsGrid, UserEventGrid):
+    // this page binds them itself, with its row colours, while it is shown.
     QTableView *AlarmView, *AlarmsView, *UserEventView;
     QTabBar *EventViewPages;
     QPushButton *RiasztasNyomtatBtn, *RiasztasExcelExportBtn;
