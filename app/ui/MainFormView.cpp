@@ -2,6 +2,7 @@
 #include "app/core/MainForm.h"
 #include "app/ui/LogoBox.h"
 #include "app/ui/NotifyPages.h"
+#include "app/ui/variables/VariablesPage.h"
 #include "app/ui/WidgetPrompt.h"
 #include "common/ProgramDir.h"
 #include "common/SysUtils.h"
@@ -145,6 +146,7 @@ void TMainFormView::FormCreate()
 {
     core_->FormCreate();
     InstallNotifyPages(this);
+    InstallVariablePage(this);
     Pages->setTabVisible(Pages->indexOf(Page(QStringLiteral("WeatherTab"))), false);
     setWindowTitle(QApplication::applicationName());
     if (QScreen *s = QApplication::primaryScreen())
