@@ -320,6 +320,7 @@ public:
     std::function<bool(bool UjAdat)> NewValueForm;
     std::function<void()> NewValsForm;
     std::function<bool(bool UjAdat, bool CopyAdat)> EventExpForm;
+    void RunNewValueForm(bool UjAdat);
     void MakeUndoValues(const QString &Text);   // the designer's variable snapshot
     void WMEnterDesign();                       // designer mode on when it is off
 

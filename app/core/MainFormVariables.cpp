@@ -22,7 +22,31 @@ void SetCut(TDataSet &ds, const char *name, const QString &text)
 }
 
 const QString NewValuesError = QStringLiteral("Hiba új változó memóriatáblába mentésekor. ");
+
+// Columns the variable dialog cannot store without, left empty by the template
+// (or by an empty project): holding registers, a signed word, scale 1, not saved.
+void FillMissing(TDataSet &nv)
+{
+    const std::pair<const char *, Variant> defaults[] = {{"FCode", Variant(TFCode::HoldingRegs)},
+                                                         {"TypeI", Variant(TValueTypeCode::Int16)},
+                                                         {"Scale", Variant(1.0)},
+                                                         {"SaveFlag", Variant(TSaveFlag::NotSaved)}};
+    for (const auto &[name, value] : defaults)
+        if (F(nv, name)->IsNull())
+            F(nv, name)->SetValue(value);
+}
 } // namespace
+
+// The variable dialog over the prepared row; whatever it leaves unposted is
+// dropped once it is closed (or when there is no dialog yet).
+void TMainForm::RunNewValueForm(bool UjAdat)
+{
+    if (NewValueForm)
+        NewValueForm(UjAdat);
+    TDataSet &nv = *Dm->NewValuesT;
+    if (nv.State() == DataSetState::Edit || nv.State() == DataSetState::Insert)
+        nv.Cancel();
+}
 
 // Hand-overs to the designer (designer mode, history snapshots).
 void TMainForm::MakeUndoValues(const QString &) {}
@@ -64,13 +88,8 @@ void TMainForm::UjValueBtnClick(const std::optional<QString> &Text)
             F(nv, "LongName")->Clear();
             block = F(vs, "Block")->AsString();
             name = F(vs, "ValueName")->AsString();
-        } else {
-            // An empty project: the columns a variable cannot be stored without.
-            F(nv, "FCode")->SetAsInteger(TFCode::HoldingRegs);
-            F(nv, "TypeI")->SetAsInteger(TValueTypeCode::Int16);
-            F(nv, "Scale")->SetAsFloat(1);
-            F(nv, "SaveFlag")->SetAsInteger(TSaveFlag::NotSaved);
         }
+        FillMissing(nv);
         SetCut(nv, "Block", block);
         SetCut(nv, "ValueName", UniqueValueName(block, name, true));
         F(nv, "WordNo")->SetAsInteger(Dm->GetNewAddress(int(plcId.toInt()), int(F(nv, "FCode")->AsInteger())));
@@ -79,8 +98,7 @@ void TMainForm::UjValueBtnClick(const std::optional<QString> &Text)
         F(nv, "PlcID")->SetValue(plcId);
         nv.Post();
         nv.Edit();
-        if (NewValueForm)
-            NewValueForm(true);
+        RunNewValueForm(true);
     } catch (const EAbort &) {
     } catch (const std::exception &e) {
         ErrorInfo(NewValuesError + ExceptionText(e));
@@ -124,8 +142,7 @@ void TMainForm::CopyValueBtnClick()
         F(nv, "WordNo")->SetAsInteger(word);
         if (step <= 0)
             F(nv, "BitNo")->SetAsInteger(bit);
-        if (NewValueForm)
-            NewValueForm(true);
+        RunNewValueForm(true);
     } catch (const EAbort &) {
     } catch (const std::exception &e) {
         ErrorInfo(NewValuesError + ExceptionText(e));
