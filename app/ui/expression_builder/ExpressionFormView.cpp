@@ -198,7 +198,7 @@ void TExpressionFormView::insertText(const QString &text, bool replaceAll)
     if (replaceAll)
         c.select(QTextCursor::Document);
     else
-        c.clearSelection();
+        c.setPosition(c.selectionStart());   // the selection is dropped, not replaced
     c.insertText(text);
     Edit1->setTextCursor(c);
     Edit1->setFocus();
