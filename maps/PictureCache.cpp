@@ -164,7 +164,20 @@ QImage readPicture(const QString &fileName, QString *reason)
 }
 } // namespace
 
-bool LoadPictureCached(QImage &picture, const QString &fileName)
+namespace {
+void reportOnce(const QString &fileName, const QString &reason)
+{
+    TPictureList *list = PictureList();
+    const QString key = TPictureList::Key(fileName);
+    if (list && list->Reported.contains(key))
+        return;
+    if (list)
+        list->Reported.insert(key);
+    ErrorInfo(QStringLiteral("Hiba a kép beolvasásakor. ") + fileName + QStringLiteral("  ") + reason);
+}
+} // namespace
+
+bool LoadPictureCached(QImage &picture, const QString &fileName, QString *reason)
 {
     TPictureList *list = PictureList();
     if (list)
@@ -172,14 +185,26 @@ bool LoadPictureCached(QImage &picture, const QString &fileName)
             picture = *hit;
             return true;
         }
-    QString reason;
-    const QImage img = readPicture(fileName, &reason);
-    if (img.isNull())
+    QString why;
+    const QImage img = readPicture(fileName, &why);
+    if (img.isNull()) {
+        if (reason)
+            *reason = why;
         return false;
+    }
     picture = img;
     if (list)
         list->Add(fileName, img);
     return true;
+}
+
+bool LoadMapPicture(QImage &picture, const QString &fileName)
+{
+    QString reason;
+    if (LoadPictureCached(picture, fileName, &reason))
+        return true;
+    reportOnce(fileName, reason);
+    return false;
 }
 
 QImage ErrorPicture(const QString &fileName, const QString &reason, int errWidth, int errHeight)
@@ -220,12 +245,7 @@ void LoadBlinkImagePicture(TBlinkImage *image, const QString &fileName, int errW
     const bool failed = img.isNull();
     if (failed) {
         // Reported once per file per run; later requests get the cached error picture.
-        const QString key = TPictureList::Key(fileName);
-        if (!list || !list->Reported.contains(key)) {
-            if (list)
-                list->Reported.insert(key);
-            ErrorInfo(QStringLiteral("Hiba a kép beolvasásakor. ") + fileName + QStringLiteral("  ") + reason);
-        }
+        reportOnce(fileName, reason);
         img = ErrorPicture(fileName, reason, errWidth, errHeight);
     }
     image->LoadFromBitmap(img, index, TColor(transparentColor));
