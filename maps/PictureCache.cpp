@@ -53,18 +53,6 @@ QImage decode(const QByteArray &bytes, QString *reason)
     return img;
 }
 
-// The file as named, or a file in its folder whose name differs only in case.
-QString findFile(const QString &fileName)
-{
-    if (QFileInfo::exists(fileName))
-        return fileName;
-    const QFileInfo fi(fileName);
-    const QDir dir = fi.absoluteDir();
-    for (const QString &n : dir.entryList(QDir::Files))
-        if (n.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
-            return dir.filePath(n);
-    return QString();
-}
 } // namespace
 
 QString TPictureList::Key(const QString &fileName) { return NormalizeStoredPath(fileName).toLower(); }
@@ -116,11 +104,11 @@ void SetPictureList(TPictureList *list) { g_list = list; }
 QImage ReadPictureFile(const QString &fileName, QString *reason)
 {
     const QString path = NormalizeStoredPath(fileName);
-    QString found = findFile(path);
+    QString found = FindFileNoCase(path);
     if (found.isEmpty()) {
         // A missing file may exist under another picture extension.
         for (const char *ext : {".png", ".bmp", ".jpg", ".jpeg", ".gif"}) {
-            found = findFile(ChangeFileExt(path, QString::fromLatin1(ext)));
+            found = FindFileNoCase(ChangeFileExt(path, QString::fromLatin1(ext)));
             if (!found.isEmpty())
                 break;
         }
