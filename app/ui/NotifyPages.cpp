@@ -3,6 +3,7 @@
 #include "app/core/MainForm.h"
 #include "app/core/MapScreens.h"
 #include "app/notify/Notifications.h"
+#include "app/ui/DataSetGrid.h"
 #include "app/ui/MainFormView.h"
 #include "app/ui/RecordEditorHandOver.h"
 #include "app/ui/SerialPortDialog.h"
@@ -33,35 +34,11 @@ namespace tv {
 namespace {
 QPushButton *Button(QWidget *parent, const char *name, const QString &caption)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
+    return NamedButton(parent, name, caption);
 }
 
-QTableView *Grid(QWidget *parent, const char *name)
-{
-    auto *v = new QTableView(parent);
-    v->setObjectName(QString::fromLatin1(name));
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->horizontalHeader()->setStretchLastSection(true);
-    return v;
-}
-
-// Shows the dataset in the grid and keeps the grid's row and the dataset's
-// current row together.
-void Show(QTableView *view, TDataSet *ds)
-{
-    if (!ds)
-        return;
-    auto *model = new TDataSetModel(ds, view);
-    view->setModel(model);
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
-                     [ds](const QModelIndex &cur) {
-                         if (cur.isValid() && ds->Active() && ds->RecNo() != cur.row() + 1)
-                             ds->SetRecNo(cur.row() + 1);
-                     });
-}
+QTableView *Grid(QWidget *parent, const char *name) { return DataSetGrid(parent, name); }
+void Show(QTableView *view, TDataSet *ds) { ShowDataSet(view, ds); }
 
 bool Editing(TDataSet *ds)
 {

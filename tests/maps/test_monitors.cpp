@@ -37,6 +37,11 @@ TEST_F(Monitors, ThreeAskedTwoScreensGiveOneMonitorWindow)
     second->SetMonitorID(3);
     EXPECT_EQ(second->MonitorID(), 2);
     EXPECT_EQ(second->geometry(), where);
+    // 1 is a monitor but not one of the extra windows: only the number changes.
+    second->SetMonitorID(1);
+    EXPECT_EQ(second->MonitorID(), 1);
+    EXPECT_EQ(second->geometry(), where);
+    second->SetMonitorID(2);
 
     // A rebuild frees and re-creates the monitor window.
     QPointer<TMonitorForm> old = second;
