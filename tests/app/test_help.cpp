@@ -171,6 +171,17 @@ TEST_F(HelpTest, ManualFetchedWhenMissingOrChangedAndTheOldOneKeptOnFailure)
     EXPECT_EQ(ReadFile(Manual()), "kept");
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown.last().startsWith("Get. A fájlt nem sikerült letölteni. ")) << shown.last().toStdString();
+
+    // A server that accepts and never answers: given up after the transfer time-out.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    IniFile().WriteString("Help", "ManualFolder", QString("http://127.0.0.1:%1/manual/").arg(silent.serverPort()));
+    mf.HelpTransferTimeoutMs = 300;
+    shown.clear();
+    Check(mf);
+    EXPECT_EQ(ReadFile(Manual()), "kept");
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.last().startsWith("Get. A fájlt nem sikerült letölteni. ")) << shown.last().toStdString();
 }
 
 TEST_F(HelpTest, F1OpensTheTopicOfTheFocusWidgetsPageOrWindow)

@@ -1,6 +1,7 @@
 // The information window, the error list and the recipe chooser on a real
 // project, driven through their widgets.
 #include "app/core/MainForm.h"
+#include "app/core/windows/FelbontasForm.h"
 #include "app/core/windows/SelReceptForm.h"
 #include "app/ui/Application.h"
 #include "app/ui/MainFormView.h"
@@ -204,6 +205,50 @@ TEST_F(WindowsTest, ErrorLineClickOpensTheErrorList)
     });
     QTest::mouseClick(view.ErrorInfo, Qt::LeftButton);
     EXPECT_EQ(opened, "Hiba üzenetek");
+}
+
+TEST_F(WindowsTest, ResolutionListDeletesThroughTheRecordEditorAndGivesTheChosenRow)
+{
+    TDataSet &f = *Dm->FelbontasT;
+    if (!f.Active())
+        f.Open();
+    f.AppendRecord({{"Felbontas", "A"}, {"Width", 1000}, {"Height", 700}});
+    f.AppendRecord({{"Felbontas", "B"}, {"Width", 1200}, {"Height", 900}});
+    const int rows = f.RecordCount();
+    TFelbontasForm form(&f);
+    TFelbontasFormView view(&form);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QAbstractItemModel *m = view.Grid->model();
+    int shown = 0;
+    for (int c = 0; c < m->columnCount(); ++c)
+        shown += !view.Grid->isColumnHidden(c);
+    EXPECT_EQ(shown, 3);   // the ID stays hidden
+    const auto rowOf = [&](const QString &name) {
+        for (int r = 0; r < m->rowCount(); ++r)
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (m->index(r, c).data().toString() == name)
+                    return r;
+        return -1;
+    };
+    const auto click = [&](int r) {
+        int c = 0;
+        while (view.Grid->isColumnHidden(c))
+            ++c;
+        QTest::mouseClick(view.Grid->viewport(), Qt::LeftButton, {}, view.Grid->visualRect(m->index(r, c)).center());
+    };
+    click(rowOf("A"));
+    folder.prompt.answerYes = true;
+    QTest::mouseClick(view.DelBtn, Qt::LeftButton);
+    EXPECT_EQ(folder.prompt.questions.size(), 1);
+    EXPECT_EQ(f.RecordCount(), rows - 1);
+    EXPECT_EQ(Dm->Connection->ScalarValue("SELECT COUNT(*) FROM Felbontas WHERE Felbontas = 'A'").toInt(), 0);
+
+    click(rowOf("B"));
+    QTest::mouseClick(view.OkBtn, Qt::LeftButton);
+    EXPECT_EQ(view.result(), QDialog::Accepted);
+    EXPECT_EQ(form.SelectedID(),
+              Dm->Connection->ScalarValue("SELECT ID FROM Felbontas WHERE Felbontas = 'B'").toInt());
 }
 
 TEST_F(WindowsTest, RecipeChooserNamesValuesEditsInPlaceAndChoosesByDoubleClick)

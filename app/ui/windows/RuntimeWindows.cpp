@@ -4,6 +4,7 @@
 #include "app/ui/windows/HelpKeys.h"
 #include "database/Dm.h"
 #include <QApplication>
+#include <QPointer>
 
 namespace tv {
 
@@ -11,8 +12,10 @@ void InstallRuntimeWindows(TMainFormView *view)
 {
     TMainForm *core = view->Core();
     core->OpenDocument = OpenDocumentUrl;
-    core->ShowLogForm = [view] {
-        TLogFormView log(view->Core(), view);
+    core->ShowLogForm = [v = QPointer<TMainFormView>(view)] {
+        if (!v)
+            return;
+        TLogFormView log(v->Core(), v);
         log.exec();
     };
     // The information window belongs to the application, not to the main window.
