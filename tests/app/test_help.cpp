@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -190,7 +191,7 @@ TEST_F(HelpTest, F1OpensTheTopicOfTheFocusWidgetsPageOrWindow)
     p.Start();
     TMainFormView view(p.mf.get());
     view.show();
-    for (const char *kw : {"grafikonok", "általánosleírás", "felhasználók", "információsablak"})
+    for (const char *kw : {"grafikonok", "általánosleírás", "felhasználók", "információsablak", "hibaüzenetek"})
         WriteFile(TMainForm::HelpTopicFile(QString::fromUtf8(kw)), "<html></html>");
 
     const auto f1 = [&](QWidget *w, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -216,13 +217,17 @@ TEST_F(HelpTest, F1OpensTheTopicOfTheFocusWidgetsPageOrWindow)
 
     // Another window: its class's keyword; a window without one gets no help
     // and never the main window's.
+    TLogFormView errorList(p.mf.get(), &view);
+    errorList.show();
+    EXPECT_EQ(f1(errorList.Memo), "hibaüzenetek");
+    errorList.hide();
     TDownloadKepekForm progress(&view);
     progress.show();
     EXPECT_EQ(f1(progress.ListBox1), "");
 
     // A missing topic: one log line, nothing opened.
     const int before = LogText().count("Súgó téma nem található");
-    p.mf->HH("TLogForm");
+    p.mf->HH("TSelReceptForm");
     EXPECT_TRUE(opened.files.isEmpty());
     EXPECT_EQ(LogText().count("Súgó téma nem található"), before + 1);
     // A class name the table knows maps to its keyword.
