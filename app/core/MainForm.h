@@ -18,6 +18,8 @@
 #include <functional>
 #include <optional>
 
+class QNetworkAccessManager;
+
 namespace tv {
 
 class TDm;
@@ -335,6 +337,29 @@ public:
     void RunNewValueForm(bool UjAdat);
     void MakeUndoValues(const QString &Text);   // the designer's variable snapshot
     void WMEnterDesign();                       // designer mode on when it is off
+    // --- help and runtime windows (MainFormHelp.cpp) ---------------------------
+    // The help handler of every window: clears CallHelp (no platform help);
+    // a keyword request (HelpCommandKeyword) opens that keyword's topic.
+    bool HH(int Command, const QString &Data, bool &CallHelp);
+    // Help for a keyword, or for a window class or page name the keyword table maps.
+    void HH(const QString &keywordOrName);
+    // The topic file of a keyword: Help/tarvolin/<keyword>.html.
+    static QString HelpTopicFile(const QString &keyword);
+    // Fetches the user manual when it is missing or its size differs from the
+    // server's (ini Help/ManualFolder; empty: no request). Asynchronous: `done`
+    // runs when the check ends, also after a failure (the old file stays).
+    void DownloadHelpFile(std::function<void()> done = {});
+    // The help page: the manual fetched, then opened as a document.
+    void OpenUserManual();
+    static QString UserManualFile();   // Help/Felhasználói leírás.pdf of the program folder
+    int HelpTransferTimeoutMs = 30000;
+    // Opens a document with its associated program (window layer); never runs it.
+    std::function<bool(const QString &fileName)> OpenDocument;
+    // The error line's click: the error list window (window layer).
+    void ErrorPanelClick();
+    std::function<void()> ShowLogForm;
+    // The information window of a map button's Controls row (window layer).
+    std::function<void(int controlId)> ShowInfoForm;
 
     // Set by the splash box receiver of the window layer.
     void SetInf(const QString &info, int pos) { emit splashInfo(info, pos); }
@@ -415,6 +440,11 @@ private:
     QString MailExpandText(const QString &text);
     // The program's sound-file player.
     void PlaySoundFile(const QString &fileName);
+    // The user manual's check and download.
+    QNetworkAccessManager *helpNet_ = nullptr;
+    bool helpBusy_ = false;
+    QList<std::function<void()>> helpWaiters_;
+    void OpenDocumentFile(const QString &fileName);
 };
 
 extern TMainForm *MainForm;

@@ -5,6 +5,7 @@
 #include "app/ui/events/EventsPageView.h"
 #include "app/ui/variables/VariablesPage.h"
 #include "app/ui/WidgetPrompt.h"
+#include "app/ui/windows/RuntimeWindows.h"
 #include "common/ProgramDir.h"
 #include "common/SysUtils.h"
 #include "maps/MapPages.h"
@@ -105,6 +106,7 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     statusBar()->setObjectName(QStringLiteral("StatusInfo"));
     SetupPlcViews();
     SetupPages();
+    InstallRuntimeWindows(this);
 
     connect(core_, &TMainForm::errorInfoChanged, this, &TMainFormView::showError);
     connect(core_, &TMainForm::splashInfo, this, [this](const QString &t, int p) {
@@ -194,7 +196,11 @@ void TMainFormView::changeEvent(QEvent *e)
 
 bool TMainFormView::eventFilter(QObject *o, QEvent *e)
 {
-    // Clicking the error line opens the log window (runtime windows, later).
+    // Clicking the error line opens the error list.
+    if ((o == ErrorPanel || o == ErrorInfo) && e->type() == QEvent::MouseButtonRelease) {
+        core_->ErrorPanelClick();
+        return true;
+    }
     return QMainWindow::eventFilter(o, e);
 }
 
