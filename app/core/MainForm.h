@@ -32,6 +32,8 @@ class TDataLogger;
 struct TPlcAlarmRef;
 class TNotifications;
 class TMapScreens;
+class TGrafikonPage;
+class TChartScreens;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
 enum class TCommMode { OffLine, OnLine, Simulator };
@@ -307,6 +309,16 @@ public:
     std::function<int()> ActiveMapID; // the map of the active map page; 0 none
     // Applies the logged-in user's rights; the view follows rightsApplied.
     void BeallitasokEngedelyezese();
+
+    // --- chart tab (MainFormCharts.cpp): the logic is TGrafikonPage ------------
+    TChartScreens *ChartScreens = nullptr;   // installed by the window layer; not owned
+    TGrafikonPage *ChartPage();               // created on first use
+    void StartGrafikonBtnClick();
+    void RemoveGrafikons();
+    void GrafikonPagesChange();
+    void GrafikonLastBtnClick(bool rebuild = true);
+    void WMGrafikonRefresh();
+    void CreateTree();
 
     // Set by the splash box receiver of the window layer.
     void SetInf(const QString &info, int pos) { emit splashInfo(info, pos); }

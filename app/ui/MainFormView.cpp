@@ -81,7 +81,6 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     GrafikonPages->setObjectName(QStringLiteral("GrafikonPages"));
     auto *grafLay = new QVBoxLayout(grafikon);
     grafLay->addWidget(GrafikonPages);
-    grafLay->addStretch(1);
 
     MapPages = new QTabWidget(terkep);
     MapPages->setObjectName(QStringLiteral("MapPages"));
@@ -103,6 +102,7 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     statusBar()->setObjectName(QStringLiteral("StatusInfo"));
     SetupPlcViews();
     SetupPages();
+    SetupCharts(grafikon, terkep);
 
     connect(core_, &TMainForm::errorInfoChanged, this, &TMainFormView::showError);
     connect(core_, &TMainForm::splashInfo, this, [this](const QString &t, int p) {
