@@ -15,7 +15,10 @@
 #include "support/ProjectFixture.h"
 
 #include <QApplication>
+#include <QChartView>
 #include <QElapsedTimer>
+#include <QLineSeries>
+#include <QValueAxis>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -125,52 +128,99 @@ struct Bench {
     }
 };
 
+// One project at a time: the data module is a global. Freed before the
+// application object.
+std::unique_ptr<Bench> current;
+
 Bench &Get(int days)
 {
-    static std::map<int, std::unique_ptr<Bench>> benches;
-    auto &b = benches[days];
-    if (!b)
-        b = std::make_unique<Bench>(days);
-    return *b;
+    static int held = 0;
+    if (!current || held != days) {
+        current.reset();
+        current = std::make_unique<Bench>(days);
+        held = days;
+    }
+    return *current;
 }
 
-// StartGrafikonBtnClick to a drawn chart, in stages: query and parsing and
-// averaging (the page's build), the hand-over to the series, the paint.
+// StartGrafikonBtnClick to a drawn chart (the time of the benchmark), and
+// its stages measured apart after it: the lines' statements with the date
+// parsing and the averaging, the hand-over of the points to the series, the
+// paint.
 void BM_BuildChart(benchmark::State &state)
 {
     Bench &b = Get(int(state.range(0)));
     b.SetAverage(int(state.range(1)));
-    double build = 0, handOver = 0, paint = 0;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
         b.page.RemoveGrafikons();
-        const qint64 t0 = t.nsecsElapsed();
-        b.page.StartGrafikonBtnClick();   // query, parsing, averaging, min/max, then the view
-        const qint64 t1 = t.nsecsElapsed();
+        b.page.StartGrafikonBtnClick();
         const QImage img = b.view->DBChart1->grab().toImage();
         benchmark::DoNotOptimize(img.constBits());
-        const qint64 t2 = t.nsecsElapsed();
-        build += (t1 - t0) / 1e6;
-        paint += (t2 - t1) / 1e6;
     }
-    // The hand-over alone: the same points into the series once more.
-    QElapsedTimer h;
-    h.start();
-    b.view->ShowChart(b.page.Chart);
-    handOver = h.nsecsElapsed() / 1e6;
-    const double n = double(state.iterations());
+    QElapsedTimer t;
+    t.start();
     int points = 0;
-    for (const TGrafikonLine &l : b.page.Chart.Lines)
-        points += int(l.Points.size());
-    state.counters["build_ms"] = build / n;
-    state.counters["handover_ms"] = handOver;
-    state.counters["paint_ms"] = paint / n;
+    const TGrafikonChart chart = b.page.Chart;
+    for (const TGrafikonLine &l : chart.Lines) {
+        TGrafikonQueryArgs a;
+        a.ID = l.ID;
+        a.StartTime = chart.StartTime;
+        a.EndTime = chart.EndTime;
+        a.Now = TClock::Now();
+        points += int(LoadGrafikonLine(*b.p.dm->ConnectData, a, l.AvgType).size());
+    }
+    state.counters["load_ms"] = t.nsecsElapsed() / 1e6;
+    b.view->ShowChart(TGrafikonChart());
+    t.restart();
+    b.view->ShowChart(chart);
+    state.counters["handover_ms"] = t.nsecsElapsed() / 1e6;
+    t.restart();
+    benchmark::DoNotOptimize(b.view->DBChart1->grab().toImage().constBits());
+    state.counters["paint_ms"] = t.nsecsElapsed() / 1e6;
     state.counters["points"] = points;
 }
 BENCHMARK(BM_BuildChart)
     ->Args({7, 1})->Args({7, 0})
     ->ArgNames({"days", "avg"})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The peer of the hand-over: bare Qt Charts, ten QLineSeries on plain value
+// axes taking the same points (state.range(0): wired to a click handler).
+void BM_QtChartsBareHandOver(benchmark::State &state)
+{
+    Bench &b = Get(7);
+    b.SetAverage(0);
+    b.page.StartGrafikonBtnClick();
+    QList<QList<QPointF>> data;
+    for (const TGrafikonLine &l : b.page.Chart.Lines) {
+        QList<QPointF> pts;
+        for (const TChartPoint &p : l.Points)
+            pts.append(QPointF(p.X, p.Y));
+        data.append(pts);
+    }
+    QChartView view;
+    view.resize(1600, 900);
+    view.show();
+    auto *x = new QValueAxis, *y = new QValueAxis;
+    view.chart()->addAxis(x, Qt::AlignBottom);
+    view.chart()->addAxis(y, Qt::AlignLeft);
+    x->setRange(Now() - 7, Now());
+    y->setRange(-60, 70);
+    for (auto _ : state) {
+        view.chart()->removeAllSeries();
+        for (const QList<QPointF> &pts : data) {
+            auto *s = new QLineSeries;
+            view.chart()->addSeries(s);
+            s->attachAxis(x);
+            s->attachAxis(y);
+            if (state.range(0))
+                QObject::connect(s, &QXYSeries::clicked, [] {});
+            s->replace(pts);
+        }
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_QtChartsBareHandOver)->Arg(0)->Arg(1)->ArgNames({"clicked"})->Unit(benchmark::kMillisecond)
+    ->Iterations(3)->UseRealTime();
 
 void BM_BuildChartLongTables(benchmark::State &state)
 {
@@ -192,8 +242,9 @@ void BM_SqliteRawRead(benchmark::State &state)
 BENCHMARK(BM_SqliteRawRead)->Arg(7)->Arg(EnvInt("TV_BENCH_LONG_DAYS", 90))->ArgNames({"days"})
     ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// A live-trend step: one new row per line, then the refresh; the repaint
-// measured beside it.
+// A live-trend step: one new row per line, then the refresh (series 0: the
+// runtime's part, statements, slide and min/max; 1: with the series taking
+// their points); the repaint measured beside it.
 void BM_LiveRefresh(benchmark::State &state)
 {
     Bench &b = Get(7);
@@ -204,6 +255,7 @@ void BM_LiveRefresh(benchmark::State &state)
     g->FieldByName("Intervallum")->SetAsFloat(1);
     g->Post();
     b.page.GrafikonLastBtnClick(true);
+    b.page.View = state.range(0) ? b.view.get() : nullptr;
     double repaint = 0;
     int step = 0;
     for (auto _ : state) {
@@ -223,8 +275,14 @@ void BM_LiveRefresh(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["repaint_ms"] = repaint / double(state.iterations());
+    int points = 0;
+    for (const TGrafikonLine &l : b.page.Chart.Lines)
+        points += int(l.Points.size());
+    state.counters["points"] = points;
+    b.page.View = b.view.get();
 }
-BENCHMARK(BM_LiveRefresh)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_LiveRefresh)->Arg(0)->Arg(1)->ArgNames({"series"})->Unit(benchmark::kMillisecond)->Iterations(20)
+    ->UseRealTime();
 
 // The window query of one day on a table holding a year of 1-minute rows.
 void BM_WindowQueryYearTable(benchmark::State &state)
@@ -261,5 +319,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    current.reset();
     return 0;
 }

@@ -325,6 +325,8 @@ void TGrafikonView::ShowChart(const TGrafikonChart &c)
     grid(LeftAxis, c.GridLeftColor);
     RightAxis->setGridLineVisible(false);   // the right axis mirrors or has its own scale; one grid reads better
     BottomAxis->SetDateTimeFormat(c.BottomFormat);
+    // Ranges first, points last: every series lays out its points once.
+    scaleAxes(c);
     bool first = true;
     for (const TGrafikonLine &l : c.Lines) {
         QAbstractSeries *s = CreateSerie(l.GStyle, chart);
@@ -346,7 +348,6 @@ void TGrafikonView::ShowChart(const TGrafikonChart &c)
             line->setPen(pen);
             line->setColor(color);
         }
-        SetSeriesData(s, l.Points);
         if (l.GStyle == 3) {
             DBChart1->AddSeries(s, nullptr, nullptr);
         } else {
@@ -357,10 +358,10 @@ void TGrafikonView::ShowChart(const TGrafikonChart &c)
             DBChart1->AddSeries(s, BottomAxis, y, y2);
         }
         s->setVisible(l.Active);
+        SetSeriesData(s, l.Points);
         Series.append(s);
         first = false;
     }
-    scaleAxes(c);
     Legend->Rebuild(chart);
     showEditors(c);
 }
@@ -371,9 +372,9 @@ void TGrafikonView::RefreshPoints(const TGrafikonChart &c)
         ShowChart(c);
         return;
     }
+    scaleAxes(c);
     for (int i = 0; i < Series.size(); ++i)
         SetSeriesData(Series[i], c.Lines[i].Points);
-    scaleAxes(c);
     updating_ = true;
     GrafikonStartTime->setDateTime(DateTimeToQ(c.StartTime));
     GrafikonEndTime->setDateTime(DateTimeToQ(c.EndTime));
