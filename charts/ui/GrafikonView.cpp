@@ -323,7 +323,6 @@ void TGrafikonView::ShowChart(const TGrafikonChart &c)
     grid(BottomAxis, c.GridColor);
     grid(RightAxis, c.GridColor);
     grid(LeftAxis, c.GridLeftColor);
-    RightAxis->setGridLineVisible(false);   // the right axis mirrors or has its own scale; one grid reads better
     BottomAxis->SetDateTimeFormat(c.BottomFormat);
     // Ranges first, points last: every series lays out its points once.
     scaleAxes(c);
