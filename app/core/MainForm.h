@@ -36,6 +36,8 @@ class TNotifications;
 class TMapScreens;
 class TEventLists;
 class TEventSettings;
+class TGrafikonPage;
+class TChartScreens;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
 enum class TCommMode { OffLine, OnLine, Simulator };
@@ -360,6 +362,15 @@ public:
     std::function<void()> ShowLogForm;
     // The information window of a map button's Controls row (window layer).
     std::function<void(int controlId)> ShowInfoForm;
+    // --- chart tab (MainFormCharts.cpp): the logic is TGrafikonPage ------------
+    TChartScreens *ChartScreens = nullptr;   // installed by the window layer; not owned
+    TGrafikonPage *ChartPage();               // created on first use
+    void StartGrafikonBtnClick();
+    void RemoveGrafikons();
+    void GrafikonPagesChange();
+    void GrafikonLastBtnClick(bool rebuild = true);
+    void WMGrafikonRefresh();
+    void CreateTree();
 
     // Set by the splash box receiver of the window layer.
     void SetInf(const QString &info, int pos) { emit splashInfo(info, pos); }

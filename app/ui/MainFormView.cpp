@@ -84,7 +84,6 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     GrafikonPages->setObjectName(QStringLiteral("GrafikonPages"));
     auto *grafLay = new QVBoxLayout(grafikon);
     grafLay->addWidget(GrafikonPages);
-    grafLay->addStretch(1);
 
     MapPages = new QTabWidget(terkep);
     MapPages->setObjectName(QStringLiteral("MapPages"));
@@ -107,6 +106,7 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     SetupPlcViews();
     SetupPages();
     InstallRuntimeWindows(this);
+    SetupCharts(grafikon, terkep);
 
     connect(core_, &TMainForm::errorInfoChanged, this, &TMainFormView::showError);
     connect(core_, &TMainForm::splashInfo, this, [this](const QString &t, int p) {
