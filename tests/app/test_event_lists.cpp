@@ -11,6 +11,7 @@
 #include "app/ui/events/EventSettingsView.h"
 #include "app/ui/events/EventsPageView.h"
 #include "common/Log.h"
+#include "controls/DbPathEdits.h"
 #include "common/Win1250.h"
 #include "database/Dm.h"
 #include "database/UserEvents.h"
@@ -21,6 +22,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -472,6 +474,21 @@ TEST_F(EventPagesTest, EventSettingsCommandsNeedAnAdministrator)
     QApplication::processEvents();
     ASSERT_NE(settings->EventGroupView->model(), nullptr);
     EXPECT_EQ(settings->EventGroupView->model()->rowCount(), 3);
+    // the condition grid's columns in their order, the rest hidden
+    auto *conds = qobject_cast<TDataSetModel *>(settings->EventSetView->model());
+    ASSERT_NE(conds, nullptr);
+    QStringList shown;
+    QHeaderView *h = settings->EventSetView->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v)
+        if (!h->isSectionHidden(h->logicalIndex(v)))
+            shown << conds->DataSet()->Fields(conds->FieldIndex(h->logicalIndex(v)))->FieldName();
+    EXPECT_EQ(shown, QStringList({"Inactive", "ID", "EventGroupID", "StrOn", "AlarmOn", "AlarmOnPhone", "StrOff",
+                                  "AlarmOff", "AlarmOffPhone", "AlarmOnScan", "AlarmOffScan", "ExpOn", "ExpOff",
+                                  "EventOff", "MapID"}));
+    // the sound file comes from the program's chooser into the settings row
+    pf.prompt.openFileName = pf.path("hangok/sziréna.wav");
+    settings->AlarmSound->Button()->click();
+    EXPECT_EQ(Dm->SettingsT->FieldByName("AlarmSound")->AsString(), pf.path("hangok/sziréna.wav"));
 
     LogIn(users[0], 95, "Kovács Éva");
     pf.prompt.answerYes = true;
