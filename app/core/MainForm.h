@@ -320,6 +320,22 @@ public:
     // Applies the logged-in user's rights; the view follows rightsApplied.
     void BeallitasokEngedelyezese();
 
+    // --- variable definitions (MainFormVariables.cpp) ---------------------------
+    // "Új változó", "Duplikál", "Új táblázat"; administrators only. A text (the
+    // builder's or an expression edit's) names the new variable's block and name.
+    void UjValueBtnClick(const std::optional<QString> &Text = std::nullopt);
+    void CopyValueBtnClick();
+    void UjValueTableBtnClick();
+    // Windows of the settings the window layer installs: the variable dialog
+    // over NewValuesT (true: a new variable), the variable table generator,
+    // the event condition editor. Unset: the command prepares and stops.
+    std::function<bool(bool UjAdat)> NewValueForm;
+    std::function<void()> NewValsForm;
+    std::function<bool(bool UjAdat, bool CopyAdat)> EventExpForm;
+    void RunNewValueForm(bool UjAdat);
+    void MakeUndoValues(const QString &Text);   // the designer's variable snapshot
+    void WMEnterDesign();                       // designer mode on when it is off
+
     // Set by the splash box receiver of the window layer.
     void SetInf(const QString &info, int pos) { emit splashInfo(info, pos); }
 
