@@ -3,6 +3,7 @@
 #include "app/core/MainForm.h"
 #include "app/core/events/EventLists.h"
 #include "app/core/events/EventSettings.h"
+#include "app/core/expression_builder/ExpressionForm.h"
 #include "app/core/export/XlsxExport.h"
 #include "app/ui/Application.h"
 #include "app/ui/CycleViews.h"
@@ -524,6 +525,25 @@ TEST_F(EventPagesTest, EventSettingsCommandsNeedAnAdministrator)
     QTest::mouseDClick(settings->NyugtazasFeltetel, Qt::LeftButton);
     QTest::mouseClick(settings->NyugtazasFeltetelButton, Qt::LeftButton);
     EXPECT_EQ(edited, QStringList({"SettingsT.AcknoledgeEvent", "SettingsT.AcknoledgeEvent"}));
+}
+
+TEST_F(EventPagesTest, AcknowledgeConditionGoesThroughTheBuilder)
+{
+    auto *settings = view->findChild<TEventSettingsView *>();
+    ASSERT_NE(settings, nullptr);
+    QString shownField;
+    SetExpressionFormShow([&](TExpressionForm &form) {
+        shownField = form.FieldName;
+        form.Text = QStringLiteral("Kazán.nyomás > 5");
+        return true;
+    });
+    view->Pages->setCurrentWidget(view->Page("SettingsTab"));
+    view->SetPages->setCurrentWidget(view->SetPages->findChild<QWidget *>("cxTabSheet2"));
+    QApplication::processEvents();
+    QTest::mouseDClick(settings->NyugtazasFeltetel, Qt::LeftButton);
+    SetExpressionFormShow(nullptr);
+    EXPECT_EQ(shownField, "AcknoledgeEvent");
+    EXPECT_EQ(Dm->SettingsT->FieldByName("AcknoledgeEvent")->AsString(), "Kazán.nyomás > 5");
 }
 
 } // namespace
