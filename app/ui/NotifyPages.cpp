@@ -1,4 +1,5 @@
 #include "app/ui/NotifyPages.h"
+#include "app/ui/GridBinding.h"
 #include "app/audio/SpeechAudioOutput.h"
 #include "app/core/MainForm.h"
 #include "app/core/MapScreens.h"
@@ -52,15 +53,8 @@ QTableView *Grid(QWidget *parent, const char *name)
 // current row together.
 void Show(QTableView *view, TDataSet *ds)
 {
-    if (!ds)
-        return;
-    auto *model = new TDataSetModel(ds, view);
-    view->setModel(model);
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
-                     [ds](const QModelIndex &cur) {
-                         if (cur.isValid() && ds->Active() && ds->RecNo() != cur.row() + 1)
-                             ds->SetRecNo(cur.row() + 1);
-                     });
+    if (ds)
+        BindGrid(view, ds);
 }
 
 bool Editing(TDataSet *ds)
