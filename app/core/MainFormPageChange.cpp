@@ -223,6 +223,8 @@ void TMainForm::PagesChange()
                                  static_cast<TDataSet *>(Dm->ControlsT), static_cast<TDataSet *>(Dm->MapsT)})
                 postPending(ds);
         }
+    } catch (const EAbort &) {
+        // a rule refused a post and said why itself
     } catch (const EDatabaseError &e) {
         ShowDbError(QStringLiteral("Hiba onPagesChange: ") + e.message());
     } catch (const std::exception &e) {

@@ -152,6 +152,33 @@ TEST(PageChange, GridsAreBoundOnlyWhileTheirPageShows)
     EXPECT_EQ(changes.count(), 0);
 }
 
+// Pending edits are posted after every change; a refusing rule speaks for
+// itself, any other failure is reported and ends that change.
+TEST(PageChange, PendingEditsPostedAndFailuresReported)
+{
+    Window w;
+    LogIn(100);
+    Dm->MapsT->First();
+    const QString taken = Dm->MapsT->FieldByName("MapName")->AsString();
+    Dm->MapsT->Append();
+    Dm->MapsT->FieldByName("MapName")->SetAsString(taken);
+    w.Click("AktualTab");
+    EXPECT_EQ(w.Current(), "AktualTab");
+    EXPECT_EQ(w.p.mf->ErrorInfoText(), "Már van térkép lap ezzel a névvel: " + taken);
+    Dm->MapsT->Cancel();
+
+    Dm->PlcT->Edit();
+    Dm->PlcT->FieldByName("IP")->SetAsString("127.0.0.1");
+    w.Click("NevjegyTab");
+    EXPECT_EQ(Dm->PlcT->State(), DataSetState::Browse);
+    Dm->MapsT->Edit();
+    Dm->MapsT->FieldByName("Color")->SetAsInteger(255);
+    Dm->Connection->Execute("DROP TABLE Maps");
+    w.Click("AktualTab");
+    EXPECT_EQ(w.Current(), "AktualTab");
+    EXPECT_TRUE(w.p.mf->ErrorInfoText().startsWith("Hiba onPagesChange: ")) << w.p.mf->ErrorInfoText().toStdString();
+}
+
 TEST(PageChange, SimulatorPageNeedsAnAdministratorAndKeepsItsRow)
 {
     Window w;
