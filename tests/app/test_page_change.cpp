@@ -1,3 +1,4 @@
+#include "app/alarms/AlarmForm.h"
 #include "app/core/MainForm.h"
 #include "app/core/MapScreens.h"
 #include "app/core/WindowMessages.h"
@@ -167,10 +168,18 @@ TEST(PageChange, PendingEditsPostedAndFailuresReported)
     EXPECT_EQ(w.p.mf->ErrorInfoText(), "Már van térkép lap ezzel a névvel: " + taken);
     Dm->MapsT->Cancel();
 
+    // leaving the settings stores a pending settings edit and applies it
+    TAlarmForm alarm;
+    alarm.FormCreate(false);
+    w.Click("SettingsTab");
+    Dm->SettingsT->Edit();
+    Dm->SettingsT->FieldByName("AlarmWindowStayOnTop")->SetAsBoolean(true);
     Dm->PlcT->Edit();
     Dm->PlcT->FieldByName("IP")->SetAsString("127.0.0.1");
     w.Click("NevjegyTab");
     EXPECT_EQ(Dm->PlcT->State(), DataSetState::Browse);
+    EXPECT_EQ(Dm->SettingsT->State(), DataSetState::Browse);
+    EXPECT_TRUE(alarm.StayOnTop());
     Dm->MapsT->Edit();
     Dm->MapsT->FieldByName("Color")->SetAsInteger(255);
     Dm->Connection->Execute("DROP TABLE Maps");
