@@ -320,6 +320,7 @@ public:
     int AlarmSubPage = 0;                 // sub-page of the events page shown (its view keeps it); 1: event lists
     TTabPlacement MapTabs, GrafTabs;      // placements the last check applied
     int SimulatorLastID = 0;              // the simulator row when its page was left
+    QString PreviousPageName;             // the page shown before the last change
     // The three mode buttons: leaving On Line needs an administrator; false
     // when refused (the buttons go back to the mode in force).
     bool CommModeBtnClick(TCommMode mode);

@@ -7,6 +7,7 @@
 #include "database/Dm.h"
 #include "database/UserEvents.h"
 #include "database/dataset/DataSet.h"
+#include <utility>
 
 namespace tv {
 
@@ -128,6 +129,7 @@ bool TMainForm::PagesPageChanging(const QString &newPage, bool noSender)
 void TMainForm::PagesChange()
 {
     const QString page = ActivePageName;
+    const QString previous = std::exchange(PreviousPageName, page);
     auto bind = [this](const char *pageName, bool on) {
         for (const TGridBinding &b : GridBindings()) {
             if (qstrcmp(b.Page, pageName) != 0)
@@ -192,7 +194,7 @@ void TMainForm::PagesChange()
             bind("SimulatorTab", false);
             if (sim && sim->Active()) {
                 postPending(sim);
-                if (!sim->IsEmpty())
+                if (previous == QLatin1String("SimulatorTab") && !sim->IsEmpty())
                     SimulatorLastID = int(sim->FieldByName(QStringLiteral("ID"))->AsInteger());
             }
         }

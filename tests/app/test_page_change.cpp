@@ -240,6 +240,7 @@ TEST(PageChange, SimulatorPageNeedsAnAdministratorAndKeepsItsRow)
     w.Click("NevjegyTab");
     EXPECT_EQ(w.Bound("SimulatorCardView"), nullptr);
     sim.First();
+    w.Click("AktualTab");   // another change while the page is away remembers nothing
     w.Click("SimulatorTab");
     EXPECT_EQ(sim.FieldByName("ID")->AsInteger(), id);   // the row left is current again
 }
