@@ -43,10 +43,15 @@ void TAlarmForm::ShowNoActivate(bool stayOnTop)
         showing_ = true;
         emit visibilityChanged(true);
     }
-    if (stayOnTop != stayOnTop_) {
-        stayOnTop_ = stayOnTop;
-        emit stayOnTopChanged(stayOnTop);
-    }
+    SetStayOnTop(stayOnTop);
+}
+
+void TAlarmForm::SetStayOnTop(bool on)
+{
+    if (on == stayOnTop_)
+        return;
+    stayOnTop_ = on;
+    emit stayOnTopChanged(on);
 }
 
 void TAlarmForm::Hide()

@@ -31,6 +31,8 @@ public:
     void SetLines(const QList<TAlarmLine> &lines, bool repaint);
     // Shown without activation; topmost when the setting asks.
     void ShowNoActivate(bool stayOnTop);
+    // The setting changed: a stay-on-top or a normal window, unless it already is.
+    void SetStayOnTop(bool on);
     // CloseBtnClick, Bezr1Click: the window only hides.
     void Hide();
     void CloseBtnClick() { Hide(); }

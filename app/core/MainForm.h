@@ -11,6 +11,7 @@
 #include "plc/PlcHost.h"
 #include "maps/runtime/MapControls.h"
 #include "app/core/pages/Rights.h"
+#include "app/core/pages/PageBindings.h"
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -371,6 +372,30 @@ public:
     void GrafikonLastBtnClick(bool rebuild = true);
     void WMGrafikonRefresh();
     void CreateTree();
+    // --- page change, menus, simulator page, user label (MainFormPageChange.cpp)
+    // Asked before Pages shows newPage; false refuses the change (no
+    // PagesChange follows). noSender: the first activation's call.
+    bool PagesPageChanging(const QString &newPage, bool noSender = false);
+    // After every change of Pages (ActivePageName is the new page).
+    void PagesChange();
+    void ClearGridViews();
+    QHash<QString, QString> BoundGrids;   // grid -> dataset bound to it now
+    int AlarmSubPage = 0;                 // sub-page of the events page shown (its view keeps it); 1: event lists
+    TTabPlacement MapTabs, GrafTabs;      // placements the last check applied
+    int SimulatorLastID = 0;              // the simulator row when its page was left
+    QString PreviousPageName;             // the page shown before the last change
+    // The three mode buttons: leaving On Line needs an administrator; false
+    // when refused (the buttons go back to the mode in force).
+    bool CommModeBtnClick(TCommMode mode);
+    bool SimulatorBtnClick() { return CommModeBtnClick(TCommMode::Simulator); }
+    // The user name label: the login dialog (Cancel there logs out).
+    void UserNameLabelClick();
+    QString UserNameText() const;
+    // Messages of other programs (the local message socket).
+    void WMHideForm() { emit hideRequested(); }
+    void WMWeather();
+    // Moves the focus off and back so that the focused editor writes its text.
+    std::function<void()> CommitFocusedEdit;
 
     // Set by the splash box receiver of the window layer.
     void SetInf(const QString &info, int pos) { emit splashInfo(info, pos); }
@@ -391,6 +416,11 @@ signals:
     void statusInfoChanged();
     void plcFormRequested(TPlcForm *plc);
     void rightsApplied();
+    void gridBindingChanged(const QString &grid, TDataSet *dataSet);   // nullptr: unbind
+    void statusInfoShown(bool shown);
+    void tabPlacementsChanged();
+    void subPageRequested(const QString &pageControl, int index);
+    void hideRequested();
 
 private:
     // Steps of the first activation that later subsystems provide; each is
@@ -407,10 +437,16 @@ private:
     void ApplyScanTimeSetting();
     void ShowMonitorWindows();
     void SelectOptionClick();
+    // Page change steps of later subsystems, one named place each.
+    void GrafTreeEqualMapPropertiesChange();
+    void ChartPageShown(bool shown);    // GrafikonPagesChange / RemoveGrafikons
+    void EventListsShown();             // EventTabsShow
+    void HelpTabSelected();             // DownloadHelpFile, then the manual opens
+    void TervezoModClick();
+    void DownLoadWeatherData();
     void RestartHoursDefaults();
     // Meeting points of the cycle and the close that other subsystems fill.
     void SetPagesChange();
-    void PagesChange();
     void StopOwnersTimers();
     void CloseGsmPort();
     void DetachFormReports();

@@ -6,14 +6,19 @@
 
 namespace tv {
 
-void TMainForm::CreateTreesAndPages() { CreateTree(); cxMapPagesChange(); }   // PagesPageChanging, FindGrafikonIDs
+void TMainForm::CreateTreesAndPages() { CreateTree(); cxMapPagesChange(); PagesPageChanging(QString(), true); }   // FindGrafikonIDs
 void TMainForm::OpenPopupMaps() {}               // maps marked OnlyPopup and NoClosePopup
 void TMainForm::SetPagesChange() {}              // settings page change
-void TMainForm::PagesChange() {}                 // page change: posts pending edits
 void TMainForm::CloseGsmPort() { CloseGsmPorts(); }
 void TMainForm::DetachFormReports() {}           // frxUrlapFilterT, frxUrlapTableT, frxUrlapT
 void TMainForm::StopOwnersTimers() { StopAlarmTimers(); }   // GrafikonStartTimer, SaveAdatTimer, EmailTimeOut: their owners
 void TMainForm::SelectOptionClick() {}           // designer selection option
+void TMainForm::GrafTreeEqualMapPropertiesChange() {}   // chart tree settings follow the map settings
+void TMainForm::ChartPageShown(bool) {}          // true: GrafikonPagesChange; false: RemoveGrafikons
+void TMainForm::EventListsShown() {}             // EventTabsShow
+void TMainForm::HelpTabSelected() {}             // DownloadHelpFile, then "Help/Felhasználói leírás.pdf" opens
+void TMainForm::TervezoModClick() {}             // leaves designer mode
+void TMainForm::DownLoadWeatherData() {}         // weather download
 void TMainForm::PlcModBtnClick() {}              // PLC edit dialog (settings)
 
 // Alarms and logging.

@@ -1,4 +1,5 @@
 #include "app/ui/DataSetGrid.h"
+#include "app/ui/GridBinding.h"
 #include "database/dataset/DataSetModel.h"
 #include <QHeaderView>
 #include <QPushButton>
@@ -27,14 +28,8 @@ TDataSetModel *ShowDataSet(QTableView *view, TDataSet *ds)
 {
     if (!ds)
         return nullptr;
-    auto *model = new TDataSetModel(ds, view);
-    view->setModel(model);
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
-                     [ds](const QModelIndex &cur) {
-                         if (cur.isValid() && ds->Active() && ds->RecNo() != cur.row() + 1)
-                             ds->SetRecNo(cur.row() + 1);
-                     });
-    return model;
+    BindGrid(view, ds);
+    return qobject_cast<TDataSetModel *>(view->model());
 }
 
 void ShowOnlyFields(QTableView *view, TDataSetModel *model, const char *const *fields, int count)

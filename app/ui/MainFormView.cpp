@@ -6,6 +6,8 @@
 #include "app/ui/variables/VariablesPage.h"
 #include "app/ui/WidgetPrompt.h"
 #include "app/ui/windows/RuntimeWindows.h"
+#include "app/ui/pages/PagesView.h"
+#include "app/ui/pages/TabBar.h"
 #include "common/ProgramDir.h"
 #include "common/SysUtils.h"
 #include "maps/MapPages.h"
@@ -55,7 +57,7 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     errLay->addWidget(ErrorInfo, 1);
     lay->addWidget(ErrorPanel);
 
-    Pages = new QTabWidget(central);
+    Pages = new TPageControl(central);
     Pages->setObjectName(QStringLiteral("Pages"));
     QWidget *settings = addPage(Pages, "SettingsTab", QStringLiteral("Beállítások  "));
     addPage(Pages, "AktualTab", QStringLiteral("Aktuális értékek"));
@@ -80,12 +82,12 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     for (const auto &[name, caption] : setPages)
         addPage(SetPages, name, QString::fromUtf8(caption));
 
-    GrafikonPages = new QTabBar(grafikon);
+    GrafikonPages = new TTabBar(grafikon);
     GrafikonPages->setObjectName(QStringLiteral("GrafikonPages"));
     auto *grafLay = new QVBoxLayout(grafikon);
     grafLay->addWidget(GrafikonPages);
 
-    MapPages = new QTabWidget(terkep);
+    MapPages = new TPageControl(terkep);
     MapPages->setObjectName(QStringLiteral("MapPages"));
     (new QVBoxLayout(terkep))->addWidget(MapPages);
     // The map screens' widget work, installed as the login dialog is.
@@ -125,8 +127,7 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
             GrafikonPages->addTab(c);
     });
     connect(core_, &TMainForm::activePageRequested, this, [this](const QString &name) {
-        if (QWidget *w = Page(name))
-            Pages->setCurrentWidget(w);
+        ChangeMainPage(this, name);
     });
 }
 
