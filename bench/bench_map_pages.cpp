@@ -119,6 +119,13 @@ struct Project {
     }
 };
 
+// Microseconds per control of one iteration.
+benchmark::Counter perControl(const benchmark::State &state, int n)
+{
+    return benchmark::Counter(double(n) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                              benchmark::Counter::kIs1000);
+}
+
 void BM_BuildPage(benchmark::State &state)
 {
     const int n = int(state.range(0));
@@ -129,16 +136,19 @@ void BM_BuildPage(benchmark::State &state)
         p.mf->SetZoom(zoom);   // frees and builds every control of the page
     }
     state.counters["controls"] = n;
-    state.counters["per_control_us"] =
-        benchmark::Counter(double(n) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                           benchmark::Counter::kIs1000);
+    state.counters["per_control_us"] = perControl(state, n);
     state.SetLabel("aim: page of 2000 <= 1000 ms");
 }
 
+// The push; the second argument: -1 text panels, -2 every figure kind.
+// images_rebuilt counts the controls that repainted their cached image.
 void BM_TerkepFrissites(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    Project p(n);
+    const int kind = int(state.range(1));
+    Project p(n, kind);
+    TPictureList cache;
+    SetPictureList(&cache);
     p.mf->SetZoom(100);
     p.tabs->setCurrentIndex(0);
     p.tabs->show();   // laid out: every control of the page lies in the view
@@ -151,7 +161,7 @@ void BM_TerkepFrissites(benchmark::State &state)
         state.PauseTiming();
         ++round;
         for (int i = 1; i <= n; i += 10)   // a tenth of the values change
-            p.mf->Vars->GetVarByID(i)->Value = TVarValue(double(round % 2));
+            p.mf->Vars->GetVarByID(i)->Value = TVarValue(double(round % (kind == -1 ? 2 : 3)));
         const qint64 before = TMapPages::FigureRebuilds();
         state.ResumeTiming();
         p.mf->TerkepFrissites();
@@ -160,12 +170,11 @@ void BM_TerkepFrissites(benchmark::State &state)
         rebuilt += TMapPages::FigureRebuilds() - before;
         state.ResumeTiming();
     }
+    SetPictureList(nullptr);
     state.counters["controls"] = n;
     state.counters["images_rebuilt"] = double(rebuilt) / double(state.iterations());
-    state.counters["per_control_us"] =
-        benchmark::Counter(double(n) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                           benchmark::Counter::kIs1000);
-    state.SetLabel("aim: 1000 controls <= 20 ms");
+    state.counters["per_control_us"] = perControl(state, n);
+    state.SetLabel(kind == -1 ? "text panels; aim: 1000 controls <= 20 ms" : "all kinds; aim: 1000 controls <= 20 ms");
 }
 
 const char *const KindNames[] = {"polygon", "pipe", "bend", "led", "button", "checkbox", "radio",
@@ -194,9 +203,7 @@ void BM_BuildFigures(benchmark::State &state)
     }
     SetPictureList(nullptr);
     state.counters["controls"] = n;
-    state.counters["per_control_us"] =
-        benchmark::Counter(double(n) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                           benchmark::Counter::kIs1000);
+    state.counters["per_control_us"] = perControl(state, n);
     state.SetLabel(cold ? "cold picture cache; aim: 2000 <= 1000 ms" : "warm picture cache; aim: 2000 <= 1000 ms");
 }
 
@@ -213,48 +220,8 @@ void BM_BuildKind(benchmark::State &state)
         p.mf->SetZoom(zoom);
     }
     SetPictureList(nullptr);
-    state.counters["per_control_us"] =
-        benchmark::Counter(200.0 * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                           benchmark::Counter::kIs1000);
+    state.counters["per_control_us"] = perControl(state, 200);
     state.SetLabel(KindNames[kind]);
-}
-
-// The push over a mixed page, a tenth of the values changed; how many
-// controls repainted (figures rebuilding their image, widgets updated).
-void BM_PushFigures(benchmark::State &state)
-{
-    const int n = int(state.range(0));
-    Project p(n, -2);
-    TPictureList cache;
-    SetPictureList(&cache);
-    p.mf->SetZoom(100);
-    p.tabs->setCurrentIndex(0);
-    p.tabs->show();
-    QApplication::processEvents();
-    p.mf->TerkepFrissites();
-    p.pages->BoxOf(p.tabs->currentWidget())->grab();
-    qint64 rebuilt = 0;
-    int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ++round;
-        for (int i = 1; i <= n; i += 10)
-            p.mf->Vars->GetVarByID(i)->Value = TVarValue(double(round % 3));
-        const qint64 before = TMapPages::FigureRebuilds();
-        state.ResumeTiming();
-        p.mf->TerkepFrissites();
-        state.PauseTiming();
-        p.pages->BoxOf(p.tabs->currentWidget())->grab();
-        rebuilt += TMapPages::FigureRebuilds() - before;
-        state.ResumeTiming();
-    }
-    SetPictureList(nullptr);
-    state.counters["controls"] = n;
-    state.counters["images_rebuilt"] = double(rebuilt) / double(state.iterations());
-    state.counters["per_control_us"] =
-        benchmark::Counter(double(n) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                           benchmark::Counter::kIs1000);
-    state.SetLabel("all kinds; aim: 1000 controls <= 20 ms");
 }
 
 } // namespace
@@ -262,9 +229,8 @@ void BM_PushFigures(benchmark::State &state)
 BENCHMARK(BM_BuildFigures)->Args({2000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BuildFigures)->Args({2000, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildKind)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PushFigures)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BuildPage)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TerkepFrissites)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TerkepFrissites)->Args({1000, -1})->Args({1000, -2})->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {

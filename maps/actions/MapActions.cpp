@@ -50,6 +50,16 @@ TVar *TMapActions::varByName(const TRowData &row, const QString &name, bool repo
     return v;
 }
 
+TVar *TMapActions::writableVar(const TRowData &row, const char *column) const
+{
+    TVar *v = varByName(row, row.s(column), true);
+    if (v && !VarWritable(*v)) {
+        core_->WErrorInfo(EntryText::OutOfType + QStringLiteral(" ") + v->VarName());
+        return nullptr;
+    }
+    return v;
+}
+
 bool TMapActions::plcReachable(const TVar &v) const
 {
     if (core_->PlcSimulator())
@@ -99,13 +109,9 @@ void TMapActions::BitBtnClickClick(const TControlHit &hit)
         return;
     switch (op) {
     case 0: {
-        TVar *v = varByName(row, row.s("CaptionValue"), true);
+        TVar *v = writableVar(row, "CaptionValue");
         if (!v)
             return;
-        if (!VarWritable(*v)) {
-            core_->WErrorInfo(EntryText::OutOfType + QStringLiteral(" ") + v->VarName());
-            return;
-        }
         const QStringList captions = CaptionLines(row.s("Caption"));
         const int old = v->AsInteger();
         int n = word16(qint64(old) + 1);
@@ -128,13 +134,9 @@ void TMapActions::BitBtnClickClick(const TControlHit &hit)
     case 3: core_->PopupMap(false, row.i("PopupMap")); break;
     case 4: showChartTab(row.i("GrafikonID")); break;
     case 5: {
-        TVar *v = varByName(row, row.s("CaptionValue"), true);
+        TVar *v = writableVar(row, "CaptionValue");
         if (!v)
             return;
-        if (!VarWritable(*v)) {
-            core_->WErrorInfo(EntryText::OutOfType + QStringLiteral(" ") + v->VarName());
-            return;
-        }
         const int n = word16(Round(calc(row, hit.Name, QStringLiteral("Értékmax."), row.s("CaptionValueMax"))));
         writeValue(*v, n, QStringLiteral("Választó gomb kattintás"), hit.Name, v->AsInteger());
         break;
@@ -177,11 +179,7 @@ void TMapActions::loadRecipe(const TRowData &row)
 void TMapActions::openMenu(const TRowData &row, TVar &v, const TControlHit &hit)
 {
     auto menu = std::make_shared<TMenuLogic>();
-    menu->Actions = this;
-    menu->Hit = hit;
-    menu->Tag = row.ID();
-    menu->VarID = v.ID;
-    menu->Rights = row.s("Rights");
+    menu->Set(this, hit, row.ID(), v.ID, row.s("Rights"));
     const QStringList captions = CaptionLines(row.s("Caption"));
     const QStringList files = CaptionLines(row.s("Files"));
     const int count = int(std::max(captions.size(), files.size()));
@@ -255,34 +253,19 @@ void TMapActions::ValueClick(const TControlHit &hit)
         jump(op, row);
 }
 
-void TMapActions::CheckBox1Click(const TControlHit &hit)
-{
-    TRowData row;
-    if (!locate(hit.ID, row) || !allowed(row, hit))
-        return;
-    TVar *v = varByName(row, row.s("CaptionValue"), true);
-    if (!v)
-        return;
-    if (!VarWritable(*v)) {
-        core_->WErrorInfo(EntryText::OutOfType + QStringLiteral(" ") + v->VarName());
-        return;
-    }
-    writeValue(*v, hit.Checked ? 0 : 1, QStringLiteral("Ellenőrző pipa kattintás"), QString(), v->AsInteger());
-}
+// The check box fires before it toggles; the radio group after its choice.
+// Both log under the check box's event name.
+void TMapActions::CheckBox1Click(const TControlHit &hit) { writeChoice(hit, hit.Checked ? 0 : 1, QString()); }
 
-void TMapActions::RadioGroup1Click(const TControlHit &hit)
+void TMapActions::RadioGroup1Click(const TControlHit &hit) { writeChoice(hit, hit.Item, hit.ItemText); }
+
+void TMapActions::writeChoice(const TControlHit &hit, int value, const QString &text)
 {
     TRowData row;
     if (!locate(hit.ID, row) || !allowed(row, hit))
         return;
-    TVar *v = varByName(row, row.s("CaptionValue"), true);
-    if (!v)
-        return;
-    if (!VarWritable(*v)) {
-        core_->WErrorInfo(EntryText::OutOfType + QStringLiteral(" ") + v->VarName());
-        return;
-    }
-    writeValue(*v, hit.Item, QStringLiteral("Ellenőrző pipa kattintás"), hit.ItemText, v->AsInteger());
+    if (TVar *v = writableVar(row, "CaptionValue"))
+        writeValue(*v, value, QStringLiteral("Ellenőrző pipa kattintás"), text, v->AsInteger());
 }
 
 void TMapActions::BarGraphChange(const TControlHit &hit)

@@ -34,25 +34,33 @@ QPoint KeepOnScreen(QPoint pos, const QSize &window, const QRect &screen);
 // left when it would leave the screen.
 QPoint PlaceMenu(const QRect &button, const QSize &window, const QRect &screen);
 
-// The key pad ("Érték megadás").
-struct TKeyPadLogic {
+// What every entry window keeps: the control it opened for, its Tag (the
+// row, or the variable of a table cell), the variable's ID and the rights.
+struct TEntryLogic {
     TMapActions *Actions = nullptr;
     TControlHit Hit;
-    int Tag = 0;          // the control's Controls.ID
+    int Tag = 0;
     int VarID = 0;
     QString Rights;
+    void Set(TMapActions *actions, const TControlHit &hit, int tag, int varID, const QString &rights)
+    {
+        Actions = actions;
+        Hit = hit;
+        Tag = tag;
+        VarID = varID;
+        Rights = rights;
+    }
+};
+
+// The key pad ("Érték megadás").
+struct TKeyPadLogic : TEntryLogic {
     QString Info, Text, Minimum, Maximum;
     // "Oké": true when the window closes.
     bool Ok(const QString &entry, QPoint cursor);
 };
 
 // The hour-and-minute entry ("Érték módosítása").
-struct TModValueLogic {
-    TMapActions *Actions = nullptr;
-    TControlHit Hit;
-    int Tag = 0;
-    int VarID = 0;
-    QString Rights;
+struct TModValueLogic : TEntryLogic {
     int Fmt = 0;
     std::optional<qint64> Minimum, Maximum;
     QString Info, MinText, MaxText;   // labels; empty when not shown
@@ -64,17 +72,12 @@ struct TModValueLogic {
 };
 
 // The drop-down menu ("Legördúlő menü").
-struct TMenuLogic {
+struct TMenuLogic : TEntryLogic {
     struct TRow {
         QString Caption;
         QString Picture;   // file of the row's picture; empty: the numbered square
         int AValue = 0;
     };
-    TMapActions *Actions = nullptr;
-    TControlHit Hit;
-    int Tag = 0;
-    int VarID = 0;
-    QString Rights;
     QList<TRow> Rows;
     int Selected = -1;
     // A row chosen: true when written.
@@ -138,6 +141,9 @@ private:
     bool locate(int id, TRowData &row) const;
     bool allowed(const TRowData &row, const TControlHit &hit) const;
     TVar *varByName(const TRowData &row, const QString &name, bool report) const;
+    // The variable a column names, when it can take a write (else on the error line).
+    TVar *writableVar(const TRowData &row, const char *column) const;
+    void writeChoice(const TControlHit &hit, int value, const QString &text);
     bool plcReachable(const TVar &v) const;
     void jump(int op, const TRowData &row);
     void showChartTab(int grafikonID);
@@ -145,6 +151,10 @@ private:
     void reportWriteFailed(const TVar &v, const QString &why);
     double calc(const TRowData &row, const QString &name, const QString &label, const QString &expression) const;
     void openMenu(const TRowData &row, TVar &v, const TControlHit &hit);
+    void showModValue(const TVar &v, int fmt, const TControlHit &hit, int tag, const QString &rights,
+                      std::optional<qint64> min, std::optional<qint64> max, bool bothLabels);
+    void showKeyPad(const TVar &v, const TControlHit &hit, int tag, const QString &rights, const QString &text,
+                    const QString &min, const QString &max);
     void loadRecipe(const TRowData &row);
 
     TMainForm *core_;

@@ -79,6 +79,37 @@ void TMapActions::ValueDblClickDblClick(const TControlHit &hit)
     ModVarItem(v ? v->ID : 0, hit);
 }
 
+void TMapActions::showModValue(const TVar &v, int fmt, const TControlHit &hit, int tag, const QString &rights,
+                               std::optional<qint64> min, std::optional<qint64> max, bool bothLabels)
+{
+    auto w = std::make_shared<TModValueLogic>();
+    w->Set(this, hit, tag, v.ID, rights);
+    w->Fmt = fmt;
+    w->Minimum = min;
+    w->Maximum = max;
+    w->Info = v.LongName();
+    if (min || bothLabels)
+        w->MinText = QStringLiteral("Minimum:\n") + limitText(fmt, min);
+    if (max || bothLabels)
+        w->MaxText = QStringLiteral("Maximum:\n") + limitText(fmt, max);
+    DecodeTimeValue(fmt, Round(v.AsDouble()), w->Hour, w->Minute);
+    views_->ShowModValue(w);
+}
+
+void TMapActions::showKeyPad(const TVar &v, const TControlHit &hit, int tag, const QString &rights,
+                             const QString &text, const QString &min, const QString &max)
+{
+    auto w = std::make_shared<TKeyPadLogic>();
+    w->Set(this, hit, tag, v.ID, rights);
+    w->Info = v.Block + QStringLiteral(".") + v.ValueName;
+    if (!v.FLongName.isEmpty())
+        w->Info += QStringLiteral("\r") + v.FLongName;
+    w->Text = text;
+    w->Minimum = min;
+    w->Maximum = max;
+    views_->ShowKeyPad(w);
+}
+
 void TMapActions::ModVarItem(int varID, const TControlHit &hit)
 {
     TRowData row;
@@ -90,43 +121,20 @@ void TMapActions::ModVarItem(int varID, const TControlHit &hit)
         return;
     }
     const int fmt = row.i("ValueFormat");
+    auto limit = [&](const char *column) {
+        return row.s(column).isEmpty()
+                   ? std::nullopt
+                   : std::optional<double>(calc(row, hit.Name, QString::fromLatin1(column), row.s(column)));
+    };
+    const std::optional<double> min = limit("Minimum"), max = limit("Maximum");
     if (IsTimeFormat(fmt)) {
-        auto w = std::make_shared<TModValueLogic>();
-        w->Actions = this;
-        w->Hit = hit;
-        w->Tag = hit.ID;
-        w->VarID = v->ID;
-        w->Rights = row.s("Rights");
-        w->Fmt = fmt;
-        if (!row.s("Minimum").isEmpty())
-            w->Minimum = Round(calc(row, hit.Name, QStringLiteral("Minimum"), row.s("Minimum")));
-        if (!row.s("Maximum").isEmpty())
-            w->Maximum = Round(calc(row, hit.Name, QStringLiteral("Maximum"), row.s("Maximum")));
-        w->Info = v->LongName();
-        if (w->Minimum)
-            w->MinText = QStringLiteral("Minimum:\n") + limitText(fmt, w->Minimum);
-        if (w->Maximum)
-            w->MaxText = QStringLiteral("Maximum:\n") + limitText(fmt, w->Maximum);
-        DecodeTimeValue(fmt, Round(v->AsDouble()), w->Hour, w->Minute);
-        views_->ShowModValue(w);
+        auto rounded = [](std::optional<double> x) { return x ? std::optional<qint64>(Round(*x)) : std::nullopt; };
+        showModValue(*v, fmt, hit, hit.ID, row.s("Rights"), rounded(min), rounded(max), false);
         return;
     }
-    auto w = std::make_shared<TKeyPadLogic>();
-    w->Actions = this;
-    w->Hit = hit;
-    w->Tag = hit.ID;
-    w->VarID = v->ID;
-    w->Rights = row.s("Rights");
-    w->Info = v->Block + QStringLiteral(".") + v->ValueName;
-    if (!v->FLongName.isEmpty())
-        w->Info += QStringLiteral("\r") + v->FLongName;
     const int decimals = std::max(0, row.i("Decimals"));
-    w->Text = FormatDecimals(v->AsDouble(), decimals);
-    if (!row.s("Minimum").isEmpty())
-        w->Minimum = FormatDecimals(calc(row, hit.Name, QStringLiteral("Minimum"), row.s("Minimum")), decimals);
-    if (!row.s("Maximum").isEmpty())
-        w->Maximum = FormatDecimals(calc(row, hit.Name, QStringLiteral("Maximum"), row.s("Maximum")), decimals);
-    views_->ShowKeyPad(w);
+    auto text = [&](std::optional<double> x) { return x ? FormatDecimals(*x, decimals) : QString(); };
+    showKeyPad(*v, hit, hit.ID, row.s("Rights"), FormatDecimals(v->AsDouble(), decimals), text(min), text(max));
 }
 
 // A table cell: its own format and limits; rights are the calling control's.
@@ -141,39 +149,14 @@ void TMapActions::ModVarItem2(int varID, int fmt, const TControlHit &hit, std::o
         return;
     }
     if (IsTimeFormat(fmt)) {
-        auto w = std::make_shared<TModValueLogic>();
-        w->Actions = this;
-        w->Hit = hit;
-        w->Tag = v->ID;
-        w->VarID = v->ID;
-        w->Rights = row.s("Rights");
-        w->Fmt = fmt;
-        if (min)
-            w->Minimum = Round(*min);
-        if (max)
-            w->Maximum = Round(*max);
-        w->Info = v->LongName();
-        w->MinText = QStringLiteral("Minimum:\n") + limitText(fmt, w->Minimum);
-        w->MaxText = QStringLiteral("Maximum:\n") + limitText(fmt, w->Maximum);
-        DecodeTimeValue(fmt, Round(v->AsDouble()), w->Hour, w->Minute);
-        views_->ShowModValue(w);
+        showModValue(*v, fmt, hit, v->ID, row.s("Rights"), min ? std::optional<qint64>(Round(*min)) : std::nullopt,
+                     max ? std::optional<qint64>(Round(*max)) : std::nullopt, true);
         return;
     }
-    auto w = std::make_shared<TKeyPadLogic>();
-    w->Actions = this;
-    w->Hit = hit;
-    w->Tag = v->ID;
-    w->VarID = v->ID;
-    w->Rights = row.s("Rights");
-    w->Info = v->Block + QStringLiteral(".") + v->ValueName;
-    if (!v->FLongName.isEmpty())
-        w->Info += QStringLiteral("\r") + v->FLongName;
     // Hexadecimal formats are entered in decimal.
     const int shown = fmt >= 9 && fmt <= 14 ? -1 : fmt;
-    w->Text = VarTypeStr(shown, v->AsDouble());
-    w->Minimum = min ? VarTypeStr(shown, *min) : QString();
-    w->Maximum = max ? VarTypeStr(shown, *max) : QString();
-    views_->ShowKeyPad(w);
+    auto text = [&](std::optional<double> x) { return x ? VarTypeStr(shown, *x) : QString(); };
+    showKeyPad(*v, hit, v->ID, row.s("Rights"), VarTypeStr(shown, v->AsDouble()), text(min), text(max));
 }
 
 bool TMapActions::WriteEntry(int varID, double value, const QString &rights, const TControlHit &hit, QPoint cursor)
