@@ -221,6 +221,45 @@ TEST_F(ControlActions, RightsRefuseWithoutWritingOrLogging)
     }
     EXPECT_EQ(events("Választó gomb kattintás%"), 3);
     EXPECT_EQ(logins, 3);
+
+    // The pad outlives the login: logged out before "Oké", nothing is written.
+    TKeyPad *pad = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *k = qobject_cast<TKeyPad *>(t); k && k->isVisible())
+            pad = k;
+    EXPECT_EQ(pad, nullptr);
+    const int display = addControl({{"ControlType", "4"}, {"CaptionValue", varName(w)}, {"Rights", "50"},
+                                    {"ValueFormat", -1}, {"Xpoz", 600}});
+    pages->RebuildAll();
+    TDataSet &u = *dm->UserNowT;
+    u.Append();
+    u.FieldByName("Rights")->SetAsInteger(60);
+    u.Post();
+    QTest::mouseDClick(control<TBlinkText>(display, "Value"), Qt::LeftButton, {}, QPoint(5, 5));
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *k = qobject_cast<TKeyPad *>(t); k && k->isVisible())
+            pad = k;
+    ASSERT_NE(pad, nullptr);
+    while (!u.IsEmpty())
+        u.Delete();
+    pad->Tomeg->setText("77");
+    pad->OkBtn->click();
+    EXPECT_EQ(logins, 4);
+    EXPECT_TRUE(pad->isVisible());
+    ASSERT_TRUE(Pass());
+    EXPECT_NE(reg(10), 77);
+    EXPECT_EQ(events("Érték változó módosítás%"), 0);
+    // An entry that is no number: the conversion message on the error line, nothing written.
+    mf->LoginDialog = [&](QObject *) {
+        u.Append();
+        u.FieldByName("Rights")->SetAsInteger(60);
+        u.Post();
+        return true;
+    };
+    pad->Tomeg->setText("7-7");
+    pad->OkBtn->click();
+    EXPECT_TRUE(mf->ErrorInfoText().contains("'7-7' is not a valid floating point value"));
+    EXPECT_EQ(events("Érték változó módosítás%"), 0);
 }
 
 TEST_F(ControlActions, KeyPadChecksThenWrites)
