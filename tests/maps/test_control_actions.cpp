@@ -186,6 +186,46 @@ TEST_F(ControlActions, ButtonsCheckBoxRadioAndBarGraphWrite)
     EXPECT_EQ(reg(22), 255);
 }
 
+TEST_F(ControlActions, SteppingButtonsWalkTheirCaptions)
+{
+    struct Case { int type, bit; const char *captions; double value; int written; };
+    const Case cases[] = {
+        {2, 0, "Ki\r\nBe\r\nAuto", 2, 0}, {2, 0, "Ki\r\nBe\r\nAuto", 0, 1}, {2, 0, "Ki\r\nBe\r\nAuto", 7, 0},
+        {1, 5, "Ki\r\nBe\r\nAuto", 1, 0}, {1, 5, "Ki\r\nBe", 0, 1},             {1, 5, "Ki", 0, 0},
+        {2, 0, "", 5, 0},                     {2, 0, "A\r\nB", -1, 0},  // no value yet: 0
+    };
+    QList<int> vars, buttons;
+    int word = 100;
+    for (const Case &c : cases) {
+        vars << AddVar(plc, 3, word++, c.bit, c.type);
+        buttons << addControl({{"ControlType", "3"}, {"ClickOperation", 0}, {"CaptionValue", varName(vars.last())},
+                               {"Caption", c.captions}, {"Xpoz", 10 + 60 * int(buttons.size())}});
+    }
+    build();
+    server.With([](modbus_mapping_t &m) {
+        for (int i = 100; i < 110; ++i)
+            m.tab_registers[i] = 0xAAAA;
+        return 0;
+    });
+    ASSERT_TRUE(Pass());
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (cases[i].value < 0)
+            mf->Vars->GetVarByID(vars[i])->Value = TVarValue::Null();
+        else
+            setValue(vars[i], cases[i].value);
+        mf->BitBtnClickClick(HitOf(control<TBlinkBtn>(buttons[i], "Button")));
+    }
+    ASSERT_TRUE(Pass());
+    for (int i = 0; i < buttons.size(); ++i) {
+        const Case &c = cases[i];
+        const quint16 r = reg(100 + i);
+        if (c.type == 1)
+            EXPECT_EQ((r >> c.bit) & 1, c.written) << i;
+        else
+            EXPECT_EQ(r, c.written) << i;
+    }
+}
+
 TEST_F(ControlActions, RightsRefuseWithoutWritingOrLogging)
 {
     const int w = AddVar(plc, 3, 10, 0, 2);
