@@ -192,6 +192,15 @@ void FindFreeAddress(int PlcID, int FCode, int &WordNo, int Size, int &BitNo)
     BitNo = int(b);
 }
 
+int AddressStep(int TypeI, int VSize)
+{
+    switch (TypeI) {
+    case TValueTypeCode::Bit: return FreeAddressBit;
+    case TValueTypeCode::Bit32: return FreeAddressBit32;
+    default: return std::max(VarWordCount(TypeI, VSize), 1);
+    }
+}
+
 QString NewBlockName(const QString &Base, int N, const QStringList *List)
 {
     const QString base = Base.isEmpty() ? QStringLiteral("Block") : Base;

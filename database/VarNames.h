@@ -16,6 +16,9 @@ inline constexpr int FreeAddressBit32 = -1;   // 32 bits a double word
 // The first free place after (WordNo, BitNo), written back into them. Size
 // >= 1: words of a word variable, none of which another variable occupies.
 void FindFreeAddress(int PlcID, int FCode, int &WordNo, int Size, int &BitNo);
+// The step from one variable of this type to the next free one, as
+// FindFreeAddress takes it: FreeAddressBit, FreeAddressBit32 or words.
+int AddressStep(int TypeI, int VSize);
 
 QString NewBlockName(const QString &Base, int N, const QStringList *List = nullptr);
 QString UniqueBlockName(const QString &Block, const QStringList *List = nullptr);

@@ -13,6 +13,7 @@
 #include "maps/MonitorForm.h"
 #include "maps/Panes.h"
 #include "maps/PushKinds.h"
+#include "maps/SchemaColors.h"
 #include "maps/runtime/MapRuntime.h"
 #include <QSet>
 #include <QTabWidget>
@@ -321,7 +322,7 @@ void TMapPages::SetMapControlValue(TDataSet &ControlsT, TKvScrollBox *Box)
                 setIf(c[0], [&](TColor col) { shape->SetAbraColor(col); });
                 setIf(c[1], [&](TColor col) { shape->SetToColor(col); });
             } else {
-                ApplyColorArray(control, ctx, c);
+                ApplySchemaColors(control, c);
             }
         }
     } else {

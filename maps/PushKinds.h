@@ -1,6 +1,5 @@
 #pragma once
-// The value push of the figure and button kinds, their blinking and their
-// colours from a colour schema (one function for the push and the previews).
+// The value push of the figure and button kinds and their blinking.
 
 #include "database/ColorSchema.h"
 #include <QString>
@@ -20,8 +19,5 @@ using TPushCalc = std::function<double(const char *column, const QString &label)
 void PushFigureValues(TMainForm *core, TBuildContext &ctx, QWidget *control, const TPushCalc &calc);
 // The blink code for the kinds that take one; false for other kinds.
 bool SetKindBlinking(QWidget *control, int blink);
-// The four schema colours (back, back two, font, fore two) by the control's
-// kind; clNone keeps the control's own colour.
-void ApplyColorArray(QWidget *control, const TBuildContext &ctx, const TMyColorArray &c);
 
 } // namespace tv

@@ -33,6 +33,8 @@ class TDataLogger;
 struct TPlcAlarmRef;
 class TNotifications;
 class TMapScreens;
+class TEventLists;
+class TEventSettings;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
 enum class TCommMode { OffLine, OnLine, Simulator };
@@ -213,6 +215,16 @@ public:
     // The chooser of the saving PC (TSaveDataPCForm), installed by the window
     // layer; without it LookSaveData logs and leaves SetByPC as it is.
     std::function<void()> ShowSaveDataPCForm;
+    // --- events page and event settings (MainFormEvents.cpp) ------------------
+    TEventLists *EventLists();         // created on first use
+    TEventSettings *EventSettings();   // created on first use
+    // OnShow of the event list sub-page; also the page change's step.
+    void EventTabsShow();
+    // The events page became the active page (true) or was left: grids
+    // bound and, with the event list sub-page showing, EventTabsShow; or
+    // grids unbound and EventQ closed.
+    void AlarmTabChange(bool active);
+    bool EventListsSubPageShown = false;   // the view keeps it
     // --- notifications (MainFormNotify.cpp) ------------------------------------
     TNotifications *Notifications();   // created on first use
     void QueueCall(std::optional<int> TelefonID, std::optional<int> TelefonGroupID, bool SMS, bool ClearIfDone,
@@ -334,6 +346,22 @@ public:
     // Applies the logged-in user's rights; the view follows rightsApplied.
     void BeallitasokEngedelyezese();
 
+    // --- variable definitions (MainFormVariables.cpp) ---------------------------
+    // "Új változó", "Duplikál", "Új táblázat"; administrators only. A text (the
+    // builder's or an expression edit's) names the new variable's block and name.
+    void UjValueBtnClick(const std::optional<QString> &Text = std::nullopt);
+    void CopyValueBtnClick();
+    void UjValueTableBtnClick();
+    // Windows of the settings the window layer installs: the variable dialog
+    // over NewValuesT (true: a new variable), the variable table generator,
+    // the event condition editor. Unset: the command prepares and stops.
+    std::function<bool(bool UjAdat)> NewValueForm;
+    std::function<void()> NewValsForm;
+    std::function<bool(bool UjAdat, bool CopyAdat)> EventExpForm;
+    void RunNewValueForm(bool UjAdat);
+    void MakeUndoValues(const QString &Text);   // the designer's variable snapshot
+    void WMEnterDesign();                       // designer mode on when it is off
+
     // Set by the splash box receiver of the window layer.
     void SetInf(const QString &info, int pos) { emit splashInfo(info, pos); }
 
@@ -406,6 +434,8 @@ private:
     QString errorText_;
     bool errorPanelVisible_ = true;
     TNotifications *notify_ = nullptr;
+    TEventLists *eventLists_ = nullptr;
+    TEventSettings *eventSettings_ = nullptr;
     // Steps of the e-mail composition other subsystems provide.
     QStringList MailFormExport(int urlapId, const QString &base, QString &error);
     QString MailMonitorFile(int monitorId, QString &error);

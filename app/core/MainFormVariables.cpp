@@ -1,0 +1,162 @@
+// The variable commands of the variables page: a new variable, a duplicate at
+// the next free address, a table of new variables. Each prepares NewValuesT
+// and hands it to the variable dialog of the settings.
+#include "app/core/MainForm.h"
+#include "app/core/variables/NewValues.h"
+#include "common/ErrorLine.h"
+#include "common/UiHooks.h"
+#include "database/Dm.h"
+#include "database/UserEvents.h"
+#include "database/VarNames.h"
+#include "database/tables/CodeSets.h"
+
+namespace tv {
+
+namespace {
+TField *F(TDataSet &ds, const char *name) { return ds.FieldByName(QLatin1String(name)); }
+
+void SetCut(TDataSet &ds, const char *name, const QString &text)
+{
+    TField *f = F(ds, name);
+    f->SetAsString(f->Def().size > 0 ? text.left(f->Def().size) : text);
+}
+
+const QString NewValuesError = QStringLiteral("Hiba új változó memóriatáblába mentésekor. ");
+
+// Columns the variable dialog cannot store without, left empty by the template
+// (or by an empty project): holding registers, a signed word, scale 1, not saved.
+void FillMissing(TDataSet &nv)
+{
+    const std::pair<const char *, Variant> defaults[] = {{"FCode", Variant(TFCode::HoldingRegs)},
+                                                         {"TypeI", Variant(TValueTypeCode::Int16)},
+                                                         {"Scale", Variant(1.0)},
+                                                         {"SaveFlag", Variant(TSaveFlag::NotSaved)}};
+    for (const auto &[name, value] : defaults)
+        if (F(nv, name)->IsNull())
+            F(nv, name)->SetValue(value);
+}
+} // namespace
+
+// The variable dialog over the prepared row; whatever it leaves unposted is
+// dropped once it is closed (or when there is no dialog yet).
+void TMainForm::RunNewValueForm(bool UjAdat)
+{
+    if (NewValueForm)
+        NewValueForm(UjAdat);
+    TDataSet &nv = *Dm->NewValuesT;
+    if (nv.State() == DataSetState::Edit || nv.State() == DataSetState::Insert)
+        nv.Cancel();
+}
+
+// Hand-overs to the designer (designer mode, history snapshots).
+void TMainForm::MakeUndoValues(const QString &) {}
+void TMainForm::WMEnterDesign() {}
+
+void TMainForm::UjValueBtnClick(const std::optional<QString> &Text)
+{
+    if (!Admin100 || !Dm || !Dm->NewValuesT || !Dm->ValuesSetsT)
+        return;
+    TDataSet &nv = *Dm->NewValuesT;
+    TDataSet &vs = *Dm->ValuesSetsT;
+    Variant plcId;
+    bool fromTemplate = false;
+    try {
+        const Variant maxId = Dm->Connection->ScalarValue(QStringLiteral("select max(id) as maxid from valuessets"));
+        fromTemplate = !maxId.isNull() && vs.Active() && vs.Locate(QStringLiteral("ID"), maxId);
+        plcId = fromTemplate ? F(vs, "PlcID")->Value()
+                             : Dm->Connection->ScalarValue(QStringLiteral("SELECT MIN(ID) FROM Plc"));
+    } catch (const std::exception &e) {
+        ErrorInfo(NewValuesError + ExceptionText(e));
+        return;
+    }
+    if (plcId.isNull()) {
+        UserPrompt().ShowMessage(QStringLiteral("Nem adott meg plc nevet."), TUserPrompt::Kind::Warning);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this] { WMEnterDesign(); }, Qt::QueuedConnection);
+    MakeUndoValues(QStringLiteral("Új változó"));
+
+    // The variable dialog may be editing NewValuesT (the builder opened from
+    // it): its row is kept and comes back after the new variable is done.
+    TNewValuesStash kept(nv);
+    try {
+        RecreateNewValues(nv);
+        nv.Append();
+        QString block, name;
+        if (fromTemplate) {
+            CopyRecordFields(nv, vs);
+            F(nv, "LongName")->Clear();
+            block = F(vs, "Block")->AsString();
+            name = F(vs, "ValueName")->AsString();
+        }
+        FillMissing(nv);
+        SetCut(nv, "Block", block);
+        SetCut(nv, "ValueName", UniqueValueName(block, name, true));
+        F(nv, "WordNo")->SetAsInteger(Dm->GetNewAddress(int(plcId.toInt()), int(F(nv, "FCode")->AsInteger())));
+        if (Text)
+            SplitBlockValueName(nv, *Text);
+        F(nv, "PlcID")->SetValue(plcId);
+        nv.Post();
+        nv.Edit();
+        RunNewValueForm(true);
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        ErrorInfo(NewValuesError + ExceptionText(e));
+    }
+    try {
+        kept.Restore();
+    } catch (const std::exception &e) {
+        ErrorInfo(NewValuesError + ExceptionText(e));
+    }
+}
+
+void TMainForm::CopyValueBtnClick()
+{
+    if (!Admin100 || !Dm || !Dm->NewValuesT || !Dm->ValuesSetsT)
+        return;
+    TDataSet &nv = *Dm->NewValuesT;
+    TDataSet &vs = *Dm->ValuesSetsT;
+    if (!vs.Active() || vs.IsEmpty() || vs.State() == DataSetState::Insert)
+        return;
+    QMetaObject::invokeMethod(this, [this] { WMEnterDesign(); }, Qt::QueuedConnection);
+    MakeUndoValues(QStringLiteral("Érték duplikálása"));
+    try {
+        if (!nv.Active())
+            nv.Open();
+        // No dialog is open now: what a closed dialog left pending is dropped.
+        if (nv.State() == DataSetState::Edit || nv.State() == DataSetState::Insert)
+            nv.Cancel();
+        nv.Append();
+        CopyRecordFields(nv, vs);
+        const QString longName = F(vs, "LongName")->AsString();
+        if (longName.isEmpty())
+            F(nv, "LongName")->Clear();
+        else
+            SetCut(nv, "LongName", IncNameSuffix(longName));
+        const QString block = F(vs, "Block")->AsString();
+        SetCut(nv, "ValueName", UniqueValueName(block, F(vs, "ValueName")->AsString(), true));
+        const int step = AddressStep(int(F(vs, "TypeI")->AsInteger()), int(F(vs, "VSize")->AsInteger()));
+        int word = int(F(vs, "WordNo")->AsInteger());
+        int bit = int(F(vs, "BitNo")->AsInteger());
+        FindFreeAddress(int(F(vs, "PlcID")->AsInteger()), int(F(vs, "FCode")->AsInteger()), word, step, bit);
+        F(nv, "WordNo")->SetAsInteger(word);
+        if (step <= 0)
+            F(nv, "BitNo")->SetAsInteger(bit);
+        RunNewValueForm(true);
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        ErrorInfo(NewValuesError + ExceptionText(e));
+    }
+}
+
+void TMainForm::UjValueTableBtnClick()
+{
+    if (!Admin100)
+        return;
+    QMetaObject::invokeMethod(this, [this] { WMEnterDesign(); }, Qt::QueuedConnection);
+    MakeUndoValues(QStringLiteral("Új változó táblázat"));
+    if (NewValsForm)
+        NewValsForm();
+}
+
+} // namespace tv
