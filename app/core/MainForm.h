@@ -12,6 +12,7 @@
 #include "maps/runtime/MapControls.h"
 #include "app/core/pages/Rights.h"
 #include "app/core/pages/PageBindings.h"
+#include "app/core/ControlActions.h"
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -318,6 +319,31 @@ public:
     double MapCalcValueOf(const QString &OName, const QString &VName, QString &ErrorText, const QString &Expression);
     bool FindRightMap();
 
+    // --- operator actions on map controls (MainFormActions.cpp) ----------------
+    // The controls bind these; each forwards to the installed action logic.
+    TControlActions *ControlActions = nullptr;   // installed by the map screens; not owned
+    void BitBtnClickClick(const TControlHit &hit);
+    void BitBtnReadOnlyClick(const TControlHit &hit);
+    int JumpClick(const TControlHit &hit);
+    void ValueClick(const TControlHit &hit);
+    void CheckBox1Click(const TControlHit &hit);
+    void RadioGroup1Click(const TControlHit &hit);
+    void BarGraphChange(const TControlHit &hit);
+    void PCChange(const TControlHit &hit);
+    void ChartDblClick(const TControlHit &hit);
+    void CalendarEnter(const TControlHit &hit);
+    void ValueDblClickDblClick(const TControlHit &hit);
+    void ModVarItem(int varID, const TControlHit &hit);
+    void ModVarItem2(int varID, int fmt, const TControlHit &hit, std::optional<double> min, std::optional<double> max);
+    // Hand-overs of the recipes, the user forms and the parameter curve editor.
+    void ReceptMentesBtnClick();
+    void ReceptReloadBtnClick();
+    void ReceptEditBtnClick();
+    void SelectRecept(std::function<void()> chosen);
+    void WMShowUrlap(int WParam, int LParam);
+    bool EditParameterCurves(int controlID, TParGrafTable &table);
+    friend class TMapActions;
+
     // --- pages and rights (MainFormPages.cpp) ---------------------------------
     TRightsState RightsState;         // what the last rights application decided
     QString ActiveSetPageName;        // the page of SetPages shown (the view keeps it)
@@ -407,6 +433,7 @@ signals:
     void commModeChanged(TCommMode mode);
     void activePageRequested(const QString &pageName);
     void chartTabsChanged(const QStringList &captions);
+    void chartTabRequested(const QString &caption);   // every chart tab of that caption, in turn
     void alarmLinesChanged(bool repaint);
     void eventLinesChanged();
     void speechVoicesChanged(const QStringList &voices, int selected);

@@ -126,6 +126,11 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
         for (const QString &c : captions)
             GrafikonPages->addTab(c);
     });
+    connect(core_, &TMainForm::chartTabRequested, this, [this](const QString &caption) {
+        for (int i = 0; i < GrafikonPages->count(); ++i)
+            if (GrafikonPages->tabText(i) == caption)
+                GrafikonPages->setCurrentIndex(i);
+    });
     connect(core_, &TMainForm::activePageRequested, this, [this](const QString &name) {
         ChangeMainPage(this, name);
     });

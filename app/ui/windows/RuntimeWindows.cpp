@@ -2,7 +2,10 @@
 #include "app/core/MainForm.h"
 #include "app/ui/MainFormView.h"
 #include "app/ui/windows/HelpKeys.h"
+#include "app/cycle/Platform.h"
 #include "database/Dm.h"
+#include "maps/EntryForms.h"
+#include <QDesktopServices>
 #include <QApplication>
 #include <QPointer>
 
@@ -20,6 +23,9 @@ void InstallRuntimeWindows(TMainFormView *view)
     };
     // The information window belongs to the application, not to the main window.
     core->ShowInfoForm = [](int controlId) { OpenInfoForm(controlId, Dm ? Dm->ControlsT : nullptr); };
+    SetInfoFormOpener(core->ShowInfoForm);
+    // Addresses and documents of map buttons open with their associated program.
+    SetOpenUrlHandler([](const QUrl &url) { return QDesktopServices::openUrl(url); });
     qApp->installEventFilter(new THelpKeyFilter(core, view));
 }
 
