@@ -1,9 +1,9 @@
 #pragma once
-#include <functional>
 // The value entry windows and the message window of the map screens: the
 // key pad, the hour-and-minute entry, the drop-down menu and the
 // positioned message. Each shows its logic (maps/actions) and frees itself
 // when closed.
+#include <functional>
 
 #include "maps/actions/MapActions.h"
 #include <QPointer>

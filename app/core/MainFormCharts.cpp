@@ -39,3 +39,15 @@ void TMainForm::RefreshChartPage()
 }
 
 } // namespace tv
+
+namespace tv {
+
+void TMainForm::ChartPageShown(bool shown)
+{
+    if (shown)
+        GrafikonPagesChange();
+    else
+        RemoveGrafikons();
+}
+
+} // namespace tv

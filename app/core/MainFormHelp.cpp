@@ -163,3 +163,10 @@ void TMainForm::ErrorPanelClick()
 }
 
 } // namespace tv
+
+namespace tv {
+
+// The help page is never shown: choosing it fetches and opens the manual.
+void TMainForm::HelpTabSelected() { OpenUserManual(); }
+
+} // namespace tv

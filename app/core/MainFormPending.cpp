@@ -14,9 +14,7 @@ void TMainForm::DetachFormReports() {}           // frxUrlapFilterT, frxUrlapTab
 void TMainForm::StopOwnersTimers() { StopAlarmTimers(); }   // GrafikonStartTimer, SaveAdatTimer, EmailTimeOut: their owners
 void TMainForm::SelectOptionClick() {}           // designer selection option
 void TMainForm::GrafTreeEqualMapPropertiesChange() {}   // chart tree settings follow the map settings
-void TMainForm::ChartPageShown(bool) {}          // true: GrafikonPagesChange; false: RemoveGrafikons
-void TMainForm::EventListsShown() {}             // EventTabsShow
-void TMainForm::HelpTabSelected() {}             // DownloadHelpFile, then "Help/Felhasználói leírás.pdf" opens
+void TMainForm::EventListsShown() {}             // the events view runs AlarmTabChange itself
 void TMainForm::TervezoModClick() {}             // leaves designer mode
 void TMainForm::DownLoadWeatherData() {}         // weather download
 void TMainForm::PlcModBtnClick() {}              // PLC edit dialog (settings)
