@@ -80,19 +80,10 @@ struct Builder : ::testing::Test {
             return false;
         };
         p.mf->Vars->GetVarByName(Var0)->Value = 21.5;
-        LogIn(100);
+        p.LogIn(100);
     }
     void TearDown() override { p.Stop(); }
 
-    void LogIn(int rights)
-    {
-        TDataSet &u = *Dm->UserNowT;
-        u.Edit();
-        u.FieldByName("ID")->SetAsInteger(1);
-        u.FieldByName("Rights")->SetAsInteger(rights);
-        u.Post();
-        p.mf->BeallitasokEngedelyezese();
-    }
 
     // Runs EditExpression with `act` working the open window; the window is
     // closed with "Mégse" when `act` leaves it open.
@@ -285,7 +276,7 @@ TEST_F(Builder, RedTextStartsTheNewVariableCommandOnClose)
     EXPECT_EQ(newVariables.last(), qMakePair(QString("Block1"), QString("Érték_0")));
 
     // a non-administrator's red text starts nothing; the text is still taken
-    LogIn(90);
+    p.LogIn(90);
     Run(Dm->SettingsT, "AcknoledgeEvent", false, [&](TExpressionFormView &v) {
         Type(v, "Kazan.Uj");
         QTest::mouseClick(v.cyBitBtn1, Qt::LeftButton);
@@ -319,6 +310,32 @@ TEST_F(Builder, OpenedFromTheVariableDialogItsRowKeepsTheText)
     EXPECT_EQ(nv.FieldByName("Expression")->AsString(), expression);
     nv.Post();
     EXPECT_EQ(nv.RecordCount(), 1);
+}
+
+TEST_F(Builder, OpenedOnTheVariableGridItsRowKeepsTheText)
+{
+    // the grid's current row is not the newest variable, which the new one copies
+    TDataSet &vs = *Dm->ValuesSetsT;
+    const int first = int(vs.FieldByName("ID")->AsInteger());
+    vs.Append();
+    vs.FieldByName("PlcID")->SetValue(Dm->Connection->ScalarValue("SELECT MIN(ID) FROM Plc"));
+    vs.FieldByName("Block")->SetAsString("Uj");
+    vs.FieldByName("ValueName")->SetAsString("Legutobbi");
+    vs.FieldByName("FCode")->SetAsInteger(3);
+    vs.FieldByName("WordNo")->SetAsInteger(7);
+    vs.Post();
+    ASSERT_TRUE(vs.Locate("ID", first));
+    Run(&vs, "Expression", false, [&](TExpressionFormView &v) {
+        Type(v, "Kazan.Nyomas");
+        QTest::mouseClick(v.cyBitBtn1, Qt::LeftButton);
+    });
+    EXPECT_EQ(newVariables, (QList<QPair<QString, QString>>{{"Kazan", "Nyomas"}}));
+    EXPECT_EQ(vs.FieldByName("ID")->AsInteger(), first);
+    EXPECT_EQ(vs.FieldByName("Expression")->AsString(), "Kazan.Nyomas");
+    vs.Cancel();
+    EXPECT_TRUE(Dm->Connection->ScalarValue("SELECT Expression FROM ValuesSets WHERE ValueName = 'Legutobbi'")
+                    .toString()
+                    .isEmpty());
 }
 
 TEST_F(Builder, ExpressionEditsShowTheOutcome)
