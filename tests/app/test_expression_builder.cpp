@@ -369,6 +369,16 @@ TEST_F(Builder, ExpressionEditsShowTheOutcome)
     }
     edit.setText("Nincs.Ilyen");
     EXPECT_TRUE(CheckExpressionEdit(&edit));   // without a label
+
+    // any text gives an outcome, never a failure of the program
+    for (const QString &text : {QString("\""), QString("'; DROP TABLE ValuesSets; --"), QString("(((((("),
+                                QString("sv_PlcError."), QString("eletjel."), QString("1/0"), QString("\t\r\n"),
+                                QString(5000, '9'), QString("x") + QChar(0) + "y", QString("%s%n")}) {
+        edit.setText(text);
+        CheckExpressionEdit(&edit, &label);
+        EXPECT_FALSE(label.text().isEmpty()) << text.left(40).toStdString();
+    }
+    EXPECT_EQ(Dm->Connection->ScalarValue("SELECT COUNT(*) FROM ValuesSets").toInt(), 1);
 }
 
 } // namespace
