@@ -19,6 +19,7 @@
 #include "common/SoundHooks.h"
 #include "common/Splash.h"
 #include "database/Dm.h"
+#include "maps/PictureLibrary.h"
 #include <QLocale>
 
 using namespace tv;
@@ -66,6 +67,11 @@ int main(int argc, char *argv[])
     TSpeechAudioOutput speechOutput;
     SetSpeechAudioOutput(&speechOutput);
 
+    // The map pages' picture cache, one per process, with the project's library.
+    TPictureList pictureList;
+    pictureList.PictureLibrary = DesignPictureLibrary();
+    SetPictureList(&pictureList);
+
     TMainForm mainForm(params);
     TMainFormView view(&mainForm);
     view.FormCreate();
@@ -107,5 +113,6 @@ int main(int argc, char *argv[])
     SetRecordEditorHook(nullptr);
     SetUserPrompt(nullptr);
     SetSpeechAudioOutput(nullptr);
+    SetPictureList(nullptr);
     return rc;
 }

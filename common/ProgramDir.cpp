@@ -58,6 +58,20 @@ QString NormalizeStoredPath(const QString &path)
     return p;
 }
 
+QString FindFileNoCase(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    if (QFileInfo::exists(path))
+        return path;
+    const QFileInfo fi(path);
+    const QDir dir = fi.absoluteDir();
+    for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden))
+        if (n.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(n);
+    return QString();
+}
+
 QString PathJoin(const QString &dir, const QString &name)
 {
     if (dir.isEmpty())

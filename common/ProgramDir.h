@@ -13,6 +13,9 @@ void SetProgramDir(const QString &dir);
 // Paths stored by Windows installations use "\" and may be relative:
 // backslashes become "/", a relative path is taken from the program folder.
 QString NormalizeStoredPath(const QString &path);
+// The file as named, else a file in its folder whose name differs only in
+// case (projects made on Windows); empty when neither exists.
+QString FindFileNoCase(const QString &path);
 // Joins folder and name with exactly one "/".
 QString PathJoin(const QString &dir, const QString &name);
 // The text of a path up to and including its last separator ("/" or "\").

@@ -225,6 +225,13 @@ TmxCustomCalendar::TmxCustomCalendar(QWidget *parent) : QWidget(parent), FOption
 
 TmxCustomCalendar::~TmxCustomCalendar() = default;
 
+void TmxCustomCalendar::Loaded()
+{
+    if (FOptions & CalOpt(csSetTodayOnStartup))
+        FModel.SetToday();
+    UpdateCalendar();
+}
+
 void TmxCustomCalendar::Hook(TmxPanel *p)
 {
     p->OnClick = [this](TmxPanel *) { Clicked(); };

@@ -155,6 +155,9 @@ public:
 
     // Rebuilds every cell, text and place from the state.
     void UpdateCalendar();
+    // The owner has set every property: with csSetTodayOnStartup the date
+    // becomes today; then the calendar refreshes.
+    void Loaded();
 
     // The parts, for the owner and the tests.
     TmxPanel *Header() const { return FPanel_Header; }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
+#include "controls/ColorComboBox.h"
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleValidator>
@@ -18,9 +19,6 @@
 namespace tv {
 
 namespace {
-
-// A TColor (0x00BBGGRR) of a colour.
-qint64 ToTColor(const QColor &c) { return qint64(c.red()) | (qint64(c.green()) << 8) | (qint64(c.blue()) << 16); }
 
 // Writes into the field; a value the field refuses leaves it as it was.
 template <class F> void Write(TField *f, F &&set)
@@ -133,21 +131,16 @@ QWidget *TTorzsEditDialog::MakeEditor(const TTorzsEditor &e, QWidget *parent)
         return s;
     }
     case TTorzsEditorKind::Color: {
-        auto *c = new QComboBox(parent);
-        c->setMaxVisibleItems(25);
-        for (const QString &name : QColor::colorNames())
-            c->addItem(name, ToTColor(QColor(name)));
+        auto *c = new TColorComboBox(parent);
         loaders_ << [c, f] {
-            int i = c->findData(f->AsInteger());
-            if (i < 0 && !f->IsNull()) {   // custom colours are allowed
-                c->addItem(QStringLiteral("$") + QString::number(f->AsInteger(), 16).toUpper(), f->AsInteger());
-                i = c->count() - 1;
-            }
-            c->setCurrentIndex(i);
+            if (f->IsNull())
+                c->setCurrentIndex(-1);
+            else
+                c->SetValue(TColor(f->AsInteger()));
         };
-        connect(c, &QComboBox::activated, this, [this, c, f](int i) {
+        connect(c, &TColorComboBox::valueChanged, this, [this, f](TColor v) {
             if (!loading_)
-                Write(f, [&] { f->SetAsInteger(c->itemData(i).toLongLong()); });
+                Write(f, [&] { f->SetAsInteger(qint64(v)); });
         });
         return c;
     }

@@ -121,6 +121,11 @@ TColorSchema *TColorSchemaList::Add(const TDataSet &colorSchemaT)
     return list_.back().get();
 }
 
+void TColorSchemaList::Remove(int id)
+{
+    std::erase_if(list_, [id](const std::unique_ptr<TColorSchema> &s) { return s->ID == id; });
+}
+
 TColorSchema *TColorSchemaList::Update(const TDataSet &colorSchemaT)
 {
     if (TColorSchema *s = FindID(IntOf(colorSchemaT, QStringLiteral("ID")))) {

@@ -61,6 +61,8 @@ public:
     // Refreshes the schema of the current row's ID, or appends one.
     TColorSchema *Update(const TDataSet &colorSchemaT);
     void Clear() { list_.clear(); }
+    // Drops the schema of an ID (a previewed row that was never stored).
+    void Remove(int id);
 
     // clNone four times (once) when no schema has the ID.
     TMyColorArray GetColorArray(int ID, float Value, float Max, float Min) const;

@@ -99,7 +99,7 @@ QWidget *TMapPages::insertButton(TBuildContext &ctx, int op)
     const QStringList files = CaptionLines(ctx.s("Files"));
     if (!files.isEmpty() && !files.first().isEmpty()) {
         QImage glyph;
-        if (!LoadPictureCached(glyph, files.first()))
+        if (!LoadMapPicture(glyph, files.first()))
             glyph = QImage();
         b->SetGlyphX(glyph);
     }

@@ -61,8 +61,16 @@ void TMapTabBar::paintEvent(QPaintEvent *)
         if (TextAcross())
             p.rotate(shape() == QTabBar::RoundedEast ? 90 : -90);
         const QSizeF box = TextAcross() ? QSizeF(r.height(), r.width()) : r.size();
+        QRectF textBox(-box.width() / 2, -box.height() / 2, box.width(), box.height());
+        // The tab's picture stands before its text, turned with it.
+        if (!opt.icon.isNull()) {
+            const QSize is = iconSize();
+            const QPixmap pm = opt.icon.pixmap(is);
+            p.drawPixmap(QPointF(textBox.left() + 6, -is.height() / 2.0), pm);
+            textBox.setLeft(textBox.left() + 6 + is.width());
+        }
         p.setPen(tabTextColor(i).isValid() ? tabTextColor(i) : palette().color(QPalette::WindowText));
-        p.drawText(QRectF(-box.width() / 2, -box.height() / 2, box.width(), box.height()), Qt::AlignCenter, text);
+        p.drawText(textBox, Qt::AlignCenter, text);
         p.restore();
     }
 }

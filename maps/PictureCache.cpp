@@ -53,18 +53,6 @@ QImage decode(const QByteArray &bytes, QString *reason)
     return img;
 }
 
-// The file as named, or a file in its folder whose name differs only in case.
-QString findFile(const QString &fileName)
-{
-    if (QFileInfo::exists(fileName))
-        return fileName;
-    const QFileInfo fi(fileName);
-    const QDir dir = fi.absoluteDir();
-    for (const QString &n : dir.entryList(QDir::Files))
-        if (n.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
-            return dir.filePath(n);
-    return QString();
-}
 } // namespace
 
 QString TPictureList::Key(const QString &fileName) { return NormalizeStoredPath(fileName).toLower(); }
@@ -116,11 +104,11 @@ void SetPictureList(TPictureList *list) { g_list = list; }
 QImage ReadPictureFile(const QString &fileName, QString *reason)
 {
     const QString path = NormalizeStoredPath(fileName);
-    QString found = findFile(path);
+    QString found = FindFileNoCase(path);
     if (found.isEmpty()) {
         // A missing file may exist under another picture extension.
         for (const char *ext : {".png", ".bmp", ".jpg", ".jpeg", ".gif"}) {
-            found = findFile(ChangeFileExt(path, QString::fromLatin1(ext)));
+            found = FindFileNoCase(ChangeFileExt(path, QString::fromLatin1(ext)));
             if (!found.isEmpty())
                 break;
         }
@@ -164,7 +152,20 @@ QImage readPicture(const QString &fileName, QString *reason)
 }
 } // namespace
 
-bool LoadPictureCached(QImage &picture, const QString &fileName)
+namespace {
+void reportOnce(const QString &fileName, const QString &reason)
+{
+    TPictureList *list = PictureList();
+    const QString key = TPictureList::Key(fileName);
+    if (list && list->Reported.contains(key))
+        return;
+    if (list)
+        list->Reported.insert(key);
+    ErrorInfo(QStringLiteral("Hiba a kép beolvasásakor. ") + fileName + QStringLiteral("  ") + reason);
+}
+} // namespace
+
+bool LoadPictureCached(QImage &picture, const QString &fileName, QString *reason)
 {
     TPictureList *list = PictureList();
     if (list)
@@ -172,14 +173,26 @@ bool LoadPictureCached(QImage &picture, const QString &fileName)
             picture = *hit;
             return true;
         }
-    QString reason;
-    const QImage img = readPicture(fileName, &reason);
-    if (img.isNull())
+    QString why;
+    const QImage img = readPicture(fileName, &why);
+    if (img.isNull()) {
+        if (reason)
+            *reason = why;
         return false;
+    }
     picture = img;
     if (list)
         list->Add(fileName, img);
     return true;
+}
+
+bool LoadMapPicture(QImage &picture, const QString &fileName)
+{
+    QString reason;
+    if (LoadPictureCached(picture, fileName, &reason))
+        return true;
+    reportOnce(fileName, reason);
+    return false;
 }
 
 QImage ErrorPicture(const QString &fileName, const QString &reason, int errWidth, int errHeight)
@@ -220,12 +233,7 @@ void LoadBlinkImagePicture(TBlinkImage *image, const QString &fileName, int errW
     const bool failed = img.isNull();
     if (failed) {
         // Reported once per file per run; later requests get the cached error picture.
-        const QString key = TPictureList::Key(fileName);
-        if (!list || !list->Reported.contains(key)) {
-            if (list)
-                list->Reported.insert(key);
-            ErrorInfo(QStringLiteral("Hiba a kép beolvasásakor. ") + fileName + QStringLiteral("  ") + reason);
-        }
+        reportOnce(fileName, reason);
         img = ErrorPicture(fileName, reason, errWidth, errHeight);
     }
     image->LoadFromBitmap(img, index, TColor(transparentColor));

@@ -62,7 +62,10 @@ QImage ReadPictureFile(const QString &fileName, QString *reason = nullptr);
 
 // Fills picture from the cache, the library or the file; false (picture
 // untouched) when nothing could be read.
-bool LoadPictureCached(QImage &picture, const QString &fileName);
+bool LoadPictureCached(QImage &picture, const QString &fileName, QString *reason = nullptr);
+// LoadPictureCached for the map's own pictures (tab images, glyphs): a
+// failure is reported on the error line once per file per run.
+bool LoadMapPicture(QImage &picture, const QString &fileName);
 // Loads frame index of the image; never fails: an unreadable picture gives
 // the error picture naming the file (errWidth/errHeight below 1: defaults).
 void LoadBlinkImagePicture(TBlinkImage *image, const QString &fileName, int errWidth, int errHeight, int index,

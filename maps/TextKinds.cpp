@@ -10,9 +10,12 @@
 #include "maps/BuildContext.h"
 #include "maps/MapPages.h"
 #include "maps/Panes.h"
+#include "maps/PictureCache.h"
 #include "maps/runtime/MapRuntime.h"
 #include "common/Clock.h"
+#include <QIcon>
 #include <QPalette>
+#include <QPixmap>
 #include <stdexcept>
 
 namespace tv {
@@ -173,11 +176,19 @@ QWidget *TMapPages::insertPageControl(TBuildContext &ctx)
         sizeControl(ctx, pc, holds, pc->width(), pc->height(), false, false);
     } catch (const std::exception &) {
     }
-    // Tab pictures come from the picture cache (LoadPictureCached, hand-over).
-    for (const QString &caption : lines(ctx.s("Caption"))) {
+    // Tab i shows picture i of Files, stretched to 32 x 32; a picture that
+    // cannot be read leaves its tab without one.
+    pc->setIconSize(QSize(32, 32));
+    const QStringList files = lines(ctx.s("Files"));
+    const QStringList captions = lines(ctx.s("Caption"));
+    for (int i = 0; i < captions.size(); ++i) {
         auto *page = new QWidget;
         SetTag(page, ctx.ID());
-        pc->addTab(page, caption);
+        pc->addTab(page, captions[i]);
+        QImage picture;
+        if (i < files.size() && !files[i].trimmed().isEmpty() && LoadMapPicture(picture, files[i]))
+            pc->setTabIcon(i, QIcon(QPixmap::fromImage(
+                                  picture.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))));
     }
     const int index = ctx.i("PageIndex");
     pc->setCurrentIndex(index >= 0 && index < pc->count() ? index : 0);

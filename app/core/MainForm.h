@@ -32,6 +32,8 @@ class TDataLogger;
 struct TPlcAlarmRef;
 class TNotifications;
 class TMapScreens;
+class TEventLists;
+class TEventSettings;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
 enum class TCommMode { OffLine, OnLine, Simulator };
@@ -212,6 +214,16 @@ public:
     // The chooser of the saving PC (TSaveDataPCForm), installed by the window
     // layer; without it LookSaveData logs and leaves SetByPC as it is.
     std::function<void()> ShowSaveDataPCForm;
+    // --- events page and event settings (MainFormEvents.cpp) ------------------
+    TEventLists *EventLists();         // created on first use
+    TEventSettings *EventSettings();   // created on first use
+    // OnShow of the event list sub-page; also the page change's step.
+    void EventTabsShow();
+    // The events page became the active page (true) or was left: grids
+    // bound and, with the event list sub-page showing, EventTabsShow; or
+    // grids unbound and EventQ closed.
+    void AlarmTabChange(bool active);
+    bool EventListsSubPageShown = false;   // the view keeps it
     // --- notifications (MainFormNotify.cpp) ------------------------------------
     TNotifications *Notifications();   // created on first use
     void QueueCall(std::optional<int> TelefonID, std::optional<int> TelefonGroupID, bool SMS, bool ClearIfDone,
@@ -394,6 +406,8 @@ private:
     QString errorText_;
     bool errorPanelVisible_ = true;
     TNotifications *notify_ = nullptr;
+    TEventLists *eventLists_ = nullptr;
+    TEventSettings *eventSettings_ = nullptr;
     // Steps of the e-mail composition other subsystems provide.
     QStringList MailFormExport(int urlapId, const QString &base, QString &error);
     QString MailMonitorFile(int monitorId, QString &error);

@@ -21,6 +21,5 @@ void TMainForm::PopupMap(bool, int) {}           // map pop-up
 void TMainForm::AddGrafikonPoint(TVar &, bool) {}   // live chart points
 void TMainForm::RefreshChartPage() {}            // WM_GRAFIKONREFRESH when the chart page shows a trend
 void TMainForm::SlideTrendWindows() {}           // trend windows of map charts and pop-ups
-void TMainForm::EventRefreshTimerTimer() { EventRefreshTimer->stop(); }   // event list reload
 
 } // namespace tv

@@ -2,6 +2,7 @@
 #include "app/core/MainForm.h"
 #include "app/ui/LogoBox.h"
 #include "app/ui/NotifyPages.h"
+#include "app/ui/events/EventsPageView.h"
 #include "app/ui/variables/VariablesPage.h"
 #include "app/ui/WidgetPrompt.h"
 #include "common/ProgramDir.h"
@@ -146,6 +147,7 @@ void TMainFormView::FormCreate()
 {
     core_->FormCreate();
     InstallNotifyPages(this);
+    InstallEventPages(this);
     InstallVariablePage(this);
     Pages->setTabVisible(Pages->indexOf(Page(QStringLiteral("WeatherTab"))), false);
     setWindowTitle(QApplication::applicationName());

@@ -1,4 +1,5 @@
 #include "app/ui/NotifyPages.h"
+#include "app/ui/PageWidgets.h"
 #include "app/audio/SpeechAudioOutput.h"
 #include "app/core/MainForm.h"
 #include "app/core/MapScreens.h"
@@ -31,23 +32,6 @@
 namespace tv {
 
 namespace {
-QPushButton *Button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QTableView *Grid(QWidget *parent, const char *name)
-{
-    auto *v = new QTableView(parent);
-    v->setObjectName(QString::fromLatin1(name));
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->horizontalHeader()->setStretchLastSection(true);
-    return v;
-}
-
 // Shows the dataset in the grid and keeps the grid's row and the dataset's
 // current row together.
 void Show(QTableView *view, TDataSet *ds)

@@ -2,6 +2,7 @@
 #include "app/logging/DataLogger.h"
 #include "app/logging/SaveDataPC.h"
 #include "app/logging/StackExport.h"
+#include "app/core/export/XlsxExport.h"
 #include "common/Clock.h"
 #include "database/tables/ObjectTables.h"
 #include "support/ProjectFixture.h"

@@ -200,6 +200,15 @@ TEST(CalendarWidget, NavigationAndSelection)
     cal.SetFirstDayOfWeek(fdSunday);
     EXPECT_EQ(cal.Cell(0, 1)->Caption(), QLocale().dayName(7, QLocale::ShortFormat));
     EXPECT_EQ(cal.Model().Layout()[0][0].date, QDate(2024, 12, 1));
+
+    // After the owner set it up the date becomes today only on request.
+    cal.SetDate(QDate(2024, 3, 4));
+    cal.Loaded();
+    EXPECT_EQ(cal.GetDate(), QDate(2024, 3, 4));
+    cal.SetOptions(cal.Options() | CalOpt(csSetTodayOnStartup));
+    cal.Loaded();
+    EXPECT_EQ(cal.GetDate(), QDate(2024, 12, 10));
+    EXPECT_EQ(cal.Header()->Caption(), "december, 2024");
 }
 
 class HolidayCalendar : public ::testing::Test {

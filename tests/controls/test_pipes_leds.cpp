@@ -182,6 +182,81 @@ TEST(Bend, PipeBendDrawsAndFlows)
     EXPECT_TRUE(pixelNear(img, 55, 5, 0xFFFFFF, 0));
 }
 
+namespace {
+// The bounding box of the pixels of one colour.
+QRect pixelsOf(const QImage &img, QRgb c)
+{
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (figtest::pixelNear(img, x, y, c, 40))
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+} // namespace
+
+TEST(Bend, PipeModeArrowsSlideAlongTheStraightPiece)
+{
+    Page pg(qRgb(255, 255, 255));
+    auto *b = new TIv(&pg.page);
+    b->SetBounds(0, 0, 80, 80);
+    b->SetCsoSzelesseg(16);
+    b->SetIrany(BalrolLe);
+    const QImage still = pg.grab(b);
+    // The arrows: where the flowing bend differs from the still one.
+    const auto arrows = [&] {
+        const QImage img = pg.grab(b);
+        QRect r;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) != still.pixel(x, y)) {
+                    r |= QRect(x, y, 1, 1);
+                    EXPECT_NE(still.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;   // inside the pipe
+                }
+        return r;
+    };
+    b->SetFolyik(true);
+    const QRect first = arrows();
+    ASSERT_FALSE(first.isNull());
+    for (int i = 0; i < 3; ++i)
+        b->FlowTimerEvent();
+    const QRect later = arrows();
+    ASSERT_FALSE(later.isNull());
+    EXPECT_NE(later, first);
+    // Reversed, the same ticks move them the other way round.
+    b->FolyasPoz = 0;
+    b->SetVissza(true);
+    const QRect back0 = arrows();
+    for (int i = 0; i < 3; ++i)
+        b->FlowTimerEvent();
+    const QRect back = arrows();
+    const QPoint fwd = later.center() - first.center(), rev = back.center() - back0.center();
+    EXPECT_LT(fwd.x() * rev.x() + fwd.y() * rev.y(), 0) << fwd.x() << "," << fwd.y() << " / " << rev.x() << ","
+                                                          << rev.y();
+}
+
+TEST(Led, CaptionUprightInPixelsOfItsSizeNumber)
+{
+    Page pg;
+    auto *l = new TLed(&pg.page);
+    l->SetBounds(0, 0, 120, 120);
+    QFont f("Arial");
+    f.setPointSize(40);
+    l->setFont(f);
+    l->SetError_FontColor(0xFF00FF);
+    l->SetErrorLight(0x000080);
+    l->SetError(true);
+    l->SetSzam("I");
+    const QRect r = pixelsOf(pg.grab(l), qRgb(255, 0, 255));
+    ASSERT_FALSE(r.isNull());
+    // A 40-pixel Arial "I" stands about 29 pixels high (40 points would give 38).
+    EXPECT_GE(r.height(), 26);
+    EXPECT_LE(r.height(), 31);
+    EXPECT_LT(r.width() * 3, r.height());   // upright, not turned
+    EXPECT_NEAR(r.center().x(), 60, 3);
+    EXPECT_NEAR(r.center().y(), 60, 4);
+}
+
 TEST(Led, Glow)
 {
     Page pg;

@@ -2,6 +2,8 @@
 // pane, PDF files written here, and libvlc playing a raw-video clip.
 #include "MapFixture.h"
 #include "maps/Panes.h"
+#include "maps/PictureLibrary.h"
+#include <QBuffer>
 #include <QApplication>
 #include <QFile>
 #include <QPdfDocument>
@@ -108,16 +110,54 @@ TEST_F(Panes, PdfPaneOrItsSubstitute)
 
 TEST_F(Panes, PageControlTabs)
 {
-    const int pc = addControl({{"ControlType2", 2}, {"Caption", "Első\r\nMásodik\r\nHarmadik"},
-                               {"Files", "a.bmp\r\nb.bmp"}, {"PageIndex", 1}, {"Alignment", 5}});
+    // Tab pictures: a file on disk (its library row is garbage, so the file
+    // serves), a missing file (no picture, one message), a picture kept only
+    // in the design database under a Windows folder name.
+    TPictureList cache;
+    cache.PictureLibrary = DesignPictureLibrary();
+    SetPictureList(&cache);
+    QImage red(8, 8, QImage::Format_RGB32), blue(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(red.save(pf.path("a.bmp"), "BMP"));
+    QByteArray bmp;
+    QBuffer buf(&bmp);
+    buf.open(QIODevice::WriteOnly);
+    blue.save(&buf, "BMP");
+    const QString folder = "C:" + QString(pf.path()).replace('/', '\\');
+    dm->Connection->Execute("insert into Picture (FileName, Directory, Picture) values (?, ?, ?)",
+                            {"C.BMP", folder.toUpper(), bmp});
+    dm->Connection->Execute("insert into Picture (FileName, Directory, Picture) values (?, ?, ?)",
+                            {"a.bmp", folder, QByteArray("nem kép")});
+    const int pc = addControl({{"ControlType2", 2}, {"Caption", "Első\r\nMásodik\r\nHarmadik\r\nNegyedik"},
+                               {"Files", "a.bmp\r\nb.bmp\r\nc.bmp"}, {"PageIndex", 1}, {"Alignment", 5},
+                               {"Width", 300}, {"Height", 500}});
     const int child = addControl({{"ParentID", pc}, {"ParentPageIndex", 2}, {"ZOrder", 1}});
     mf->SetZoom(100);
     auto *tabs = qobject_cast<TMapPageControl *>(control(map1, name(map1, pc)));
     ASSERT_NE(tabs, nullptr);
-    EXPECT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->count(), 4);
     EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_EQ(tabs->tabPosition(), QTabWidget::West);
     EXPECT_TRUE(tabs->Bar()->Turned());
+    const auto iconPixel = [&](int i) {
+        const QImage img = tabs->tabIcon(i).pixmap(32, 32).toImage();
+        return img.isNull() ? QColor() : img.pixelColor(16, 16);
+    };
+    EXPECT_EQ(iconPixel(0), QColor(Qt::red));
+    EXPECT_FALSE(iconPixel(1).isValid());
+    EXPECT_EQ(iconPixel(2), QColor(Qt::blue));
+    EXPECT_FALSE(iconPixel(3).isValid());
+    EXPECT_EQ(tabs->iconSize(), QSize(32, 32));
+    QStringList reports = (errors + pf.errors).filter("Hiba a kép beolvasásakor.");
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith("Hiba a kép beolvasásakor. b.bmp  ")) << reports[0].toStdString();
+    // The turned bar shows the picture before the text: red near the tab's start.
+    tabs->show();
+    const QImage bar = tabs->Bar()->grab().toImage();
+    const QRect r0 = tabs->Bar()->tabRect(0);
+    EXPECT_EQ(bar.pixelColor(r0.center().x(), r0.bottom() - 6 - 16), QColor(Qt::red));
+    SetPictureList(nullptr);
     QWidget *c = tabs->widget(2)->findChild<QWidget *>(name(map1, child));
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->pos(), QPoint(10, 10));   // no page offsets inside a tab

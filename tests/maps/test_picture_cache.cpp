@@ -144,6 +144,52 @@ TEST(PictureCache, LibraryFirst)
     EXPECT_EQ(pic.pixel(0, 0), qRgb(1, 1, 1));
 }
 
+TEST(PictureCache, GifShowsItsFirstFrame)
+{
+    tvtest::ProgramFolder pf;
+    Cache c;
+    // Two 1x1 frames over a red/blue palette: red first, then blue.
+    const QByteArray gif = QByteArray::fromHex("47494638396101000100800000"   // header, 1x1 screen, palette
+                                               "ff00000000ff"                 // red, blue
+                                               "21f904000a000000"             // frame delay
+                                               "2c00000000010001000002024401" "00"
+                                               "21f904000a000000"
+                                               "2c00000000010001000002024c01" "00"
+                                               "3b");
+    QFile f(pf.path("villog.gif"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(gif);
+    f.close();
+    QImage pic;
+    ASSERT_TRUE(LoadPictureCached(pic, pf.path("villog.gif")));
+    EXPECT_EQ(pic.size(), QSize(1, 1));
+    EXPECT_EQ(pic.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+    TBlinkImage img;
+    LoadBlinkImagePicture(&img, pf.path("VILLOG.GIF"), 0, 0, 0, clNone);
+    EXPECT_EQ(img.Frame(0).pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(c.list.Reads, 1);
+    EXPECT_TRUE(pf.errors.isEmpty());
+}
+
+TEST(PictureCache, LeastRecentlyUsedLeavesPast256MiB)
+{
+    Cache c;
+    // 64 MiB each, all over one buffer that is never touched: four fit exactly.
+    const std::unique_ptr<uchar[]> pixels(new uchar[64 << 20]);
+    const auto big = [&] { return QImage(pixels.get(), 4096, 4096, 4096 * 4, QImage::Format_ARGB32); };
+    for (const char *n : {"/k/a.png", "/k/b.png", "/k/c.png", "/k/d.png"})
+        c.list.Add(n, big());
+    EXPECT_EQ(c.list.Count(), 4);
+    EXPECT_EQ(c.list.Bytes(), TPictureList::MaxBytes);
+    EXPECT_TRUE(c.list.Find("/k/A.png"));   // a is used again: b is now the oldest
+    c.list.Add("/k/e.png", big());
+    EXPECT_EQ(c.list.Count(), 4);
+    EXPECT_FALSE(c.list.Find("/k/b.png"));
+    for (const char *n : {"/k/a.png", "/k/c.png", "/k/d.png", "/k/e.png"})
+        EXPECT_TRUE(c.list.Find(n)) << n;
+    EXPECT_LE(c.list.Bytes(), TPictureList::MaxBytes);
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);

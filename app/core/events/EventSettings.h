@@ -1,0 +1,52 @@
+#pragma once
+// The event settings page (cxTabSheet2 of the settings): event groups,
+// event conditions and the acknowledge condition. The group and condition
+// commands need an administrator (Admin100), checked here whatever the view
+// shows.
+
+#include <QObject>
+#include <functional>
+
+namespace tv {
+
+class TDataSet;
+class TMainForm;
+
+enum class TEventExpFormMode { New, Edit, Copy };
+
+class TEventSettings : public QObject {
+    Q_OBJECT
+public:
+    explicit TEventSettings(TMainForm *owner);
+
+    // Event groups through the record editor.
+    bool NewEventBtnClick();
+    bool ModEventBtnClick();
+    // Asks first when the saved events name the group; its Events rows stay.
+    bool DelEventBtnClick();
+    // Event conditions: the condition dialog (TEventExpForm) opens modally;
+    // "Töröl" goes through the record editor.
+    bool NewEventExpBtnClick();
+    bool ModEventExpBtnClick();
+    bool CopyEventExpBtnClick();
+    bool DelEventExpBtnClick();
+    // Double click or the button of NyugtazasFeltetel: the expression
+    // builder on Settings.AcknoledgeEvent.
+    void NyugtazasFeltetelDblClick();
+    void NyugtazasFeltetelPropertiesButtonClick() { NyugtazasFeltetelDblClick(); }
+
+    // Number of saved events of a group; 0 when the saved-data database is
+    // not connected.
+    static qint64 GroupEventCount(qint64 groupId);
+
+    // The condition dialog, installed by its window; false when nothing changed.
+    std::function<bool(TEventExpFormMode mode)> EventExpForm;
+    // The expression builder on one field of a dataset's current row.
+    std::function<void(TDataSet *dataSet, const QString &field)> EditExpression;
+
+private:
+    bool Allowed() const;
+    TMainForm *owner_;
+};
+
+} // namespace tv

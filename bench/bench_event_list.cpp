@@ -1,0 +1,208 @@
+// The event list on 100 000 Events rows of a real saved-data file: EventQ
+// into the grid's model, the "Be-Ki" sort, the refresh that keeps the
+// current row, and the events page from being shown to its first painted
+// image (offscreen grab). Peers in the same run: the same statement stepped
+// through raw sqlite3, SQLite sorting it, and a QTableView on Qt's
+// QSqlQueryModel painted the same way.
+
+#include "app/core/MainForm.h"
+#include "app/core/events/EventLists.h"
+#include "app/ui/events/EventsPageView.h"
+#include "common/IniFile.h"
+#include "database/ColorSchema.h"
+#include "database/Dm.h"
+#include "database/vars/Var.h"
+#include "tests/support/TestEnv.h"
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlQueryModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+using namespace tv;
+
+namespace {
+
+constexpr int kRows = 100000;
+
+struct Project {
+    tvtest::ProgramFolder pf;
+    std::unique_ptr<TMainForm> mf;
+    std::unique_ptr<TDm> dm;
+    QString dataFile;
+
+    Project()
+    {
+        MsSqlMode = false;
+        IniFile().WriteString("Users", "InitialAdminPassword", "Kezdő-Jelszó1");
+        QDir().mkpath(pf.path("ADAT"));
+        mf = std::make_unique<TMainForm>();
+        dm = std::make_unique<TDm>();
+        dm->Vars = mf->Vars;
+        dm->ColorSchemaList = mf->ColorSchemaList;
+        dm->DataModuleCreate();
+        for (const char *g : {"Kazán", "Szivattyú", "Tűz"})
+            dm->EventGroupT->AppendRecord({{"EventGroup", Variant(QString::fromUtf8(g))}});
+        // Pairs: an odd row switches on, the next switches it off; both carry
+        // the switch-on row's ID in LinkID.
+        dm->ConnectData->Execute(
+            QString("insert into Events (ATime, EventStr, EventGroupID, EventExpID, Alarm, ItIsOn, LinkID, Acknowledge) "
+                    "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                    "select datetime('2026-01-01', '+' || i || ' seconds'), 'Esemény ' || i || ' szövege', "
+                    "1 + i % 3, i % 50, i % 7 = 0, i % 2, i - (1 - i % 2), "
+                    "case when i % 11 = 0 then datetime('2026-02-01') end from n")
+                .arg(kRows));
+        dataFile = dm->ConnectData->Database().databaseName();
+        mf->ActivePageName = QStringLiteral("AlarmTab");
+    }
+};
+
+Project *P = nullptr;
+
+void BM_EventQIntoModel(benchmark::State &state)
+{
+    TDataSetModel model(Dm->EventQ);
+    TEventLists *lists = P->mf->EventLists();
+    lists->Bind();
+    for (auto _ : state) {
+        lists->EventViewPagesChange(0);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.counters["rows"] = model.rowCount();
+    lists->Unbind();
+}
+
+void BM_Peer_Sqlite3Step(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(P->dataFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray sql = EventQText(false).toUtf8();
+    for (auto _ : state) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        int n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+            ++n;
+        }
+        sqlite3_finalize(st);
+        state.counters["rows"] = n;
+    }
+    sqlite3_close(db);
+}
+
+void BM_BeKiSort(benchmark::State &state)
+{
+    TEventLists *lists = P->mf->EventLists();
+    lists->Bind();
+    lists->EventViewPagesChange(0);
+    TDataSetModel model(Dm->EventQ);
+    for (auto _ : state) {
+        state.PauseTiming();
+        lists->EventsSortByTimeBtnClick();
+        state.ResumeTiming();
+        lists->EventsSortByLinkIDClick();
+    }
+    lists->EventsSortByTimeBtnClick();
+    lists->Unbind();
+}
+
+void BM_Peer_SqliteOrderBy(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(P->dataFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray sql = QByteArray("select ID, LinkID from Events order by LinkID DESC, ID DESC");
+    for (auto _ : state) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+}
+
+void BM_RefreshKeepingRow(benchmark::State &state)
+{
+    TEventLists *lists = P->mf->EventLists();
+    lists->Bind();
+    lists->EventViewPagesChange(0);
+    TDataSetModel model(Dm->EventQ);
+    Dm->EventQ->SetRecNo(5000);
+    const qint64 id = Dm->EventQ->FieldByName("ID")->AsInteger();
+    for (auto _ : state)
+        lists->Refresh();
+    if (Dm->EventQ->FieldByName("ID")->AsInteger() != id)
+        state.SkipWithError("current row lost");
+    lists->Unbind();
+}
+
+void BM_OpenToFirstPaint(benchmark::State &state)
+{
+    QTabWidget window;
+    window.resize(1280, 800);
+    auto *page = new TEventsPageView(P->mf.get(), &window);
+    window.addTab(page, QStringLiteral("Események"));
+    page->AlarmPages->setCurrentIndex(1);
+    window.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        P->mf->AlarmTabChange(false);
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        P->mf->AlarmTabChange(true);
+        const QImage image = window.grab().toImage();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["rows"] = page->AlarmsView->model() ? page->AlarmsView->model()->rowCount() : 0;
+    P->mf->AlarmTabChange(false);
+}
+
+void BM_Peer_QSqlQueryModelFirstPaint(benchmark::State &state)
+{
+    QTableView view;
+    view.resize(1280, 800);
+    view.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        auto *model = new QSqlQueryModel(&view);
+        model->setQuery(EventQText(false), Dm->ConnectData->Database());
+        view.setModel(model);
+        const QImage image = view.grab().toImage();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        benchmark::DoNotOptimize(image.constBits());
+        view.setModel(nullptr);
+        delete model;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_EventQIntoModel)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Peer_Sqlite3Step)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BeKiSort)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Peer_SqliteOrderBy)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RefreshKeepingRow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Peer_QSqlQueryModelFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Project project;
+    P = &project;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    P = nullptr;
+    return 0;
+}
