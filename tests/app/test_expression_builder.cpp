@@ -3,6 +3,7 @@
 // mode, the filter row kept in the ini file, EditExpression's edit without a
 // post, the new-variable command a red text starts, and the expression edits.
 #include "app/core/MainForm.h"
+#include "app/core/events/EventSettings.h"
 #include "app/core/expression_builder/ExpressionForm.h"
 #include "app/ui/Application.h"
 #include "app/ui/expression_builder/ExpressionFormView.h"
@@ -145,6 +146,21 @@ TEST_F(Builder, EvaluatesLiveAndEditsTheFieldWithoutPosting)
     EXPECT_FALSE(EditExpression(nullptr, "AcknoledgeEvent", false));
     QCoreApplication::processEvents();
     EXPECT_FALSE(opened);
+}
+
+TEST_F(Builder, AcknowledgementConditionIsEditedInTheBuilder)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        TExpressionFormView &v = *ExpressionFormView();
+        shown = v.isVisible();
+        Type(v, "sv_Alarmed = 0");
+        QTest::mouseClick(v.cyBitBtn1, Qt::LeftButton);
+    });
+    p.mf->EventSettings()->NyugtazasFeltetelDblClick();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Dm->SettingsT->FieldByName("AcknoledgeEvent")->AsString(), "sv_Alarmed = 0");
+    Dm->SettingsT->Cancel();
 }
 
 TEST_F(Builder, DoubleClicksInsertAtTheCaretAndVisszaRemovesTheLastToken)
