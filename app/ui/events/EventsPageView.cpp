@@ -47,11 +47,12 @@ void AttachGrid(QTableView *view, TDataSet *ds, std::function<TRowStyle(int)> st
         if (!ds->Active() || ds->IsEmpty())
             return;
         const int row = ds->RecNo() - 1;
-        if (view->currentIndex().row() != row)
+        if (view->model() && view->currentIndex().row() != row)
             view->setCurrentIndex(view->model()->index(row, 0));
     };
     QObject::connect(model, &QAbstractItemModel::modelReset, view, select);
-    QObject::connect(ds, &TDataSet::currentChanged, view, select);
+    // tied to the model: an unbound or rebound grid no longer follows this dataset
+    QObject::connect(ds, &TDataSet::currentChanged, model, select);
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
                      [ds](const QModelIndex &cur) {
                          if (cur.isValid() && ds->Active() && ds->RecNo() != cur.row() + 1)
