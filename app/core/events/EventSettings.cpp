@@ -1,7 +1,6 @@
 #include "app/core/events/EventSettings.h"
 
 #include "app/core/MainForm.h"
-#include "app/core/expression_builder/ExpressionForm.h"
 #include "common/ErrorLine.h"
 #include "common/UiHooks.h"
 #include "database/Dm.h"
@@ -9,10 +8,7 @@
 
 namespace tv {
 
-TEventSettings::TEventSettings(TMainForm *owner) : QObject(owner), owner_(owner)
-{
-    EditExpression = [](TDataSet *dataSet, const QString &field) { tv::EditExpression(dataSet, field, false); };
-}
+TEventSettings::TEventSettings(TMainForm *owner) : QObject(owner), owner_(owner) {}
 
 bool TEventSettings::Allowed() const
 {

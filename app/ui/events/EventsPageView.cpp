@@ -47,12 +47,11 @@ void AttachGrid(QTableView *view, TDataSet *ds, std::function<TRowStyle(int)> st
         if (!ds->Active() || ds->IsEmpty())
             return;
         const int row = ds->RecNo() - 1;
-        if (view->model() && view->currentIndex().row() != row)
+        if (view->currentIndex().row() != row)
             view->setCurrentIndex(view->model()->index(row, 0));
     };
     QObject::connect(model, &QAbstractItemModel::modelReset, view, select);
-    // tied to the model: an unbound or rebound grid no longer follows this dataset
-    QObject::connect(ds, &TDataSet::currentChanged, model, select);
+    QObject::connect(ds, &TDataSet::currentChanged, view, select);
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
                      [ds](const QModelIndex &cur) {
                          if (cur.isValid() && ds->Active() && ds->RecNo() != cur.row() + 1)
