@@ -5,6 +5,7 @@
 #include "app/audio/SpeechAudioOutput.h"
 #include "app/core/MainForm.h"
 #include "app/core/SingleInstance.h"
+#include "app/core/WindowMessages.h"
 #include "app/cycle/Shutdown.h"
 #include "app/ui/Application.h"
 #include "app/ui/CycleViews.h"
@@ -76,6 +77,9 @@ int main(int argc, char *argv[])
     TMainFormView view(&mainForm);
     view.FormCreate();
     InstallCycleView(&view);
+    TWindowMessages windowMessages(mainForm);
+    if (!windowMessages.Listen(instance.Path()))
+        WriteLog(QStringLiteral("Az üzenet csatorna nem nyitható meg: ") + TWindowMessages::SocketPath(instance.Path()));
     if (stop) {
         QObject::connect(stop, &TTerminationSignals::terminate, &mainForm, [&mainForm] { mainForm.FormClose(); });
         // a signal taken while the windows were made has no receiver yet

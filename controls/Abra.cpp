@@ -379,6 +379,13 @@ void TAbra::DrawLight(QPainter &p)
 
 void TAbra::DrawErrorFlag(QPainter &p) { p.drawImage(1, 1, ErrorBmp()); }
 
+void TAbra::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && OnDblClick)
+        OnDblClick(this);
+    QWidget::mouseDoubleClickEvent(e);
+}
+
 void TAbra::mouseReleaseEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::RightButton && OnRButtonUp)

@@ -74,6 +74,7 @@ public:
     std::function<void(TAbra *)> OnChange;
     std::function<void(TAbra *, int x, int y)> OnRButtonUp;
     std::function<void(QObject *)> OnClick;
+    std::function<void(QObject *)> OnDblClick;
 
     // The one way bounds change: BeforeResize, at least 2×2, SizeEvent.
     virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
@@ -125,6 +126,7 @@ protected:
 
     void paintEvent(QPaintEvent *) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
     QImage BackGround;

@@ -48,6 +48,18 @@ void TmxCalendarX::DayDblClick(const QDate &d)
     FHoli.ToggleDay(d);
     UpdateCalendar();
     FHoli.SaveHoliDays();
+    if (DayChanged)
+        DayChanged(d);
+}
+
+QString TmxCalendarX::DayKind(const QDate &d)
+{
+    const QString key = THoliDays::DayKey(d);
+    if (FHoli.HoliDays.contains(key))
+        return QStringLiteral("ünnepnap");
+    if (FHoli.WorkDays.contains(key))
+        return QStringLiteral("munkanap");
+    return FHoli.HoliDay(d) ? QStringLiteral("szabadnap") : QStringLiteral("munkanap");
 }
 
 void TmxCalendarX::GetStyle(TmxCustomCalendar *, TmxStyleType, const QDate &d, TmxFont &font, TColor &color)

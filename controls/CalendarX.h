@@ -31,6 +31,10 @@ public:
     // Asked before a double click changes a day (rights, the user's event);
     // without one the lists stay as they are.
     std::function<bool(const QDate &)> ChangeCheck;
+    // After a day changed and the file was saved.
+    std::function<void(const QDate &)> DayChanged;
+    // What the day is now: "ünnepnap", "munkanap" or "szabadnap".
+    QString DayKind(const QDate &d);
 
 protected:
     void DayDblClick(const QDate &d) override;

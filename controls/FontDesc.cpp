@@ -1,5 +1,8 @@
 #include "controls/FontDesc.h"
 
+#include <QPalette>
+#include <QWidget>
+
 #include "controls/Abra.h"
 
 #include <algorithm>
@@ -16,6 +19,19 @@ void ApplyFontDesc(const TFontDesc &desc, QFont &font, QColor *textColor)
     font.setPixelSize(std::max(1, PointsToPixels(desc.Size)));
     if (textColor)
         *textColor = ToQColor(desc.Color);
+}
+
+void ApplyFontDesc(const TFontDesc &desc, QWidget *w)
+{
+    QFont f = w->font();
+    QColor c;
+    ApplyFontDesc(desc, f, &c);
+    w->setFont(f);
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::ButtonText, c);
+    p.setColor(QPalette::Text, c);
+    w->setPalette(p);
 }
 
 } // namespace tv

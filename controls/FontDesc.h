@@ -11,5 +11,7 @@
 namespace tv {
 
 void ApplyFontDesc(const TFontDesc &desc, QFont &font, QColor *textColor = nullptr);
+// The same on a widget: its font and the text colours of its palette.
+void ApplyFontDesc(const TFontDesc &desc, class QWidget *widget);
 
 } // namespace tv

@@ -12,6 +12,7 @@
 #include "common/FontText.h"
 #include "common/IniFile.h"
 #include "common/Log.h"
+#include "common/ProgramDir.h"
 #include "common/Splash.h"
 #include "common/SysUtils.h"
 #include "common/UiHooks.h"
@@ -23,6 +24,7 @@
 #include "database/tables/ObjectTables.h"
 #include "database/vars/Var.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -144,13 +146,33 @@ bool IsNull(const TDataSet *ds, const char *field) { return ds->FieldByName(L(fi
 
 QString IniUsers(const char *key) { return IniFile().ReadString(QStringLiteral("Users"), L(key)); }
 
+// Without a set initial password the administrator of a new project gets a
+// generated one, written (never logged) into an owner-only file of the
+// program folder; a line is added per generated password.
+QString GeneratedAdminPassword()
+{
+    const QString password = RandomPassword(16);
+    const QString fileName = ProgramDir() + QStringLiteral("admin-jelszo.txt");
+    QFile f(fileName);
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!f.open(QIODevice::Append | QIODevice::Text, owner) || !f.setPermissions(owner)) {
+        WriteLog(QStringLiteral("Az \"admin\" felhasználó jelszava nem írható ki: ") + fileName);
+        return password;
+    }
+    const QString line = FormatDateTime(QStringLiteral("yyyy.mm.dd hh:nn"), TClock::Now()) + QLatin1Char(' ') +
+                         DbName + QStringLiteral(" admin: ") + password + QLatin1Char('\n');
+    f.write(line.toUtf8());
+    f.close();
+    WriteLog(QStringLiteral("Az \"admin\" felhasználó kezdő jelszava a fájlban: ") + fileName);
+    return password;
+}
+
 // The salted hash of the installation's initial administrator password.
 QString InitialAdminPasswordHash()
 {
-    const QString password = IniUsers("InitialAdminPassword");
+    QString password = IniUsers("InitialAdminPassword");
     if (password.isEmpty())
-        WriteLog(QStringLiteral("Az \"admin\" felhasználó üres jelszót kapott: a tarvolin.ini [Users] "
-                                "InitialAdminPassword kulcsa nincs kitöltve."));
+        password = GeneratedAdminPassword();
     return HashPassword(password);
 }
 

@@ -141,4 +141,15 @@ bool VerifyPassword(const QString &password, const QString &stored)
     return SameBytes(Pbkdf2HmacSha256(password.toUtf8(), p.salt, p.iterations, int(p.hash.size())), p.hash);
 }
 
+QString RandomPassword(int length)
+{
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    QString out;
+    out.reserve(length);
+    QRandomGenerator *g = QRandomGenerator::system();
+    for (int i = 0; i < length; ++i)
+        out += QLatin1Char(alphabet[g->bounded(int(sizeof(alphabet) - 1))]);
+    return out;
+}
+
 } // namespace tv

@@ -19,6 +19,10 @@ QByteArray Pbkdf2HmacSha256(const QByteArray &password, const QByteArray &salt, 
 // A new stored value for the password (a fresh salt every call).
 QString HashPassword(const QString &password, int iterations = kPasswordHashIterations);
 
+// A new password of that many letters and digits from the system's
+// cryptographic source (confusable characters left out).
+QString RandomPassword(int length = 16);
+
 // True when the text has the stored-hash form.
 bool IsPasswordHash(const QString &stored);
 

@@ -1,3 +1,6 @@
+#include "app/core/MainForm.h"
+#include "controls/BlinkImage.h"
+#include "maps/EntryForms.h"
 #include "maps/BuildContext.h"
 #include "common/Log.h"
 #include "database/dataset/DataSet.h"
@@ -5,6 +8,22 @@
 #include <QSet>
 
 namespace tv {
+
+void BindJump(TMainForm *core, TAbra *figure)
+{
+    figure->OnClick = [core, figure](QObject *) {
+        TControlHit hit = HitOf(figure);
+        auto *image = qobject_cast<TBlinkImage *>(figure);
+        if (image) {
+            hit.IsImage = true;
+            hit.ImageIndex = image->ImageIndex();
+            hit.ImageCount = image->ImageCount();
+        }
+        const int next = core->JumpClick(hit);
+        if (image && next != image->ImageIndex())
+            image->SetImageIndex(next);
+    };
+}
 
 TField *TBuildContext::f(const char *name) const { return row.FieldByName(QLatin1String(name)); }
 bool TBuildContext::isNull(const char *name) const

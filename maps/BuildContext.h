@@ -34,6 +34,16 @@ struct TBuildContext {
     int ID() const { return i("ID"); }
 };
 
+class TMainForm;
+class TAbra;
+class TBlinkCheckBox;
+class TBlinkRadioGroup;
+// The handlers of the control actions (the state the control had when it fired).
+void BindCheckBox(TMainForm *core, TBlinkCheckBox *c);
+void BindRadioGroup(TMainForm *core, TBlinkRadioGroup *r);
+// OnClick of shapes, images, text panels and read-only scales.
+void BindJump(TMainForm *core, TAbra *figure);
+
 // The Controls.ID a control carries (its Tag); 0 when none.
 int TagOf(const QObject *o);
 void SetTag(QObject *o, int tag);

@@ -10,6 +10,7 @@
 #include "maps/BuildContext.h"
 #include "maps/MapPages.h"
 #include "maps/PictureCache.h"
+#include "maps/EntryForms.h"
 #include "maps/runtime/MapRuntime.h"
 #include <QPalette>
 
@@ -30,6 +31,26 @@ void setColours(QWidget *w, TColor back, TColor text, bool hasBack, bool hasText
     w->setPalette(pal);
 }
 } // namespace
+
+// The box fires before it toggles: the state handed over is the old one.
+void BindCheckBox(TMainForm *core, TBlinkCheckBox *c)
+{
+    c->OnClick = [core, c](QObject *) {
+        TControlHit hit = HitOf(c);
+        hit.Checked = c->Checked();
+        core->CheckBox1Click(hit);
+    };
+}
+
+void BindRadioGroup(TMainForm *core, TBlinkRadioGroup *r)
+{
+    r->OnClick = [core, r](QObject *) {
+        TControlHit hit = HitOf(r);
+        hit.Item = r->ItemIndex();
+        hit.ItemText = hit.Item >= 0 && hit.Item < r->Items().size() ? r->Items()[hit.Item] : QString();
+        core->RadioGroup1Click(hit);
+    };
+}
 
 QFont TMapPages::rowFont(TBuildContext &ctx)
 {
@@ -108,8 +129,12 @@ QWidget *TMapPages::insertButton(TBuildContext &ctx, int op)
         b->SetAllowAllUp(true);
     }
     sizeControl(ctx, b, !ctx.isNull("Width"), b->width(), b->height(), false, false);
-    // OnClick: BitBtnReadOnlyClick for read-only rows except the recipe and
-    // form operations, else BitBtnClickClick (hand-overs of the click operations).
+    // Read-only rows say so, except the recipe and form operations.
+    TMainForm *core = core_;
+    if (ctx.b("ReadOnly") && (op < 9 || op > 12))
+        b->OnClick = [core, b](QObject *) { core->BitBtnReadOnlyClick(HitOf(b)); };
+    else
+        b->OnClick = [core, b](QObject *) { core->BitBtnClickClick(HitOf(b)); };
     return b;
 }
 
@@ -129,7 +154,8 @@ QWidget *TMapPages::insertCheckBox(TBuildContext &ctx)
         c->SetCheckColor(TColor(ctx.i("Color3")));
     SetTag(c, ctx.ID());
     sizeControl(ctx, c, !ctx.isNull("Width"), c->width(), c->height(), false, false);
-    // Unless read-only, OnClick is CheckBox1Click of the control actions (hand-over).
+    if (!ctx.b("ReadOnly"))
+        BindCheckBox(core_, c);
     return c;
 }
 
@@ -146,7 +172,8 @@ QWidget *TMapPages::insertRadioGroup(TBuildContext &ctx)
     r->SetItems(CaptionLines(ctx.s("Caption")));
     sizeControl(ctx, r, !ctx.isNull("Width"), r->width(), r->height(), false, false);
     r->setEnabled(!ctx.b("ReadOnly"));
-    // Unless read-only, OnClick is RadioGroup1Click of the control actions (hand-over).
+    if (!ctx.b("ReadOnly"))
+        BindRadioGroup(core_, r);
     return r;
 }
 

@@ -74,7 +74,7 @@ QWidget *TMapPages::InsertImageControl(TBuildContext &ctx)
             img->AutoSize = false;
             img->SetBounds(img->x(), img->y(), Zoomed(ctx.i("Width"), ctx.zoom), Zoomed(ctx.i("Height"), ctx.zoom));
         }
-        // OnClick is JumpClick of the control actions (hand-over).
+        BindJump(core_, img);
         if (ctx.i("ClickOperation") > 0)
             img->setCursor(Qt::PointingHandCursor);
         if (!ctx.isNull("CaptionValue"))

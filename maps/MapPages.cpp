@@ -1,3 +1,6 @@
+#include "maps/EntryForms.h"
+#include "app/cycle/Platform.h"
+#include <QDesktopServices>
 #include "maps/MapPages.h"
 #include "app/core/MainForm.h"
 #include "common/Log.h"
@@ -67,6 +70,11 @@ TMapPages::TMapPages(TMainForm *core, QTabWidget *mapPages, QTabWidget *pages, Q
     connect(mapPages, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { terkepMenu_->popup(mapPages_->mapToGlobal(pos)); });
     connect(mapPages, &QTabWidget::currentChanged, this, [this] { core_->cxMapPagesChange(); });
+    // The operators' actions on the controls and the windows they open.
+    actionViews_ = std::make_unique<TMapActionViews>();
+    actions_ = std::make_unique<TMapActions>(core_, actionViews_.get());
+    core_->ControlActions = actions_.get();
+    SetOpenUrlHandler([](const QUrl &url) { return QDesktopServices::openUrl(url); });
 }
 
 TMapPages::~TMapPages()
@@ -75,6 +83,8 @@ TMapPages::~TMapPages()
         delete f.data();
     if (core_->MapScreens == this)
         core_->MapScreens = nullptr;
+    if (core_->ControlActions == actions_.get())
+        core_->ControlActions = nullptr;
 }
 
 void TMapPages::N2001Click(QAction *item)

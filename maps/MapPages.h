@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -19,6 +20,8 @@ class QWidget;
 
 namespace tv {
 
+class TActionViews;
+class TControlActions;
 class TBarGraph;
 class TBlinkImage;
 class TDataSet;
@@ -103,6 +106,7 @@ private:
     QWidget *insertTextPanel(TBuildContext &ctx);
     QWidget *insertPageControl(TBuildContext &ctx);
     QWidget *insertWebPane(TBuildContext &ctx);
+    QWidget *insertCalendar(TBuildContext &ctx);
     QWidget *insertPdfPane(TBuildContext &ctx);
     QWidget *insertVideoPane(TBuildContext &ctx);
     QWidget *insertSubstitute(TBuildContext &ctx);
@@ -116,6 +120,8 @@ private:
     QObject *windowOf(QObject *o) const;
 
     TMainForm *core_;
+    std::unique_ptr<TActionViews> actionViews_;
+    std::unique_ptr<TControlActions> actions_;
     QPointer<QTabWidget> mapPages_;
     QPointer<QTabWidget> pages_;
     QPointer<QWidget> terkepTab_;

@@ -12,7 +12,10 @@
 #include "maps/MapPages.h"
 #include "maps/MonitorForm.h"
 #include "maps/Panes.h"
+#include "maps/PushKinds.h"
+#include "maps/SchemaColors.h"
 #include "maps/runtime/MapRuntime.h"
+#include <QSet>
 #include <QTabWidget>
 
 namespace tv {
@@ -161,8 +164,7 @@ QWidget *TMapPages::FindControlByID(int ID) const
 
 void TMapPages::SetControlTovisible(QWidget *control)
 {
-    if (auto *a = qobject_cast<TAbra *>(control))
-        a->SetBlinking(0);
+    SetKindBlinking(control, 0);
     control->setVisible(true);
 }
 
@@ -182,9 +184,11 @@ void TMapPages::SetMapControlValue(TDataSet &ControlsT, TKvScrollBox *Box)
     const QChar type = ctx.s("ControlType").isEmpty() ? QChar() : ctx.s("ControlType").at(0);
     const int type2 = ctx.i("ControlType2");
     const int content = ctx.i("DisplayContent");
-    // Figures of this kind take the blink code (other kinds bring their own).
-    const bool blinks = (type == '1' && type2 <= 1 && type2 >= 0) || type == '4' ||
-                        (type == '2' && (content < 101 || content > 105 || content == 104));
+    // Kinds that take the blink code.
+    const int op = ctx.i("ClickOperation");
+    const bool blinks = (type == '1' && type2 <= 1 && type2 >= 0) || type == '4' || type == '2' || type == '5' ||
+                        type == '6' || type == '7' || (type == '3' && op >= 0 && op <= 100);
+    const bool shapeKind = type == '2' && (content < 101 || content > 105 || content == 104);
 
     bool visible = true;
     int blink = 0;
@@ -203,8 +207,8 @@ void TMapPages::SetMapControlValue(TDataSet &ControlsT, TKvScrollBox *Box)
         if (blink != 0) {
             if (figure)
                 figure->setVisible(true);
-            if (figure && blinks)
-                figure->SetBlinking(blink);
+            if (blinks)
+                SetKindBlinking(control, blink);
         } else {
             SetControlTovisible(control);
         }
@@ -257,8 +261,7 @@ void TMapPages::SetMapControlValue(TDataSet &ControlsT, TKvScrollBox *Box)
                     }
                 }
             }
-            // Pipe (101), bend (102, 105) and LED (103) come with their classes.
-            if (auto *shape = qobject_cast<TBlinkShape *>(control); shape && blinks) {
+            if (auto *shape = qobject_cast<TBlinkShape *>(control); shape && shapeKind) {
                 shape->SetRotation(int(Round(calc("Rotating", QStringLiteral("Rotating")))));
                 if (!ctx.isNull("CaptionValue"))
                     shape->SetFillRatio(int(Round(calc("CaptionValue", QStringLiteral("FillRatio")))));
@@ -271,7 +274,9 @@ void TMapPages::SetMapControlValue(TDataSet &ControlsT, TKvScrollBox *Box)
                 t->SetCaption(ctx.s("EloTag") + VarTypeStr(ctx.i("ValueFormat"), v) + ctx.s("UtoTag"));
             }
         }
-        // Buttons, bar graphs, images, gauges, tables and charts come with their classes.
+        if (type == '2' || type == '3' || type == '5' || type == '6' || type == '7')
+            PushFigureValues(core_, ctx, control, calc);
+        // Tables and charts come with their classes.
 
         // Colours from the schema.
         if (!ctx.isNull("ColorSchema") && !ctx.isNull("ColorValueMin") && !ctx.isNull("ColorValueMax")) {
@@ -279,6 +284,17 @@ void TMapPages::SetMapControlValue(TDataSet &ControlsT, TKvScrollBox *Box)
             const double mn = calc("ColorValueMin", QStringLiteral("Színértékmin."));
             const double mx = calc("ColorValueMax", QStringLiteral("Színértékmax"));
             const int schema = ctx.i("ColorSchema");
+            if (!core_->ColorSchemaList->FindID(schema)) {
+                // The control keeps its colours and shows the error; the line is written once.
+                static QSet<int> reported;
+                const QString line = QStringLiteral("Ismeretlen színséma: ") + QString::number(schema) +
+                                     QStringLiteral(" ID:") + QString::number(ctx.ID());
+                errorText += (errorText.isEmpty() ? QString() : QStringLiteral("; ")) + line;
+                if (!reported.contains(ctx.ID())) {
+                    reported.insert(ctx.ID());
+                    core_->WErrorInfo(line);
+                }
+            }
             const TMyColorArray c = core_->ColorSchemaList->GetColorArray(schema, float(v), float(mx), float(mn));
             // A colour the schema cannot give (unknown schema, equal limits) is kept.
             auto setIf = [](TColor col, auto &&fn) {
@@ -302,14 +318,15 @@ void TMapPages::SetMapControlValue(TDataSet &ControlsT, TKvScrollBox *Box)
                 setIf(c[0], [&](TColor col) { text->SetAbraColor(col); });
                 setIf(c[1], [&](TColor col) { text->SetToColor(col); });
                 setIf(c[2], [&](TColor col) { text->SetFontColor(col); });
-            } else if (shape && type == '2' && blinks) {
+            } else if (shape && shapeKind) {
                 setIf(c[0], [&](TColor col) { shape->SetAbraColor(col); });
                 setIf(c[1], [&](TColor col) { shape->SetToColor(col); });
+            } else {
+                ApplySchemaColors(control, c);
             }
         }
     } else {
-        if (figure)
-            figure->SetBlinking(0);
+        SetKindBlinking(control, 0);
         control->setVisible(false);
     }
 

@@ -21,7 +21,8 @@ void TMonitorForm::SetMonitorID(int Value)
     if (Value < 1 || Value > screens.size())
         return;
     FMonitorID = Value;
-    setGeometry(screens[Value - 1]->geometry());
+    if (Value == 2 || Value == 3)   // the first monitor is the main window's
+        setGeometry(screens[Value - 1]->geometry());
 }
 
 } // namespace tv

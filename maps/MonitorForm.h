@@ -12,8 +12,8 @@ class TMonitorForm : public QWidget {
     Q_OBJECT
 public:
     explicit TMonitorForm(QWidget *parent = nullptr);
-    // Between 1 and the number of screens: stores it and covers that screen;
-    // otherwise nothing.
+    // Between 1 and the number of screens: stores it, and for 2 or 3 covers
+    // that screen; otherwise nothing.
     void SetMonitorID(int Value);
     int MonitorID() const { return FMonitorID; }
     QTabWidget *MapPages;

@@ -75,7 +75,8 @@ void TMapTabBar::paintEvent(QPaintEvent *)
     }
 }
 
-TMapPageControl::TMapPageControl(QWidget *parent) : QTabWidget(parent), bar_(new TMapTabBar(this))
+TMapPageControl::TMapPageControl(QWidget *parent, TMapTabBar *bar)
+    : QTabWidget(parent), bar_(bar ? bar : new TMapTabBar(this))
 {
     setTabBar(bar_);
 }

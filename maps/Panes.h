@@ -38,7 +38,8 @@ private:
 class TMapPageControl : public QTabWidget {
     Q_OBJECT
 public:
-    explicit TMapPageControl(QWidget *parent = nullptr);
+    // bar: a tab bar of a derived kind; nullptr makes a plain TMapTabBar.
+    explicit TMapPageControl(QWidget *parent = nullptr, TMapTabBar *bar = nullptr);
     // Alignment 0..7: top, top turned, bottom, bottom turned, left, left
     // turned, right, right turned.
     void SetTabPlacement(int alignment);

@@ -6,6 +6,7 @@
 #include "database/dataset/DataSet.h"
 #include "maps/BuildContext.h"
 #include "maps/MapPages.h"
+#include "maps/EntryForms.h"
 #include "maps/runtime/MapRuntime.h"
 
 namespace tv {
@@ -46,14 +47,24 @@ void TMapPages::scaleColours(TBuildContext &ctx, TBarGraph *b, bool always)
         b->SetFontColor(TColor(ctx.i("Color2")));
 }
 
-// Read-only: a click jumps (JumpClick, hand cursor); otherwise a drag
-// changes the value (BarGraphChange). Both handlers are hand-overs of the
-// control actions.
+// Read-only: a click jumps (hand cursor); otherwise a drag changes the value.
 void TMapPages::scaleHandlers(TBuildContext &ctx, TBarGraph *b)
 {
     b->SetReadOnly(ctx.b("ReadOnly"));
-    if (b->ReadOnly() && ctx.i("ClickOperation") > 0)
-        b->setCursor(Qt::PointingHandCursor);
+    if (b->ReadOnly()) {
+        BindJump(core_, b);
+        if (ctx.i("ClickOperation") > 0)
+            b->setCursor(Qt::PointingHandCursor);
+    } else {
+        TMainForm *core = core_;
+        b->OnChange = [core, b](TAbra *) {
+            TControlHit hit = HitOf(b);
+            hit.Position = b->Position();
+            hit.ColorBar = b->ColorBar();
+            hit.BarColor = b->BarColor();
+            core->BarGraphChange(hit);
+        };
+    }
     varInfo(ctx);
 }
 

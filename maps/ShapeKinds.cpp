@@ -61,7 +61,8 @@ QWidget *TMapPages::InsertShapeControl(TBuildContext &ctx)
     default: w = insertShape(ctx); break;
     }
     SetTag(w, ctx.ID());
-    // OnClick is JumpClick of the control actions (hand-over).
+    if (auto *figure = qobject_cast<TAbra *>(w))
+        BindJump(core_, figure);
     if (ctx.i("ClickOperation") > 0)
         w->setCursor(Qt::PointingHandCursor);
     varInfo(ctx);

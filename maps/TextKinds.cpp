@@ -10,9 +10,12 @@
 #include "maps/BuildContext.h"
 #include "maps/MapPages.h"
 #include "maps/Panes.h"
+#include "maps/EntryForms.h"
+#include "controls/CalendarX.h"
 #include "maps/PictureCache.h"
 #include "maps/runtime/MapRuntime.h"
 #include "common/Clock.h"
+#include <QApplication>
 #include <QIcon>
 #include <QPalette>
 #include <QPixmap>
@@ -31,17 +34,8 @@ void place(QWidget *w, int l, int t, int wd, int h)
         w->setGeometry(l, t, wd, h);
 }
 
-QStringList lines(const QString &text)
-{
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (t.endsWith('\n'))
-        t.chop(1);
-    return t.isEmpty() ? QStringList() : t.split('\n');
-}
+QStringList lines(const QString &text) { return CaptionLines(text); }
 } // namespace
-
-QStringList CaptionLines(const QString &text) { return lines(text); }
 
 void TMapPages::writeBackSize(TBuildContext &ctx, int w, int h, bool unzoomed)
 {
@@ -81,7 +75,7 @@ QWidget *TMapPages::InsertLabelControl(TBuildContext &ctx)
     case 3: return insertWebPane(ctx);
     case 5: return insertPdfPane(ctx);
     case 10: return insertVideoPane(ctx);
-    // 9: the holiday calendar (TmxCalendarX) comes with its own part.
+    case 9: return insertCalendar(ctx);
     default: return nullptr;
     }
 }
@@ -147,7 +141,7 @@ QWidget *TMapPages::insertTextPanel(TBuildContext &ctx)
 
     if (kind == 6)
         varInfo(ctx);
-    // OnClick is JumpClick of the control actions (hand-over).
+    BindJump(core_, t);
     if (ctx.i("ClickOperation") > 0)
         t->setCursor(Qt::PointingHandCursor);
     return t;
@@ -192,8 +186,42 @@ QWidget *TMapPages::insertPageControl(TBuildContext &ctx)
     }
     const int index = ctx.i("PageIndex");
     pc->setCurrentIndex(index >= 0 && index < pc->count() ? index : 0);
-    // OnChange is PCChange of the control actions (hand-over).
+    TMainForm *core = core_;
+    connect(pc, &QTabWidget::currentChanged, pc, [core, pc](int i) {
+        TControlHit hit = HitOf(pc);
+        hit.Item = i;
+        core->PCChange(hit);
+    });
     return pc;
+}
+
+QWidget *TMapPages::insertCalendar(TBuildContext &ctx)
+{
+    auto *cal = new TmxCalendarX(ctx.Parent);
+    ctx.created = cal;
+    cal->setObjectName(ControlName(ctx.row));
+    cal->SetOptions(CalOpt(coMonthButtonVisible) | CalOpt(coShowFooter) | CalOpt(coShowHeader) |
+                    CalOpt(coShowWeekDays) | CalOpt(coShowWeeks) | CalOpt(coTransparentButtons) |
+                    CalOpt(coTodayButtonVisible) | CalOpt(csUseWeekEndColor) | CalOpt(csUseWeekEndFont) |
+                    CalOpt(coOnlyActYear));
+    cal->setFocusPolicy(Qt::ClickFocus);
+    sizeControl(ctx, cal, !ctx.isNull("Width"), cal->width(), cal->height(), false, false);
+    SetTag(cal, ctx.ID());
+    TMainForm *core = core_;
+    cal->ChangeCheck = [core, cal](const QDate &) { return core->ControlActions &&
+                                                            core->ControlActions->CalendarChangeCheck(HitOf(cal)); };
+    cal->DayChanged = [core, cal](const QDate &d) {
+        if (core->ControlActions)
+            core->ControlActions->CalendarChanged(HitOf(cal), d.toString(QStringLiteral("yyyy.MM.dd.")),
+                                                  cal->DayKind(d));
+    };
+    // OnEnter: the focus comes into the calendar from outside it.
+    connect(qApp, &QApplication::focusChanged, cal, [core, cal](QWidget *old, QWidget *now) {
+        auto inside = [cal](QWidget *w) { return w && (w == cal || cal->isAncestorOf(w)); };
+        if (inside(now) && !inside(old))
+            core->CalendarEnter(HitOf(cal));
+    });
+    return cal;
 }
 
 QWidget *TMapPages::insertWebPane(TBuildContext &ctx)
@@ -258,6 +286,7 @@ QWidget *TMapPages::insertSubstitute(TBuildContext &ctx)
     t->SetCaption(ctx.s("Caption"));
     sizeControl(ctx, t, !ctx.isNull("Width"), t->width(), t->height(), true, false);
     t->SetOrigin();
+    BindJump(core_, t);
     if (ctx.i("ClickOperation") > 0)
         t->setCursor(Qt::PointingHandCursor);
     return t;
@@ -305,7 +334,9 @@ QWidget *TMapPages::InsertValueControl(TBuildContext &ctx)
         t->SetToColor(TColor(ctx.i("Color3")));
     if (!ctx.isNull("Color2"))
         t->SetFontColor(TColor(ctx.i("Color2")));
-    // OnClick is ValueClick, OnDblClick ValueDblClickDblClick of the control actions (hand-overs).
+    TMainForm *core = core_;
+    t->OnClick = [core, t](QObject *) { core->ValueClick(HitOf(t)); };
+    t->OnDblClick = [core, t](QObject *) { core->ValueDblClickDblClick(HitOf(t)); };
     if (ctx.i("ClickOperation") > 0)
         t->setCursor(Qt::PointingHandCursor);
     varInfo(ctx);

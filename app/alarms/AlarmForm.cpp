@@ -1,6 +1,6 @@
 #include "app/alarms/AlarmForm.h"
 
-#include "common/IniFile.h"
+#include "common/FormPlacement.h"
 
 namespace tv {
 
@@ -25,12 +25,8 @@ TAlarmForm::~TAlarmForm()
 
 void TAlarmForm::FormCreate(bool alarmWindowStayOnTop)
 {
-    const TIniFile &ini = IniFile();
-    const int w = ini.ReadInteger(Section, QStringLiteral("Width"), 0);
-    const int h = ini.ReadInteger(Section, QStringLiteral("Height"), 0);
-    if (w > 0 && h > 0)
-        placement_ = QRect(ini.ReadInteger(Section, QStringLiteral("Left"), 0),
-                           ini.ReadInteger(Section, QStringLiteral("Top"), 0), w, h);
+    if (const QRect r = ReadFormPlacement(Section); r.isValid())
+        placement_ = r;
     stayOnTop_ = alarmWindowStayOnTop;
     emit stayOnTopChanged(stayOnTop_);
 }
@@ -47,10 +43,15 @@ void TAlarmForm::ShowNoActivate(bool stayOnTop)
         showing_ = true;
         emit visibilityChanged(true);
     }
-    if (stayOnTop != stayOnTop_) {
-        stayOnTop_ = stayOnTop;
-        emit stayOnTopChanged(stayOnTop);
-    }
+    SetStayOnTop(stayOnTop);
+}
+
+void TAlarmForm::SetStayOnTop(bool on)
+{
+    if (on == stayOnTop_)
+        return;
+    stayOnTop_ = on;
+    emit stayOnTopChanged(on);
 }
 
 void TAlarmForm::Hide()
@@ -66,11 +67,7 @@ void TAlarmForm::SavePlacement(const QRect &r)
     if (!r.isValid() || r == placement_)
         return;
     placement_ = r;
-    TIniFile &ini = IniFile();
-    ini.WriteInteger(Section, QStringLiteral("Left"), r.left());
-    ini.WriteInteger(Section, QStringLiteral("Top"), r.top());
-    ini.WriteInteger(Section, QStringLiteral("Width"), r.width());
-    ini.WriteInteger(Section, QStringLiteral("Height"), r.height());
+    WriteFormPlacement(Section, r);
 }
 
 } // namespace tv

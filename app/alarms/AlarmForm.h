@@ -3,6 +3,7 @@
 // lines, stay-on-top and its placement in the program's ini file (section
 // "TAlarmForm"). The view (TAlarmFormView) shows it without activation.
 
+#include "common/HelpKeywords.h"
 #include "app/alarms/AlarmLines.h"
 #include <QObject>
 #include <QRect>
@@ -16,7 +17,7 @@ public:
     ~TAlarmForm() override;
 
     static QString Caption() { return QStringLiteral("Riasztás"); }
-    static QString HelpKeyword() { return QStringLiteral("riasztásablak"); }
+    static QString HelpKeyword() { return tv::HelpKeyword(QStringLiteral("TAlarmForm")); }
     static constexpr int ClientWidth = 423;
     static constexpr int ClientHeight = 285;
     static constexpr int AlphaBlendValue = 210;
@@ -30,6 +31,8 @@ public:
     void SetLines(const QList<TAlarmLine> &lines, bool repaint);
     // Shown without activation; topmost when the setting asks.
     void ShowNoActivate(bool stayOnTop);
+    // The setting changed: a stay-on-top or a normal window, unless it already is.
+    void SetStayOnTop(bool on);
     // CloseBtnClick, Bezr1Click: the window only hides.
     void Hide();
     void CloseBtnClick() { Hide(); }

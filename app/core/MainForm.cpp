@@ -9,6 +9,7 @@
 #include "common/SysUtils.h"
 #include "database/Dm.h"
 #include "database/UserEvents.h"
+#include "database/tables/ChartTabs.h"
 #include "database/schema/Sync.h"
 #include "database/vars/Var.h"
 #include "expression/Formula.h"
@@ -59,21 +60,8 @@ bool LoginNeededForControl(const QString &requiredRights, const QString &userRig
 QStringList ChartTabCaptions(TDataSet &grafikon)
 {
     QStringList captions;
-    if (!grafikon.Active())
-        return captions;
-    TField *name = grafikon.FieldByName(QStringLiteral("Grafikon"));
-    TField *onlyRoot = grafikon.FieldByName(QStringLiteral("OnlyTreeRoot"));
-    TField *id = grafikon.FieldByName(QStringLiteral("ID"));
-    for (int i = 0; i < grafikon.RecordCount(); ++i) {
-        const QString text = grafikon.FieldValue(i, name->Index()).toString();
-        if (i == 0) {
-            captions << text;
-            continue;
-        }
-        if (grafikon.FieldValue(i, onlyRoot->Index()).toBool())
-            continue;
-        captions << (text.isEmpty() ? QStringLiteral("ID:") + grafikon.FieldValue(i, id->Index()).toString() : text);
-    }
+    for (const TChartTab &t : ChartTabs(grafikon))
+        captions << t.Caption;
     return captions;
 }
 

@@ -11,12 +11,16 @@
 #include "plc/PlcHost.h"
 #include "maps/runtime/MapControls.h"
 #include "app/core/pages/Rights.h"
+#include "app/core/pages/PageBindings.h"
+#include "app/core/ControlActions.h"
 #include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <optional>
+
+class QNetworkAccessManager;
 
 namespace tv {
 
@@ -34,6 +38,8 @@ class TNotifications;
 class TMapScreens;
 class TEventLists;
 class TEventSettings;
+class TGrafikonPage;
+class TChartScreens;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
 enum class TCommMode { OffLine, OnLine, Simulator };
@@ -313,6 +319,31 @@ public:
     double MapCalcValueOf(const QString &OName, const QString &VName, QString &ErrorText, const QString &Expression);
     bool FindRightMap();
 
+    // --- operator actions on map controls (MainFormActions.cpp) ----------------
+    // The controls bind these; each forwards to the installed action logic.
+    TControlActions *ControlActions = nullptr;   // installed by the map screens; not owned
+    void BitBtnClickClick(const TControlHit &hit);
+    void BitBtnReadOnlyClick(const TControlHit &hit);
+    int JumpClick(const TControlHit &hit);
+    void ValueClick(const TControlHit &hit);
+    void CheckBox1Click(const TControlHit &hit);
+    void RadioGroup1Click(const TControlHit &hit);
+    void BarGraphChange(const TControlHit &hit);
+    void PCChange(const TControlHit &hit);
+    void ChartDblClick(const TControlHit &hit);
+    void CalendarEnter(const TControlHit &hit);
+    void ValueDblClickDblClick(const TControlHit &hit);
+    void ModVarItem(int varID, const TControlHit &hit);
+    void ModVarItem2(int varID, int fmt, const TControlHit &hit, std::optional<double> min, std::optional<double> max);
+    // Hand-overs of the recipes, the user forms and the parameter curve editor.
+    void ReceptMentesBtnClick();
+    void ReceptReloadBtnClick();
+    void ReceptEditBtnClick();
+    void SelectRecept(std::function<void()> chosen);
+    void WMShowUrlap(int WParam, int LParam);
+    bool EditParameterCurves(int controlID, TParGrafTable &table);
+    friend class TMapActions;
+
     // --- pages and rights (MainFormPages.cpp) ---------------------------------
     TRightsState RightsState;         // what the last rights application decided
     QString ActiveSetPageName;        // the page of SetPages shown (the view keeps it)
@@ -334,6 +365,62 @@ public:
     void RunNewValueForm(bool UjAdat);
     void MakeUndoValues(const QString &Text);   // the designer's variable snapshot
     void WMEnterDesign();                       // designer mode on when it is off
+    // --- help and runtime windows (MainFormHelp.cpp) ---------------------------
+    // The help handler of every window: clears CallHelp (no platform help);
+    // a keyword request (HelpCommandKeyword) opens that keyword's topic.
+    bool HH(int Command, const QString &Data, bool &CallHelp);
+    // Help for a keyword, or for a window class or page name the keyword table maps.
+    void HH(const QString &keywordOrName);
+    // The topic file of a keyword: Help/tarvolin/<keyword>.html.
+    static QString HelpTopicFile(const QString &keyword);
+    // Fetches the user manual when it is missing or its size differs from the
+    // server's (ini Help/ManualFolder; empty: no request). Asynchronous: `done`
+    // runs when the check ends, also after a failure (the old file stays).
+    void DownloadHelpFile(std::function<void()> done = {});
+    // The help page: the manual fetched, then opened as a document.
+    void OpenUserManual();
+    static QString UserManualFile();   // Help/Felhasználói leírás.pdf of the program folder
+    int HelpTransferTimeoutMs = 30000;
+    // Opens a document with its associated program (window layer); never runs it.
+    std::function<bool(const QString &fileName)> OpenDocument;
+    // The error line's click: the error list window (window layer).
+    void ErrorPanelClick();
+    std::function<void()> ShowLogForm;
+    // The information window of a map button's Controls row (window layer).
+    std::function<void(int controlId)> ShowInfoForm;
+    // --- chart tab (MainFormCharts.cpp): the logic is TGrafikonPage ------------
+    TChartScreens *ChartScreens = nullptr;   // installed by the window layer; not owned
+    TGrafikonPage *ChartPage();               // created on first use
+    void StartGrafikonBtnClick();
+    void RemoveGrafikons();
+    void GrafikonPagesChange();
+    void GrafikonLastBtnClick(bool rebuild = true);
+    void WMGrafikonRefresh();
+    void CreateTree();
+    // --- page change, menus, simulator page, user label (MainFormPageChange.cpp)
+    // Asked before Pages shows newPage; false refuses the change (no
+    // PagesChange follows). noSender: the first activation's call.
+    bool PagesPageChanging(const QString &newPage, bool noSender = false);
+    // After every change of Pages (ActivePageName is the new page).
+    void PagesChange();
+    void ClearGridViews();
+    QHash<QString, QString> BoundGrids;   // grid -> dataset bound to it now
+    int AlarmSubPage = 0;                 // sub-page of the events page shown (its view keeps it); 1: event lists
+    TTabPlacement MapTabs, GrafTabs;      // placements the last check applied
+    int SimulatorLastID = 0;              // the simulator row when its page was left
+    QString PreviousPageName;             // the page shown before the last change
+    // The three mode buttons: leaving On Line needs an administrator; false
+    // when refused (the buttons go back to the mode in force).
+    bool CommModeBtnClick(TCommMode mode);
+    bool SimulatorBtnClick() { return CommModeBtnClick(TCommMode::Simulator); }
+    // The user name label: the login dialog (Cancel there logs out).
+    void UserNameLabelClick();
+    QString UserNameText() const;
+    // Messages of other programs (the local message socket).
+    void WMHideForm() { emit hideRequested(); }
+    void WMWeather();
+    // Moves the focus off and back so that the focused editor writes its text.
+    std::function<void()> CommitFocusedEdit;
 
     // Set by the splash box receiver of the window layer.
     void SetInf(const QString &info, int pos) { emit splashInfo(info, pos); }
@@ -345,6 +432,7 @@ signals:
     void commModeChanged(TCommMode mode);
     void activePageRequested(const QString &pageName);
     void chartTabsChanged(const QStringList &captions);
+    void chartTabRequested(const QString &caption);   // every chart tab of that caption, in turn
     void alarmLinesChanged(bool repaint);
     void eventLinesChanged();
     void speechVoicesChanged(const QStringList &voices, int selected);
@@ -354,6 +442,11 @@ signals:
     void statusInfoChanged();
     void plcFormRequested(TPlcForm *plc);
     void rightsApplied();
+    void gridBindingChanged(const QString &grid, TDataSet *dataSet);   // nullptr: unbind
+    void statusInfoShown(bool shown);
+    void tabPlacementsChanged();
+    void subPageRequested(const QString &pageControl, int index);
+    void hideRequested();
 
 private:
     // Steps of the first activation that later subsystems provide; each is
@@ -370,10 +463,16 @@ private:
     void ApplyScanTimeSetting();
     void ShowMonitorWindows();
     void SelectOptionClick();
+    // Page change steps of later subsystems, one named place each.
+    void GrafTreeEqualMapPropertiesChange();
+    void ChartPageShown(bool shown);    // GrafikonPagesChange / RemoveGrafikons
+    void EventListsShown();             // EventTabsShow
+    void HelpTabSelected();             // DownloadHelpFile, then the manual opens
+    void TervezoModClick();
+    void DownLoadWeatherData();
     void RestartHoursDefaults();
     // Meeting points of the cycle and the close that other subsystems fill.
     void SetPagesChange();
-    void PagesChange();
     void StopOwnersTimers();
     void CloseGsmPort();
     void DetachFormReports();
@@ -414,6 +513,11 @@ private:
     QString MailExpandText(const QString &text);
     // The program's sound-file player.
     void PlaySoundFile(const QString &fileName);
+    // The user manual's check and download.
+    QNetworkAccessManager *helpNet_ = nullptr;
+    bool helpBusy_ = false;
+    QList<std::function<void()>> helpWaiters_;
+    void OpenDocumentFile(const QString &fileName);
 };
 
 extern TMainForm *MainForm;

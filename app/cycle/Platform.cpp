@@ -54,6 +54,38 @@ bool ShellExec(const QString &, const QString &FileName, const QString &Paramete
     return p.startDetached();
 }
 
+namespace {
+std::function<bool(const QUrl &)> &openUrlHandler()
+{
+    static std::function<bool(const QUrl &)> h;
+    return h;
+}
+} // namespace
+
+void SetOpenUrlHandler(std::function<bool(const QUrl &)> handler) { openUrlHandler() = std::move(handler); }
+
+QUrl DocumentUrl(const QString &target)
+{
+    const QString t = target.trimmed();
+    const int colon = t.indexOf(':');
+    // "C:\x" is a path, "http:", "mailto:" ... a scheme.
+    if (colon > 1) {
+        const QUrl url(t);
+        if (url.isValid() && !url.scheme().isEmpty())
+            return url;
+    }
+    QString path = t;
+    path.replace('\\', '/');
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+}
+
+bool OpenDocument(const QString &target)
+{
+    if (target.trimmed().isEmpty() || !openUrlHandler())
+        return false;
+    return openUrlHandler()(DocumentUrl(target));
+}
+
 bool ShellExecuteAndWait(const QString &FileName, const QString &Parameters)
 {
     QProcess p;

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <functional>
 
 namespace tv {
 
@@ -18,6 +20,13 @@ bool InternetConnected();
 // the callers' sake.
 bool ShellExec(const QString &Verb, const QString &FileName, const QString &Parameters, int ShowMode,
                const QString &Directory);
+// Opens a web address or a document with the desktop's handler, never a
+// shell: a text with a scheme is an address, anything else a file path
+// (backslashes read as separators, made absolute). False without a handler.
+bool OpenDocument(const QString &target);
+QUrl DocumentUrl(const QString &target);
+// The handler (QDesktopServices::openUrl), installed by the window layer.
+void SetOpenUrlHandler(std::function<bool(const QUrl &)> handler);
 // Starts FileName and waits for its end without running an event loop.
 bool ShellExecuteAndWait(const QString &FileName, const QString &Parameters);
 // The machine-reboot hook: it does nothing in this system.

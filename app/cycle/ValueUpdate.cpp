@@ -150,11 +150,14 @@ void TValueUpdate::SetMinMaxNow(int id, double value)
     TDataSet &g = *GMinMaxT;
     g.DisableControls();
     const auto mark = g.GetBookmark();
-    if (g.Locate(QStringLiteral("ValueID"), {Variant(id)})) {
-        g.Edit();
-        g.FieldByName(QStringLiteral("Now"))->SetAsFloat(value);
-        g.Post();
-    }
+    // Every row of the variable: a chart may show it on more than one line.
+    TField *valueId = g.FieldByName(QStringLiteral("ValueID"));
+    for (g.First(); !g.Eof(); g.Next())
+        if (valueId->AsInteger() == id) {
+            g.Edit();
+            g.FieldByName(QStringLiteral("Now"))->SetAsFloat(value);
+            g.Post();
+        }
     g.GotoBookmark(mark);
     g.EnableControls();
 }

@@ -4,6 +4,7 @@
 // picks one in TSaveDataPCForm (its logic here, its window in the widget
 // layer).
 
+#include "common/HelpKeywords.h"
 #include <QList>
 #include <QString>
 #include <functional>
@@ -33,7 +34,7 @@ public:
     // changed rows are written.
     QString FormClose();
     static QString Caption() { return QStringLiteral("Adatmentés kiválasztása"); }
-    static QString HelpKeyword() { return QStringLiteral("adatmentéstvégzőpcnevénekkiválasztása"); }
+    static QString HelpKeyword() { return tv::HelpKeyword(QStringLiteral("TSaveDataPCForm")); }
     static QString LabelText();
 
 private:

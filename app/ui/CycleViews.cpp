@@ -143,19 +143,13 @@ void InstallCycleView(TMainFormView *view)
         reboot->setVisible(core->Admin100);
     });
 
-    // the current values, over ValuesNowT; the value update keeps it frozen
-    // while its page is hidden
+    // the current values, over ValuesNowT, bound by the page change while
+    // its page shows; the value update keeps it frozen while hidden
     if (QWidget *page = view->Page(QStringLiteral("AktualTab"))) {
         auto *grid = new QTableView(page);
-        grid->setObjectName(QStringLiteral("AktualGrid"));
+        grid->setObjectName(QStringLiteral("ValuesNowView"));
         grid->verticalHeader()->setVisible(false);
         (new QVBoxLayout(page))->addWidget(grid);
-        auto attach = [grid] {
-            if (!grid->model() && Dm && Dm->ValuesNowT)
-                grid->setModel(new TDataSetModel(Dm->ValuesNowT, grid));
-        };
-        QObject::connect(core, &TMainForm::valuesNowUpdated, grid, attach);
-        QObject::connect(view->Pages, &QTabWidget::currentChanged, grid, attach);
     }
     auto trackPage = [view, core] {
         QWidget *w = view->Pages->currentWidget();

@@ -5,6 +5,9 @@
 #include "app/ui/events/EventsPageView.h"
 #include "app/ui/variables/VariablesPage.h"
 #include "app/ui/WidgetPrompt.h"
+#include "app/ui/windows/RuntimeWindows.h"
+#include "app/ui/pages/PagesView.h"
+#include "app/ui/pages/TabBar.h"
 #include "common/ProgramDir.h"
 #include "common/SysUtils.h"
 #include "maps/MapPages.h"
@@ -54,7 +57,7 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     errLay->addWidget(ErrorInfo, 1);
     lay->addWidget(ErrorPanel);
 
-    Pages = new QTabWidget(central);
+    Pages = new TPageControl(central);
     Pages->setObjectName(QStringLiteral("Pages"));
     QWidget *settings = addPage(Pages, "SettingsTab", QStringLiteral("Beállítások  "));
     addPage(Pages, "AktualTab", QStringLiteral("Aktuális értékek"));
@@ -79,13 +82,12 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     for (const auto &[name, caption] : setPages)
         addPage(SetPages, name, QString::fromUtf8(caption));
 
-    GrafikonPages = new QTabBar(grafikon);
+    GrafikonPages = new TTabBar(grafikon);
     GrafikonPages->setObjectName(QStringLiteral("GrafikonPages"));
     auto *grafLay = new QVBoxLayout(grafikon);
     grafLay->addWidget(GrafikonPages);
-    grafLay->addStretch(1);
 
-    MapPages = new QTabWidget(terkep);
+    MapPages = new TPageControl(terkep);
     MapPages->setObjectName(QStringLiteral("MapPages"));
     (new QVBoxLayout(terkep))->addWidget(MapPages);
     // The map screens' widget work, installed as the login dialog is.
@@ -105,6 +107,8 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     statusBar()->setObjectName(QStringLiteral("StatusInfo"));
     SetupPlcViews();
     SetupPages();
+    InstallRuntimeWindows(this);
+    SetupCharts(grafikon, terkep);
 
     connect(core_, &TMainForm::errorInfoChanged, this, &TMainFormView::showError);
     connect(core_, &TMainForm::splashInfo, this, [this](const QString &t, int p) {
@@ -122,9 +126,13 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
         for (const QString &c : captions)
             GrafikonPages->addTab(c);
     });
+    connect(core_, &TMainForm::chartTabRequested, this, [this](const QString &caption) {
+        for (int i = 0; i < GrafikonPages->count(); ++i)
+            if (GrafikonPages->tabText(i) == caption)
+                GrafikonPages->setCurrentIndex(i);
+    });
     connect(core_, &TMainForm::activePageRequested, this, [this](const QString &name) {
-        if (QWidget *w = Page(name))
-            Pages->setCurrentWidget(w);
+        ChangeMainPage(this, name);
     });
 }
 
@@ -194,7 +202,11 @@ void TMainFormView::changeEvent(QEvent *e)
 
 bool TMainFormView::eventFilter(QObject *o, QEvent *e)
 {
-    // Clicking the error line opens the log window (runtime windows, later).
+    // Clicking the error line opens the error list.
+    if ((o == ErrorPanel || o == ErrorInfo) && e->type() == QEvent::MouseButtonRelease) {
+        core_->ErrorPanelClick();
+        return true;
+    }
     return QMainWindow::eventFilter(o, e);
 }
 

@@ -41,6 +41,7 @@ public:
     // The alarm and event panes (their place on the pages comes later).
     TAlarmLinesView *AlarmsMemo = nullptr;
     TAlarmLinesView *EventsMemo = nullptr;
+    class TGrafikonView *GrafikonView = nullptr;   // the chart tab's content and the trees
 
     QWidget *Page(const QString &name) const;   // a page of Pages by object name
     // Shows/enables the widgets, actions and tabs the last rights
@@ -60,6 +61,7 @@ private:
     void SetupPlcViews();   // MainFormViewPlc.cpp
     void SetupPages();      // MainFormViewPages.cpp
     void CreateAlarmPanes();   // MainFormViewAlarms.cpp
+    void SetupCharts(QWidget *grafikonTab, QWidget *mapsArea);   // MainFormViewCharts.cpp
     TMainForm *core_;
     bool shownOnce_ = false;
 };

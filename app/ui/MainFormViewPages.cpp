@@ -1,6 +1,7 @@
 // The rights state applied to the main window by object name.
 #include "app/core/MainForm.h"
 #include "app/ui/MainFormView.h"
+#include "app/ui/pages/PagesView.h"
 #include "app/ui/users/UserFormView.h"
 #include <QScreen>
 #include <QAction>
@@ -43,6 +44,7 @@ void TMainFormView::SetupPages()
         QWidget *w = SetPages->widget(i);
         core_->ActiveSetPageName = w ? w->objectName() : QString();
     });
+    InstallPageChange(this);
 }
 
 void TMainFormView::ApplyRights()

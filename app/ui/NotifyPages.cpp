@@ -4,6 +4,7 @@
 #include "app/core/MainForm.h"
 #include "app/core/MapScreens.h"
 #include "app/notify/Notifications.h"
+#include "app/ui/DataSetGrid.h"
 #include "app/ui/MainFormView.h"
 #include "app/ui/RecordEditorHandOver.h"
 #include "app/ui/SerialPortDialog.h"
@@ -32,20 +33,7 @@
 namespace tv {
 
 namespace {
-// Shows the dataset in the grid and keeps the grid's row and the dataset's
-// current row together.
-void Show(QTableView *view, TDataSet *ds)
-{
-    if (!ds)
-        return;
-    auto *model = new TDataSetModel(ds, view);
-    view->setModel(model);
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
-                     [ds](const QModelIndex &cur) {
-                         if (cur.isValid() && ds->Active() && ds->RecNo() != cur.row() + 1)
-                             ds->SetRecNo(cur.row() + 1);
-                     });
-}
+void Show(QTableView *view, TDataSet *ds) { ShowDataSet(view, ds); }
 
 bool Editing(TDataSet *ds)
 {

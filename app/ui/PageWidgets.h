@@ -1,7 +1,8 @@
 #pragma once
-// Small makers the settings and list pages share: a named push button and a
-// named grid that selects whole rows, one at a time.
+// Short names the settings and list pages build with: a named push button and
+// a named grid that selects whole rows, one at a time.
 
+#include "app/ui/DataSetGrid.h"
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
@@ -10,19 +11,9 @@ namespace tv {
 
 inline QPushButton *Button(QWidget *parent, const char *name, const QString &caption)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
+    return NamedButton(parent, name, caption);
 }
 
-inline QTableView *Grid(QWidget *parent, const char *name)
-{
-    auto *v = new QTableView(parent);
-    v->setObjectName(QString::fromLatin1(name));
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->horizontalHeader()->setStretchLastSection(true);
-    return v;
-}
+inline QTableView *Grid(QWidget *parent, const char *name) { return DataSetGrid(parent, name); }
 
 } // namespace tv

@@ -63,7 +63,10 @@ struct TGrafikonLine {
     bool Stairs = false;      // averaged lines always draw as steps
     bool InvertedStairs = false;
     bool EmphaSized = false;
-    TChartPoints Points;
+    bool InLegend = true;     // the shadow is not listed
+    int Transparency = 0;     // percent (the shadow: 50)
+    int PenWidth() const { return Typ == 2 ? LineWidth + 8 : LineWidth; }
+    TChartPoints Points;      // the data rows (never the drawn step points)
     QString Error;            // the query's failure, empty when it ran
 };
 

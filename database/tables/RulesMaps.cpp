@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "database/ColorSchema.h"
 #include "database/Dm.h"
+#include "database/tables/ChartTabs.h"
 #include "database/tables/RuleSupport.h"
 #include <QSqlError>
 #include <QSqlQuery>
@@ -233,20 +234,9 @@ void TDm::GrafikonRendezes()
 {
     if (!GrafikonT->Active())
         return;
-    GrafikonT->DisableControls();
-    const TDataSet::Bookmark keep = GrafikonT->GetBookmark();
     QStringList captions;
-    try {
-        for (GrafikonT->First(); !GrafikonT->Eof(); GrafikonT->Next())
-            if (!rules::F(GrafikonT, "OnlyTreeRoot")->AsBoolean())
-                captions << rules::F(GrafikonT, "Grafikon")->AsString();
-    } catch (...) {
-        GrafikonT->GotoBookmark(keep);
-        GrafikonT->EnableControls();
-        throw;
-    }
-    GrafikonT->GotoBookmark(keep);
-    GrafikonT->EnableControls();
+    for (const TChartTab &t : ChartTabs(*GrafikonT))
+        captions << t.Caption;
     if (MainWindow)
         MainWindow->SetChartTabCaptions(captions);
 }

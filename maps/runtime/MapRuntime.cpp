@@ -90,4 +90,13 @@ int Zoomed(double stored, double zoom) { return int(Round(stored * zoom)); }
 
 int Unzoomed(int screen, double zoom) { return zoom > 0 ? int(Round(screen / zoom)) : screen; }
 
+QStringList CaptionLines(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (t.endsWith('\n'))
+        t.chop(1);
+    return t.isEmpty() ? QStringList() : t.split('\n');
+}
+
 } // namespace tv

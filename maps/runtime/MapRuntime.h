@@ -16,6 +16,8 @@ QString ControlName(const QString &controlType, int displayContent, int mapID, i
 
 // The text of Value in the value format code Fmt (TTableFormat).
 QString VarTypeStr(int Fmt, double Value);
+// The lines of a stored list text (CR LF or LF; a last line break ends it).
+QStringList CaptionLines(const QString &text);
 
 // One entry per item separated by blanks, commas, semicolons or full stops;
 // anything but digits is reported once per character on the error line.

@@ -3,6 +3,7 @@
 #include "app/core/MainForm.h"
 #include "app/core/events/EventLists.h"
 #include "app/core/events/EventSettings.h"
+#include "app/core/expression_builder/ExpressionForm.h"
 #include "app/core/export/XlsxExport.h"
 #include "app/ui/Application.h"
 #include "app/ui/CycleViews.h"
@@ -11,6 +12,7 @@
 #include "app/ui/events/EventSettingsView.h"
 #include "app/ui/events/EventsPageView.h"
 #include "common/Log.h"
+#include "controls/DbPathEdits.h"
 #include "common/Win1250.h"
 #include "database/Dm.h"
 #include "database/UserEvents.h"
@@ -21,6 +23,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -472,6 +475,21 @@ TEST_F(EventPagesTest, EventSettingsCommandsNeedAnAdministrator)
     QApplication::processEvents();
     ASSERT_NE(settings->EventGroupView->model(), nullptr);
     EXPECT_EQ(settings->EventGroupView->model()->rowCount(), 3);
+    // the condition grid's columns in their order, the rest hidden
+    auto *conds = qobject_cast<TDataSetModel *>(settings->EventSetView->model());
+    ASSERT_NE(conds, nullptr);
+    QStringList shown;
+    QHeaderView *h = settings->EventSetView->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v)
+        if (!h->isSectionHidden(h->logicalIndex(v)))
+            shown << conds->DataSet()->Fields(conds->FieldIndex(h->logicalIndex(v)))->FieldName();
+    EXPECT_EQ(shown, QStringList({"Inactive", "ID", "EventGroupID", "StrOn", "AlarmOn", "AlarmOnPhone", "StrOff",
+                                  "AlarmOff", "AlarmOffPhone", "AlarmOnScan", "AlarmOffScan", "ExpOn", "ExpOff",
+                                  "EventOff", "MapID"}));
+    // the sound file comes from the program's chooser into the settings row
+    pf.prompt.openFileName = pf.path("hangok/sziréna.wav");
+    settings->AlarmSound->Button()->click();
+    EXPECT_EQ(Dm->SettingsT->FieldByName("AlarmSound")->AsString(), pf.path("hangok/sziréna.wav"));
 
     LogIn(users[0], 95, "Kovács Éva");
     pf.prompt.answerYes = true;
@@ -507,6 +525,25 @@ TEST_F(EventPagesTest, EventSettingsCommandsNeedAnAdministrator)
     QTest::mouseDClick(settings->NyugtazasFeltetel, Qt::LeftButton);
     QTest::mouseClick(settings->NyugtazasFeltetelButton, Qt::LeftButton);
     EXPECT_EQ(edited, QStringList({"SettingsT.AcknoledgeEvent", "SettingsT.AcknoledgeEvent"}));
+}
+
+TEST_F(EventPagesTest, AcknowledgeConditionGoesThroughTheBuilder)
+{
+    auto *settings = view->findChild<TEventSettingsView *>();
+    ASSERT_NE(settings, nullptr);
+    QString shownField;
+    SetExpressionFormShow([&](TExpressionForm &form) {
+        shownField = form.FieldName;
+        form.Text = QStringLiteral("Kazán.nyomás > 5");
+        return true;
+    });
+    view->Pages->setCurrentWidget(view->Page("SettingsTab"));
+    view->SetPages->setCurrentWidget(view->SetPages->findChild<QWidget *>("cxTabSheet2"));
+    QApplication::processEvents();
+    QTest::mouseDClick(settings->NyugtazasFeltetel, Qt::LeftButton);
+    SetExpressionFormShow(nullptr);
+    EXPECT_EQ(shownField, "AcknoledgeEvent");
+    EXPECT_EQ(Dm->SettingsT->FieldByName("AcknoledgeEvent")->AsString(), "Kazán.nyomás > 5");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "app/ui/Application.h"
 #include "app/ui/LogoBox.h"
 #include "app/ui/MainFormView.h"
+#include "charts/ui/GrafikonView.h"
 #include "database/dataset/DataSet.h"
 #include "support/TestEnv.h"
 #include <QApplication>
@@ -28,6 +29,8 @@ TEST(MainWindow, ShowsErrorLineSplashAndPages)
     EXPECT_EQ(view.Pages->tabText(view.Pages->indexOf(view.Page("TerkepTab"))), "  Térkép   ");
     EXPECT_FALSE(view.Pages->isTabVisible(view.Pages->indexOf(view.Page("WeatherTab"))));
     EXPECT_EQ(view.SetPages->count(), 17);
+    // The chart tab's widgets are the main window's chart screens.
+    EXPECT_EQ(core.ChartScreens, static_cast<TChartScreens *>(view.GrafikonView));
 
     view.resize(640, 480);
     ASSERT_TRUE(view.SaveScreenshotJpeg(pf.path("shot.jpg")));

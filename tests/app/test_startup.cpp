@@ -78,11 +78,11 @@ TEST(Startup, ChartTabCaptions)
     TMemTable g("GrafikonT");
     g.SetFieldDefs({IntField("ID"), TextField("Grafikon", 30), BoolField("OnlyTreeRoot")});
     g.Open();
-    g.AppendRecord({{"ID", 1}, {"Grafikon", ""}, {"OnlyTreeRoot", true}});   // the first row always names tab 0
+    g.AppendRecord({{"ID", 1}, {"Grafikon", ""}, {"OnlyTreeRoot", true}});   // a tree-only first row gets no tab either
     g.AppendRecord({{"ID", 2}, {"Grafikon", "Kazán"}, {"OnlyTreeRoot", false}});
     g.AppendRecord({{"ID", 3}, {"Grafikon", "Csak fa"}, {"OnlyTreeRoot", true}});
     g.AppendRecord({{"ID", 4}, {"Grafikon", ""}, {"OnlyTreeRoot", false}});
-    EXPECT_EQ(ChartTabCaptions(g), QStringList({"", "Kazán", "ID:4"}));
+    EXPECT_EQ(ChartTabCaptions(g), QStringList({"Kazán", "ID:4"}));
 }
 
 TEST(Startup, FirstActivationOnTheDefaultProject)

@@ -233,3 +233,23 @@ TEST_F(UpdateFixture, GridFrozenWhileItsPageIsHidden)
 }
 
 } // namespace
+
+TEST_F(UpdateFixture, MinMaxNowOnEveryRowOfTheVariable)
+{
+    // A variable on two lines of one chart: both "Most" cells follow it.
+    TMemTable mm{"GMinMaxT"};
+    mm.SetFieldDefs({TextField("Grafikon", 30), FloatField("Now"), IntField("ValueId")});
+    mm.Open();
+    mm.AppendRecord({{"Grafikon", "a"}, {"ValueId", 1}});
+    mm.AppendRecord({{"Grafikon", "b"}, {"ValueId", 2}});
+    mm.AppendRecord({{"Grafikon", "a eltolva"}, {"ValueId", 1}});
+    up.GMinMaxT = &mm;
+    up.GrafikonTabActive = [] { return true; };
+    add(1, "a", Word, 10);
+    regs[10] = 7;
+    up.Run();
+    QList<Variant> nows;
+    for (mm.First(); !mm.Eof(); mm.Next())
+        nows << mm.FieldByName("Now")->Value();
+    EXPECT_EQ(nows, (QList<Variant>{Variant(7.0), Variant(), Variant(7.0)}));
+}

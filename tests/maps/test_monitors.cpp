@@ -14,7 +14,8 @@ class Monitors : public tvtest::MapFixture {};
 
 TEST_F(Monitors, ThreeAskedTwoScreensGiveOneMonitorWindow)
 {
-    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    if (QGuiApplication::screens().size() != 2)
+        GTEST_SKIP() << "two screens";
     dm->SettingsT->Edit();
     dm->SettingsT->FieldByName("Monitors")->SetAsInteger(3);
     dm->SettingsT->Post();
@@ -37,12 +38,43 @@ TEST_F(Monitors, ThreeAskedTwoScreensGiveOneMonitorWindow)
     second->SetMonitorID(3);
     EXPECT_EQ(second->MonitorID(), 2);
     EXPECT_EQ(second->geometry(), where);
+    // 1 is a monitor but not one of the extra windows: only the number changes.
+    second->SetMonitorID(1);
+    EXPECT_EQ(second->MonitorID(), 1);
+    EXPECT_EQ(second->geometry(), where);
+    second->SetMonitorID(2);
 
     // A rebuild frees and re-creates the monitor window.
     QPointer<TMonitorForm> old = second;
     mf->SetZoom(120);
     EXPECT_TRUE(old.isNull());
     EXPECT_NE(pages->MonitorForm(2), nullptr);
+}
+
+TEST_F(Monitors, ThreeScreensGiveEachMonitorWindowItsScreen)
+{
+    if (QGuiApplication::screens().size() != 3)
+        GTEST_SKIP() << "three screens";
+    dm->SettingsT->Edit();
+    dm->SettingsT->FieldByName("Monitors")->SetAsInteger(3);
+    dm->SettingsT->Post();
+    mf->SetZoom(100);
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (int n : {2, 3}) {
+        TMonitorForm *form = pages->MonitorForm(n);
+        ASSERT_NE(form, nullptr) << n;
+        EXPECT_EQ(form->geometry(), screens[n - 1]->geometry()) << n;
+    }
+    pages->ShowMonitorWindows();
+    EXPECT_TRUE(pages->MonitorForm(3)->isVisible());
+    // The second window moved to the third screen and back.
+    TMonitorForm *second = pages->MonitorForm(2);
+    second->SetMonitorID(3);
+    EXPECT_EQ(second->geometry(), screens[2]->geometry());
+    second->SetMonitorID(2);
+    EXPECT_EQ(second->geometry(), screens[1]->geometry());
+    second->SetMonitorID(4);
+    EXPECT_EQ(second->MonitorID(), 2);
 }
 
 TEST_F(Monitors, ClocksOnBothWindowsKeepTicking)
@@ -70,8 +102,11 @@ int main(int argc, char **argv)
     f.open(QIODevice::WriteOnly);
     f.write(R"({"screens": [
         {"name": "A", "x": 0, "y": 0, "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-        {"name": "B", "x": 1024, "y": 0, "width": 800, "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
-    ]})");
+        {"name": "B", "x": 1024, "y": 0, "width": 800, "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1})");
+    if (qEnvironmentVariableIntValue("TV_TEST_SCREENS") == 3)
+        f.write(R"(,
+        {"name": "C", "x": 1824, "y": 0, "width": 640, "height": 480, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1})");
+    f.write("]}");
     f.close();
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
     QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 #include "app/core/events/EventSettings.h"
 
 #include "app/core/MainForm.h"
+#include "app/core/expression_builder/ExpressionForm.h"
 #include "common/ErrorLine.h"
 #include "common/UiHooks.h"
 #include "database/Dm.h"
@@ -8,7 +9,10 @@
 
 namespace tv {
 
-TEventSettings::TEventSettings(TMainForm *owner) : QObject(owner), owner_(owner) {}
+TEventSettings::TEventSettings(TMainForm *owner) : QObject(owner), owner_(owner)
+{
+    EditExpression = [](TDataSet *ds, const QString &field) { tv::EditExpression(ds, field, false); };
+}
 
 bool TEventSettings::Allowed() const
 {

@@ -41,7 +41,8 @@ public:
 
     // The condition dialog, installed by its window; false when nothing changed.
     std::function<bool(TEventExpFormMode mode)> EventExpForm;
-    // The expression builder on one field of a dataset's current row.
+    // The expression builder on one field of a dataset's current row (the
+    // program's builder; tests may put their own here).
     std::function<void(TDataSet *dataSet, const QString &field)> EditExpression;
 
 private:

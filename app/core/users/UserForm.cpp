@@ -69,7 +69,8 @@ void ClearUserNow()
 
 TUserForm::~TUserForm()
 {
-    if (open_)
+    // a dialog outliving the data module has nobody left to log out
+    if (open_ && Dm && Dm->UserNowT)
         CancelClick();
 }
 

@@ -37,22 +37,25 @@ QTableView *MakeGrid(QWidget *parent, const char *name)
 void AttachGrid(QTableView *view, TDataSet *ds, std::function<TRowStyle(int)> style)
 {
     QAbstractItemModel *old = view->model();
+    QItemSelectionModel *oldSelection = view->selectionModel();
     view->setModel(nullptr);
+    delete oldSelection;
     delete old;
     if (!ds)
         return;
     auto *model = new TStyledDataSetModel(ds, std::move(style), view);
     view->setModel(model);
-    auto select = [view, ds] {
-        if (!ds->Active() || ds->IsEmpty())
+    // Connections live with the model: an unbound grid hears nothing more.
+    auto select = [view, ds, model] {
+        if (view->model() != model || !ds->Active() || ds->IsEmpty())
             return;
         const int row = ds->RecNo() - 1;
         if (view->currentIndex().row() != row)
-            view->setCurrentIndex(view->model()->index(row, 0));
+            view->setCurrentIndex(model->index(row, 0));
     };
-    QObject::connect(model, &QAbstractItemModel::modelReset, view, select);
-    QObject::connect(ds, &TDataSet::currentChanged, view, select);
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
+    QObject::connect(model, &QAbstractItemModel::modelReset, model, select);
+    QObject::connect(ds, &TDataSet::currentChanged, model, select);
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, model,
                      [ds](const QModelIndex &cur) {
                          if (cur.isValid() && ds->Active() && ds->RecNo() != cur.row() + 1)
                              ds->SetRecNo(cur.row() + 1);

@@ -1,0 +1,63 @@
+// The names the map controls bind: each hands the control's plain data to
+// the action logic of the map screens (nothing without one installed).
+#include "app/core/MainForm.h"
+
+namespace tv {
+
+// A handler's failure goes to the error line.
+#define TV_FORWARD(Name)                                                                                    \
+    void TMainForm::Name(const TControlHit &hit)                                                           \
+    {                                                                                                      \
+        try {                                                                                              \
+            if (ControlActions)                                                                            \
+                ControlActions->Name(hit);                                                                 \
+        } catch (const std::exception &e) {                                                                \
+            WErrorInfo(QString::fromUtf8(e.what()) + QStringLiteral(" ID:") + QString::number(hit.ID));    \
+        }                                                                                                  \
+    }
+
+TV_FORWARD(BitBtnClickClick)
+TV_FORWARD(BitBtnReadOnlyClick)
+TV_FORWARD(ValueClick)
+TV_FORWARD(CheckBox1Click)
+TV_FORWARD(RadioGroup1Click)
+TV_FORWARD(BarGraphChange)
+TV_FORWARD(PCChange)
+TV_FORWARD(ChartDblClick)
+TV_FORWARD(CalendarEnter)
+TV_FORWARD(ValueDblClickDblClick)
+#undef TV_FORWARD
+
+int TMainForm::JumpClick(const TControlHit &hit)
+{
+    try {
+        return ControlActions ? ControlActions->JumpClick(hit) : hit.ImageIndex;
+    } catch (const std::exception &e) {
+        WErrorInfo(QString::fromUtf8(e.what()) + QStringLiteral(" ID:") + QString::number(hit.ID));
+        return hit.ImageIndex;
+    }
+}
+
+void TMainForm::ModVarItem(int varID, const TControlHit &hit)
+{
+    if (ControlActions)
+        ControlActions->ModVarItem(varID, hit);
+}
+
+void TMainForm::ModVarItem2(int varID, int fmt, const TControlHit &hit, std::optional<double> min,
+                            std::optional<double> max)
+{
+    if (ControlActions)
+        ControlActions->ModVarItem2(varID, fmt, hit, min, max);
+}
+
+// Hand-overs: the recipe buttons and their picker, the user-defined forms,
+// and the parameter curve editor (not OK until built).
+void TMainForm::ReceptMentesBtnClick() {}
+void TMainForm::ReceptReloadBtnClick() {}
+void TMainForm::ReceptEditBtnClick() {}
+void TMainForm::SelectRecept(std::function<void()>) {}
+void TMainForm::WMShowUrlap(int, int) {}
+bool TMainForm::EditParameterCurves(int, TParGrafTable &) { return false; }
+
+} // namespace tv

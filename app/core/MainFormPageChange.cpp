@@ -1,0 +1,277 @@
+// The page change of the main window: the check before a switch, the grid
+// binding after it, the simulator page's mode buttons and the user label.
+#include "app/alarms/AlarmForm.h"
+#include "app/core/MainForm.h"
+#include "app/core/MapScreens.h"
+#include "app/cycle/Platform.h"
+#include "database/Dm.h"
+#include "database/UserEvents.h"
+#include "database/dataset/DataSet.h"
+#include <utility>
+
+namespace tv {
+
+namespace {
+TDataSet *settingsRow()
+{
+    if (!Dm || !Dm->SettingsT || !Dm->SettingsT->Active() || Dm->SettingsT->IsEmpty())
+        return nullptr;
+    return Dm->SettingsT;
+}
+
+bool setting(const char *name)
+{
+    TDataSet *s = settingsRow();
+    const TField *f = s ? s->FindField(QLatin1String(name)) : nullptr;
+    return f && f->AsBoolean();
+}
+
+bool editing(const TDataSet *ds)
+{
+    return ds && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
+}
+
+void postPending(TDataSet *ds)
+{
+    if (editing(ds))
+        ds->Post();
+}
+
+QString fieldText(const TDataSet &ds, const char *name)
+{
+    const TField *f = ds.FindField(QLatin1String(name));
+    return f ? f->AsString() : QString();
+}
+
+TDataSet *dataSetNamed(const char *name)
+{
+    return Dm ? Dm->findChild<TDataSet *>(QLatin1String(name)) : nullptr;
+}
+
+// The alarm window follows AlarmWindowStayOnTop; only a real change reaches it.
+void applyAlarmStayOnTop()
+{
+    if (AlarmForm && settingsRow())
+        AlarmForm->SetStayOnTop(setting("AlarmWindowStayOnTop"));
+}
+
+// A stored tab position outside 0-8 is written back as 0.
+TTabPlacement tabPlacement(const char *column, const TTabPlacement &old)
+{
+    TTabPlacement p = old;
+    TDataSet *s = settingsRow();
+    if (!s || !s->FindField(QLatin1String(column)))
+        return p;
+    TField *f = s->FieldByName(QLatin1String(column));
+    if (!TabPlacementOf(int(f->AsInteger()), p)) {
+        s->Edit();
+        f->SetAsInteger(0);
+        s->Post();
+    }
+    return p;
+}
+} // namespace
+
+bool TMainForm::PagesPageChanging(const QString &newPage, bool noSender)
+{
+    // 1. leaving the settings: what was typed is stored and its settings apply
+    if ((ActivePageName == QLatin1String("SettingsTab") && Dm) || noSender) {
+        if (CommitFocusedEdit)
+            CommitFocusedEdit();
+        if (Dm && editing(Dm->SettingsT)) {
+            Dm->SettingsT->Post();
+            applyAlarmStayOnTop();
+        }
+        if (Dm)
+            postPending(Dm->SetByPCT);
+        const bool statusShown = setting("PlcStatusPanel");
+        emit statusInfoShown(statusShown);
+        if (statusShown)
+            StatusInfoSizeing();
+        MapTabs = tabPlacement("MapPagesErth", MapTabs);
+        GrafTabs = tabPlacement("GrafPagesErth", GrafTabs);
+        emit tabPlacementsChanged();
+    }
+    // a page the rights hide is not reached by a menu key either; the
+    // simulator page belongs to administrators even before any rights ran
+    if (!RightsState.Visible.value(newPage, true) || (newPage == QLatin1String("SimulatorTab") && !Admin100))
+        return false;
+    // 2. the map page: the active map when allowed, else the first allowed one
+    if (newPage == QLatin1String("TerkepTab")) {
+        TDataSet *maps = Dm ? Dm->MapsT : nullptr;
+        if (!maps || !maps->Active())
+            return true;
+        const int active = ActiveMapID ? ActiveMapID() : 0;
+        if (active > 0 && maps->Locate(QStringLiteral("ID"), Variant(active)) &&
+            UserHasRight(fieldText(*maps, "Rights"), fieldText(*maps, "UserGroup")))
+            return true;
+        auto showFound = [&] {
+            return FindRightMap() && MapScreens && MapScreens->ShowMapPage(int(maps->FieldByName(QStringLiteral("ID"))->AsInteger()));
+        };
+        if (showFound())
+            return true;
+        // No map for this user: a login, then the search again for the new
+        // user; nothing found leaves the about page.
+        const bool loggedIn = LoginDialog && LoginDialog(nullptr);
+        if (loggedIn && showFound())
+            return true;
+        emit activePageRequested(QStringLiteral("NevjegyTab"));
+        return false;
+    }
+    // 3. the help page opens the manual and never becomes the active page
+    if (newPage == QLatin1String("HelpTab")) {
+        HelpTabSelected();
+        return false;
+    }
+    return true;
+}
+
+void TMainForm::PagesChange()
+{
+    const QString page = ActivePageName;
+    const QString previous = std::exchange(PreviousPageName, page);
+    auto bind = [this](const char *pageName, bool on) {
+        for (const TGridBinding &b : GridBindings()) {
+            if (qstrcmp(b.Page, pageName) != 0)
+                continue;
+            const QString grid = QLatin1String(b.Grid);
+            TDataSet *ds = on ? dataSetNamed(b.DataSet) : nullptr;
+            if (!on && b.StaysBound)
+                continue;
+            if (ds)
+                BoundGrids.insert(grid, QLatin1String(b.DataSet));
+            else if (!BoundGrids.remove(grid))
+                continue;
+            emit gridBindingChanged(grid, ds);
+        }
+    };
+    auto unbind = [this](const char *grid) {
+        if (BoundGrids.remove(QLatin1String(grid)))
+            emit gridBindingChanged(QLatin1String(grid), nullptr);
+    };
+    try {
+        if (page == QLatin1String("SettingsTab")) {
+            bind("SettingsTab", true);
+            SetPagesChange();
+            GrafTreeEqualMapPropertiesChange();
+        } else {
+            if (Dm && Dm->CallDoneQ && Dm->CallDoneQ->Active())
+                Dm->CallDoneQ->Close();
+            emit subPageRequested(QStringLiteral("CallPages"), 0);
+            ClearGridViews();
+            emit statusInfoShown(setting("PlcStatusPanel"));
+        }
+        bind("AktualTab", page == QLatin1String("AktualTab"));
+        if (page == QLatin1String("GrafikonTab")) {
+            bind("GrafikonTab", true);
+            ChartPageShown(true);
+        } else {
+            ChartPageShown(false);
+            bind("GrafikonTab", false);
+        }
+        if (page == QLatin1String("TerkepTab")) {
+            for (const char *grid : {"ControlsView", "MapsView", "ValuesNowView", "ColorSchemaS"})
+                unbind(grid);
+            if (TervezoModStatus)
+                TervezoModClick();
+            cxMapPagesChange();
+        }
+        if (page == QLatin1String("AlarmTab")) {
+            bind("AlarmTab", true);
+            if (AlarmSubPage == 1)
+                EventListsShown();
+        } else {
+            bind("AlarmTab", false);
+            if (Dm && Dm->EventQ && Dm->EventQ->Active())
+                Dm->EventQ->Close();
+        }
+        TDataSet *sim = Dm ? Dm->SimulatorT : nullptr;
+        if (page == QLatin1String("SimulatorTab")) {
+            if (sim && sim->Active() && SimulatorLastID > 0)
+                sim->Locate(QStringLiteral("ID"), Variant(SimulatorLastID));
+            bind("SimulatorTab", true);
+        } else {
+            bind("SimulatorTab", false);
+            if (sim && sim->Active()) {
+                postPending(sim);
+                if (previous == QLatin1String("SimulatorTab") && !sim->IsEmpty())
+                    SimulatorLastID = int(sim->FieldByName(QStringLiteral("ID"))->AsInteger());
+            }
+        }
+        if (page == QLatin1String("WeatherTab")) {
+            bind("WeatherTab", true);
+            if (Dm && Dm->WeatherQ && !Dm->WeatherQ->Active())
+                DownLoadWeatherData();
+        } else {
+            bind("WeatherTab", false);
+        }
+        if (page == QLatin1String("NevjegyTab") && TervezoModStatus && InternetConnected()) {
+            const bool update = NewVersionAvailable();
+            RightsState.Visible.insert(QStringLiteral("UpdateBtn"), true);
+            RightsState.Enabled.insert(QStringLiteral("UpdateBtn"), update);
+            RightsState.Visible.insert(QStringLiteral("HistoryEdit"), update);
+            emit rightsApplied();
+        }
+        if (Dm) {
+            postPending(Dm->TelEventLinkT);
+            if (editing(Dm->SettingsT)) {
+                Dm->SettingsT->Post();
+                applyAlarmStayOnTop();
+            }
+            for (TDataSet *ds : {static_cast<TDataSet *>(Dm->SetByPCT), static_cast<TDataSet *>(Dm->ValuesSetsT),
+                                 static_cast<TDataSet *>(Dm->TelefonT), static_cast<TDataSet *>(Dm->TelefonGroupT),
+                                 static_cast<TDataSet *>(Dm->EventGroupT), static_cast<TDataSet *>(Dm->PlcT),
+                                 static_cast<TDataSet *>(Dm->ColorSchemaT), static_cast<TDataSet *>(Dm->CaptionSchemaT),
+                                 static_cast<TDataSet *>(Dm->ControlsT), static_cast<TDataSet *>(Dm->MapsT)})
+                postPending(ds);
+        }
+    } catch (const EAbort &) {
+        // a rule refused a post and said why itself
+    } catch (const EDatabaseError &e) {
+        ShowDbError(QStringLiteral("Hiba onPagesChange: ") + e.message());
+    } catch (const std::exception &e) {
+        ShowDbError(QStringLiteral("Hiba onPagesChange: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TMainForm::ClearGridViews()
+{
+    for (const TGridBinding &b : GridBindings())
+        if (qstrcmp(b.Page, "SettingsTab") == 0 && !b.StaysBound && BoundGrids.remove(QLatin1String(b.Grid)))
+            emit gridBindingChanged(QLatin1String(b.Grid), nullptr);
+}
+
+bool TMainForm::CommModeBtnClick(TCommMode mode)
+{
+    // only an administrator may take the program off line or simulate
+    if (mode != TCommMode::OnLine && !Admin100) {
+        emit commModeChanged(CommMode);
+        return false;
+    }
+    if (mode == TCommMode::Simulator && Dm && Dm->SimulatorT && !Dm->SimulatorT->Active())
+        Dm->SimulatorT->Open();
+    if (CommMode != mode) {
+        CommMode = mode;
+        emit commModeChanged(CommMode);
+    }
+    return true;
+}
+
+void TMainForm::UserNameLabelClick()
+{
+    if (TervezoModStatus)
+        TervezoModClick();
+    if (LoginDialog)
+        LoginDialog(nullptr);
+}
+
+QString TMainForm::UserNameText() const
+{
+    if (!Dm || !Dm->UserNowT || !Dm->UserNowT->Active() || Dm->UserNowT->IsEmpty())
+        return QString();
+    return fieldText(*Dm->UserNowT, "UserNev");
+}
+
+void TMainForm::WMWeather() { DownLoadWeatherData(); }
+
+} // namespace tv

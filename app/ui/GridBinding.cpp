@@ -1,0 +1,29 @@
+#include "app/ui/GridBinding.h"
+#include "database/dataset/DataSet.h"
+#include "database/dataset/DataSetModel.h"
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+
+namespace tv {
+
+void BindGrid(QAbstractItemView *view, TDataSet *ds)
+{
+    auto *old = qobject_cast<TDataSetModel *>(view->model());
+    if (old && old->DataSet() == ds)
+        return;
+    if (!ds) {
+        view->setModel(nullptr);
+    } else {
+        auto *model = new TDataSetModel(ds, view);
+        view->setModel(model);
+        QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
+                         [ds](const QModelIndex &cur) {
+                             if (cur.isValid() && ds->Active() && ds->RecNo() != cur.row() + 1)
+                                 ds->SetRecNo(cur.row() + 1);
+                         });
+    }
+    if (old && old->parent() == view)
+        old->deleteLater();
+}
+
+} // namespace tv

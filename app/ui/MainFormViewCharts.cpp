@@ -1,0 +1,41 @@
+// The chart tab's view and the navigation trees, installed on the main window.
+#include "app/core/MainForm.h"
+#include "app/ui/AlarmFormView.h"
+#include "app/ui/AlarmLinesView.h"
+#include "app/ui/MainFormView.h"
+#include "charts/runtime/GrafikonPage.h"
+#include "charts/ui/GrafikonView.h"
+#include "controls/FontDesc.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace tv {
+
+void TMainFormView::SetupCharts(QWidget *grafikonTab, QWidget *mapsArea)
+{
+    GrafikonView = new TGrafikonView(core_->ChartPage(), mapsArea, grafikonTab);
+    grafikonTab->layout()->addWidget(GrafikonView);
+    core_->ChartScreens = GrafikonView;
+    core_->ChartPage()->Host.PagesEnabled = [this] { return Pages->isEnabled(); };
+    connect(GrafikonPages, &QTabBar::currentChanged, this, [this](int i) {
+        core_->ChartPage()->TabIndex = i;
+        if (i >= 0)
+            core_->GrafikonPagesChange();
+    });
+    GrafikonView->ApplyWindowParts = [this](const TTreeSetup &s) {
+        ApplyFontDesc(s.MapPagesFont, MapPages->tabBar());
+        ApplyFontDesc(s.GrafPagesFont, GrafikonPages);
+        if (AlarmsMemo)
+            AlarmsMemo->setVisible(s.AlarmsMemoVisible);
+        if (EventsMemo)
+            EventsMemo->setVisible(s.EventsMemoVisible);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *alarm = qobject_cast<TAlarmFormView *>(w))
+                ApplyFontDesc(s.AlarmFont, alarm->Memo1);
+    };
+}
+
+} // namespace tv

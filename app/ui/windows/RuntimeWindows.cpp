@@ -1,0 +1,32 @@
+#include "app/ui/windows/RuntimeWindows.h"
+#include "app/core/MainForm.h"
+#include "app/ui/MainFormView.h"
+#include "app/ui/windows/HelpKeys.h"
+#include "app/cycle/Platform.h"
+#include "database/Dm.h"
+#include "maps/EntryForms.h"
+#include <QDesktopServices>
+#include <QApplication>
+#include <QPointer>
+
+namespace tv {
+
+void InstallRuntimeWindows(TMainFormView *view)
+{
+    TMainForm *core = view->Core();
+    core->OpenDocument = OpenDocumentUrl;
+    core->ShowLogForm = [v = QPointer<TMainFormView>(view)] {
+        if (!v)
+            return;
+        TLogFormView log(v->Core(), v);
+        log.exec();
+    };
+    // The information window belongs to the application, not to the main window.
+    core->ShowInfoForm = [](int controlId) { OpenInfoForm(controlId, Dm ? Dm->ControlsT : nullptr); };
+    SetInfoFormOpener(core->ShowInfoForm);
+    // Addresses and documents of map buttons open with their associated program.
+    SetOpenUrlHandler([](const QUrl &url) { return QDesktopServices::openUrl(url); });
+    qApp->installEventFilter(new THelpKeyFilter(core, view));
+}
+
+} // namespace tv

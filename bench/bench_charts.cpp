@@ -1,0 +1,324 @@
+// The chart page on a real saved-data file, offscreen. Each figure is printed
+// per stage beside the bare sqlite3 C-API read of the same rows:
+//   - a 7-day chart of 10 lines of 1-minute rows, averaged hourly and raw,
+//     from StartGrafikonBtnClick to a drawn chart (a grab);
+//   - the same window over tables holding TV_BENCH_LONG_DAYS (default 90) days;
+//   - a live-trend step: one new row per line, WMGrafikonRefresh to series
+//     and min/max updated, the repaint beside it;
+//   - the window query on a table of a year of 1-minute rows.
+
+#include "charts/runtime/GrafikonPage.h"
+#include "charts/ui/ChartLayer.h"
+#include "charts/ui/GrafikonView.h"
+#include "common/Clock.h"
+#include "database/tables/ObjectTables.h"
+#include "support/ProjectFixture.h"
+
+#include <QApplication>
+#include <QChartView>
+#include <QElapsedTimer>
+#include <QLineSeries>
+#include <QValueAxis>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+using namespace tv;
+
+namespace {
+
+constexpr int kLines = 10;
+constexpr double kMinute = 1.0 / 1440;
+
+int EnvInt(const char *name, int def)
+{
+    bool ok = false;
+    const int n = qgetenv(name).toInt(&ok);
+    return ok && n > 0 ? n : def;
+}
+
+TDateTime Now() { return EncodeDate(2026, 3, 10) + 0.5; }
+
+// A project with kLines variables; variable i + 1 logs `days` days of
+// 1-minute rows up to Now(), variable 100 a year of them.
+struct Bench {
+    tvtest::Project p;
+    TGrafikonPage page;
+    std::unique_ptr<TGrafikonView> view;
+    int chartId = 0;
+
+    explicit Bench(int days)
+    {
+        TClock::SetTestTime(DateTimeToQ(Now()));
+        for (int v = 1; v <= kLines; ++v)
+            Fill(v, days);
+        p.dm->ConnectData->Execute("INSERT INTO Grafikon (Grafikon, StartTime, EndTime, Intervallum) VALUES (?,?,?,?)",
+                                   {"Bench", SqlDialect::storedDateTime(Now() - 7, true),
+                                    SqlDialect::storedDateTime(Now(), true), 7.0});
+        chartId = p.dm->ConnectData->ScalarValue("SELECT max(ID) FROM Grafikon").toInt();
+        for (int v = 1; v <= kLines; ++v)
+            p.dm->ConnectData->Execute("INSERT INTO GrafikonLines (GrafikonID, ValueID, Color, LineWidth, LeftAxis, "
+                                       "Visible, Average) VALUES (?,?,?,1,1,1,0)",
+                                       {chartId, v, v * 0x101010});
+        p.dm->GrafikonT->Requery();
+        p.dm->GrafikonT->Locate("ID", {Variant(qint64(chartId))});
+        view = std::make_unique<TGrafikonView>(&page, nullptr);
+        view->resize(1600, 900);
+        view->show();
+        page.View = view.get();
+        page.Host.ChartTabActive = [] { return true; };
+    }
+    void Fill(int v, int days)
+    {
+        TSavedTableNeed need;
+        need.varId = v;
+        need.saveFlag = 0;
+        CheckSavedTable(p.dm->ConnectData, need);
+        sqlite3 *db = nullptr;
+        sqlite3_open(p.dm->ConnectData->Database().databaseName().toUtf8().constData(), &db);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = "INSERT INTO Saved" + QByteArray::number(v) + " (Idopont, AValue) VALUES (?, ?)";
+        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        const int n = days * 1440;
+        for (int i = n; i > 0; --i) {
+            const QByteArray t = SqlDialect::storedDateTime(Now() - i * kMinute, true).toUtf8();
+            sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(st, 2, std::sin(i / 300.0) * 50 + v);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    void SetAverage(int avg)
+    {
+        p.dm->ConnectData->Execute("UPDATE GrafikonLines SET Average=? WHERE GrafikonID=?", {avg, chartId});
+    }
+    // The bare C-API read of every line's window rows (text parsed as the
+    // page parses it); returns the row count.
+    int RawRead(TDateTime start, TDateTime end)
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(p.dm->ConnectData->Database().databaseName().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        int rows = 0;
+        const QByteArray s = SqlDialect::storedDateTime(start, true).toUtf8();
+        const QByteArray e = SqlDialect::storedDateTime(end, true).toUtf8();
+        for (int v = 1; v <= kLines; ++v) {
+            sqlite3_stmt *st = nullptr;
+            const QByteArray sql = "SELECT AValue, Idopont FROM Saved" + QByteArray::number(v) +
+                                   " WHERE Idopont>=? AND Idopont<=? ORDER BY Idopont, ID";
+            sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+            sqlite3_bind_text(st, 1, s.constData(), int(s.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, e.constData(), int(e.size()), SQLITE_STATIC);
+            double sum = 0;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                TDateTime t = 0;
+                SqlDialect::parseStoredDateTime(
+                    QString::fromLatin1(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))), t);
+                sum += sqlite3_column_double(st, 0) + t;
+                ++rows;
+            }
+            benchmark::DoNotOptimize(sum);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return rows;
+    }
+};
+
+// One project at a time: the data module is a global. Freed before the
+// application object.
+std::unique_ptr<Bench> current;
+
+Bench &Get(int days)
+{
+    static int held = 0;
+    if (!current || held != days) {
+        current.reset();
+        current = std::make_unique<Bench>(days);
+        held = days;
+    }
+    return *current;
+}
+
+// StartGrafikonBtnClick to a drawn chart (the time of the benchmark), and
+// its stages measured apart after it: the lines' statements with the date
+// parsing and the averaging, the hand-over of the points to the series, the
+// paint.
+void BM_BuildChart(benchmark::State &state)
+{
+    Bench &b = Get(int(state.range(0)));
+    b.SetAverage(int(state.range(1)));
+    for (auto _ : state) {
+        b.page.RemoveGrafikons();
+        b.page.StartGrafikonBtnClick();
+        const QImage img = b.view->DBChart1->grab().toImage();
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    QElapsedTimer t;
+    t.start();
+    int points = 0;
+    const TGrafikonChart chart = b.page.Chart;
+    for (const TGrafikonLine &l : chart.Lines) {
+        TGrafikonQueryArgs a;
+        a.ID = l.ID;
+        a.StartTime = chart.StartTime;
+        a.EndTime = chart.EndTime;
+        a.Now = TClock::Now();
+        points += int(LoadGrafikonLine(*b.p.dm->ConnectData, a, l.AvgType).size());
+    }
+    state.counters["load_ms"] = t.nsecsElapsed() / 1e6;
+    b.view->ShowChart(TGrafikonChart());
+    t.restart();
+    b.view->ShowChart(chart);
+    state.counters["handover_ms"] = t.nsecsElapsed() / 1e6;
+    t.restart();
+    benchmark::DoNotOptimize(b.view->DBChart1->grab().toImage().constBits());
+    state.counters["paint_ms"] = t.nsecsElapsed() / 1e6;
+    state.counters["points"] = points;
+}
+BENCHMARK(BM_BuildChart)
+    ->Args({7, 1})->Args({7, 0})
+    ->ArgNames({"days", "avg"})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The peer of the hand-over: bare Qt Charts, ten QLineSeries on plain value
+// axes taking the same points (state.range(0): wired to a click handler).
+void BM_QtChartsBareHandOver(benchmark::State &state)
+{
+    Bench &b = Get(7);
+    b.SetAverage(0);
+    b.page.StartGrafikonBtnClick();
+    QList<QList<QPointF>> data;
+    for (const TGrafikonLine &l : b.page.Chart.Lines) {
+        QList<QPointF> pts;
+        for (const TChartPoint &p : l.Points)
+            pts.append(QPointF(p.X, p.Y));
+        data.append(pts);
+    }
+    QChartView view;
+    view.resize(1600, 900);
+    view.show();
+    auto *x = new QValueAxis, *y = new QValueAxis;
+    view.chart()->addAxis(x, Qt::AlignBottom);
+    view.chart()->addAxis(y, Qt::AlignLeft);
+    x->setRange(Now() - 7, Now());
+    y->setRange(-60, 70);
+    for (auto _ : state) {
+        view.chart()->removeAllSeries();
+        for (const QList<QPointF> &pts : data) {
+            auto *s = new QLineSeries;
+            view.chart()->addSeries(s);
+            s->attachAxis(x);
+            s->attachAxis(y);
+            if (state.range(0))
+                QObject::connect(s, &QXYSeries::clicked, [] {});
+            s->replace(pts);
+        }
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_QtChartsBareHandOver)->Arg(0)->Arg(1)->ArgNames({"clicked"})->Unit(benchmark::kMillisecond)
+    ->Iterations(3)->UseRealTime();
+
+void BM_BuildChartLongTables(benchmark::State &state)
+{
+    BM_BuildChart(state);
+}
+BENCHMARK(BM_BuildChartLongTables)
+    ->Args({EnvInt("TV_BENCH_LONG_DAYS", 90), 1})->Args({EnvInt("TV_BENCH_LONG_DAYS", 90), 0})
+    ->ArgNames({"days", "avg"})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The peer: the bare sqlite3 read of the same window rows.
+void BM_SqliteRawRead(benchmark::State &state)
+{
+    Bench &b = Get(int(state.range(0)));
+    int rows = 0;
+    for (auto _ : state)
+        rows = b.RawRead(Now() - 7, Now());
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_SqliteRawRead)->Arg(7)->Arg(EnvInt("TV_BENCH_LONG_DAYS", 90))->ArgNames({"days"})
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A live-trend step: one new row per line, then the refresh (series 0: the
+// runtime's part, statements, slide and min/max; 1: with the series taking
+// their points); the repaint measured beside it.
+void BM_LiveRefresh(benchmark::State &state)
+{
+    Bench &b = Get(7);
+    b.SetAverage(0);
+    TDataSet *g = b.p.dm->GrafikonT;
+    g->Edit();
+    g->FieldByName("Trend")->SetAsBoolean(true);
+    g->FieldByName("Intervallum")->SetAsFloat(1);
+    g->Post();
+    b.page.GrafikonLastBtnClick(true);
+    b.page.View = state.range(0) ? b.view.get() : nullptr;
+    double repaint = 0;
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TClock::AdvanceTestTime(60000);
+        ++step;
+        for (int v = 1; v <= kLines; ++v)
+            b.p.dm->ConnectData->Execute("INSERT INTO Saved" + QString::number(v) + " (Idopont, AValue) VALUES (?, ?)",
+                                         {SqlDialect::storedDateTime(TClock::Now(), true), double(step)});
+        state.ResumeTiming();
+        b.page.WMGrafikonRefresh();
+        state.PauseTiming();
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(b.view->DBChart1->grab().toImage().constBits());
+        repaint += t.nsecsElapsed() / 1e6;
+        state.ResumeTiming();
+    }
+    state.counters["repaint_ms"] = repaint / double(state.iterations());
+    int points = 0;
+    for (const TGrafikonLine &l : b.page.Chart.Lines)
+        points += int(l.Points.size());
+    state.counters["points"] = points;
+    b.page.View = b.view.get();
+}
+BENCHMARK(BM_LiveRefresh)->Arg(0)->Arg(1)->ArgNames({"series"})->Unit(benchmark::kMillisecond)->Iterations(20)
+    ->UseRealTime();
+
+// The window query of one day on a table holding a year of 1-minute rows.
+void BM_WindowQueryYearTable(benchmark::State &state)
+{
+    Bench &b = Get(7);
+    static bool filled = false;
+    if (!filled) {
+        b.Fill(100, 365);
+        filled = true;
+    }
+    if (state.range(0))
+        b.p.dm->ConnectData->Execute("CREATE INDEX IF NOT EXISTS Saved100Idopont ON Saved100 (Idopont)");
+    else
+        b.p.dm->ConnectData->Execute("DROP INDEX IF EXISTS Saved100Idopont");
+    TGrafikonQueryArgs a;
+    a.ID = 100;
+    a.StartTime = Now() - 1;
+    a.EndTime = Now();
+    a.Now = Now();
+    int rows = 0;
+    for (auto _ : state)
+        rows = int(LoadGrafikonLine(*b.p.dm->ConnectData, a, 0).size());
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_WindowQueryYearTable)->Arg(0)->Arg(1)->ArgNames({"index"})->Unit(benchmark::kMillisecond)
+    ->Iterations(5)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    current.reset();
+    return 0;
+}

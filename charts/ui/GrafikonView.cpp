@@ -1,0 +1,482 @@
+#include "charts/ui/GrafikonView.h"
+
+#include "charts/runtime/GrafikonPage.h"
+#include "charts/ui/ChartLayer.h"
+#include "charts/ui/Series.h"
+#include "common/Colors.h"
+#include "database/Dm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPieSeries>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace tv {
+
+namespace {
+
+QColor Qc(TColor c, int transparency = 0)
+{
+    QColor q = QColor::fromRgba(ColorToRgba(c));
+    q.setAlpha(255 * (100 - transparency) / 100);
+    return q;
+}
+
+Qt::PenStyle PenStyleOf(int lineStyle)
+{
+    switch (lineStyle) {
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    default: return Qt::SolidLine;
+    }
+}
+
+QToolButton *NavButton(QWidget *parent, const char *name, const QString &text, const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->resize(24, 24);
+    return b;
+}
+
+QLabel *ReadOutLabel(QWidget *parent, const char *name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setAutoFillBackground(true);
+    l->hide();
+    return l;
+}
+
+// Range of the points of the lines on one axis, padded a little; none: 0..1.
+bool AutoRange(const TGrafikonChart &c, bool left, double &mn, double &mx)
+{
+    bool any = false;
+    for (const TGrafikonLine &l : c.Lines) {
+        if (l.LeftAxis != left || l.GStyle == 3)
+            continue;
+        for (const TChartPoint &p : l.Points) {
+            if (l.GStyle == 2 && !any) {
+                mn = mx = 0;   // bars stand on zero
+                any = true;
+            }
+            if (!any) {
+                mn = mx = p.Y;
+                any = true;
+            }
+            mn = std::min(mn, p.Y);
+            mx = std::max(mx, p.Y);
+        }
+    }
+    if (!any) {
+        mn = 0;
+        mx = 1;
+        return false;
+    }
+    const double pad = mx > mn ? (mx - mn) * 0.05 : std::max(1.0, std::abs(mx) * 0.05);
+    mn -= pad;
+    mx += pad;
+    return true;
+}
+
+} // namespace
+
+TGrafikonView::TGrafikonView(TGrafikonPage *page, QWidget *mapsArea, QWidget *parent)
+    : QWidget(parent), Page(page)
+{
+    setObjectName(QStringLiteral("GrafikonView"));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+
+    auto *bar = new QHBoxLayout;
+    GrafikonStartTime = new QDateTimeEdit(this);
+    GrafikonStartTime->setObjectName(QStringLiteral("GrafikonStartTime"));
+    GrafikonEndTime = new QDateTimeEdit(this);
+    GrafikonEndTime->setObjectName(QStringLiteral("GrafikonEndTime"));
+    for (QDateTimeEdit *e : {GrafikonStartTime, GrafikonEndTime}) {
+        e->setDisplayFormat(QStringLiteral("yyyy.MM.dd. HH:mm:ss"));
+        e->setCalendarPopup(true);
+    }
+    Intervallum = new QComboBox(this);
+    Intervallum->setObjectName(QStringLiteral("Intervallum"));
+    EmphaSized = new QComboBox(this);
+    EmphaSized->setObjectName(QStringLiteral("EmphaSized"));
+    GrafikonMinMaxCheckBox = new QCheckBox(QStringLiteral("Min/Max"), this);
+    GrafikonMinMaxCheckBox->setObjectName(QStringLiteral("GrafikonMinMaxCheckBox"));
+    StartGrafikonBtn = new QPushButton(QStringLiteral("Start grafikon"), this);
+    StartGrafikonBtn->setObjectName(QStringLiteral("StartGrafikonBtn"));
+    GrafikonExportBtn = new QPushButton(QStringLiteral("Export"), this);
+    GrafikonExportBtn->setObjectName(QStringLiteral("GrafikonExportBtn"));
+    DelGrafikonBtn2 = new QPushButton(QStringLiteral("Törlés"), this);
+    DelGrafikonBtn2->setObjectName(QStringLiteral("DelGrafikonBtn2"));
+    for (QWidget *w : std::initializer_list<QWidget *>{GrafikonStartTime, GrafikonEndTime, Intervallum, EmphaSized,
+                                                       GrafikonMinMaxCheckBox, StartGrafikonBtn, GrafikonExportBtn,
+                                                       DelGrafikonBtn2})
+        bar->addWidget(w);
+    bar->addStretch(1);
+    lay->addLayout(bar);
+
+    GrafikonSetPanel = new QWidget(this);
+    GrafikonSetPanel->setObjectName(QStringLiteral("GrafikonSetPanel"));
+    BitBtn9 = new QPushButton(QStringLiteral("Start grafikon"), GrafikonSetPanel);
+    BitBtn9->setObjectName(QStringLiteral("BitBtn9"));
+    (new QHBoxLayout(GrafikonSetPanel))->addWidget(BitBtn9);
+    GrafikonSetPanel->hide();
+    lay->addWidget(GrafikonSetPanel);
+
+    auto *body = new QHBoxLayout;
+    GrafTree = new QTreeWidget(this);
+    GrafTree->setObjectName(QStringLiteral("GrafTree"));
+    GrafTree->setHeaderHidden(true);
+    GrafTree->hide();
+    body->addWidget(GrafTree);
+    auto *right = new QVBoxLayout;
+    Legend = new TLegendChecks(this);
+    Legend->setObjectName(QStringLiteral("Legend"));
+    right->addWidget(Legend);
+    DBChart1 = new TChartLayerView(this);
+    DBChart1->setObjectName(QStringLiteral("DBChart1"));
+    DBChart1->chart()->setMargins(QMargins(30, 10, 20, 20));
+    DBChart1->chart()->setTitle(QString());
+    BottomAxis = new TFormattedAxis(this);
+    LeftAxis = new TFormattedAxis(this);
+    RightAxis = new TFormattedAxis(this);
+    BottomAxis->SetDateTimeFormat(QStringLiteral("HH:NN"));
+    BottomAxis->setLabelsAngle(-90);
+    DBChart1->chart()->addAxis(BottomAxis, Qt::AlignBottom);
+    DBChart1->chart()->addAxis(LeftAxis, Qt::AlignLeft);
+    DBChart1->chart()->addAxis(RightAxis, Qt::AlignRight);
+    for (TFormattedAxis *a : {BottomAxis, LeftAxis, RightAxis})
+        a->setLineVisible(false);
+    right->addWidget(DBChart1, 1);
+    GrafikonMinMaxPanel = new QWidget(this);
+    GrafikonMinMaxPanel->setObjectName(QStringLiteral("GrafikonMinMaxPanel"));
+    GMinMaxGrid = new QTableWidget(5, 0, GrafikonMinMaxPanel);
+    GMinMaxGrid->setObjectName(QStringLiteral("GMinMaxGrid"));
+    GMinMaxGrid->setVerticalHeaderLabels(
+        {QStringLiteral("Graf"), QStringLiteral("Most"), QStringLiteral("Max"), QStringLiteral("Átlag"), QStringLiteral("Min")});
+    GMinMaxGrid->verticalHeader()->setFixedWidth(53);
+    GMinMaxGrid->horizontalHeader()->hide();
+    GMinMaxGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GMinMaxGrid->setFixedHeight(5 * 22 + 4);
+    (new QVBoxLayout(GrafikonMinMaxPanel))->addWidget(GMinMaxGrid);
+    GrafikonMinMaxPanel->hide();
+    right->addWidget(GrafikonMinMaxPanel);
+    body->addLayout(right, 1);
+    lay->addLayout(body, 1);
+
+    GrafikonFirstBtn = NavButton(DBChart1, "GrafikonFirstBtn", QStringLiteral("|<"), QStringLiteral("Első"));
+    GrafikonRewindBtn = NavButton(DBChart1, "GrafikonRewindBtn", QStringLiteral("<<"), QStringLiteral("10 intervallum vissza"));
+    GrafikonPrevBtn = NavButton(DBChart1, "GrafikonPrevBtn", QStringLiteral("<"), QStringLiteral("Előző"));
+    GrafikonLeftBtn = NavButton(DBChart1, "GrafikonLeftBtn", QStringLiteral("‹"), QStringLiteral("Balra"));
+    GrafikonRightBtn = NavButton(DBChart1, "GrafikonRightBtn", QStringLiteral("›"), QStringLiteral("Jobbra"));
+    GrafikonNextBtn = NavButton(DBChart1, "GrafikonNextBtn", QStringLiteral(">"), QStringLiteral("Következő"));
+    GrafikonForwardBtn = NavButton(DBChart1, "GrafikonForwardBtn", QStringLiteral(">>"), QStringLiteral("10 intervallum előre"));
+    GrafikonLastBtn = NavButton(DBChart1, "GrafikonLastBtn", QStringLiteral(">|"), QStringLiteral("Utolsó"));
+    AYLabel = ReadOutLabel(DBChart1, "AYLabel");
+    BYLabel = ReadOutLabel(DBChart1, "BYLabel");
+    AXLabel = ReadOutLabel(DBChart1, "AXLabel");
+    DBChart1->installEventFilter(this);
+
+    connect(GrafikonFirstBtn, &QToolButton::clicked, this, [this] { Page->GrafikonFirstBtnClick(); });
+    connect(GrafikonRewindBtn, &QToolButton::clicked, this, [this] { Page->GrafikonRewindBtnClick(); });
+    connect(GrafikonPrevBtn, &QToolButton::clicked, this, [this] { Page->GrafikonPrevBtnClick(); });
+    connect(GrafikonLeftBtn, &QToolButton::clicked, this, [this] { Page->GrafikonLeftBtnClick(); });
+    connect(GrafikonRightBtn, &QToolButton::clicked, this, [this] { Page->GrafikonRightBtnClick(); });
+    connect(GrafikonNextBtn, &QToolButton::clicked, this, [this] { Page->GrafikonNextBtnClick(); });
+    connect(GrafikonForwardBtn, &QToolButton::clicked, this, [this] { Page->GrafikonForwardBtnClick(); });
+    connect(GrafikonLastBtn, &QToolButton::clicked, this, [this] { Page->GrafikonLastBtnClick(true); });
+    connect(StartGrafikonBtn, &QPushButton::clicked, this, [this] { Page->StartGrafikonBtnClick(); });
+    connect(BitBtn9, &QPushButton::clicked, this, [this] { Page->StartGrafikonBtnClick(); });
+    connect(GrafikonExportBtn, &QPushButton::clicked, this, [this] { Page->GrafikonExportBtnClick(); });
+    connect(GrafikonStartTime, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &t) {
+        if (!updating_)
+            Page->SetStartTime(DateTimeFromQ(t));
+    });
+    connect(GrafikonEndTime, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &t) {
+        if (!updating_)
+            Page->SetEndTime(DateTimeFromQ(t));
+    });
+    connect(Intervallum, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (!updating_ && i >= 0)
+            Page->SetIntervallum(Intervallum->itemData(i).toDouble());
+    });
+    connect(EmphaSized, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (updating_ || i < 0)
+            return;
+        const int id = EmphaSized->itemData(i).toInt();
+        Page->SetEmphaSized(id > 0 ? std::optional<int>(id) : std::nullopt);
+    });
+    connect(GrafikonMinMaxCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (!updating_)
+            Page->SetMinMax(on);
+    });
+    connect(DBChart1, &TChartLayerView::mouseDown, this, [this] { Page->MouseDown(); });
+    connect(DBChart1, &TChartLayerView::mouseUp, this, [this] { Page->MouseUp(); });
+    connect(DBChart1, &TChartLayerView::mouseEntered, this, [this] {
+        for (QLabel *l : {AYLabel, BYLabel, AXLabel})
+            l->show();
+    });
+    connect(DBChart1, &TChartLayerView::mouseLeft, this, [this] {
+        Page->MouseLeave();
+        for (QLabel *l : {AYLabel, BYLabel, AXLabel})
+            l->hide();
+    });
+    connect(DBChart1, &TChartLayerView::mouseMoved, this, &TGrafikonView::mouseMoved);
+    connect(DBChart1, &TChartLayerView::zoomed, this, [this] { Page->Zoomed(); });
+    connect(DBChart1, &TChartLayerView::undoZoomed, this, [this] { Page->UndoZoomed(); });
+    connect(DBChart1, &TChartLayerView::clickSeries, this, [this](QAbstractSeries *s) { Page->ClickSeries(SeriesTag(s)); });
+    connect(Legend, &TLegendChecks::clickLegend, this,
+            [this](QAbstractSeries *s) { Page->ClickLegend(SeriesTag(s), s->isVisible()); });
+    buildTrees(mapsArea);
+}
+
+bool TGrafikonView::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == DBChart1 && e->type() == QEvent::Resize)
+        placeOverlays();
+    return QWidget::eventFilter(o, e);
+}
+
+void TGrafikonView::placeOverlays()
+{
+    const int h = DBChart1->height(), w = DBChart1->width();
+    const QList<QToolButton *> left{GrafikonFirstBtn, GrafikonRewindBtn, GrafikonPrevBtn, GrafikonLeftBtn};
+    const QList<QToolButton *> right{GrafikonRightBtn, GrafikonNextBtn, GrafikonForwardBtn, GrafikonLastBtn};
+    for (int i = 0; i < 4; ++i) {
+        left[i]->move(2, h / 2 - 48 + i * 24);
+        right[i]->move(w - 26, h / 2 - 48 + i * 24);
+    }
+}
+
+void TGrafikonView::showEditors(const TGrafikonChart &c)
+{
+    updating_ = true;
+    GrafikonStartTime->setDateTime(DateTimeToQ(c.StartTime));
+    GrafikonEndTime->setDateTime(DateTimeToQ(c.EndTime));
+    Intervallum->clear();
+    for (const auto &[text, value] : c.Intervals)
+        Intervallum->addItem(text, value);
+    Intervallum->setCurrentIndex(Intervallum->findData(c.Intervallum));
+    EmphaSized->clear();
+    EmphaSized->addItem(QString(), 0);
+    for (const TGrafikonLine &l : c.Lines)
+        if (l.Typ == 0)
+            EmphaSized->addItem(l.Title, l.Tag);
+    EmphaSized->setCurrentIndex(std::max(0, EmphaSized->findData(c.EmphaSized)));
+    GrafikonMinMaxCheckBox->setChecked(c.MinMax);
+    updating_ = false;
+}
+
+void TGrafikonView::scaleAxes(const TGrafikonChart &c)
+{
+    if (c.BottomSet && c.BottomMax > c.BottomMin)
+        BottomAxis->setRange(c.BottomMin, c.BottomMax);
+    double mn = c.Left.Min, mx = c.Left.Max;
+    if (c.Left.Automatic)
+        AutoRange(c, true, mn, mx);
+    LeftAxis->setRange(mn, mx);
+    if (c.RightMirrorsLeft) {
+        RightAxis->setRange(mn, mx);
+    } else {
+        mn = c.Right.Min;
+        mx = c.Right.Max;
+        if (c.Right.Automatic)
+            AutoRange(c, false, mn, mx);
+        RightAxis->setRange(mn, mx);
+    }
+}
+
+void TGrafikonView::ShowChart(const TGrafikonChart &c)
+{
+    DBChart1->ClearSeries();
+    Series.clear();
+    if (DBChart1->Zoomed())
+        DBChart1->UndoZoom();
+    QChart *chart = DBChart1->chart();
+    back_ = Qc(c.BackColor);
+    chart->setBackgroundBrush(back_);
+    chart->setBackgroundRoundness(0);
+    DBChart1->ZoomPenColor = Qc(c.ForeColor);
+    const QColor fore = Qc(c.ForeColor);
+    for (TFormattedAxis *a : {BottomAxis, LeftAxis, RightAxis}) {
+        a->setLabelsColor(fore);
+        a->setLinePenColor(fore);
+    }
+    auto grid = [](TFormattedAxis *a, TColor color) {
+        a->setGridLinePen(QPen(Qc(color), 0));   // width 0: one pixel at any zoom
+    };
+    grid(BottomAxis, c.GridColor);
+    grid(RightAxis, c.GridColor);
+    grid(LeftAxis, c.GridLeftColor);
+    BottomAxis->SetDateTimeFormat(c.BottomFormat);
+    // Ranges first, points last: every series lays out its points once.
+    scaleAxes(c);
+    bool first = true;
+    for (const TGrafikonLine &l : c.Lines) {
+        QAbstractSeries *s = CreateSerie(l.GStyle, chart);
+        SetTypes(s, l.Typ, l.ID, l.AvgType, l.TimeOffset, l.Offset);
+        if (TSeriesFields *f = SeriesFields(s)) {
+            f->Stairs = l.GStyle <= 1 && l.Stairs;
+            f->InvertedStairs = l.InvertedStairs;
+        }
+        SetSeriesTag(s, l.Tag);
+        SetSeriesInLegend(s, l.InLegend);
+        s->setName(l.Title);
+        const QColor color = Qc(l.Color, l.Transparency);
+        if (QXYSeries *line = SeriesLine(s)) {
+            QPen pen(color, l.PenWidth(), l.Typ == 2 ? Qt::SolidLine : PenStyleOf(l.LineStyle));
+            if (auto *area = qobject_cast<QAreaSeries *>(s)) {
+                area->setPen(pen);
+                area->setBrush(color);
+            }
+            line->setPen(pen);
+            line->setColor(color);
+        }
+        if (l.GStyle == 3) {
+            DBChart1->AddSeries(s, nullptr, nullptr);
+        } else {
+            TFormattedAxis *y = l.LeftAxis ? LeftAxis : RightAxis;
+            // No line on the right axis: the first series is on both, so
+            // both show one scale.
+            TFormattedAxis *y2 = first && c.RightMirrorsLeft ? RightAxis : nullptr;
+            DBChart1->AddSeries(s, BottomAxis, y, y2);
+        }
+        s->setVisible(l.Active);
+        SetSeriesData(s, l.Points);
+        Series.append(s);
+        first = false;
+    }
+    Legend->Rebuild(chart);
+    showEditors(c);
+}
+
+void TGrafikonView::RefreshPoints(const TGrafikonChart &c)
+{
+    if (Series.size() != c.Lines.size()) {
+        ShowChart(c);
+        return;
+    }
+    scaleAxes(c);
+    for (int i = 0; i < Series.size(); ++i)
+        SetSeriesData(Series[i], c.Lines[i].Points);
+    updating_ = true;
+    GrafikonStartTime->setDateTime(DateTimeToQ(c.StartTime));
+    GrafikonEndTime->setDateTime(DateTimeToQ(c.EndTime));
+    updating_ = false;
+}
+
+void TGrafikonView::ShowValueLabels(const QList<TValueLabel> &labels)
+{
+    DBChart1->ClearMarks();
+    for (const TValueLabel &v : labels) {
+        QAbstractSeries *s = nullptr;
+        for (QAbstractSeries *x : Series)
+            if (SeriesTag(x) == v.Tag && SeriesFields(x) && SeriesFields(x)->Typ == 0)
+                s = x;
+        if (!s || qobject_cast<QPieSeries *>(s))
+            continue;
+        TMarkItem *m = DBChart1->AddMark(s, QPointF(v.X, v.Y), v.Text);
+        m->TextColor = Qc(v.Color);
+        m->ArrowColor = Qt::black;
+        m->ArrowLength = 12;
+        m->Font.setBold(true);
+        m->Font.setPixelSize(10 * 96 / 72);
+        m->Relayout();
+    }
+}
+
+void TGrafikonView::ShowMinMax(bool visible, TColor backColor)
+{
+    back_ = Qc(backColor);
+    GrafikonMinMaxPanel->setVisible(visible);
+    FillMinMaxGrid();
+}
+
+void TGrafikonView::FillMinMaxGrid()
+{
+    TDataSet *t = Dm ? Dm->GMinMaxT : nullptr;
+    if (t && t != minMaxTable_) {
+        // The grid follows the table: the value update writes "Most" into it.
+        minMaxTable_ = t;
+        connect(t, &TDataSet::rowChanged, this, [this] { FillMinMaxGrid(); });
+        connect(t, &TDataSet::layoutChanged, this, [this] { FillMinMaxGrid(); });
+    }
+    if (!t || !t->Active()) {
+        GMinMaxGrid->setColumnCount(0);
+        return;
+    }
+    static const char *fields[] = {"Grafikon", "Now", "Maximum", "AvgValue", "Minimum"};
+    const int n = t->RecordCount();
+    GMinMaxGrid->setColumnCount(n);
+    TField *color = t->FieldByName(QStringLiteral("Color"));
+    for (int c = 0; c < n; ++c) {
+        const Variant col = t->FieldValue(c, color->Index());
+        for (int r = 0; r < 5; ++r) {
+            TField *f = t->FieldByName(QLatin1String(fields[r]));
+            const Variant v = t->FieldValue(c, f->Index());
+            QString text;
+            if (!v.isNull())
+                text = r == 0 ? v.toString() : FormatFloat(QStringLiteral("#0.###"), v.toDouble());
+            auto *item = new QTableWidgetItem(text);
+            item->setBackground(back_);
+            if (!col.isNull())
+                item->setForeground(Qc(TColor(col.toInt())));
+            GMinMaxGrid->setItem(r, c, item);
+        }
+    }
+}
+
+void TGrafikonView::SetDeleteVisible(bool visible) { DelGrafikonBtn2->setVisible(visible); }
+
+void TGrafikonView::ValuesAt(QPoint pos, double &x, double &yLeft, double &yRight) const
+{
+    const QRectF plot = DBChart1->chart()->plotArea();
+    const QPointF p = DBChart1->chart()->mapFromScene(DBChart1->mapToScene(pos));
+    auto lin = [](double v0, double v1, double a, double b, double at) { return b > a ? v0 + (at - a) / (b - a) * (v1 - v0) : v0; };
+    x = lin(BottomAxis->min(), BottomAxis->max(), plot.left(), plot.right(), p.x());
+    yLeft = lin(LeftAxis->max(), LeftAxis->min(), plot.top(), plot.bottom(), p.y());
+    yRight = lin(RightAxis->max(), RightAxis->min(), plot.top(), plot.bottom(), p.y());
+}
+
+void TGrafikonView::mouseMoved(QPoint pos)
+{
+    if (Page->ChartMouseButtonDown)
+        return;
+    double x = 0, yl = 0, yr = 0;
+    ValuesAt(pos, x, yl, yr);
+    const TReadOut r = Page->MouseMove(x, yl, yr);
+    if (!r.Visible) {
+        for (QLabel *l : {AYLabel, BYLabel, AXLabel})
+            l->hide();
+        return;
+    }
+    AYLabel->setText(r.A);
+    AYLabel->adjustSize();
+    AYLabel->move(2, pos.y() - AYLabel->height() / 2);
+    AYLabel->setVisible(r.AVisible);
+    BYLabel->setText(r.B);
+    BYLabel->adjustSize();
+    BYLabel->move(DBChart1->width() - BYLabel->width() - 2, pos.y() - BYLabel->height() / 2);
+    BYLabel->show();
+    AXLabel->setText(r.X);
+    AXLabel->adjustSize();
+    AXLabel->move(pos.x() - AXLabel->width() / 2, DBChart1->height() - AXLabel->height() - 2);
+    AXLabel->show();
+}
+
+} // namespace tv

@@ -1,0 +1,23 @@
+#pragma once
+// The value push of the figure and button kinds and their blinking.
+
+#include "database/ColorSchema.h"
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace tv {
+
+class TMainForm;
+struct TBuildContext;
+
+// Evaluates a column with its label (0 and the error text on failure).
+using TPushCalc = std::function<double(const char *column, const QString &label)>;
+
+// Values by ControlType 2 (pipe, bend, LED), 3, 5, 6 and 7.
+void PushFigureValues(TMainForm *core, TBuildContext &ctx, QWidget *control, const TPushCalc &calc);
+// The blink code for the kinds that take one; false for other kinds.
+bool SetKindBlinking(QWidget *control, int blink);
+
+} // namespace tv

@@ -1,0 +1,472 @@
+// Operators' actions on a built map page, written to a libmodbus server on
+// 127.0.0.1 and logged in the saved-data file's UserEvent table.
+#include "plc/ModbusTestServer.h"
+#include "plc/PlcRuntimeFixture.h"
+#include "controls/BarGraph.h"
+#include "controls/BlinkBtn.h"
+#include "controls/BlinkText.h"
+#include "controls/CheckboxEx.h"
+#include "controls/KvScrollBox.h"
+#include "maps/EntryForms.h"
+#include "maps/MapPages.h"
+#include "maps/actions/EntryRules.h"
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace tv;
+using tvtest::TModbusTestServer;
+
+namespace {
+
+using Row = QList<QPair<QString, Variant>>;
+
+class ControlActions : public tvtest::PlcRuntime {
+protected:
+    void SetUp() override
+    {
+        PlcRuntime::SetUp();
+        dm->Connection->Execute("delete from controls");
+        tabs = std::make_unique<QTabWidget>();
+        tabs->resize(800, 600);
+        pages = new TMapPages(mf.get(), tabs.get());
+        mf->MapScreens = pages;
+        map1 = int(dm->MapsT->FieldByName("ID")->AsInteger());
+        ASSERT_TRUE(server.StartTcp());
+        plc = AddPlc("A", 3, {{"Port", QString::number(server.Port())}, {"DWordOrderLH", false}});
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != tabs.get() && !w->parent())
+                delete w;
+        tabs.reset();
+        PlcRuntime::TearDown();
+    }
+    int addControl(const Row &values)
+    {
+        Row r{{"MapID", map1}, {"Xpoz", 10}, {"YPoz", 300}, {"Width", 80}, {"Height", 40},
+              {"FontName", "Arial"}, {"FontSize", 10}};
+        for (const auto &v : values) {
+            r.removeIf([&](const auto &e) { return e.first == v.first; });
+            r << v;
+        }
+        dm->ControlsT->AppendRecord(r);
+        return int(dm->ControlsT->FieldByName("ID")->AsInteger());
+    }
+    QString varName(int id) { return mf->Vars->GetVarByID(id)->VarName(); }
+    // Builds the page, connects and shows it.
+    void build()
+    {
+        mf->CreatePLCList();
+        ASSERT_TRUE(Pass());
+        mf->SetZoom(100);
+        tabs->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tabs.get()));
+    }
+    template <class T> T *control(int id, const char *kind)
+    {
+        TKvScrollBox *b = pages->BoxOf(pages->FindMapPage(1, map1));
+        return b ? qobject_cast<T *>(b->FindComponent(QString::fromLatin1(kind) + '_' + QString::number(map1) + '_' +
+                                                     QString::number(id)))
+                 : nullptr;
+    }
+    quint16 reg(int n) { return server.With([n](modbus_mapping_t &m) { return m.tab_registers[n]; }); }
+    int events(const QString &like)
+    {
+        return int(dm->ConnectData->ScalarValue("SELECT COUNT(*) FROM UserEvent WHERE UserEvent LIKE ?", {like}).toInt());
+    }
+    template <class T> T *window()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+                return t;
+        return nullptr;
+    }
+    void closeMessages()
+    {
+        while (auto *m = window<TMyMessageForm>())
+            m->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void setValue(int id, double v) { mf->Vars->GetVarByID(id)->Value = TVarValue(v); }
+
+    TModbusTestServer server;
+    std::unique_ptr<QTabWidget> tabs;
+    TMapPages *pages = nullptr;
+    int map1 = 0, plc = 0;
+};
+
+TEST_F(ControlActions, ButtonsCheckBoxRadioAndBarGraphWrite)
+{
+    const int w = AddVar(plc, 3, 10, 0, 2), bit = AddVar(plc, 3, 11, 3, 1), latch = AddVar(plc, 3, 12, 0, 2);
+    const int radio = AddVar(plc, 3, 13, 0, 2), bar = AddVar(plc, 3, 14, 0, 2), rgb = AddVar(plc, 3, 20, 0, 2);
+    const int step = addControl({{"ControlType", "3"}, {"ClickOperation", 0}, {"CaptionValue", varName(w)},
+                                 {"Caption", "Ki\r\nBe\r\nAuto"}});
+    const int bitStep = addControl({{"ControlType", "3"}, {"ClickOperation", 0}, {"CaptionValue", varName(bit)},
+                                    {"Caption", "Ki\r\nBe\r\nAuto"}, {"Xpoz", 100}});
+    const int latchBtn = addControl({{"ControlType", "3"}, {"ClickOperation", 5}, {"CaptionValue", varName(latch)},
+                                     {"CaptionValueMax", "-1"}, {"Xpoz", 200}});
+    const int readOnly = addControl({{"ControlType", "3"}, {"ClickOperation", 0}, {"CaptionValue", varName(latch)},
+                                     {"ReadOnly", true}, {"Xpoz", 300}});
+    const int check = addControl({{"ControlType", "3"}, {"ClickOperation", 7}, {"CaptionValue", varName(bit)},
+                                  {"Fejlec", "Pipa"}, {"Xpoz", 400}});
+    const int group = addControl({{"ControlType", "3"}, {"ClickOperation", 8}, {"CaptionValue", varName(radio)},
+                                  {"Caption", "A\r\nB\r\nC"}, {"Xpoz", 500}, {"Height", 120}});
+    const int graph = addControl({{"ControlType", "5"}, {"CaptionValue", varName(bar)}, {"CaptionValueMin", "-10"},
+                                  {"CaptionValueMax", "100"}, {"Xpoz", 600}, {"Width", 40}, {"Height", 200},
+                                  {"YPoz", 50}});
+    const int colour = addControl({{"ControlType", "5"}, {"CaptionValue", varName(rgb)}, {"Mozaik", true},
+                                   {"Xpoz", 700}, {"Width", 40}, {"Height", 200}, {"YPoz", 50}});
+    build();
+    setValue(w, 2);
+    setValue(bit, 1);
+    mf->TerkepFrissites();
+
+    auto click = [](QWidget *c) { QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(5, 5)); };
+    click(control<TBlinkBtn>(step, "Button"));        // 2 → 0 with three captions
+    click(control<TBlinkBtn>(bitStep, "Button"));     // a bit at 1 toggles to 0
+    click(control<TBlinkBtn>(latchBtn, "Button"));    // -1 → 65535
+    auto *box = control<TBlinkCheckBox>(check, "Button");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->Checked());                      // pushed without a write
+    click(box);                                       // fires before the toggle: writes 0
+    auto *rg = control<TBlinkRadioGroup>(group, "Button");
+    ASSERT_NE(rg, nullptr);
+    rg->Button(2)->click();
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(reg(10), 0);
+    EXPECT_EQ(reg(11) & 8, 0);
+    EXPECT_EQ(reg(12), 65535);
+    EXPECT_EQ(reg(13), 2);
+    EXPECT_EQ(events("Vezérlő gomb kattintás, " + varName(w) + "(2)=0 Ki"), 1);
+    EXPECT_EQ(events("Választó gomb kattintás, " + varName(latch) + "(%)=65535 Button_%"), 1);
+    EXPECT_EQ(events("Ellenőrző pipa kattintás, %"), 2);   // check box and radio group
+
+    // Read-only: the message, nothing written.
+    click(control<TBlinkBtn>(readOnly, "Button"));
+    auto *msg = window<TMyMessageForm>();
+    ASSERT_NE(msg, nullptr);
+    EXPECT_EQ(msg->Label->text(), "Ez nem módosítható.");
+    EXPECT_TRUE(msg->Timer1->isActive());
+    closeMessages();
+
+    // The bar graph's handler: the rounded position modulo 65536, the logged one unrounded.
+    TControlHit hit = HitOf(control<TBarGraph>(graph, "BarGraph"));
+    hit.Position = 12.6;
+    mf->BarGraphChange(hit);
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(reg(14), 13);
+    hit.Position = -1;
+    mf->BarGraphChange(hit);
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(reg(14), 65535);
+    EXPECT_EQ(events("Bárgráf kattintás, % =12.6 %"), 0);
+    EXPECT_EQ(events("Bárgráf kattintás, %=12.6%"), 1);
+    // A real drag on the bar writes where it was released.
+    auto *b = control<TBarGraph>(graph, "BarGraph");
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(20, 100));
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(20, 100));
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(reg(14), quint16(Round(b->Position())));
+    // The colour bar writes red, green and blue into three registers.
+    TControlHit c = HitOf(control<TBarGraph>(colour, "BarGraph"));
+    c.ColorBar = true;
+    c.BarColor = 0x00FF8040;
+    mf->BarGraphChange(c);
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(reg(20), 64);
+    EXPECT_EQ(reg(21), 128);
+    EXPECT_EQ(reg(22), 255);
+}
+
+TEST_F(ControlActions, SteppingButtonsWalkTheirCaptions)
+{
+    struct Case { int type, bit; const char *captions; double value; int written; };
+    const Case cases[] = {
+        {2, 0, "Ki\r\nBe\r\nAuto", 2, 0}, {2, 0, "Ki\r\nBe\r\nAuto", 0, 1}, {2, 0, "Ki\r\nBe\r\nAuto", 7, 0},
+        {1, 5, "Ki\r\nBe\r\nAuto", 1, 0}, {1, 5, "Ki\r\nBe", 0, 1},             {1, 5, "Ki", 0, 0},
+        {2, 0, "", 5, 0},                     {2, 0, "A\r\nB", -1, 0},  // no value yet: 0
+    };
+    QList<int> vars, buttons;
+    int word = 100;
+    for (const Case &c : cases) {
+        vars << AddVar(plc, 3, word++, c.bit, c.type);
+        buttons << addControl({{"ControlType", "3"}, {"ClickOperation", 0}, {"CaptionValue", varName(vars.last())},
+                               {"Caption", c.captions}, {"Xpoz", 10 + 60 * int(buttons.size())}});
+    }
+    build();
+    server.With([](modbus_mapping_t &m) {
+        for (int i = 100; i < 110; ++i)
+            m.tab_registers[i] = 0xAAAA;
+        return 0;
+    });
+    ASSERT_TRUE(Pass());
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (cases[i].value < 0)
+            mf->Vars->GetVarByID(vars[i])->Value = TVarValue::Null();
+        else
+            setValue(vars[i], cases[i].value);
+        mf->BitBtnClickClick(HitOf(control<TBlinkBtn>(buttons[i], "Button")));
+    }
+    ASSERT_TRUE(Pass());
+    for (int i = 0; i < buttons.size(); ++i) {
+        const Case &c = cases[i];
+        const quint16 r = reg(100 + i);
+        if (c.type == 1)
+            EXPECT_EQ((r >> c.bit) & 1, c.written) << i;
+        else
+            EXPECT_EQ(r, c.written) << i;
+    }
+}
+
+TEST_F(ControlActions, RightsRefuseWithoutWritingOrLogging)
+{
+    const int w = AddVar(plc, 3, 10, 0, 2);
+    int logins = 0;
+    mf->LoginDialog = [&](QObject *) { ++logins; return false; };   // Cancel
+    struct Case { Variant rights; bool enterNeed; int userRights; bool writes; };
+    const Case cases[] = {
+        {Variant(), false, -1, true}, {"0", false, -1, true}, {"50", false, -1, false}, {"50", false, 40, false},
+        {"50", false, 60, true},      {Variant(), true, -1, false},
+    };
+    QList<int> buttons;
+    for (const Case &k : cases)
+        buttons << addControl({{"ControlType", "3"}, {"ClickOperation", 5}, {"CaptionValue", varName(w)},
+                               {"CaptionValueMax", QString::number(buttons.size() + 1)}, {"Rights", k.rights}});
+    build();
+    for (int i = 0; i < buttons.size(); ++i) {
+        const Case &k = cases[i];
+        dm->SettingsT->Edit();
+        dm->SettingsT->FieldByName("UserEnterNeed")->SetAsBoolean(k.enterNeed);
+        dm->SettingsT->Post();
+        TDataSet &u = *dm->UserNowT;
+        while (!u.IsEmpty())
+            u.Delete();
+        if (k.userRights >= 0) {
+            u.Append();
+            u.FieldByName("Rights")->SetAsInteger(k.userRights);
+            u.Post();
+        }
+        server.With([](modbus_mapping_t &m) { return m.tab_registers[10] = 0; });
+        mf->BitBtnClickClick(HitOf(control<TBlinkBtn>(buttons[i], "Button")));
+        ASSERT_TRUE(Pass());
+        EXPECT_EQ(reg(10), k.writes ? i + 1 : 0) << i;
+    }
+    EXPECT_EQ(events("Választó gomb kattintás%"), 3);
+    EXPECT_EQ(logins, 3);
+
+    // The pad outlives the login: logged out before "Oké", nothing is written.
+    TKeyPad *pad = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *k = qobject_cast<TKeyPad *>(t); k && k->isVisible())
+            pad = k;
+    EXPECT_EQ(pad, nullptr);
+    const int display = addControl({{"ControlType", "4"}, {"CaptionValue", varName(w)}, {"Rights", "50"},
+                                    {"ValueFormat", -1}, {"Xpoz", 600}});
+    pages->RebuildAll();
+    TDataSet &u = *dm->UserNowT;
+    u.Append();
+    u.FieldByName("Rights")->SetAsInteger(60);
+    u.Post();
+    QTest::mouseDClick(control<TBlinkText>(display, "Value"), Qt::LeftButton, {}, QPoint(5, 5));
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *k = qobject_cast<TKeyPad *>(t); k && k->isVisible())
+            pad = k;
+    ASSERT_NE(pad, nullptr);
+    while (!u.IsEmpty())
+        u.Delete();
+    pad->Tomeg->setText("77");
+    pad->OkBtn->click();
+    EXPECT_EQ(logins, 4);
+    EXPECT_TRUE(pad->isVisible());
+    ASSERT_TRUE(Pass());
+    EXPECT_NE(reg(10), 77);
+    EXPECT_EQ(events("Érték változó módosítás%"), 0);
+    // An entry that is no number: the conversion message on the error line, nothing written.
+    mf->LoginDialog = [&](QObject *) {
+        u.Append();
+        u.FieldByName("Rights")->SetAsInteger(60);
+        u.Post();
+        return true;
+    };
+    pad->Tomeg->setText("7-7");
+    pad->OkBtn->click();
+    EXPECT_TRUE(mf->ErrorInfoText().contains("'7-7' is not a valid floating point value"));
+    EXPECT_EQ(events("Érték változó módosítás%"), 0);
+}
+
+TEST_F(ControlActions, KeyPadChecksThenWrites)
+{
+    const int word = AddVar(plc, 3, 30, 0, 2), dword = AddVar(plc, 3, 31, 0, 4);
+    const int single = AddVar(plc, 3, 40, 0, 8, 0, 0.5), signedWord = AddVar(plc, 3, 33, 0, 3);
+    auto display = [&](int var, const Row &more) {
+        Row r{{"ControlType", "4"}, {"CaptionValue", varName(var)}, {"ValueFormat", -1}};
+        return addControl(r + more);
+    };
+    const int limited = display(word, {{"Maximum", "100"}, {"Minimum", "10"}});
+    const int wide = display(dword, {{"Xpoz", 100}});
+    const int scaled = display(single, {{"Xpoz", 200}, {"ValueFormat", -3}, {"Decimals", 2}});
+    const int computed = addControl({{"ControlType", "4"}, {"CaptionValue", varName(word) + "+1"}, {"Xpoz", 300}});
+    const int ro = display(word, {{"Xpoz", 400}, {"ReadOnly", true}});
+    const int sw = display(signedWord, {{"Xpoz", 500}});
+    build();
+    setValue(single, 12.5);
+
+    auto open = [&](int id) {
+        QTest::mouseDClick(control<TBlinkText>(id, "Value"), Qt::LeftButton, {}, QPoint(5, 5));
+        return window<TKeyPad>();
+    };
+    auto type = [](TKeyPad *pad, const QString &text) {
+        pad->ClearBtn->click();
+        for (QChar ch : text) {
+            if (ch == '.')
+                pad->BackBtn->click();
+            else if (ch == '-')
+                pad->SignBtn->click();
+            else
+                pad->findChild<QPushButton *>(QStringLiteral("Szamjegy") + ch)->click();
+        }
+    };
+    // Above the maximum: the message, the pad stays.
+    TKeyPad *pad = open(limited);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->Maximum->text(), "100");
+    type(pad, "150");
+    pad->OkBtn->click();
+    ASSERT_NE(window<TMyMessageForm>(), nullptr);
+    EXPECT_EQ(window<TMyMessageForm>()->Label->text(), EntryText::AboveMaximum);
+    EXPECT_TRUE(pad->isVisible());
+    closeMessages();
+    type(pad, "55");
+    pad->OkBtn->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window<TKeyPad>(), nullptr);
+
+    // A DWord beyond a Word, written high word first.
+    pad = open(wide);
+    type(pad, "1234567");
+    pad->OkBtn->click();
+    // The scaled Single: 12.50 shown, +1 step and +10 steps.
+    pad = open(scaled);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->Tomeg->text(), "12.50");
+    pad->IncButton->click();
+    EXPECT_EQ(pad->Tomeg->text(), "12.51");
+    pad->IncTenButton->click();
+    EXPECT_EQ(pad->Tomeg->text(), "12.61");
+    EXPECT_TRUE(pad->IncButton->autoRepeat());
+    EXPECT_EQ(pad->IncButton->autoRepeatInterval(), 50);
+    pad->OkBtn->click();
+    // A signed word below its type: the type message, the pad stays, nothing written.
+    pad = open(sw);
+    type(pad, "-40000");
+    EXPECT_EQ(pad->Tomeg->text(), "-40000");
+    pad->OkBtn->click();
+    ASSERT_NE(window<TMyMessageForm>(), nullptr);
+    EXPECT_EQ(window<TMyMessageForm>()->Label->text(), EntryText::OutOfType);
+    closeMessages();
+    pad->Tomeg->setText("-3");
+    pad->OkBtn->click();
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(reg(30), 55);
+    EXPECT_EQ(reg(31), 0x0012);
+    EXPECT_EQ(reg(32), 0xD687);
+    const float f = 12.61f / 0.5f;
+    quint32 bits;
+    memcpy(&bits, &f, 4);
+    EXPECT_EQ(reg(40), quint16(bits & 0xFFFF));   // Single: the PLC's order puts the low word first
+    EXPECT_EQ(reg(41), quint16(bits >> 16));
+    EXPECT_EQ(reg(33), 0xFFFD);
+    EXPECT_EQ(events("Érték változó módosítás, %"), 4);
+
+    // A computed value and a read-only display open no pad.
+    QTest::mouseDClick(control<TBlinkText>(computed, "Value"), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_NE(window<TMyMessageForm>(), nullptr);
+    EXPECT_TRUE(window<TMyMessageForm>()->Label->text().endsWith("\r\r" + varName(word) + "+1"));
+    closeMessages();
+    QTest::mouseDClick(control<TBlinkText>(ro, "Value"), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_NE(window<TMyMessageForm>(), nullptr);
+    EXPECT_EQ(window<TMyMessageForm>()->Label->text(), EntryText::ReadOnlyField);
+    closeMessages();
+    EXPECT_EQ(window<TKeyPad>(), nullptr);
+
+    // A stopped server: the PLC is not reachable, the pad stays and nothing is logged.
+    server.Stop();
+    ASSERT_TRUE(Pass());
+    pad = open(wide);
+    type(pad, "7");
+    pad->OkBtn->click();
+    ASSERT_NE(window<TMyMessageForm>(), nullptr);
+    EXPECT_EQ(window<TMyMessageForm>()->Label->text(), EntryText::PlcUnreachable);
+    EXPECT_TRUE(pad->isVisible());
+    closeMessages();
+    EXPECT_EQ(events("Érték változó módosítás, %"), 4);
+    // In simulator mode the same entry goes into the simulator image.
+    mf->CommMode = TCommMode::Simulator;
+    pad->OkBtn->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window<TKeyPad>(), nullptr);
+    EXPECT_EQ(events("Érték változó módosítás, %"), 5);
+}
+
+TEST_F(ControlActions, HourMinuteEntryAndMenuRows)
+{
+    const int bcd = AddVar(plc, 3, 50, 0, 2), bit = AddVar(plc, 3, 51, 2, 1), bit32 = AddVar(plc, 3, 52, 18, 11);
+    const int shown = addControl({{"ControlType", "4"}, {"CaptionValue", varName(bcd)}, {"ValueFormat", 2},
+                                  {"Maximum", "4869"}});
+    const int menu = addControl({{"ControlType", "3"}, {"ClickOperation", 2}, {"CaptionValue", varName(bit)},
+                                 {"Caption", "Ki\r\nBe\r\nAuto"}, {"Xpoz", 100}});
+    const int menu32 = addControl({{"ControlType", "3"}, {"ClickOperation", 2}, {"CaptionValue", varName(bit32)},
+                                   {"Caption", "Ki\r\nBe"}, {"Xpoz", 200}});
+    build();
+    setValue(bcd, 0x1230);
+    server.With([](modbus_mapping_t &m) { return m.tab_registers[52] = 0x0001, m.tab_registers[53] = 0x8000; });
+    ASSERT_TRUE(Pass());
+    QTest::mouseDClick(control<TBlinkText>(shown, "Value"), Qt::LeftButton, {}, QPoint(5, 5));
+    auto *form = window<TModValueForm>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Hour->value(), 12);
+    EXPECT_EQ(form->Minute->value(), 30);
+    EXPECT_EQ(form->Max->text(), "Maximum:\n13:05");
+    form->Hour->setValue(13);
+    form->Minute->setValue(6);
+    EXPECT_EQ(form->Max->palette().color(QPalette::Window), QColor(Qt::red));
+    form->Minute->setValue(5);
+    EXPECT_NE(form->Max->palette().color(QPalette::Window), QColor(Qt::red));
+    form->cyBitBtn1->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window<TModValueForm>(), nullptr);
+
+    QTest::mouseClick(control<TBlinkBtn>(menu, "Button"), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(LegorduloForm);
+    EXPECT_EQ(LegorduloForm->MenuView->rowCount(), 3);
+    EXPECT_EQ(LegorduloForm->height(), 113);
+    LegorduloForm->MenuViewCellClick(2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(LegorduloForm);
+    QTest::mouseClick(control<TBlinkBtn>(menu32, "Button"), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(LegorduloForm);
+    LegorduloForm->MenuViewCellClick(1);
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(reg(50), 0x1305);
+    EXPECT_EQ(reg(51) & 4, 4);          // the row value 2 sets the bit
+    EXPECT_EQ(reg(52), 0x0001);         // bit 18 lies in the second word; the first keeps its bits
+    EXPECT_EQ(reg(53), 0x8004);
+    EXPECT_EQ(events("Menü gomb választás, %"), 2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
