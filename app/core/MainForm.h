@@ -358,11 +358,10 @@ public:
     void CopyValueBtnClick();
     void UjValueTableBtnClick();
     // Windows of the settings the window layer installs: the variable dialog
-    // over NewValuesT (true: a new variable), the variable table generator,
-    // the event condition editor. Unset: the command prepares and stops.
+    // over NewValuesT (true: a new variable) and the variable table generator.
+    // Unset: the command prepares and stops.
     std::function<bool(bool UjAdat)> NewValueForm;
     std::function<void()> NewValsForm;
-    std::function<bool(bool UjAdat, bool CopyAdat)> EventExpForm;
     void RunNewValueForm(bool UjAdat);
     void MakeUndoValues(const QString &Text);   // the designer's variable snapshot
     void WMEnterDesign();                       // designer mode on when it is off

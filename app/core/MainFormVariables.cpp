@@ -9,17 +9,12 @@
 #include "database/UserEvents.h"
 #include "database/VarNames.h"
 #include "database/tables/CodeSets.h"
+#include "database/tables/RuleSupport.h"
 
 namespace tv {
 
 namespace {
-TField *F(TDataSet &ds, const char *name) { return ds.FieldByName(QLatin1String(name)); }
-
-void SetCut(TDataSet &ds, const char *name, const QString &text)
-{
-    TField *f = F(ds, name);
-    f->SetAsString(f->Def().size > 0 ? text.left(f->Def().size) : text);
-}
+using rules::F;
 
 const QString NewValuesError = QStringLiteral("Hiba új változó memóriatáblába mentésekor. ");
 
@@ -58,12 +53,22 @@ void TMainForm::UjValueBtnClick(const std::optional<QString> &Text)
         return;
     TDataSet &nv = *Dm->NewValuesT;
     TDataSet &vs = *Dm->ValuesSetsT;
+    // The template is read on its own: the grid's row may be in an editor
+    // (the builder opened on it), and that edit must stay where it is.
+    TSqlQuery tpl(QStringLiteral("UjValueTemplateQ"), Dm->Connection);
     Variant plcId;
     bool fromTemplate = false;
     try {
         const Variant maxId = Dm->Connection->ScalarValue(QStringLiteral("select max(id) as maxid from valuessets"));
-        fromTemplate = !maxId.isNull() && vs.Active() && vs.Locate(QStringLiteral("ID"), maxId);
-        plcId = fromTemplate ? F(vs, "PlcID")->Value()
+        if (!maxId.isNull()) {
+            tpl.SetSQL(QStringLiteral("SELECT * FROM ValuesSets WHERE ID = :id"));
+            tpl.SetParam(QStringLiteral("id"), maxId);
+            tpl.Open();
+            fromTemplate = !tpl.IsEmpty();
+            if (fromTemplate && vs.Active() && vs.State() == DataSetState::Browse)
+                vs.Locate(QStringLiteral("ID"), maxId);
+        }
+        plcId = fromTemplate ? F(tpl, "PlcID")->Value()
                              : Dm->Connection->ScalarValue(QStringLiteral("SELECT MIN(ID) FROM Plc"));
     } catch (const std::exception &e) {
         ErrorInfo(NewValuesError + ExceptionText(e));
@@ -84,14 +89,14 @@ void TMainForm::UjValueBtnClick(const std::optional<QString> &Text)
         nv.Append();
         QString block, name;
         if (fromTemplate) {
-            CopyRecordFields(nv, vs);
+            CopyRecordFields(nv, tpl);
             F(nv, "LongName")->Clear();
-            block = F(vs, "Block")->AsString();
-            name = F(vs, "ValueName")->AsString();
+            block = F(tpl, "Block")->AsString();
+            name = F(tpl, "ValueName")->AsString();
         }
         FillMissing(nv);
-        SetCut(nv, "Block", block);
-        SetCut(nv, "ValueName", UniqueValueName(block, name, true));
+        SetTextCut(nv, "Block", block);
+        SetTextCut(nv, "ValueName", UniqueValueName(block, name, true));
         F(nv, "WordNo")->SetAsInteger(Dm->GetNewAddress(int(plcId.toInt()), int(F(nv, "FCode")->AsInteger())));
         if (Text)
             SplitBlockValueName(nv, *Text);
@@ -132,9 +137,9 @@ void TMainForm::CopyValueBtnClick()
         if (longName.isEmpty())
             F(nv, "LongName")->Clear();
         else
-            SetCut(nv, "LongName", IncNameSuffix(longName));
+            SetTextCut(nv, "LongName", IncNameSuffix(longName));
         const QString block = F(vs, "Block")->AsString();
-        SetCut(nv, "ValueName", UniqueValueName(block, F(vs, "ValueName")->AsString(), true));
+        SetTextCut(nv, "ValueName", UniqueValueName(block, F(vs, "ValueName")->AsString(), true));
         const int step = AddressStep(int(F(vs, "TypeI")->AsInteger()), int(F(vs, "VSize")->AsInteger()));
         int word = int(F(vs, "WordNo")->AsInteger());
         int bit = int(F(vs, "BitNo")->AsInteger());

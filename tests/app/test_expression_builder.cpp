@@ -3,6 +3,7 @@
 // mode, the filter row kept in the ini file, EditExpression's edit without a
 // post, the new-variable command a red text starts, and the expression edits.
 #include "app/core/MainForm.h"
+#include "app/core/events/EventSettings.h"
 #include "app/core/expression_builder/ExpressionForm.h"
 #include "app/ui/Application.h"
 #include "app/ui/expression_builder/ExpressionFormView.h"
@@ -80,19 +81,10 @@ struct Builder : ::testing::Test {
             return false;
         };
         p.mf->Vars->GetVarByName(Var0)->Value = 21.5;
-        LogIn(100);
+        p.LogIn(100);
     }
     void TearDown() override { p.Stop(); }
 
-    void LogIn(int rights)
-    {
-        TDataSet &u = *Dm->UserNowT;
-        u.Edit();
-        u.FieldByName("ID")->SetAsInteger(1);
-        u.FieldByName("Rights")->SetAsInteger(rights);
-        u.Post();
-        p.mf->BeallitasokEngedelyezese();
-    }
 
     // Runs EditExpression with `act` working the open window; the window is
     // closed with "Mégse" when `act` leaves it open.
@@ -154,6 +146,21 @@ TEST_F(Builder, EvaluatesLiveAndEditsTheFieldWithoutPosting)
     EXPECT_FALSE(EditExpression(nullptr, "AcknoledgeEvent", false));
     QCoreApplication::processEvents();
     EXPECT_FALSE(opened);
+}
+
+TEST_F(Builder, AcknowledgementConditionIsEditedInTheBuilder)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        TExpressionFormView &v = *ExpressionFormView();
+        shown = v.isVisible();
+        Type(v, "sv_Alarmed = 0");
+        QTest::mouseClick(v.cyBitBtn1, Qt::LeftButton);
+    });
+    p.mf->EventSettings()->NyugtazasFeltetelDblClick();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Dm->SettingsT->FieldByName("AcknoledgeEvent")->AsString(), "sv_Alarmed = 0");
+    Dm->SettingsT->Cancel();
 }
 
 TEST_F(Builder, DoubleClicksInsertAtTheCaretAndVisszaRemovesTheLastToken)
@@ -285,7 +292,7 @@ TEST_F(Builder, RedTextStartsTheNewVariableCommandOnClose)
     EXPECT_EQ(newVariables.last(), qMakePair(QString("Block1"), QString("Érték_0")));
 
     // a non-administrator's red text starts nothing; the text is still taken
-    LogIn(90);
+    p.LogIn(90);
     Run(Dm->SettingsT, "AcknoledgeEvent", false, [&](TExpressionFormView &v) {
         Type(v, "Kazan.Uj");
         QTest::mouseClick(v.cyBitBtn1, Qt::LeftButton);
@@ -321,6 +328,32 @@ TEST_F(Builder, OpenedFromTheVariableDialogItsRowKeepsTheText)
     EXPECT_EQ(nv.RecordCount(), 1);
 }
 
+TEST_F(Builder, OpenedOnTheVariableGridItsRowKeepsTheText)
+{
+    // the grid's current row is not the newest variable, which the new one copies
+    TDataSet &vs = *Dm->ValuesSetsT;
+    const int first = int(vs.FieldByName("ID")->AsInteger());
+    vs.Append();
+    vs.FieldByName("PlcID")->SetValue(Dm->Connection->ScalarValue("SELECT MIN(ID) FROM Plc"));
+    vs.FieldByName("Block")->SetAsString("Uj");
+    vs.FieldByName("ValueName")->SetAsString("Legutobbi");
+    vs.FieldByName("FCode")->SetAsInteger(3);
+    vs.FieldByName("WordNo")->SetAsInteger(7);
+    vs.Post();
+    ASSERT_TRUE(vs.Locate("ID", first));
+    Run(&vs, "Expression", false, [&](TExpressionFormView &v) {
+        Type(v, "Kazan.Nyomas");
+        QTest::mouseClick(v.cyBitBtn1, Qt::LeftButton);
+    });
+    EXPECT_EQ(newVariables, (QList<QPair<QString, QString>>{{"Kazan", "Nyomas"}}));
+    EXPECT_EQ(vs.FieldByName("ID")->AsInteger(), first);
+    EXPECT_EQ(vs.FieldByName("Expression")->AsString(), "Kazan.Nyomas");
+    vs.Cancel();
+    EXPECT_TRUE(Dm->Connection->ScalarValue("SELECT Expression FROM ValuesSets WHERE ValueName = 'Legutobbi'")
+                    .toString()
+                    .isEmpty());
+}
+
 TEST_F(Builder, ExpressionEditsShowTheOutcome)
 {
     struct Case {
@@ -352,6 +385,16 @@ TEST_F(Builder, ExpressionEditsShowTheOutcome)
     }
     edit.setText("Nincs.Ilyen");
     EXPECT_TRUE(CheckExpressionEdit(&edit));   // without a label
+
+    // any text gives an outcome, never a failure of the program
+    for (const QString &text : {QString("\""), QString("'; DROP TABLE ValuesSets; --"), QString("(((((("),
+                                QString("sv_PlcError."), QString("eletjel."), QString("1/0"), QString("\t\r\n"),
+                                QString(5000, '9'), QString("x") + QChar(0) + "y", QString("%s%n")}) {
+        edit.setText(text);
+        CheckExpressionEdit(&edit, &label);
+        EXPECT_FALSE(label.text().isEmpty()) << text.left(40).toStdString();
+    }
+    EXPECT_EQ(Dm->Connection->ScalarValue("SELECT COUNT(*) FROM ValuesSets").toInt(), 1);
 }
 
 } // namespace

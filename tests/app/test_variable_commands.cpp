@@ -73,19 +73,10 @@ struct VariableCommands : ::testing::Test {
             rows << row;
             return false;
         };
-        LogIn(100);
+        p.LogIn(100);
     }
     void TearDown() override { p.Stop(); }
 
-    void LogIn(int rights)
-    {
-        TDataSet &u = *Dm->UserNowT;
-        u.Edit();
-        u.FieldByName("ID")->SetAsInteger(1);
-        u.FieldByName("Rights")->SetAsInteger(rights);
-        u.Post();
-        p.mf->BeallitasokEngedelyezese();
-    }
     // A variable row stored through the table rules; its ID.
     int AddVar(const QString &block, const QString &name, int type, int fcode, int word, int bit = 0,
                const QString &longName = {}, int vsize = 0)
@@ -199,7 +190,7 @@ TEST_F(VariableCommands, OnlyAnAdministratorStartsThem)
 {
     int tables = 0;
     p.mf->NewValsForm = [&] { ++tables; };
-    LogIn(99);
+    p.LogIn(99);
     p.mf->UjValueBtnClick();
     p.mf->UjValueBtnClick(QString("Tank.Uj"));
     p.mf->CopyValueBtnClick();
@@ -207,7 +198,7 @@ TEST_F(VariableCommands, OnlyAnAdministratorStartsThem)
     EXPECT_TRUE(dialogs.isEmpty());
     EXPECT_EQ(tables, 0);
     EXPECT_TRUE(Dm->NewValuesT->IsEmpty());
-    LogIn(100);
+    p.LogIn(100);
     p.mf->UjValueTableBtnClick();
     p.mf->CopyValueBtnClick();
     EXPECT_EQ(tables, 1);

@@ -4,6 +4,7 @@
 
 #include "app/core/MainForm.h"
 #include "database/Dm.h"
+#include "database/dataset/DataSet.h"
 #include <memory>
 
 namespace tvtest {
@@ -20,6 +21,16 @@ struct MainWindowProject {
         dm->ColorSchemaList = mf->ColorSchemaList;
         dm->MainWindow = mf.get();
         dm->DataModuleCreate();
+    }
+    // The one UserNowT row as a login leaves it, then the rights applied.
+    void LogIn(int rights)
+    {
+        tv::TDataSet &u = *dm->UserNowT;
+        u.Edit();
+        u.FieldByName("ID")->SetAsInteger(1);
+        u.FieldByName("Rights")->SetAsInteger(rights);
+        u.Post();
+        mf->BeallitasokEngedelyezese();
     }
     void Stop()
     {

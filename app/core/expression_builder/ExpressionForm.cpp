@@ -84,10 +84,21 @@ QString TVarViewModel::ColumnField(int column)
     return column >= 0 && column < ColCount ? QLatin1String(Fields[column]) : QString();
 }
 
+void TVarViewModel::follow(TDataSet *ds)
+{
+    if (ds == source_)
+        return;
+    disconnect(followed_);
+    source_ = ds;
+    if (ds)
+        followed_ = connect(ds, &TDataSet::layoutChanged, this, &TVarViewModel::Reload, Qt::QueuedConnection);
+}
+
 void TVarViewModel::Reload()
 {
     beginResetModel();
     all_.clear();
+    follow(Dm ? Dm->ValuesSetsT : nullptr);
     if (Dm && Dm->ValuesSetsT && Dm->ValuesSetsT->Active()) {
         TDataSet &vs = *Dm->ValuesSetsT;
         int idx[ColCount];
@@ -352,7 +363,16 @@ bool EditExpression(TDataSet *Dataset, const QString &FieldName, bool OnlyOne)
         form.FieldName = FieldName;
         form.Text = field->AsString();
         form.OnlyOne = OnlyOne;
+        // A command started from the builder may move or reload the dataset:
+        // the text belongs to the record it was opened on (found by its ID).
+        const bool browsing = Dataset->State() == DataSetState::Browse && !Dataset->IsEmpty();
+        const TField *idField = Dataset->FindField(QStringLiteral("ID"));
+        const Variant id = browsing && idField ? idField->Value() : Variant();
+        const TDataSet::Bookmark record = browsing ? Dataset->GetBookmark() : TDataSet::Bookmark();
         if (!ShowHook()(form))
+            return false;
+        if (browsing && Dataset->State() == DataSetState::Browse &&
+            !(id.isNull() ? Dataset->GotoBookmark(record) : Dataset->Locate(QStringLiteral("ID"), id)))
             return false;
         if (Dataset->State() != DataSetState::Edit && Dataset->State() != DataSetState::Insert)
             Dataset->Edit();

@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -39,7 +40,8 @@ public:
     explicit TVarViewModel(QObject *parent = nullptr);
     static QString ColumnField(int column);   // "ID", "Block", ...
 
-    // Reads the rows of Dm->ValuesSetsT again.
+    // Reads the rows of Dm->ValuesSetsT again (and again whenever rows are
+    // added or removed there).
     void Reload();
     // The filter row: a column's text keeps the rows whose cell contains it
     // (case-blind). Kept in the ini file between runs.
@@ -58,6 +60,9 @@ public:
 
 private:
     void applyFilters();
+    void follow(TDataSet *ds);
+    QMetaObject::Connection followed_;
+    QPointer<TDataSet> source_;
     QList<QStringList> all_;     // cells per row, in table order
     QList<int> shown_;           // rows of all_ passing the filters
     QStringList filters_;

@@ -5,14 +5,14 @@ namespace tv {
 
 namespace {
 bool WordChar(QChar c) { return c.unicode() > 32; }
+} // namespace
 
-void SetText(TDataSet &ds, const char *name, const QString &text)
+void SetTextCut(TDataSet &ds, const char *name, const QString &text)
 {
-    TField *f = ds.FieldByName(QLatin1String(name));
+    TField *f = ds.FieldByName(QString::fromUtf8(name));
     const int size = f->Def().size;
     f->SetAsString(size > 0 ? text.left(size) : text);
 }
-} // namespace
 
 void RecreateNewValues(TDataSet &ds)
 {
@@ -47,8 +47,8 @@ void SplitBlockValueName(TDataSet &newValues, const QString &Text)
 {
     const TBlockValueName n = SplitBlockValueNameText(Text);
     if (n.HasBlock)
-        SetText(newValues, "Block", n.Block);
-    SetText(newValues, "ValueName", n.ValueName);
+        SetTextCut(newValues, "Block", n.Block);
+    SetTextCut(newValues, "ValueName", n.ValueName);
 }
 
 TNewValuesStash::TNewValuesStash(TDataSet &ds) : ds_(ds)

@@ -26,6 +26,9 @@ TBlockValueName SplitBlockValueNameText(const QString &Text);
 // in `newValues`, each cut to its column's size.
 void SplitBlockValueName(TDataSet &newValues, const QString &Text);
 
+// A text column set to the text, cut to the column's size.
+void SetTextCut(TDataSet &ds, const char *name, const QString &text);
+
 // NewValuesT emptied and open, as a freshly created memory table.
 void RecreateNewValues(TDataSet &ds);
 
