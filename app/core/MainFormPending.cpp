@@ -7,7 +7,6 @@
 namespace tv {
 
 void TMainForm::CreateTreesAndPages() { cxMapPagesChange(); }   // CreateTree, PagesPageChanging, FindGrafikonIDs
-void TMainForm::OpenPopupMaps() {}               // maps marked OnlyPopup and NoClosePopup
 void TMainForm::SetPagesChange() {}              // settings page change
 void TMainForm::PagesChange() {}                 // page change: posts pending edits
 void TMainForm::CloseGsmPort() { CloseGsmPorts(); }
@@ -17,7 +16,6 @@ void TMainForm::SelectOptionClick() {}           // designer selection option
 void TMainForm::PlcModBtnClick() {}              // PLC edit dialog (settings)
 
 // Alarms and logging.
-void TMainForm::PopupMap(bool, int) {}           // map pop-up
 void TMainForm::AddGrafikonPoint(TVar &, bool) {}   // live chart points
 void TMainForm::RefreshChartPage() {}            // WM_GRAFIKONREFRESH when the chart page shows a trend
 void TMainForm::SlideTrendWindows() {}           // trend windows of map charts and pop-ups

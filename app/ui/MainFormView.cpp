@@ -103,6 +103,7 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     statusBar()->setObjectName(QStringLiteral("StatusInfo"));
     SetupPlcViews();
     SetupPages();
+    SetupNavigation();
 
     connect(core_, &TMainForm::errorInfoChanged, this, &TMainFormView::showError);
     connect(core_, &TMainForm::splashInfo, this, [this](const QString &t, int p) {

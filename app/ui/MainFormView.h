@@ -59,6 +59,7 @@ private:
     void showError(const QString &text, bool panelVisible);
     void SetupPlcViews();   // MainFormViewPlc.cpp
     void SetupPages();      // MainFormViewPages.cpp
+    void SetupNavigation(); // MainFormViewNavigation.cpp
     void CreateAlarmPanes();   // MainFormViewAlarms.cpp
     TMainForm *core_;
     bool shownOnce_ = false;

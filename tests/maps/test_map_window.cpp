@@ -44,7 +44,7 @@ TEST(MapWindow, StartupBuildsPagesAndShortcutZooms)
     ASSERT_NE(pages, nullptr);
     TKvScrollBox *box = pages->BoxOf(view.MapPages->widget(0));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(view.Pages->currentWidget(), view.Page("NevjegyTab"));   // FindRightMap is still to come
+    EXPECT_EQ(view.Pages->currentWidget(), view.Page("TerkepTab"));   // the first page the user may see
 
     QAction *checked = nullptr;
     for (QAction *a : pages->ZoomMenu()->actions())
