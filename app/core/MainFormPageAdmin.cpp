@@ -131,9 +131,10 @@ void TMainForm::movePage(bool up)
         return;
     }
     maps.Requery();
-    maps.Locate(QStringLiteral("ID"), Variant(id));
     if (MapScreens)
         MapScreens->MoveMapTab(id, up ? -1 : 1);
+    // Last: the tab move's page change locates the active page.
+    maps.Locate(QStringLiteral("ID"), Variant(id));
 }
 
 void TMainForm::MapsViewFocusedRecordChanged()
