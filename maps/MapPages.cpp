@@ -71,8 +71,10 @@ TMapPages::TMapPages(TMainForm *core, QTabWidget *mapPages, QTabWidget *pages, Q
     if (QTabBar *bar = mapPages->tabBar())
         bar->installEventFilter(this);
     lastPage_ = mapPages->currentWidget();
-    if (!core_->ActiveMapID)
+    if (!core_->ActiveMapID) {
+        ownsActiveMapID_ = true;
         core_->ActiveMapID = [this] { return mapPages_ && mapPages_->currentWidget() ? TagOf(mapPages_->currentWidget()) : 0; };
+    }
     InstallPopupHooks();
 }
 
@@ -81,7 +83,8 @@ TMapPages::~TMapPages()
     // The pop-ups were built by these screens: they go with them.
     core_->Popups.FreeAll();
     core_->Popups.Hooks = TPopupHooks();
-    core_->ActiveMapID = nullptr;
+    if (ownsActiveMapID_)
+        core_->ActiveMapID = nullptr;
     for (auto &f : monitorForms_)
         delete f.data();
     if (core_->MapScreens == this)

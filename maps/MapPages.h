@@ -128,6 +128,7 @@ private:
     TKvScrollBox *newPageBox(QWidget *sheet, unsigned color);
     QPointer<QWidget> lastPage_;
     bool revertingPage_ = false;
+    bool ownsActiveMapID_ = false;
 
     TMainForm *core_;
     QPointer<QTabWidget> mapPages_;

@@ -64,6 +64,41 @@ TEST(MapWindow, StartupBuildsPagesAndShortcutZooms)
     EXPECT_EQ(checked->isChecked(), false);
 }
 
+TEST(MapWindow, StartupOpensFramelessPopupsAndShowsTheFirstAllowedPage)
+{
+    tvtest::ProgramFolder pf;
+    MsSqlMode = false;
+    IniFile().WriteString("Users", "InitialAdminPassword", "Kezdő-Jelszó1");
+    QDir().mkpath(pf.path("ADAT"));
+    TMainForm core;
+    TMainFormView view(&core);
+    view.FormCreate();
+    TDm dm;
+    dm.Vars = core.Vars;
+    dm.ColorSchemaList = core.ColorSchemaList;
+    dm.DataModuleCreate();
+    // The first page needs rights nobody has; the second is open to all.
+    dm.MapsT->First();
+    dm.MapsT->Edit();
+    dm.MapsT->FieldByName("Rights")->SetAsString("90");
+    dm.MapsT->Post();
+    dm.MapsT->AppendRecord({{"MapName", "Nyitott"}, {"Color", 0xFFFFFF}});
+    const int open = int(dm.MapsT->FieldByName("ID")->AsInteger());
+    dm.MapsT->AppendRecord({{"MapName", "Mindig kint"}, {"Color", 0xFFFFFF}, {"OnlyPopup", true}, {"NoClosePopup", true}});
+    const int fixed = int(dm.MapsT->FieldByName("ID")->AsInteger());
+    dm.MapsT->Requery();
+
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.FirstActivation; }, 10000));
+    EXPECT_EQ(view.Pages->currentWidget(), view.Page("TerkepTab"));
+    auto *pages = dynamic_cast<TMapPages *>(core.MapScreens);
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(view.MapPages->currentWidget(), pages->FindMapPage(1, open));
+    ASSERT_EQ(core.Popups.PopupMapList.size(), 1);
+    EXPECT_EQ(core.Popups.PopupMapList.first()->Tag, fixed);
+    EXPECT_TRUE(core.Popups.PopupMapList.first()->NoClose);
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
