@@ -19,19 +19,34 @@
 
 using namespace tv;
 
+namespace {
+// The main window with a project made by the data module's start-up.
+struct Started {
+    tvtest::ProgramFolder pf;
+    bool prepared = [this] {
+        MsSqlMode = false;
+        IniFile().WriteString("Users", "InitialAdminPassword", "Kezdő-Jelszó1");
+        return QDir().mkpath(pf.path("ADAT"));
+    }();
+    TMainForm core;
+    TMainFormView view{&core};
+    TDm dm;
+    Started()
+    {
+        view.FormCreate();
+        dm.Vars = core.Vars;
+        dm.ColorSchemaList = core.ColorSchemaList;
+        dm.DataModuleCreate();
+    }
+};
+} // namespace
+
 TEST(MapWindow, StartupBuildsPagesAndShortcutZooms)
 {
-    tvtest::ProgramFolder pf;
-    MsSqlMode = false;
-    IniFile().WriteString("Users", "InitialAdminPassword", "Kezdő-Jelszó1");
-    QDir().mkpath(pf.path("ADAT"));
-    TMainForm core;
-    TMainFormView view(&core);
-    view.FormCreate();
-    TDm dm;
-    dm.Vars = core.Vars;
-    dm.ColorSchemaList = core.ColorSchemaList;
-    dm.DataModuleCreate();
+    Started st;
+    TMainForm &core = st.core;
+    TMainFormView &view = st.view;
+    TDm &dm = st.dm;
     dm.SettingsT->Edit();
     dm.SettingsT->FieldByName("Zoom")->SetAsInteger(120);
     dm.SettingsT->Post();
@@ -66,17 +81,10 @@ TEST(MapWindow, StartupBuildsPagesAndShortcutZooms)
 
 TEST(MapWindow, StartupOpensFramelessPopupsAndShowsTheFirstAllowedPage)
 {
-    tvtest::ProgramFolder pf;
-    MsSqlMode = false;
-    IniFile().WriteString("Users", "InitialAdminPassword", "Kezdő-Jelszó1");
-    QDir().mkpath(pf.path("ADAT"));
-    TMainForm core;
-    TMainFormView view(&core);
-    view.FormCreate();
-    TDm dm;
-    dm.Vars = core.Vars;
-    dm.ColorSchemaList = core.ColorSchemaList;
-    dm.DataModuleCreate();
+    Started st;
+    TMainForm &core = st.core;
+    TMainFormView &view = st.view;
+    TDm &dm = st.dm;
     // The first page needs rights nobody has; the second is open to all.
     dm.MapsT->First();
     dm.MapsT->Edit();

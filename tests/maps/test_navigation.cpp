@@ -2,6 +2,7 @@
 // map pages with the login that does not wait, the immediate push, designer
 // showing, tree navigation, and the helper tables.
 #include "MapFixture.h"
+#include "WidgetTestMain.h"
 #include "controls/BlinkText.h"
 #include "maps/BuildContext.h"
 #include "common/Colors.h"
@@ -25,15 +26,6 @@ protected:
             pendingLogin = std::move(done);
         };
         mf->ActivePageName = "TerkepTab";
-    }
-    void logIn(int rights, const QString &group = {})
-    {
-        TDataSet &u = *dm->UserNowT;
-        u.Edit();
-        u.FieldByName("ID")->SetAsInteger(1);
-        u.FieldByName("Rights")->SetAsInteger(rights);
-        u.FieldByName("UserGroup")->SetAsString(group);
-        u.Post();
     }
     QWidget *page(int id) { return pages->FindMapPage(1, id); }
     int logins = 0;
@@ -273,11 +265,4 @@ TEST_F(Navigation, VarFormButtonMessages)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char **argv) { return tvtest::RunWidgetTests(argc, argv); }

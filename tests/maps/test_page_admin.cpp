@@ -2,6 +2,7 @@
 // through its widgets, the dialog's refusals, delete in one transaction,
 // moves, the parent-page list, and the tree placement controls.
 #include "MapFixture.h"
+#include "WidgetTestMain.h"
 #include "app/ui/MapsSetPage.h"
 #include "designer/MapFormView.h"
 #include "maps/BuildContext.h"
@@ -235,12 +236,5 @@ TEST_F(PageAdmin, TreeSelectorsEnableTheirSpinsAndTheChartTreeCopiesTheMapTree)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char **argv) { return tvtest::RunWidgetTests(argc, argv); }
 

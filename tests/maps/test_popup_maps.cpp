@@ -2,6 +2,7 @@
 // frameless kind, rights with the login, stored places, the refresh's pass
 // and the look-up of controls in pop-ups.
 #include "MapFixture.h"
+#include "WidgetTestMain.h"
 #include "controls/BlinkText.h"
 #include "maps/BuildContext.h"
 #include "maps/PopupMapFormView.h"
@@ -32,15 +33,6 @@ protected:
     int popupMap(const QString &name, const Row &more = {})
     {
         return addMap(name, Row{{"OnlyPopup", true}} + more);
-    }
-    void logIn(int rights, const QString &group = {})
-    {
-        TDataSet &u = *dm->UserNowT;
-        u.Edit();
-        u.FieldByName("ID")->SetAsInteger(1);
-        u.FieldByName("Rights")->SetAsInteger(rights);
-        u.FieldByName("UserGroup")->SetAsString(group);
-        u.Post();
     }
     void open(int id) { mf->Popups.PopupMap(false, id); }
     int logins = 0;
@@ -291,11 +283,4 @@ TEST_F(PopupMaps, OneCallFreesEveryPopupNewestFirst)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char **argv) { return tvtest::RunWidgetTests(argc, argv); }
