@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -69,7 +70,15 @@ TMapPages::TMapPages(TMainForm *core, QTabWidget *mapPages, QTabWidget *pages, Q
     mapPages->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(mapPages, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { terkepMenu_->popup(mapPages_->mapToGlobal(pos)); });
-    connect(mapPages, &QTabWidget::currentChanged, this, [this] { core_->cxMapPagesChange(); });
+    connect(mapPages, &QTabWidget::currentChanged, this, &TMapPages::mapPageChanged);
+    if (QTabBar *bar = mapPages->tabBar())
+        bar->installEventFilter(this);
+    lastPage_ = mapPages->currentWidget();
+    if (!core_->ActiveMapID) {
+        ownsActiveMapID_ = true;
+        core_->ActiveMapID = [this] { return mapPages_ && mapPages_->currentWidget() ? TagOf(mapPages_->currentWidget()) : 0; };
+    }
+    InstallPopupHooks();
     // The operators' actions on the controls and the windows they open.
     actionViews_ = std::make_unique<TMapActionViews>();
     actions_ = std::make_unique<TMapActions>(core_, actionViews_.get());
@@ -79,6 +88,11 @@ TMapPages::TMapPages(TMainForm *core, QTabWidget *mapPages, QTabWidget *pages, Q
 
 TMapPages::~TMapPages()
 {
+    // The pop-ups were built by these screens: they go with them.
+    core_->Popups.FreeAll();
+    core_->Popups.Hooks = TPopupHooks();
+    if (ownsActiveMapID_)
+        core_->ActiveMapID = nullptr;
     for (auto &f : monitorForms_)
         delete f.data();
     if (core_->MapScreens == this)
@@ -185,16 +199,8 @@ void TMapPages::InsertMapControls(int Monitor, bool All)
                 const int index = tabs->addTab(sheet, name);
                 tabs->setTabVisible(index, false);
             }
-            if (!box) {
-                box = new TKvScrollBox(sheet);
-                box->setObjectName(sheet->objectName() + QStringLiteral("Box"));
-                box->SetAutoScroll(true);
-                box->SetColor(color);
-                // Scroll events go to the designer's handlers (KvScrollBox1HScrollEnd / VScrollEnd).
-                auto *lay = sheet->layout() ? sheet->layout() : new QVBoxLayout(sheet);
-                lay->setContentsMargins(0, 0, 0, 0);
-                lay->addWidget(box);
-            }
+            if (!box)
+                box = newPageBox(sheet, color);
             sheet->setEnabled(false);
             if (Dm->ValuesSetsT)
                 Dm->ValuesSetsT->DisableControls();
@@ -314,7 +320,7 @@ QWidget *TMapPages::InsertMapControl(TDataSet &ControlsRow, int MapID, TKvScroll
         return nullptr;
     control->show();   // a page that already shows does not show new children by itself
     core_->MapControls.AddID(new TMapControl(control->objectName(), ctx.Info, ctx.VarID, ctx.Parent, ctx.mapID,
-                                             TagOf(control)));
+                                             TagOf(control), windowOf(Box)));
     try {
         control->setToolTip(ctx.s("Hint"));
     } catch (const std::exception &) {
@@ -352,10 +358,23 @@ void TMapPages::freeBoxControls(TKvScrollBox *box, QObject *window)
     for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
         QWidget *w = *it;
         const int tag = TagOf(w);
-        core_->MapControls.DeleteID(tag);
+        core_->MapControls.DeleteID(tag, window);
         core_->ClockControls.DeleteID(tag, window);
         delete w;
     }
+}
+
+TKvScrollBox *TMapPages::newPageBox(QWidget *sheet, unsigned color)
+{
+    auto *box = new TKvScrollBox(sheet);
+    box->setObjectName(sheet->objectName() + QStringLiteral("Box"));
+    box->SetAutoScroll(true);
+    box->SetColor(color);
+    // Scroll events go to the designer's handlers (KvScrollBox1HScrollEnd / VScrollEnd).
+    auto *lay = sheet->layout() ? sheet->layout() : new QVBoxLayout(sheet);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(box);
+    return box;
 }
 
 void TMapPages::RebuildAll()

@@ -46,6 +46,13 @@ public:
     void MapPagesChange() override;
     bool ShowMapPage(int mapID) override;
     void ShowMonitorWindows() override;
+    void PushPageValues(int mapID) override;
+    void DesignerPageShow() override;
+    void RebuildActivePage(bool freeFirst) override;
+    void ReZorder() override;
+    void AddMapTab(int mapID, const QString &caption, unsigned color) override;
+    void RemoveMapTab(int mapID) override;
+    void MoveMapTab(int mapID, int delta) override;
 
     // --- page building -------------------------------------------------------
     QTabWidget *MapPagesOf(int Monitor) const;
@@ -69,9 +76,11 @@ public:
     void N2001Click(QAction *item);
     TMonitorForm *MonitorForm(int n) const;
 
-    // Hand-overs of later parts: popup windows (PopupMapList), the designer's
-    // resizer and snap-to-grid, and the figure and chart creators.
-    QList<QWidget *> PopupMaps() const { return {}; }
+    // The open pop-up windows (PopupMapList), oldest first.
+    QList<QWidget *> PopupMaps() const;
+    // The pop-up windows' hooks of the main window's TPopupMaps.
+    void InstallPopupHooks();
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     QWidget *createControl(TBuildContext &ctx);
@@ -118,6 +127,12 @@ private:
     void freeBoxControls(TKvScrollBox *box, QObject *window);
     void pushPass(TSqlQuery &q, TKvScrollBox *box, bool withId, const char *tail);
     QObject *windowOf(QObject *o) const;
+    // Every change of the main window's page passes the page-changing check.
+    void mapPageChanged(int index);
+    TKvScrollBox *newPageBox(QWidget *sheet, unsigned color);
+    QPointer<QWidget> lastPage_;
+    bool revertingPage_ = false;
+    bool ownsActiveMapID_ = false;
 
     TMainForm *core_;
     std::unique_ptr<TActionViews> actionViews_;

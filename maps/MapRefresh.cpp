@@ -14,6 +14,7 @@
 #include "maps/Panes.h"
 #include "maps/PushKinds.h"
 #include "maps/SchemaColors.h"
+#include "maps/PopupMapFormView.h"
 #include "maps/runtime/MapRuntime.h"
 #include <QSet>
 #include <QTabWidget>
@@ -113,10 +114,23 @@ void TMapPages::TerkepFrissites()
         }
         if (designer)
             return;
-        // Pop-up maps (PopupMapList) come with their own part.
         for (int m = 2; m <= 3; ++m)
             if (TMonitorForm *form = MonitorForm(m); form && form->MapPages->count() > 0 && !shownPagePass(form->MapPages))
                 return;
+        // Pop-up maps; a pop-up chart's tag is a variable, its points come from the saving pass.
+        const QList<TPopupMapForm *> popups = core_->Popups.PopupMapList;
+        for (TPopupMapForm *f : popups) {
+            auto *view = dynamic_cast<TPopupMapFormView *>(f->Window);
+            if (f->Grafikon || !view || !core_->Popups.PopupMapList.contains(f))
+                continue;
+            q.Close();
+            q.SetSQL(QStringLiteral("select * from controls where mapid=") + QString::number(f->Tag) +
+                     QStringLiteral(" order by mapid, parentid, parentpageindex, zorder"));
+            q.Open();
+            pushPass(q, view->Box, false, "popup");
+            if (core_->FInFormClose)
+                return;
+        }
     } catch (const std::exception &e) {
         core_->WErrorInfo(QStringLiteral("Hiba térkép frissítéskor! (5) ") + QString::fromUtf8(e.what()));
     }
@@ -158,7 +172,11 @@ QWidget *TMapPages::FindControlByID(int ID) const
         return nullptr;
     if (QWidget *w = FindControl(BoxOf(FindMapPage(1, int(q.FieldByName(QStringLiteral("MapID"))->AsInteger()))), q))
         return w;
-    // Pop-up map windows (PopupMapList) are searched here once they exist.
+    // Then the pop-up maps in list order; pop-up charts carry no Controls row.
+    for (TPopupMapForm *f : core_->Popups.PopupMapList)
+        if (auto *view = dynamic_cast<TPopupMapFormView *>(f->Window); view && !f->Grafikon)
+            if (QWidget *w = FindControl(view->Box, q))
+                return w;
     return nullptr;
 }
 

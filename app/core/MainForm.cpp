@@ -85,6 +85,7 @@ TMainForm::TMainForm(const QStringList &params, QObject *parent)
 
 TMainForm::~TMainForm()
 {
+    Popups.FreeAll();
     if (MainForm == this) {
         MainForm = nullptr;
         SetErrorInfoReceiver({});

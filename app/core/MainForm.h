@@ -10,6 +10,8 @@
 #include "database/vars/Var.h"
 #include "plc/PlcHost.h"
 #include "maps/runtime/MapControls.h"
+#include "maps/runtime/Navigation.h"
+#include "maps/runtime/PopupMaps.h"
 #include "app/core/pages/Rights.h"
 #include "app/core/pages/PageBindings.h"
 #include "app/core/ControlActions.h"
@@ -343,6 +345,47 @@ public:
     void WMShowUrlap(int WParam, int LParam);
     bool EditParameterCurves(int controlID, TParGrafTable &table);
     friend class TMapActions;
+    // --- page navigation, pop-up maps, page management (MainFormNavigation.cpp)
+    TPopupMaps Popups{MapControls, ClockControls};   // PopupMapList and its rules
+    int LastMouseX = 0, LastMouseY = 0;
+    TColor ResizerColor = 0, ResizerWorkColor = 0;   // the designer overlay's colours
+    int HintPause = 500, HintHidePause = 2500, HintShortPause = 50;   // tool-tip timing (ms)
+    std::function<bool()> PagesEnabled;              // Pages takes input; none: true
+    // The login dialog without waiting: done(true) after OK. The view installs it.
+    std::function<void(std::function<void(bool ok)> done)> AsyncLoginDialog;
+    bool LoginDialogOpen() const { return loginOpen_; }
+    // One login dialog at a time; a request while one is open is refused.
+    void RequestLogin(std::function<void(bool ok)> done);
+    // False refuses the change to that page (its caption and tag).
+    bool cxMapPagesPageChanging(const QString &caption, int newTag);
+    void cxMapPagesMouseUp(int X, int Y);
+    // A node chosen in a tree: chart side (GrafTree, dkGrafTree) or map side,
+    // from a drop-down box or a fixed tree.
+    void TreeNodeChosen(bool chartSideTree, bool fromBox, bool isRoot, const QString &rootText,
+                        const QString &nodeText);
+    TTreeSpins MapsTreeVClick(int item) const { return TreeSpinsEnabled(item); }
+    TTreeSpins GrafTreeVClick(int item) const { return TreeSpinsEnabled(item); }
+    // Copies the map tree settings while editing; true: the chart tree's own controls are enabled.
+    bool GrafTreeEqualMapPropertiesChange();
+    void ReDrawBtnClick();
+    void ReZorder();
+    void InsertActiveMapControls();
+    void VarFormBtnClick();
+    void VarFormBtnClick(const QList<int> &tags);   // the selected controls' tags
+    void VarFindFormShow(const QStringList &exist); // TVarFindForm (variable picker)
+    bool LocValuesSetsT(const QString &Name);
+    bool LocValuesSetsT(const QString &Name, TDataSet &ValuesSetsT);
+    void GetVarListFromControl(const TDataSet &row, QStringList &exist, QStringList &system, QStringList &unknown);
+    // The page dialog TMapForm on the Maps row in insert or edit state; true
+    // when it posted. The view installs it.
+    std::function<bool(TDataSet &maps)> ShowMapForm;
+    void NewPageBtnClick();
+    void ModPageBtnClick();
+    void DelPageBtnClick();
+    void UpPageBtnClick();
+    void DownPageBtnClick();
+    void MapsViewFocusedRecordChanged();
+    void TervezoModClick();
 
     // --- pages and rights (MainFormPages.cpp) ---------------------------------
     TRightsState RightsState;         // what the last rights application decided
@@ -447,6 +490,10 @@ signals:
     void tabPlacementsChanged();
     void subPageRequested(const QString &pageControl, int index);
     void hideRequested();
+    // Trees and chart tabs follow a navigation (their owners connect).
+    void mapTreeSelectRequested(const QString &mapName);
+    void chartTreeSelectRequested(const QString &grafikon);
+    void chartTabRequested(const QString &grafikon, bool load);
 
 private:
     // Steps of the first activation that later subsystems provide; each is
@@ -464,11 +511,9 @@ private:
     void ShowMonitorWindows();
     void SelectOptionClick();
     // Page change steps of later subsystems, one named place each.
-    void GrafTreeEqualMapPropertiesChange();
     void ChartPageShown(bool shown);    // GrafikonPagesChange / RemoveGrafikons
     void EventListsShown();             // EventTabsShow
     void HelpTabSelected();             // DownloadHelpFile, then the manual opens
-    void TervezoModClick();
     void DownLoadWeatherData();
     void RestartHoursDefaults();
     // Meeting points of the cycle and the close that other subsystems fill.
@@ -501,6 +546,8 @@ private:
     bool alarmPlayerEnabled_ = false;
     const QObject *eventXTWatched_ = nullptr;
     bool conditionsDirty_ = true;
+    bool loginOpen_ = false;
+    void movePage(bool up);
 
     QString errorText_;
     bool errorPanelVisible_ = true;

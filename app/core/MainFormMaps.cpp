@@ -34,15 +34,6 @@ void TMainForm::TerkepFrissites()
         MapScreens->TerkepFrissites();
 }
 
-void TMainForm::cxMapPagesChange()
-{
-    // The rest of the page change (rights, trees, designer) comes with page navigation.
-    if (MapScreens)
-        MapScreens->MapPagesChange();
-}
-
-bool TMainForm::FindRightMap() { return false; }   // page navigation: the first map the user may open
-
 void TMainForm::SelectFirstPage()
 {
     if (FindRightMap() && Dm && Dm->MapsT && Dm->MapsT->Active() && MapScreens &&

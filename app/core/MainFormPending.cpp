@@ -7,20 +7,16 @@
 namespace tv {
 
 void TMainForm::CreateTreesAndPages() { CreateTree(); cxMapPagesChange(); PagesPageChanging(QString(), true); }   // FindGrafikonIDs
-void TMainForm::OpenPopupMaps() {}               // maps marked OnlyPopup and NoClosePopup
 void TMainForm::SetPagesChange() {}              // settings page change
 void TMainForm::CloseGsmPort() { CloseGsmPorts(); }
 void TMainForm::DetachFormReports() {}           // frxUrlapFilterT, frxUrlapTableT, frxUrlapT
 void TMainForm::StopOwnersTimers() { StopAlarmTimers(); }   // GrafikonStartTimer, SaveAdatTimer, EmailTimeOut: their owners
 void TMainForm::SelectOptionClick() {}           // designer selection option
-void TMainForm::GrafTreeEqualMapPropertiesChange() {}   // chart tree settings follow the map settings
 void TMainForm::EventListsShown() {}             // the events view runs AlarmTabChange itself
-void TMainForm::TervezoModClick() {}             // leaves designer mode
 void TMainForm::DownLoadWeatherData() {}         // weather download
 void TMainForm::PlcModBtnClick() {}              // PLC edit dialog (settings)
 
 // Alarms and logging.
-void TMainForm::PopupMap(bool, int) {}           // map pop-up
 void TMainForm::AddGrafikonPoint(TVar &, bool) {}   // live chart points
 void TMainForm::SlideTrendWindows() {}           // trend windows of map charts and pop-ups
 

@@ -3,6 +3,9 @@
 // (maps/) implements it and the window installs it at start-up; without
 // one the entries do the runtime part only.
 
+#include <QList>
+#include <QString>
+
 namespace tv {
 
 class TMapScreens {
@@ -21,6 +24,23 @@ public:
     virtual bool ShowMapPage(int mapID) = 0;
     // Shows the map windows of monitors 2 and 3 that exist.
     virtual void ShowMonitorWindows() = 0;
+
+    // Page navigation and management (empty where a screen has no such part).
+    // The values of that map's page pushed at once (live charts left alone).
+    virtual void PushPageValues(int mapID) { (void)mapID; }
+    // Designer mode shows every control of the active page, unblinking.
+    virtual void DesignerPageShow() {}
+    // Rebuild of the active page's controls (all freed first when `freeFirst`).
+    virtual void RebuildActivePage(bool freeFirst) { (void)freeFirst; }
+    // Stacking order of the active page's controls by ZOrder.
+    virtual void ReZorder() {}
+    // The tags of the controls the designer's overlay has selected.
+    virtual QList<int> SelectedControlTags() { return {}; }
+    virtual void AddMapTab(int mapID, const QString &caption, unsigned color)
+    { (void)mapID; (void)caption; (void)color; }
+    virtual void RemoveMapTab(int mapID) { (void)mapID; }
+    // Moves that map's tab one place left (-1) or right (+1).
+    virtual void MoveMapTab(int mapID, int delta) { (void)mapID; (void)delta; }
 };
 
 } // namespace tv

@@ -109,6 +109,7 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     SetupPages();
     InstallRuntimeWindows(this);
     SetupCharts(grafikon, terkep);
+    SetupNavigation();
 
     connect(core_, &TMainForm::errorInfoChanged, this, &TMainFormView::showError);
     connect(core_, &TMainForm::splashInfo, this, [this](const QString &t, int p) {

@@ -60,6 +60,7 @@ private:
     void showError(const QString &text, bool panelVisible);
     void SetupPlcViews();   // MainFormViewPlc.cpp
     void SetupPages();      // MainFormViewPages.cpp
+    void SetupNavigation(); // MainFormViewNavigation.cpp
     void CreateAlarmPanes();   // MainFormViewAlarms.cpp
     void SetupCharts(QWidget *grafikonTab, QWidget *mapsArea);   // MainFormViewCharts.cpp
     TMainForm *core_;

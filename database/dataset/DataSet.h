@@ -388,6 +388,7 @@ public:
     void SetSQL(const QString &sql) { sql_ = sql; }
     QString SQL() const { return sql_; }
     void SetParam(const QString &name, const Variant &v) { params_[name] = v; }
+    Variant Param(const QString &name) const { return params_.value(name); }
     void ClearParams() { params_.clear(); }
     // Runs a statement that returns no rows; the number of rows affected.
     int ExecSQL();

@@ -8,8 +8,8 @@
 namespace tv {
 
 TMapControl::TMapControl(const QString &Name, const QString &Info, int VarID, QObject *Parent, int MapID,
-                         int ControlID)
-    : Name(Name), ControlID(ControlID), MapID(MapID), Parent(Parent), Info(Info), VarID(VarID),
+                         int ControlID, QObject *Window)
+    : Name(Name), ControlID(ControlID), MapID(MapID), Parent(Parent), Info(Info), VarID(VarID), Window(Window),
       hadParent_(Parent != nullptr)
 {
 }
@@ -42,11 +42,18 @@ TMapControl *TMapControls::FindID(int ID)
     return nullptr;
 }
 
-void TMapControls::DeleteID(int ID)
+void TMapControls::DeleteID(int ID, const QObject *Window)
 {
-    auto it = std::find_if(list_.begin(), list_.end(), [ID](const auto &e) { return e->ControlID == ID; });
-    if (it != list_.end())
-        list_.erase(it);
+    list_.erase(std::remove_if(list_.begin(), list_.end(),
+                               [&](const auto &e) { return e->ControlID == ID && (!Window || e->Window == Window); }),
+                list_.end());
+}
+
+void TMapControls::DeleteMap(int MapID, const QObject *Window)
+{
+    list_.erase(std::remove_if(list_.begin(), list_.end(),
+                               [&](const auto &e) { return e->MapID == MapID && e->Window == Window; }),
+                list_.end());
 }
 
 void TMapControls::AddID(std::unique_ptr<TMapControl> Entry)
@@ -54,7 +61,11 @@ void TMapControls::AddID(std::unique_ptr<TMapControl> Entry)
     if (!Entry)
         return;
     dropDead();
-    DeleteID(Entry->ControlID);
+    const QObject *w = Entry->Window;
+    const int id = Entry->ControlID;
+    list_.erase(std::remove_if(list_.begin(), list_.end(),
+                               [&](const auto &e) { return e->ControlID == id && e->Window == w; }),
+                list_.end());
     list_.push_back(std::move(Entry));
 }
 
@@ -94,6 +105,13 @@ void TClockControls::DeleteID(int ID, const QObject *Window)
 {
     list_.erase(std::remove_if(list_.begin(), list_.end(),
                                [&](const auto &e) { return e->ControlID == ID && (!Window || e->Window == Window); }),
+                list_.end());
+}
+
+void TClockControls::DeleteMap(int MapID, const QObject *Window)
+{
+    list_.erase(std::remove_if(list_.begin(), list_.end(),
+                               [&](const auto &e) { return e->MapID == MapID && e->Window == Window; }),
                 list_.end());
 }
 

@@ -16,7 +16,10 @@ namespace tv {
 
 class TMapControl {
 public:
-    TMapControl(const QString &Name, const QString &Info, int VarID, QObject *Parent, int MapID, int ControlID);
+    // Window: the window the control was built in (main, monitor or pop-up),
+    // so one control shown in several windows keeps one entry per window.
+    TMapControl(const QString &Name, const QString &Info, int VarID, QObject *Parent, int MapID, int ControlID,
+                QObject *Window = nullptr);
 
     QString Name;        // component name (ControlName)
     int ControlID = 0;   // Controls.ID, the control's Tag
@@ -24,6 +27,7 @@ public:
     QPointer<QObject> Parent;   // container it was inserted into; not owned
     QString Info;        // the designer's description
     int VarID = -1;      // the main expression's variable, -1 when none
+    QPointer<QObject> Window;
 
     // A chart control (its name begins "Grafikon").
     bool TrendGrafikon() const;
@@ -40,8 +44,11 @@ public:
     TMapControl *Items(int i) const;
     // First live entry of that ID, or nullptr.
     TMapControl *FindID(int ID);
-    void DeleteID(int ID);
-    // Replaces the entry of the same ControlID; the new one goes to the end.
+    // Removes the entries of that ID (of one window when Window is given).
+    void DeleteID(int ID, const QObject *Window = nullptr);
+    // Removes every entry of that map built in that window.
+    void DeleteMap(int MapID, const QObject *Window);
+    // Replaces the entry of the same ControlID and window; the new one goes to the end.
     void AddID(std::unique_ptr<TMapControl> Entry);
     TMapControl *AddID(TMapControl *Entry) { AddID(std::unique_ptr<TMapControl>(Entry)); return Entry; }
     void Clear() { list_.clear(); }
@@ -71,6 +78,7 @@ public:
     TClockControl *FindID(int ID, const QObject *Window = nullptr) const;
     // Removes the entries of that ID (of one window when Window is given).
     void DeleteID(int ID, const QObject *Window = nullptr);
+    void DeleteMap(int MapID, const QObject *Window);
     // Replaces the entry of the same ID and window; appended at the end.
     void AddID(std::unique_ptr<TClockControl> Entry);
     TClockControl *AddID(TClockControl *Entry) { AddID(std::unique_ptr<TClockControl>(Entry)); return Entry; }

@@ -86,6 +86,16 @@ protected:
         }
         return add(dm->ControlsT, r);
     }
+    // The logged-in user of UserNowT.
+    void logIn(int rights, const QString &group = {})
+    {
+        tv::TDataSet &u = *dm->UserNowT;
+        u.Edit();
+        u.FieldByName("ID")->SetAsInteger(1);
+        u.FieldByName("Rights")->SetAsInteger(rights);
+        u.FieldByName("UserGroup")->SetAsString(group);
+        u.Post();
+    }
     QVariant column(int id, const QString &col)
     {
         tv::TSqlQuery q("Q", dm->Connection);

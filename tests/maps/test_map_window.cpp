@@ -19,19 +19,34 @@
 
 using namespace tv;
 
+namespace {
+// The main window with a project made by the data module's start-up.
+struct Started {
+    tvtest::ProgramFolder pf;
+    bool prepared = [this] {
+        MsSqlMode = false;
+        IniFile().WriteString("Users", "InitialAdminPassword", "Kezdő-Jelszó1");
+        return QDir().mkpath(pf.path("ADAT"));
+    }();
+    TMainForm core;
+    TMainFormView view{&core};
+    TDm dm;
+    Started()
+    {
+        view.FormCreate();
+        dm.Vars = core.Vars;
+        dm.ColorSchemaList = core.ColorSchemaList;
+        dm.DataModuleCreate();
+    }
+};
+} // namespace
+
 TEST(MapWindow, StartupBuildsPagesAndShortcutZooms)
 {
-    tvtest::ProgramFolder pf;
-    MsSqlMode = false;
-    IniFile().WriteString("Users", "InitialAdminPassword", "Kezdő-Jelszó1");
-    QDir().mkpath(pf.path("ADAT"));
-    TMainForm core;
-    TMainFormView view(&core);
-    view.FormCreate();
-    TDm dm;
-    dm.Vars = core.Vars;
-    dm.ColorSchemaList = core.ColorSchemaList;
-    dm.DataModuleCreate();
+    Started st;
+    TMainForm &core = st.core;
+    TMainFormView &view = st.view;
+    TDm &dm = st.dm;
     dm.SettingsT->Edit();
     dm.SettingsT->FieldByName("Zoom")->SetAsInteger(120);
     dm.SettingsT->Post();
@@ -44,7 +59,7 @@ TEST(MapWindow, StartupBuildsPagesAndShortcutZooms)
     ASSERT_NE(pages, nullptr);
     TKvScrollBox *box = pages->BoxOf(view.MapPages->widget(0));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(view.Pages->currentWidget(), view.Page("NevjegyTab"));   // FindRightMap is still to come
+    EXPECT_EQ(view.Pages->currentWidget(), view.Page("TerkepTab"));   // the first page the user may see
 
     QAction *checked = nullptr;
     for (QAction *a : pages->ZoomMenu()->actions())
@@ -62,6 +77,34 @@ TEST(MapWindow, StartupBuildsPagesAndShortcutZooms)
     QTest::keyClick(view.MapPages, Qt::Key_F9, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(core.FZoom, 0.9);
     EXPECT_EQ(checked->isChecked(), false);
+}
+
+TEST(MapWindow, StartupOpensFramelessPopupsAndShowsTheFirstAllowedPage)
+{
+    Started st;
+    TMainForm &core = st.core;
+    TMainFormView &view = st.view;
+    TDm &dm = st.dm;
+    // The first page needs rights nobody has; the second is open to all.
+    dm.MapsT->First();
+    dm.MapsT->Edit();
+    dm.MapsT->FieldByName("Rights")->SetAsString("90");
+    dm.MapsT->Post();
+    dm.MapsT->AppendRecord({{"MapName", "Nyitott"}, {"Color", 0xFFFFFF}});
+    const int open = int(dm.MapsT->FieldByName("ID")->AsInteger());
+    dm.MapsT->AppendRecord({{"MapName", "Mindig kint"}, {"Color", 0xFFFFFF}, {"OnlyPopup", true}, {"NoClosePopup", true}});
+    const int fixed = int(dm.MapsT->FieldByName("ID")->AsInteger());
+    dm.MapsT->Requery();
+
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.FirstActivation; }, 10000));
+    EXPECT_EQ(view.Pages->currentWidget(), view.Page("TerkepTab"));
+    auto *pages = dynamic_cast<TMapPages *>(core.MapScreens);
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(view.MapPages->currentWidget(), pages->FindMapPage(1, open));
+    ASSERT_EQ(core.Popups.PopupMapList.size(), 1);
+    EXPECT_EQ(core.Popups.PopupMapList.first()->Tag, fixed);
+    EXPECT_TRUE(core.Popups.PopupMapList.first()->NoClose);
 }
 
 int main(int argc, char **argv)
