@@ -475,7 +475,6 @@ signals:
     void commModeChanged(TCommMode mode);
     void activePageRequested(const QString &pageName);
     void chartTabsChanged(const QStringList &captions);
-    void chartTabRequested(const QString &caption);   // every chart tab of that caption, in turn
     void alarmLinesChanged(bool repaint);
     void eventLinesChanged();
     void speechVoicesChanged(const QStringList &voices, int selected);
@@ -493,7 +492,8 @@ signals:
     // Trees and chart tabs follow a navigation (their owners connect).
     void mapTreeSelectRequested(const QString &mapName);
     void chartTreeSelectRequested(const QString &grafikon);
-    void chartTabRequested(const QString &grafikon, bool load);
+    // Every chart tab of that caption, in turn; load: its definition is read anew.
+    void chartTabRequested(const QString &grafikon, bool load = false);
 
 private:
     // Steps of the first activation that later subsystems provide; each is
