@@ -7,6 +7,7 @@
 //     and min/max updated, the repaint beside it;
 //   - the window query on a table of a year of 1-minute rows.
 
+#include "bench/WidgetBenchMain.h"
 #include "charts/runtime/GrafikonPage.h"
 #include "charts/ui/ChartLayer.h"
 #include "charts/ui/GrafikonView.h"
@@ -314,11 +315,7 @@ BENCHMARK(BM_WindowQueryYearTable)->Arg(0)->Arg(1)->ArgNames({"index"})->Unit(be
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int rc = tvbench::RunWidgetBenchmarks(argc, argv);
     current.reset();
-    return 0;
+    return rc;
 }

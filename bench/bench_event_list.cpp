@@ -5,6 +5,7 @@
 // through raw sqlite3, SQLite sorting it, and a QTableView on Qt's
 // QSqlQueryModel painted the same way.
 
+#include "bench/WidgetBenchMain.h"
 #include "app/core/MainForm.h"
 #include "app/core/events/EventLists.h"
 #include "app/ui/events/EventsPageView.h"
@@ -196,13 +197,10 @@ BENCHMARK(BM_Peer_QSqlQueryModelFirstPaint)->Unit(benchmark::kMillisecond)->UseM
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Project project;
-    P = &project;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    P = nullptr;
-    return 0;
+    return tvbench::RunWidgetBenchmarks(argc, argv, [](const std::function<void()> &run) {
+        Project project;
+        P = &project;
+        run();
+        P = nullptr;
+    });
 }

@@ -11,6 +11,7 @@
 // TV_BENCH_ANIM_SECONDS (default 10) of wall time: process CPU per wall
 // second, timer ticks and paints per second.
 
+#include "bench/WidgetBenchMain.h"
 #include "controls/Abra.h"
 #include "controls/BarGraph.h"
 #include "controls/BlinkBtn.h"
@@ -474,12 +475,4 @@ BENCHMARK(BM_QtWidgetsFullRepaint)->Arg(0)->Arg(1)->ArgNames({"warm"})->Unit(ben
 BENCHMARK(BM_FiguresAnimated)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_QtTimerWidgetsAnimated)->Arg(0)->Arg(1)->ArgNames({"shared"})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return tvbench::RunWidgetBenchmarks(argc, argv); }

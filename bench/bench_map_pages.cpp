@@ -6,6 +6,7 @@
 // groups, value displays, bar graphs, gauges, images with frames), with the
 // picture cache cold once and then warm, and the cost per kind.
 
+#include "bench/WidgetBenchMain.h"
 #include "app/core/MainForm.h"
 #include "common/IniFile.h"
 #include "controls/KvScrollBox.h"
@@ -232,12 +233,4 @@ BENCHMARK(BM_BuildKind)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(BM_BuildPage)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TerkepFrissites)->Args({1000, -1})->Args({1000, -2})->Unit(benchmark::kMillisecond)->Iterations(10);
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return tvbench::RunWidgetBenchmarks(argc, argv); }
