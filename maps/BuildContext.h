@@ -2,6 +2,7 @@
 // What the control creators share with the page builder: the row, where the
 // control goes, the offsets and zoom; and what they hand back.
 
+#include "maps/runtime/MapRuntime.h"
 #include <QFont>
 #include <QPointer>
 #include <QString>
@@ -32,6 +33,14 @@ struct TBuildContext {
     QString s(const char *name) const;
     bool b(const char *name) const;
     int ID() const { return i("ID"); }
+    // The row's control on Parent, named after the row and handed back at once.
+    template <class T> T *make()
+    {
+        auto *w = new T(Parent);
+        created = w;
+        w->setObjectName(ControlName(row));
+        return w;
+    }
 };
 
 class TMainForm;

@@ -83,9 +83,7 @@ QWidget *TMapPages::InsertButtonControl(TBuildContext &ctx)
 
 QWidget *TMapPages::insertButton(TBuildContext &ctx, int op)
 {
-    auto *b = new TBlinkBtn(ctx.Parent);
-    ctx.created = b;
-    b->setObjectName(ControlName(ctx.row));
+    auto *b = ctx.make<TBlinkBtn>();
     const QFont font = rowFont(ctx);
     b->setFont(font);
     const int orientation = int(Round(calc(ctx, QStringLiteral("Rotation"), "Rotation")));
@@ -140,9 +138,7 @@ QWidget *TMapPages::insertButton(TBuildContext &ctx, int op)
 
 QWidget *TMapPages::insertCheckBox(TBuildContext &ctx)
 {
-    auto *c = new TBlinkCheckBox(ctx.Parent);
-    ctx.created = c;
-    c->setObjectName(ControlName(ctx.row));
+    auto *c = ctx.make<TBlinkCheckBox>();
     c->SetCaption(ctx.s("Fejlec"));
     c->SetFullSizeCheck(true);
     c->setFont(rowFont(ctx));
@@ -161,9 +157,7 @@ QWidget *TMapPages::insertCheckBox(TBuildContext &ctx)
 
 QWidget *TMapPages::insertRadioGroup(TBuildContext &ctx)
 {
-    auto *r = new TBlinkRadioGroup(ctx.Parent);
-    ctx.created = r;
-    r->setObjectName(ControlName(ctx.row));
+    auto *r = ctx.make<TBlinkRadioGroup>();
     r->setTitle(ctx.s("Fejlec"));
     r->setFont(rowFont(ctx));
     setColours(r, TColor(ctx.isNull("Color1") ? 0 : ctx.i("Color1")),

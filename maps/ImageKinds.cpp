@@ -46,9 +46,7 @@ void TMapPages::LoadImageFrame(TBuildContext &ctx, TBlinkImage *image, int n)
 
 QWidget *TMapPages::InsertImageControl(TBuildContext &ctx)
 {
-    auto *img = new TBlinkImage(ctx.Parent);
-    ctx.created = img;
-    img->setObjectName(ControlName(ctx.row));
+    auto *img = ctx.make<TBlinkImage>();
     img->SetBounds(Zoomed(ctx.i("Xpoz"), ctx.zoom) + ctx.offX, Zoomed(ctx.i("YPoz"), ctx.zoom) + ctx.offY,
                    img->width(), img->height());
     img->AutoSize = true;

@@ -70,9 +70,7 @@ void TMapPages::scaleHandlers(TBuildContext &ctx, TBarGraph *b)
 
 QWidget *TMapPages::InsertBarGraphControl(TBuildContext &ctx)
 {
-    auto *b = new TBarGraph(ctx.Parent);
-    ctx.created = b;
-    b->setObjectName(ControlName(ctx.row));
+    auto *b = ctx.make<TBarGraph>();
     b->SetPosition(0);
     b->SetScaleWidth(int(Round(ctx.f("XIncrement")->AsFloat())));
     b->SetDecimals(ctx.i("Decimals"));
@@ -97,9 +95,7 @@ QWidget *TMapPages::InsertBarGraphControl(TBuildContext &ctx)
 
 QWidget *TMapPages::InsertGaugeControl(TBuildContext &ctx)
 {
-    auto *g = new TBlinkGauge(ctx.Parent);
-    ctx.created = g;
-    g->setObjectName(ControlName(ctx.row));
+    auto *g = ctx.make<TBlinkGauge>();
     g->SetStartAngle(ctx.i("StartAngle"));
     g->SetEndAngle(ctx.i("EndAngle"));
     g->SetTransparent(ctx.b("Transparent"));

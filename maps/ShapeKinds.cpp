@@ -71,9 +71,7 @@ QWidget *TMapPages::InsertShapeControl(TBuildContext &ctx)
 
 QWidget *TMapPages::insertPipe(TBuildContext &ctx)
 {
-    auto *c = new TCso(ctx.Parent);
-    ctx.created = c;
-    c->setObjectName(ControlName(ctx.row));
+    auto *c = ctx.make<TCso>();
     if (!ctx.isNull("Color1"))
         c->SetAbraColor(TColor(ctx.i("Color1")));
     sizeFigure(ctx, c);
@@ -83,9 +81,7 @@ QWidget *TMapPages::insertPipe(TBuildContext &ctx)
 
 QWidget *TMapPages::insertBend(TBuildContext &ctx)
 {
-    auto *iv = new TIv(ctx.Parent);
-    ctx.created = iv;
-    iv->setObjectName(ControlName(ctx.row));
+    auto *iv = ctx.make<TIv>();
     if (!ctx.isNull("Color1"))
         iv->SetAbraColor(TColor(ctx.i("Color1")));
     const bool withPipe = ctx.i("DisplayContent") == 105;
@@ -112,9 +108,7 @@ QWidget *TMapPages::insertBend(TBuildContext &ctx)
 
 QWidget *TMapPages::insertLed(TBuildContext &ctx)
 {
-    auto *led = new TLed(ctx.Parent);
-    ctx.created = led;
-    led->setObjectName(ControlName(ctx.row));
+    auto *led = ctx.make<TLed>();
     QFont font = MapFont(ctx.s("FontName"), ctx.b("Bold"), ctx.b("Italic"));
     const double points = ctx.isNull("FontSize") ? double(Round(ctx.i("Height") * ctx.zoom / 3))
                                                  : double(Zoomed(ctx.i("FontSize"), ctx.zoom));
@@ -142,9 +136,7 @@ QWidget *TMapPages::insertLed(TBuildContext &ctx)
 
 QWidget *TMapPages::insertShape(TBuildContext &ctx)
 {
-    auto *s = new TBlinkShape(ctx.Parent);
-    ctx.created = s;
-    s->setObjectName(ControlName(ctx.row));
+    auto *s = ctx.make<TBlinkShape>();
     const int kind = ctx.i("DisplayContent");
     if (kind >= tst_Rectangle && kind <= tst_Polygon)
         s->SetShape(TShapeType(kind));

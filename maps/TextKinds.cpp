@@ -37,6 +37,17 @@ void place(QWidget *w, int l, int t, int wd, int h)
 QStringList lines(const QString &text) { return CaptionLines(text); }
 } // namespace
 
+// A text panel's background, gradient end and text colours, each only if set.
+static void textColors(TBuildContext &ctx, TBlinkText *t)
+{
+    if (!ctx.isNull("Color1"))
+        t->SetAbraColor(TColor(ctx.i("Color1")));
+    if (!ctx.isNull("Color3"))
+        t->SetToColor(TColor(ctx.i("Color3")));
+    if (!ctx.isNull("Color2"))
+        t->SetFontColor(TColor(ctx.i("Color2")));
+}
+
 void TMapPages::writeBackSize(TBuildContext &ctx, int w, int h, bool unzoomed)
 {
     ctx.row.Edit();
@@ -83,9 +94,7 @@ QWidget *TMapPages::InsertLabelControl(TBuildContext &ctx)
 QWidget *TMapPages::insertTextPanel(TBuildContext &ctx)
 {
     const int kind = ctx.i("ControlType2");
-    auto *t = new TBlinkText(ctx.Parent);
-    ctx.created = t;
-    t->setObjectName(ControlName(ctx.row));
+    auto *t = ctx.make<TBlinkText>();
     t->SetNoFrame(ctx.b("NoFrame"));
     t->SetTextFont(MapFont(ctx.s("FontName"), ctx.b("Bold"), ctx.b("Italic")), zoomedPoints(ctx.i("FontSize"), ctx.zoom));
     t->SetShape(TShapeType(std::clamp(ctx.i("DisplayContent"), 0, int(tst_Pie))));
@@ -132,12 +141,7 @@ QWidget *TMapPages::insertTextPanel(TBuildContext &ctx)
     sizeControl(ctx, t, !ctx.isNull("Width"), t->width(), t->height(), true, false);
     t->NewOrigin();
 
-    if (!ctx.isNull("Color1"))
-        t->SetAbraColor(TColor(ctx.i("Color1")));
-    if (!ctx.isNull("Color3"))
-        t->SetToColor(TColor(ctx.i("Color3")));
-    if (!ctx.isNull("Color2"))
-        t->SetFontColor(TColor(ctx.i("Color2")));
+    textColors(ctx, t);
 
     if (kind == 6)
         varInfo(ctx);
@@ -149,9 +153,7 @@ QWidget *TMapPages::insertTextPanel(TBuildContext &ctx)
 
 QWidget *TMapPages::insertPageControl(TBuildContext &ctx)
 {
-    auto *pc = new TMapPageControl(ctx.Parent);
-    ctx.created = pc;
-    pc->setObjectName(ControlName(ctx.row));
+    auto *pc = ctx.make<TMapPageControl>();
     SetTag(pc, ctx.ID());
     if (!ctx.isNull("Color1")) {
         pc->setAutoFillBackground(true);
@@ -197,9 +199,7 @@ QWidget *TMapPages::insertPageControl(TBuildContext &ctx)
 
 QWidget *TMapPages::insertCalendar(TBuildContext &ctx)
 {
-    auto *cal = new TmxCalendarX(ctx.Parent);
-    ctx.created = cal;
-    cal->setObjectName(ControlName(ctx.row));
+    auto *cal = ctx.make<TmxCalendarX>();
     cal->SetOptions(CalOpt(coMonthButtonVisible) | CalOpt(coShowFooter) | CalOpt(coShowHeader) |
                     CalOpt(coShowWeekDays) | CalOpt(coShowWeeks) | CalOpt(coTransparentButtons) |
                     CalOpt(coTodayButtonVisible) | CalOpt(csUseWeekEndColor) | CalOpt(csUseWeekEndFont) |
@@ -226,9 +226,7 @@ QWidget *TMapPages::insertCalendar(TBuildContext &ctx)
 
 QWidget *TMapPages::insertWebPane(TBuildContext &ctx)
 {
-    auto *web = new TWebBrowser(ctx.Parent);
-    ctx.created = web;
-    web->setObjectName(ControlName(ctx.row));
+    auto *web = ctx.make<TWebBrowser>();
     web->Navigate(ctx.s("Caption"));
     sizeControl(ctx, web, !ctx.isNull("Width"), 320, 240, false, true);
     SetTag(web, ctx.ID());
@@ -277,9 +275,7 @@ QWidget *TMapPages::insertVideoPane(TBuildContext &ctx)
 
 QWidget *TMapPages::insertSubstitute(TBuildContext &ctx)
 {
-    auto *t = new TBlinkText(ctx.Parent);
-    ctx.created = t;
-    t->setObjectName(ControlName(ctx.row));
+    auto *t = ctx.make<TBlinkText>();
     t->SetTextFont(MapFont(QStringLiteral("Arial"), false, false), 12);
     t->SetCaptionAlignment(taCenter);
     SetTag(t, ctx.ID());
@@ -302,9 +298,7 @@ TAlignment nibbleAlignment(int v) { return v == 1 ? taLeftJustify : v == 3 ? taR
 
 QWidget *TMapPages::InsertValueControl(TBuildContext &ctx)
 {
-    auto *t = new TBlinkText(ctx.Parent);
-    ctx.created = t;
-    t->setObjectName(ControlName(ctx.row));
+    auto *t = ctx.make<TBlinkText>();
     int radius = 30;
     if (!ctx.isNull("Sebesseg")) {
         bool ok = false;
@@ -328,12 +322,7 @@ QWidget *TMapPages::InsertValueControl(TBuildContext &ctx)
     sizeControl(ctx, t, !ctx.isNull("Width"), t->width() < 50 ? 64 : t->width(), std::max(t->height(), 23), false,
                 false);
     t->NewOrigin();
-    if (!ctx.isNull("Color1"))
-        t->SetAbraColor(TColor(ctx.i("Color1")));
-    if (!ctx.isNull("Color3"))
-        t->SetToColor(TColor(ctx.i("Color3")));
-    if (!ctx.isNull("Color2"))
-        t->SetFontColor(TColor(ctx.i("Color2")));
+    textColors(ctx, t);
     TMainForm *core = core_;
     t->OnClick = [core, t](QObject *) { core->ValueClick(HitOf(t)); };
     t->OnDblClick = [core, t](QObject *) { core->ValueDblClickDblClick(HitOf(t)); };

@@ -1,6 +1,7 @@
 // Two real tarvolin processes on one program folder.
 #include "common/Log.h"
 #include "common/Win1250.h"
+#include "support/ProcessTools.h"
 #include "support/ProgramProcess.h"
 #include "support/TestEnv.h"
 #include <QCoreApplication>
@@ -14,17 +15,6 @@ namespace {
 
 using tvtest::Instance;
 using tvtest::waitFor;
-
-QString readLog(const QString &home)
-{
-    QString text;
-    for (const QString &f : QDir(home + "/LOG").entryList({"LOG*.TXT"})) {
-        QFile file(home + "/LOG/" + f);
-        if (file.open(QIODevice::ReadOnly))
-            text += tv::FromWin1250(file.readAll());
-    }
-    return text;
-}
 
 // The first instance has its lock once its data module has created the files.
 bool running(const QString &home) { return QFile::exists(home + "/ADAT/TarvolinData.mdb"); }
@@ -41,8 +31,8 @@ TEST(SingleInstance, SecondStartEndsAndRestartWaitsForTheFirst)
     ASSERT_TRUE(second.p.waitForFinished(10000));
     EXPECT_EQ(second.p.exitCode(), 0);
     EXPECT_EQ(first.p.state(), QProcess::Running);
-    EXPECT_TRUE(readLog(home.path()).contains("Start AM:0"));
-    EXPECT_TRUE(readLog(home.path()).contains("A program előző példánya még fut. Kilépés."));
+    EXPECT_TRUE(tvtest::ReadProgramLog(home.path()).contains("Start AM:0"));
+    EXPECT_TRUE(tvtest::ReadProgramLog(home.path()).contains("A program előző példánya még fut. Kilépés."));
 
     // "restart" waits while the old instance lives, then starts.
     Instance restarted(home.path(), {"restart"});

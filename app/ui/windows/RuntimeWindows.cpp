@@ -2,10 +2,8 @@
 #include "app/core/MainForm.h"
 #include "app/ui/MainFormView.h"
 #include "app/ui/windows/HelpKeys.h"
-#include "app/cycle/Platform.h"
 #include "database/Dm.h"
 #include "maps/EntryForms.h"
-#include <QDesktopServices>
 #include <QApplication>
 #include <QPointer>
 
@@ -24,8 +22,6 @@ void InstallRuntimeWindows(TMainFormView *view)
     // The information window belongs to the application, not to the main window.
     core->ShowInfoForm = [](int controlId) { OpenInfoForm(controlId, Dm ? Dm->ControlsT : nullptr); };
     SetInfoFormOpener(core->ShowInfoForm);
-    // Addresses and documents of map buttons open with their associated program.
-    SetOpenUrlHandler([](const QUrl &url) { return QDesktopServices::openUrl(url); });
     qApp->installEventFilter(new THelpKeyFilter(core, view));
 }
 
