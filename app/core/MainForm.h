@@ -367,6 +367,14 @@ public:
     TTreeSpins GrafTreeVClick(int item) const { return TreeSpinsEnabled(item); }
     // Copies the map tree settings while editing; true: the chart tree's own controls are enabled.
     bool GrafTreeEqualMapPropertiesChange();
+    // --- map charts (MainFormMapCharts.cpp) ---------------------------------
+    // The rounded value of a chart row's line count expression (0 when it
+    // fails), evaluated under `caption` with the chart's name.
+    int MapChartLineCount(const QString &expression, const QString &chartName,
+                          const QString &caption = QStringLiteral("Grafikonszám"));
+    // The variables a Controls chart row's lines show (Alignment,
+    // CaptionValueMax, VarsInBlock): one list for history, push, cursor and links.
+    QList<class TVar *> MapChartVars(const TDataSet &row);
     void ReDrawBtnClick();
     void ReZorder();
     void InsertActiveMapControls();

@@ -1,0 +1,56 @@
+#pragma once
+// A chart control of a map page or of a pop-up chart window as the runtime
+// passes reach it: live points, the push's parameter graphs, the sliding trend
+// windows. The widget layer's map chart implements it; runtime code gets it
+// with dynamic_cast from the control FindControlByID (or a pop-up) gives.
+
+#include "charts/runtime/GrafikonLine.h"
+#include <QList>
+
+namespace tv {
+
+class TVar;
+class TVars;
+
+class TMapChartHandle {
+public:
+    virtual ~TMapChartHandle() = default;
+    // Tag: the Controls.ID of the row (a pop-up chart: its variable's ID).
+    virtual int ControlID() const = 0;
+    // DisplayContent: 0, 1 parameter graphs, 2 live, 3 logged values with trend.
+    virtual int Kind() const = 0;
+
+    // Series in the chart's order: the variable lines 0 .. N-1 first, then
+    // kind 0's break-point lines and its "now" line, then the min/max
+    // markers and the cursor. Indexes outside 0 .. SeriesCount()-1 are ignored.
+    virtual int SeriesCount() const = 0;
+    virtual bool IsLineSeries(int k) const = 0;
+    virtual TChartPoints SeriesPoints(int k) const = 0;
+    virtual void AddPoint(int k, TDateTime x, double y) = 0;
+    virtual void SetSeriesPoints(int k, const TChartPoints &points) = 0;
+    // Drops the points of series k before t, keeping the last of them.
+    virtual void DropPointsBefore(int k, TDateTime t) = 0;
+
+    virtual double LeftMinimum() const = 0;
+    virtual double LeftMaximum() const = 0;
+    virtual void SetBottomRange(double min, double max) = 0;
+    virtual bool BottomDateTime() const = 0;
+
+    // The trend widgets of kind 3 (false when missing).
+    virtual bool HasTrendButton() const = 0;
+    virtual bool TrendDown() const = 0;
+    virtual bool HasIntervalCombo() const = 0;
+    // The combo's IdoValue in days; false when it cannot be read.
+    virtual bool IntervalValue(double &days) const = 0;
+    virtual void SetIntervalValue(double days) = 0;
+    // Each picker present shows start, without firing its change handler.
+    virtual void SetPickersQuietly(TDateTime start) = 0;
+};
+
+// The variables a chart's lines show, one per line: the variable whose ID is
+// firstID, then each next one by TVars::Next (within its block when inBlock),
+// at most count of them. Empty when the first is missing; shorter when the
+// variables run out.
+QList<TVar *> MapChartVariables(const TVars &vars, int firstID, int count, bool inBlock);
+
+} // namespace tv
