@@ -8,27 +8,15 @@
 
 using namespace tv;
 using tvtest::At;
+using tvtest::markTexts;
+using tvtest::pts;
 using tvtest::Row;
 
 namespace {
 
 class MapChartBuild : public tvtest::MapChartFixture {};
 
-TChartPoints pts(std::initializer_list<std::pair<TDateTime, double>> l)
-{
-    TChartPoints out;
-    for (const auto &[x, y] : l)
-        out.append({x, y});
-    return out;
-}
 
-QStringList markTexts(TMapChartView *v)
-{
-    QStringList out;
-    for (TMarkItem *m : v->Marks)
-        out << m->Text();
-    return out;
-}
 
 TEST_F(MapChartBuild, HistoryLinesWithTheFirstLinesMinimumAndMaximum)
 {
