@@ -257,6 +257,43 @@ TEST_F(MapChartRuntime, PopupChartReadsOneLineAndItsDragEndsWithTheWindow)
     EXPECT_DOUBLE_EQ(dm->PopupPosT->FieldByName("Intervall")->AsFloat(), 2);
 }
 
+TEST_F(MapChartRuntime, LivePointsThroughTheHandle)
+{
+    const int live = chart(11, {{"DisplayContent", 2}});
+    const int trend = chart(11, {{"CaptionValueMax", "1"}, {"Xpoz", 500}});
+    build();
+    TMapChartHandle *h = view(live);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->Kind(), 2);
+    EXPECT_FALSE(h->HasTrendButton() || h->HasIntervalCombo() || h->HasPickers());
+    ASSERT_EQ(h->SeriesCount(), 2);
+    EXPECT_TRUE(h->IsLineSeries(1));
+    h->AddPoint(1, At(10, 11), 5);
+    h->AddPoint(1, At(10, 11, 30), 50);
+    h->AddPoint(5, At(10, 11), 1);   // no such series: ignored
+    // The automatic left axis takes the new points in.
+    EXPECT_GE(h->LeftMaximum(), 50);
+    EXPECT_LE(h->LeftMinimum(), 5);
+    h->AddPoint(1, At(10, 11, 45), 7);
+    h->DropPointsBefore(1, At(10, 11, 40));
+    EXPECT_EQ(h->SeriesPoints(1), pts({{At(10, 11, 30), 50}, {At(10, 11, 45), 7}}));
+    h->DropPointsBefore(1, At(10, 11, 20));   // one older point: kept
+    EXPECT_EQ(h->SeriesPoints(1).size(), 2);
+
+    // Moved quietly, the pickers reload nothing.
+    auto *t = view(trend);
+    ASSERT_TRUE(t);
+    QTest::mouseClick(t->TrendButton(), Qt::LeftButton);
+    t->SetSeriesPoints(0, pts({{At(10, 1), 1}}));
+    t->SetPickersQuietly(At(9, 3));
+    t->SetIntervalValue(2);
+    EXPECT_EQ(t->SeriesPoints(0), pts({{At(10, 1), 1}}));
+    EXPECT_EQ(t->IntervallCombo()->currentText(), "2 nap");
+    TDateTime start = 0;
+    ASSERT_TRUE(t->PickerStart(start));
+    EXPECT_NEAR(start, At(9, 3), 1e-9);
+}
+
 } // namespace
 
 int main(int argc, char **argv) { return tvtest::RunWidgetTests(argc, argv); }
