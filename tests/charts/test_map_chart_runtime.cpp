@@ -223,6 +223,11 @@ TEST_F(MapChartRuntime, PopupChartReadsOneLineAndItsDragEndsWithTheWindow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     EXPECT_EQ(c->Lines().size(), 1);
     EXPECT_EQ(c->Lines()[0]->name(), "Változó 11");
+    EXPECT_EQ(c->size(), w->Box->viewport()->size());
+    // The chart fills its window as the operator sizes it.
+    w->resize(w->width() + 120, w->height() + 80);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c->size(), w->Box->viewport()->size());
 
     // The interval picked is the window's own: PopupPos keeps it, Controls not.
     const int controls = dm->ControlsT->RecordCount();
