@@ -82,7 +82,10 @@ TEST_F(MapChartRuntime, TrendButtonReloadsTheRecentRowsOnlyWhenDown)
     delete v->TimeSetting();
     QTest::mouseClick(v->TrendButton(), Qt::LeftButton);
     QTest::mouseClick(v->TrendButton(), Qt::LeftButton);
-    EXPECT_EQ(errors.count("A dátum vagy az idő beállító komponens nem található!"), 2);
+    // The interval picked is stored all the same; the window is not read.
+    pick(v, 1);
+    EXPECT_EQ(errors.count("A dátum vagy az idő beállító komponens nem található!"), 3);
+    EXPECT_DOUBLE_EQ(column(id, "Intervall").toDouble(), 2);
     EXPECT_EQ(v->SeriesPoints(0).size(), 3);
 }
 
