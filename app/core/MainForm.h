@@ -375,6 +375,9 @@ public:
     // The variables a Controls chart row's lines show (Alignment,
     // CaptionValueMax, VarsInBlock): one list for history, push, cursor and links.
     QList<class TVar *> MapChartVars(const TDataSet &row);
+    // The variables' links to the lines of the charts of logged values
+    // (MainFormChartPoints.cpp); `Reset` drops the old ones, pop-up charts' stay.
+    void FindGrafikonIDs(bool Reset);
     void ReDrawBtnClick();
     void ReZorder();
     void InsertActiveMapControls();

@@ -130,6 +130,52 @@ void TGrafikonView::SelectChartInTrees(const QString &name)
         }
 }
 
+bool TGrafikonView::NodeRoot(QTreeWidget *tree, const QString &text, bool &isRoot, QString &rootText)
+{
+    QTreeWidgetItem *it = tree->currentItem();
+    if (!it || it->text(0) != text) {
+        it = nullptr;
+        for (QTreeWidgetItem *n : Items(tree))
+            if (n->text(0) == text) {
+                it = n;
+                break;
+            }
+    }
+    if (!it)
+        return false;
+    isRoot = !it->parent();
+    while (it->parent())
+        it = it->parent();
+    rootText = it->text(0);
+    return true;
+}
+
+void TGrafikonView::FollowInTrees(bool chartSide, const QString &text)
+{
+    QTreeWidget *fixed = chartSide ? GrafTree : MapsTree;
+    TdkTreeBox *box = chartSide ? dkGrafTree : dkMapsTree;
+    if (fixed->currentItem() && fixed->currentItem()->text(0) == text)
+        return;
+    const QString chartRoot = QStringLiteral("Grafikonok");
+    const QList<QTreeWidgetItem *> nodes = Items(fixed);
+    const QList<QTreeWidgetItem *> listed = Items(box->Items());
+    bool afterChartRoot = false;
+    for (int i = 0; i < nodes.size(); ++i) {
+        const bool chartRootNode = !nodes[i]->parent() && nodes[i]->text(0) == chartRoot;
+        if (chartRootNode && !chartSide)
+            return;
+        afterChartRoot = afterChartRoot || chartRootNode;
+        if ((chartSide && !afterChartRoot) || chartRootNode || nodes[i]->text(0) != text)
+            continue;
+        const QSignalBlocker block(fixed);
+        fixed->setCurrentItem(nodes[i]);
+        box->Items()->clearSelection();
+        if (i < listed.size())
+            box->SelectNode(listed[i]);
+        return;
+    }
+}
+
 int TGrafikonView::TextWidth(const TFontDesc &desc, const QString &text)
 {
     QFont f = font();

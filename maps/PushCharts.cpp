@@ -1,0 +1,61 @@
+// The value push of chart controls: the axis range, a live chart's points
+// and the parameter graphs with their fixed break points.
+#include "app/core/MainForm.h"
+#include "charts/runtime/ChartPush.h"
+#include "charts/runtime/MapChart.h"
+#include "common/Clock.h"
+#include "common/DelphiFmt.h"
+#include "database/dataset/DataSet.h"
+#include "database/vars/Var.h"
+#include "maps/BuildContext.h"
+#include "maps/PushKinds.h"
+#include <cmath>
+#include <stdexcept>
+
+namespace tv {
+
+namespace {
+// The fixed break points as offsets; empty entries are skipped, anything
+// else that is no whole number fails the push of the chart.
+QList<int> FixOffsets(const QString &text)
+{
+    QList<int> out;
+    for (const QString &entry : ParseFixBreakPoints(text)) {
+        const QString e = entry.trimmed();
+        if (e.isEmpty())
+            continue;
+        bool ok = false;
+        const int m = e.toInt(&ok);
+        if (!ok)
+            throw std::runtime_error(("'" + e + "' is not a valid integer value").toStdString());
+        out << m;
+    }
+    return out;
+}
+} // namespace
+
+void PushChartValues(TMainForm *core, TBuildContext &ctx, QWidget *control, const TPushCalc &calc,
+                     TParamGraphBuffers &buffers)
+{
+    auto *chart = dynamic_cast<TMapChartHandle *>(control);
+    if (!chart || !core->Vars || ctx.isNull("Alignment") || !core->Vars->GetVarByID(ctx.i("Alignment")))
+        return;
+    const int kind = ctx.i("DisplayContent");
+    if (kind == 2) {
+        const int n = core->MapChartLineCount(ctx.s("CaptionValueMax"), control->objectName());
+        const QList<TVar *> lines = MapChartVariables(*core->Vars, ctx.i("Alignment"), n, ctx.b("VarsInBlock"));
+        if (lines.isEmpty())
+            return;
+        const double interval = ctx.isNull("Intervall") ? 0.0 : ctx.f("Intervall")->AsFloat();
+        PushLivePoints(*chart, n, lines, TClock::Now(), interval);
+    } else if (kind == 0 || kind == 1) {
+        const int curves = int(Round(calc("CaptionValueMax", QStringLiteral("Grafikonok száma"))));
+        const int points = int(Round(calc("CaptionValueMin", QStringLiteral("Törés pontok száma"))));
+        const QList<int> fixed = ctx.isNull("FixToresPont") ? QList<int>() : FixOffsets(ctx.s("FixToresPont"));
+        const QList<TVar *> vars = MapChartVariables(*core->Vars, ctx.i("Alignment"),
+                                                     ParamGraphVarCount(curves, points), ctx.b("VarsInBlock"));
+        PushParameterGraph(*chart, vars, kind, curves, points, fixed, buffers[ctx.ID()]);
+    }
+}
+
+} // namespace tv
