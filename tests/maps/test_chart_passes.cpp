@@ -10,7 +10,7 @@
 #include "database/dataset/DataSet.h"
 #include "database/vars/Var.h"
 #include "maps/MapPages.h"
-#include "support/TestEnv.h"
+#include "StartedWindow.h"
 #include "WidgetTestMain.h"
 #include <QDir>
 #include <QTabWidget>
@@ -22,24 +22,7 @@ using namespace tv;
 
 namespace {
 
-// The main window with a project made by the data module's start-up.
-struct Started {
-    tvtest::ProgramFolder pf;
-    bool prepared = [this] {
-        MsSqlMode = false;
-        IniFile().WriteString("Users", "InitialAdminPassword", "Kezdő-Jelszó1");
-        return QDir().mkpath(pf.path("ADAT"));
-    }();
-    TMainForm core;
-    TMainFormView view{&core};
-    TDm dm;
-    Started()
-    {
-        view.FormCreate();
-        dm.Vars = core.Vars;
-        dm.ColorSchemaList = core.ColorSchemaList;
-        dm.DataModuleCreate();
-    }
+struct Started : tvtest::StartedWindow {
     int map1() { dm.MapsT->First(); return int(dm.MapsT->FieldByName("ID")->AsInteger()); }
     int addMap(const QString &name)
     {
