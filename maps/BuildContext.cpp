@@ -2,6 +2,7 @@
 #include "controls/BlinkImage.h"
 #include "maps/EntryForms.h"
 #include "maps/BuildContext.h"
+#include "maps/MapPages.h"
 #include "common/Log.h"
 #include "database/dataset/DataSet.h"
 #include <QFontDatabase>
@@ -34,6 +35,17 @@ bool TBuildContext::isNull(const char *name) const
 int TBuildContext::i(const char *name) const { return int(f(name)->AsInteger()); }
 QString TBuildContext::s(const char *name) const { return f(name)->AsString(); }
 bool TBuildContext::b(const char *name) const { return f(name)->AsBoolean(); }
+
+std::function<QWidget *(TMainForm *, TBuildContext &)> &TMapPages::chartCreator()
+{
+    static std::function<QWidget *(TMainForm *, TBuildContext &)> creator;
+    return creator;
+}
+
+void TMapPages::SetChartCreator(std::function<QWidget *(TMainForm *, TBuildContext &)> creator)
+{
+    chartCreator() = std::move(creator);
+}
 
 int TagOf(const QObject *o) { return o ? o->property("Tag").toInt() : 0; }
 void SetTag(QObject *o, int tag) { o->setProperty("Tag", tag); }

@@ -70,6 +70,9 @@ public:
     void SetControlTovisible(QWidget *control);
     bool MapRefreshBusy = false;
     TParamGraphBuffers ParamGraphBuffers;   // the parameter graphs' break points, per chart
+    // The chart control's creator: the charts register it (they link the
+    // map screens, never the other way round). Without one, chart rows build nothing.
+    static void SetChartCreator(std::function<QWidget *(TMainForm *core, TBuildContext &ctx)> creator);
     // Images rebuilt by the figures so far (the benchmark's count).
     static qint64 FigureRebuilds();
 
@@ -114,7 +117,8 @@ private:
     void scaleColours(TBuildContext &ctx, TBarGraph *b, bool always);
     void scaleHandlers(TBuildContext &ctx, TBarGraph *b);
     QWidget *InsertTableControl(TBuildContext &ctx) { return nullptr; }
-    QWidget *InsertChartControl(TBuildContext &ctx) { return nullptr; }
+    QWidget *InsertChartControl(TBuildContext &ctx) { return chartCreator() ? chartCreator()(core_, ctx) : nullptr; }
+    static std::function<QWidget *(TMainForm *, TBuildContext &)> &chartCreator();
     QWidget *insertTextPanel(TBuildContext &ctx);
     QWidget *insertPageControl(TBuildContext &ctx);
     QWidget *insertWebPane(TBuildContext &ctx);

@@ -17,6 +17,7 @@
 #include "app/core/ControlActions.h"
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -378,6 +379,20 @@ public:
     // The variables' links to the lines of the charts of logged values
     // (MainFormChartPoints.cpp); `Reset` drops the old ones, pop-up charts' stay.
     void FindGrafikonIDs(bool Reset);
+    // The trend widgets' and the mouse's handlers of map and pop-up charts
+    // (MainFormMapChartHandlers.cpp); senders are the widgets, charts are
+    // reached as TMapChartHandle. Mouse positions come as axis values.
+    void TrendButtonClick(QObject *Sender);
+    void GrafikonIntervallChanged(QObject *Sender);
+    void ChartMouseDown(QObject *Sender, double X, double Y);
+    void ChartMouseMove(QObject *Sender, double X);
+    void ChartMouseUp(QObject *Sender, double X);
+    void ChartMouseLeave(QObject *Sender);
+    // The value of line k of a chart at XValue; 0 without that line.
+    double InterpolateLineSeries(const class TMapChartHandle *chart, int k, double XValue);
+    int MoveGrafikonCount = 0;
+    // The cursor being dragged and its chart; both go null when the chart is freed.
+    QPointer<QObject> MoveSerie, MoveChart;
     void ReDrawBtnClick();
     void ReZorder();
     void InsertActiveMapControls();

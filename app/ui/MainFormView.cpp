@@ -11,6 +11,7 @@
 #include "common/ProgramDir.h"
 #include "common/SysUtils.h"
 #include "maps/MapPages.h"
+#include "charts/ui/MapChartView.h"
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -92,6 +93,7 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     (new QVBoxLayout(terkep))->addWidget(MapPages);
     // The map screens' widget work, installed as the login dialog is.
     core_->MapScreens = new TMapPages(core_, MapPages, Pages, terkep);
+    RegisterMapCharts();
 
     auto *about = new QVBoxLayout(nevjegy);
     Version = new QLabel(nevjegy);

@@ -96,13 +96,7 @@ TSqlText GrafikonLineSql(TConnection &data, TGrafikonQueryArgs args)
 
 TChartPoints LoadGrafikonLine(TConnection &data, const TGrafikonQueryArgs &args, int avgType)
 {
-    const TSqlText sql = GrafikonLineSql(data, args);
-    QSqlQuery q = data.Prepare(sql.Text);
-    q.setForwardOnly(true);
-    for (const QVariant &v : sql.Values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+    QSqlQuery q = ExecSqlText(data, GrafikonLineSql(data, args));
     TChartPoints raw;
     TAverager avg(avgType, args.StartTime);
     while (q.next()) {

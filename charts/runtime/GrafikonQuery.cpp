@@ -91,6 +91,17 @@ TSqlText GrafikonSQL(const TGrafikonQueryArgs &a, const SqlDialect &dialect)
     return r;
 }
 
+QSqlQuery ExecSqlText(TConnection &data, const TSqlText &sql)
+{
+    QSqlQuery q = data.Prepare(sql.Text);
+    q.setForwardOnly(true);
+    for (const QVariant &v : sql.Values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().text());
+    return q;
+}
+
 TNewestRow GrafikonNewestRow(TConnection &data, int id)
 {
     const QString t = GrafikonTablePiece(id);

@@ -7,6 +7,7 @@
 #include "common/DelphiFmt.h"
 #include "database/SqlDialect.h"
 #include <QString>
+#include <QSqlQuery>
 #include <QVariantList>
 
 namespace tv {
@@ -47,6 +48,9 @@ QVariant GrafikonEndTimeSql(const TGrafikonQueryArgs &a, bool capAtNow, double x
 
 // The whole statement (pure: the newest row is given).
 TSqlText GrafikonSQL(const TGrafikonQueryArgs &a, const SqlDialect &dialect);
+
+// Prepares, binds and runs a statement forward only; throws EDatabaseError.
+QSqlQuery ExecSqlText(TConnection &data, const TSqlText &sql);
 
 // Reads the newest row of Saved<id>; throws EDatabaseError (missing table...).
 TNewestRow GrafikonNewestRow(TConnection &data, int id);

@@ -5,6 +5,7 @@
 // with dynamic_cast from the control FindControlByID (or a pop-up) gives.
 
 #include "charts/runtime/GrafikonLine.h"
+#include "charts/runtime/MapChartHistory.h"
 #include <QList>
 
 namespace tv {
@@ -45,6 +46,28 @@ public:
     virtual void SetIntervalValue(double days) = 0;
     // Each picker present shows start, without firing its change handler.
     virtual void SetPickersQuietly(TDateTime start) = 0;
+
+    // --- the trend widgets' handlers and the cursor ----------------------------
+    // Both pickers exist.
+    virtual bool HasPickers() const = 0;
+    // The date picker's day plus the time picker's time of day; false when a
+    // picker is missing.
+    virtual bool PickerStart(TDateTime &start) const = 0;
+    virtual void SetLeftAutomatic() = 0;
+    // Replaces the minimum and maximum markers (none when !mm.Has).
+    virtual void SetMinMaxMarkers(const TMinMax &mm) = 0;
+    virtual void RemoveMinMaxMarkers() = 0;
+    virtual double BottomMinimum() const = 0;
+    virtual double BottomMaximum() const = 0;
+    // x in the bottom axis's own label format.
+    virtual QString BottomLabel(double x) const = 0;
+    // The cursor line: its points (the foot first) and the label at its foot;
+    // made when missing.
+    virtual void ShowCursor(const TChartPoints &points, const QString &label) = 0;
+    // Takes the cursor off the chart (it stays owned by the chart).
+    virtual void RemoveCursor() = 0;
+    // The cursor series while it is on the chart, else null.
+    virtual QObject *CursorSeries() const = 0;
 };
 
 // The variables a chart's lines show, one per line: the variable whose ID is

@@ -200,7 +200,7 @@ void TChartLayerView::UndoZoom()
 void TChartLayerView::mousePressEvent(QMouseEvent *e)
 {
     emit mouseDown(e->position().toPoint());
-    if (e->button() == Qt::LeftButton) {
+    if (e->button() == Qt::LeftButton && ZoomEnabled) {
         origin_ = e->position().toPoint();
         dragging_ = true;
     }

@@ -83,6 +83,7 @@ class TChartLayerView : public QChartView {
 public:
     explicit TChartLayerView(QWidget *parent = nullptr);
     QColor ZoomPenColor = Qt::black;
+    bool ZoomEnabled = true;   // a drag zooms (map charts: off)
     bool Zoomed() const { return zoomed_; }
     // Adds a series to the chart, attached to the axes given, wiring its click.
     void AddSeries(QAbstractSeries *s, QAbstractAxis *x, QAbstractAxis *y, QAbstractAxis *y2 = nullptr);

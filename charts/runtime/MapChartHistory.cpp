@@ -1,0 +1,147 @@
+#include "charts/runtime/MapChartHistory.h"
+#include "charts/runtime/ChartMath.h"
+#include "database/Connection.h"
+#include "database/dataset/DataSet.h"
+#include "database/tables/ObjectTables.h"
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace tv {
+
+void TMinMax::Seed(TDateTime t, double v)
+{
+    Has = true;
+    Min = Max = v;
+    MinTime = MaxTime = t;
+}
+
+void TMinMax::Add(TDateTime t, double v)
+{
+    if (!Has) {
+        Seed(t, v);
+        return;
+    }
+    if (v <= Min) {
+        Min = v;
+        MinTime = t;
+    }
+    if (v > Max) {
+        Max = v;
+        MaxTime = t;
+    }
+}
+
+namespace {
+// The stored form the logger writes (sortable text, milliseconds kept).
+QVariant boundTime(TDateTime t) { return SqlDialect::storedDateTime(t, true); }
+} // namespace
+
+TSqlText MapChartLastBeforeSql(int id, TDateTime at, const SqlDialect &dialect)
+{
+    Q_UNUSED(dialect);   // bound values read the same in both dialects
+    const QString t = SavedTableName(id);
+    TSqlText r;
+    r.Text = QStringLiteral("select * from ") + t + QStringLiteral(" where idopont= (Select max(idopont) from ") + t +
+             QStringLiteral(" where idopont<= ?) order by idopont, id");
+    r.Values << boundTime(at);
+    return r;
+}
+
+TSqlText MapChartWindowSql(int id, TDateTime start, std::optional<TDateTime> end, const SqlDialect &dialect)
+{
+    Q_UNUSED(dialect);
+    TSqlText r;
+    r.Text = QStringLiteral("select * from ") + SavedTableName(id) + QStringLiteral(" where idopont>= ?");
+    r.Values << boundTime(start);
+    if (end) {
+        r.Text += QStringLiteral(" and idopont<= ?");
+        r.Values << boundTime(*end);
+    }
+    r.Text += QStringLiteral(" order by idopont, id");
+    return r;
+}
+
+TChartPoints ReadMapChartRows(TConnection &data, const TSqlText &sql)
+{
+    QSqlQuery q = ExecSqlText(data, sql);
+    TChartPoints out;
+    while (q.next()) {
+        const QVariant value = q.value(QStringLiteral("AValue"));
+        if (value.isNull())
+            continue;
+        const QVariant time = q.value(QStringLiteral("idopont"));
+        TDateTime t = 0;
+        if (time.typeId() == QMetaType::QDateTime)
+            t = DateTimeFromQ(time.toDateTime());
+        else if (!SqlDialect::parseStoredDateTime(time.toString(), t))
+            continue;
+        out.append({t, value.toDouble()});
+    }
+    return out;
+}
+
+QStringList MapChartQueryErrors(const QString &failure, int id, const QString &longName)
+{
+    QStringList out{QStringLiteral("Grafikon query hiba: ") + failure};
+    if (SqlDialect::isTableMissingText(failure))
+        out << QStringLiteral("Nem mentett változó! ID:") + QString::number(id) + QStringLiteral("  ") + longName;
+    return out;
+}
+
+TMapChartHistory LoadMapChartHistory(TConnection &data, const TMapChartHistoryArgs &a)
+{
+    TMapChartHistory h;
+    const SqlDialect &d = data.Dialect();
+    if (a.LastBefore) {
+        try {
+            for (const TChartPoint &p : ReadMapChartRows(data, MapChartLastBeforeSql(a.ID, a.Start, d))) {
+                h.Points.append(p);
+                if (a.MinMax)
+                    h.MinMax.Seed(p.X, p.Y);
+            }
+        } catch (const std::exception &e) {
+            h.Errors << MapChartQueryErrors(QString::fromUtf8(e.what()), a.ID, a.LongName);
+        }
+    }
+    try {
+        for (const TChartPoint &p : ReadMapChartRows(data, MapChartWindowSql(a.ID, a.Start, a.End, d))) {
+            h.Points.append(p);
+            if (a.MinMax)
+                h.MinMax.Add(p.X, p.Y);
+        }
+    } catch (const std::exception &e) {
+        if (a.ReportWindowErrors)
+            h.Errors << MapChartQueryErrors(QString::fromUtf8(e.what()), a.ID, a.LongName);
+    }
+    if (a.CloseAt && !h.Points.isEmpty())
+        h.Points.append({*a.CloseAt, h.Points.last().Y});
+    return h;
+}
+
+TChartPoints MapChartCursorPoints(double x, double bottom, const QList<TChartPoints> &lines)
+{
+    TChartPoints out{{x, bottom}};
+    for (const TChartPoints &l : lines)
+        out.append({x, InterpolateSeriesRange(l, 0, int(l.size()) - 1, x, false, false)});
+    return out;
+}
+
+TMapChartWindow MapChartOpenWindow(TDateTime now, double intervall)
+{
+    return {now - intervall, now - intervall, now + MapChartTwoMinutes};
+}
+
+TMapChartWindow MapChartStartWindow(TDateTime start, double intervall)
+{
+    return {start, start, start + intervall + MapChartTwoMinutes};
+}
+
+QString MapChartTimeFormat(double intervall)
+{
+    return intervall <= 1 ? QStringLiteral("hh:nn") : QStringLiteral("mm.dd. hh:nn");
+}
+
+QString MapChartMinLabel(double v) { return FormatFloat(QStringLiteral("\"Min: \"#0.###"), v); }
+QString MapChartMaxLabel(double v) { return FormatFloat(QStringLiteral("\"Max: \"#0.###"), v); }
+
+} // namespace tv
