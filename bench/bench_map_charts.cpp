@@ -7,9 +7,12 @@
 //     into each line, the 20 trend windows slid), the page's repaint beside
 //     it, and the bare views taking one point and a new range each.
 
+#include "bench/SavedRows.h"
 #include "bench/WidgetBenchMain.h"
 #include "app/core/MainForm.h"
+#include "app/logging/DataLogger.h"
 #include "charts/runtime/MapChart.h"
+#include "charts/ui/MapChartView.h"
 #include "common/Clock.h"
 #include "common/IniFile.h"
 #include "controls/KvScrollBox.h"
@@ -20,6 +23,7 @@
 #include "database/tables/ObjectTables.h"
 #include "database/vars/Var.h"
 #include "maps/MapPages.h"
+#include "tests/support/MainWindowProject.h"
 #include "tests/support/TestEnv.h"
 #include <QApplication>
 #include <QChart>
@@ -46,8 +50,9 @@ TDateTime Now() { return EncodeDate(2026, 3, 10) + 0.5; }
 
 struct Project {
     tvtest::ProgramFolder pf;
-    std::unique_ptr<TMainForm> mf;
-    std::unique_ptr<TDm> dm;
+    tvtest::MainWindowProject w;
+    TMainForm *mf = nullptr;
+    TDm *dm = nullptr;
     std::unique_ptr<QTabWidget> tabs;
     TMapPages *pages = nullptr;
     int map = 0;
@@ -58,11 +63,10 @@ struct Project {
         MsSqlMode = false;
         IniFile().WriteString("Users", "InitialAdminPassword", "Kezdő-Jelszó1");
         QDir().mkpath(pf.path("ADAT"));
-        mf = std::make_unique<TMainForm>();
-        dm = std::make_unique<TDm>();
-        dm->Vars = mf->Vars;
-        dm->ColorSchemaList = mf->ColorSchemaList;
-        dm->DataModuleCreate();
+        w.Start();
+        RegisterMapCharts();
+        mf = w.mf.get();
+        dm = w.dm.get();
         map = int(dm->MapsT->FieldByName("ID")->AsInteger());
         dm->Connection->Execute("delete from controls");
         for (int i = 1; i <= kCharts; ++i) {
@@ -77,7 +81,8 @@ struct Project {
             row.SaveFlag = 0;   // a row on every change
             TVar *v = mf->Vars->Add(row, false);
             v->Value = TVarValue(double(i));
-            Fill(i);
+            tvbench::FillMinuteRows(dm->ConnectData, i, Now(), 1440,
+                                    [i](int m) { return std::sin(m / 300.0) * 50 + i; });
             dm->Connection->Execute(
                 "insert into controls (MapID, Xpoz, YPoz, Width, Height, ControlType, DisplayContent, FontName, "
                 "FontSize, Alignment, CaptionValueMax, Intervall, XDateTime, Caption, Fejlec, ZOrder) values "
@@ -90,39 +95,14 @@ struct Project {
             mf->Vars->Items(i)->ResetSavedData(dm->ConnectData);
         tabs = std::make_unique<QTabWidget>();
         tabs->resize(1600, 900);
-        pages = new TMapPages(mf.get(), tabs.get());
+        pages = new TMapPages(mf, tabs.get());
         mf->MapScreens = pages;
         mf->ActivePageName = QStringLiteral("TerkepTab");
     }
     ~Project()
     {
         tabs.reset();
-        dm.reset();
-        mf.reset();
-    }
-    // A day of 1-minute rows up to Now(), in the logger's stored form.
-    void Fill(int v)
-    {
-        TSavedTableNeed need;
-        need.varId = v;
-        need.saveFlag = 0;
-        CheckSavedTable(dm->ConnectData, need);
-        sqlite3 *db = nullptr;
-        sqlite3_open(dm->ConnectData->Database().databaseName().toUtf8().constData(), &db);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *st = nullptr;
-        const QByteArray sql = "INSERT INTO Saved" + QByteArray::number(v) + " (Idopont, AValue) VALUES (?, ?)";
-        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-        for (int i = 1440; i > 0; --i) {
-            const QByteArray t = SqlDialect::storedDateTime(Now() - i * kMinute, true).toUtf8();
-            sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_double(st, 2, std::sin(i / 300.0) * 50 + v);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        w.Stop();
     }
     QWidget *page() const { return tabs->currentWidget(); }
     int chartsBuilt() const
@@ -200,12 +180,14 @@ Project &Get()
 void BM_BuildChartPage(benchmark::State &state)
 {
     Project &p = Get();
+    p.tabs->show();
     double zoom = 100;
     QElapsedTimer t;
     t.start();
     for (auto _ : state) {
         zoom = zoom == 100 ? 101 : 100;
         p.mf->SetZoom(zoom);   // frees and builds every control of the page
+        QApplication::processEvents();
     }
     state.counters["charts"] = p.chartsBuilt();
     state.counters["per_chart_ms"] = PerChartMs(t, state);
@@ -227,10 +209,17 @@ void BM_BuildChartPagePeer(benchmark::State &state)
 }
 
 // One saving pass: a row and a point per line, 20 trend windows slid. The
-// page's repaint is timed apart (repaint_ms).
+// page's repaint is timed apart (repaint_ms). With argument 0 the pass
+// leaves the charts alone: the logger's own share.
 void BM_LiveStep(benchmark::State &state)
 {
     Project &p = Get();
+    const bool charts = state.range(0) != 0;
+    TLoggerHooks saved = p.mf->Logger->Hooks;
+    if (!charts) {
+        p.mf->Logger->Hooks.AddGrafikonPoint = nullptr;
+        p.mf->Logger->Hooks.SlideTrendWindows = nullptr;
+    }
     p.mf->SetZoom(100);
     p.tabs->setCurrentIndex(0);
     p.tabs->show();
@@ -254,8 +243,9 @@ void BM_LiveStep(benchmark::State &state)
         repaint += t.nsecsElapsed() / 1e6;
         state.ResumeTiming();
     }
+    p.mf->Logger->Hooks = saved;
     state.counters["repaint_ms"] = repaint / double(state.iterations());
-    state.SetLabel("ours; aim: <= 10 ms");
+    state.SetLabel(charts ? "ours; aim: <= 10 ms" : "ours, the logger alone (rows, no chart work)");
 }
 
 void BM_LiveStepPeer(benchmark::State &state)
@@ -285,7 +275,7 @@ void BM_LiveStepPeer(benchmark::State &state)
 
 BENCHMARK(BM_BuildChartPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BuildChartPagePeer)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LiveStep)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_LiveStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_LiveStepPeer)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
