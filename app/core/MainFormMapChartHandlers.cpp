@@ -43,7 +43,7 @@ double rowIntervall(const TDataSet &row) { return row.FieldByName(QStringLiteral
 void loadLines(TMainForm &mf, TMapChartHandle &chart, const QList<TVar *> &vars, TMapChartHistoryArgs a,
                TMinMax *firstMinMax)
 {
-    TConnection *data = Dm ? Dm->ConnectData : nullptr;
+    TConnection *data = vars.isEmpty() ? nullptr : MapChartData();
     for (int i = 0; i < vars.size(); ++i) {
         TMapChartHistory h;
         if (data) {

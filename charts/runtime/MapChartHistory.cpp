@@ -1,6 +1,8 @@
 #include "charts/runtime/MapChartHistory.h"
 #include "charts/runtime/ChartMath.h"
+#include "common/Log.h"
 #include "database/Connection.h"
+#include "database/Dm.h"
 #include "database/dataset/DataSet.h"
 #include "database/tables/ObjectTables.h"
 #include <QSqlError>
@@ -116,6 +118,15 @@ TMapChartHistory LoadMapChartHistory(TConnection &data, const TMapChartHistoryAr
     if (a.CloseAt && !h.Points.isEmpty())
         h.Points.append({*a.CloseAt, h.Points.last().Y});
     return h;
+}
+
+TConnection *MapChartData()
+{
+    TConnection *data = Dm ? Dm->ConnectData : nullptr;
+    if (data && data->Connected())
+        return data;
+    WriteLog(QStringLiteral("Grafikon: a mentett adatok adatbázisa nincs megnyitva, a vonalak üresek."));
+    return nullptr;
 }
 
 TChartPoints MapChartCursorPoints(double x, double bottom, const QList<TChartPoints> &lines)

@@ -57,6 +57,9 @@ struct TMapChartHistory {
 };
 
 TMapChartHistory LoadMapChartHistory(TConnection &data, const TMapChartHistoryArgs &args);
+// The saved-data connection while it is open; otherwise null and one log
+// line (the lines stay empty, nothing is asked of a closed database).
+TConnection *MapChartData();
 
 // The cursor: its foot at (x, bottom) and one reading per line.
 TChartPoints MapChartCursorPoints(double x, double bottom, const QList<TChartPoints> &lines);

@@ -135,7 +135,7 @@ QWidget *InsertChartControl(TMainForm *core, TBuildContext &ctx)
     // One line per variable.
     const QList<TVar *> vars = core->MapChartVars(ctx.row);
     const QStringList captions = CaptionLines(ctx.s("Caption"));
-    TConnection *data = Dm ? Dm->ConnectData : nullptr;
+    TConnection *data = kind == 3 && !vars.isEmpty() ? MapChartData() : nullptr;
     TMinMax firstMinMax;
     for (int i = 0; i < vars.size(); ++i) {
         const QString lineTitle = i < captions.size() ? captions[i] : QStringLiteral("Grafikon") + QString::number(i + 1);

@@ -17,6 +17,23 @@ inline tv::TDateTime At(int d, int h, int m = 0, int s = 0)
     return tv::EncodeDate(2026, 3, d) + (h * 3600.0 + m * 60.0 + s) / 86400.0;
 }
 
+inline tv::TChartPoints pts(std::initializer_list<std::pair<tv::TDateTime, double>> l)
+{
+    tv::TChartPoints out;
+    for (const auto &[x, y] : l)
+        out.append({x, y});
+    return out;
+}
+
+// The texts of a chart's marks, in the order they were made.
+inline QStringList markTexts(tv::TMapChartView *v)
+{
+    QStringList out;
+    for (tv::TMarkItem *m : v->Marks)
+        out << m->Text();
+    return out;
+}
+
 class MapChartFixture : public MapFixture {
 protected:
     void SetUp() override

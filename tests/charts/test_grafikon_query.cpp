@@ -1,6 +1,7 @@
 // The chart line statement in both dialects, run on a real saved-data file
 // in the logger's stored form, and the bucket averaging.
 #include "charts/runtime/GrafikonLine.h"
+#include "charts/runtime/MapChartHistory.h"
 #include "common/ErrorLine.h"
 #include "database/Connection.h"
 #include "database/dataset/DataSet.h"
@@ -53,6 +54,24 @@ TEST(GrafikonSql, SqlServerTextWithEveryLiteralBound)
     EXPECT_EQ(GrafikonSQL(a, SqlDialect::sqlServer()).Values.size(), 5);
     a.Offset = -2.25;
     EXPECT_EQ(GrafikonSQL(a, SqlDialect::sqlServer()).Values.first(), -2.25);
+}
+
+TEST(MapChartSql, BothDialectsBindTheirDateTimesWithSeconds)
+{
+    for (const SqlDialect *d : {&SqlDialect::sqlite(), &SqlDialect::sqlServer()}) {
+        const TSqlText last = MapChartLastBeforeSql(17, At(1, 8, 0, 30), *d);
+        EXPECT_EQ(last.Text, "select * from Saved17 where idopont= (Select max(idopont) from Saved17 where idopont<= ?) "
+                             "order by idopont, id");
+        EXPECT_EQ(last.Values, QVariantList{"2024-03-01 08:00:30.000"});
+        const TSqlText open = MapChartWindowSql(17, At(1, 8, 0, 30), std::nullopt, *d);
+        EXPECT_EQ(open.Text, "select * from Saved17 where idopont>= ? order by idopont, id");
+        const TSqlText closed = MapChartWindowSql(17, At(1, 8, 0, 30), At(2, 8, 0, 30), *d);
+        EXPECT_EQ(closed.Text, "select * from Saved17 where idopont>= ? and idopont<= ? order by idopont, id");
+        EXPECT_EQ(closed.Values, (QVariantList{"2024-03-01 08:00:30.000", "2024-03-02 08:00:30.000"}));
+    }
+    EXPECT_EQ(MapChartQueryErrors("Invalid object name 'Saved17'.", 17, "Kazán"),
+              QStringList({"Grafikon query hiba: Invalid object name 'Saved17'.", "Nem mentett változó! ID:17  Kazán"}));
+    EXPECT_EQ(MapChartQueryErrors("timeout", 17, "Kazán"), QStringList{"Grafikon query hiba: timeout"});
 }
 
 TEST(GrafikonSql, TimeOffsetInWholeMinutes)

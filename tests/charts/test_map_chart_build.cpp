@@ -3,32 +3,21 @@
 // break-point and "now" lines, and the lines' variables.
 #include "MapChartFixture.h"
 #include "maps/WidgetTestMain.h"
+#include "support/ProcessTools.h"
 #include <QLegend>
 #include <QTest>
 
 using namespace tv;
 using tvtest::At;
+using tvtest::markTexts;
+using tvtest::pts;
 using tvtest::Row;
 
 namespace {
 
 class MapChartBuild : public tvtest::MapChartFixture {};
 
-TChartPoints pts(std::initializer_list<std::pair<TDateTime, double>> l)
-{
-    TChartPoints out;
-    for (const auto &[x, y] : l)
-        out.append({x, y});
-    return out;
-}
 
-QStringList markTexts(TMapChartView *v)
-{
-    QStringList out;
-    for (TMarkItem *m : v->Marks)
-        out << m->Text();
-    return out;
-}
 
 TEST_F(MapChartBuild, HistoryLinesWithTheFirstLinesMinimumAndMaximum)
 {
@@ -108,6 +97,19 @@ TEST_F(MapChartBuild, AVariableNotLoggedReportsBothQueries)
         EXPECT_TRUE(errors[i].contains("no such table", Qt::CaseInsensitive));
         EXPECT_EQ(errors[i + 1], "Nem mentett változó! ID:21  Változó 21");
     }
+}
+
+TEST_F(MapChartBuild, AClosedSavedDataDatabaseGivesEmptyLines)
+{
+    variable(11, 100, 0);
+    log(11, At(10, 1), 8);
+    const int id = chart(11, {{"CaptionValueMax", "1"}});
+    dm->ConnectData->Close();
+    build();
+    ASSERT_TRUE(view(id));
+    EXPECT_TRUE(view(id)->SeriesPoints(0).isEmpty());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(tvtest::ReadProgramLog(pf.path("")).contains("a mentett adatok adatbázisa nincs megnyitva"));
 }
 
 TEST_F(MapChartBuild, IntervalSetsTheWindowAndTheLabelFormat)
