@@ -102,6 +102,7 @@ TEST(ChartLinks, TreesNavigateAndFollowEachOther)
     st.dm.SettingsT->Post();
     const int second = st.addMap("Második");
     const int third = st.addMap("Harmadik");
+    st.dm.GrafikonT->AppendRecord({{"Grafikon", "Nyomás"}, {"Intervallum", 1.0}});
     st.start();
     TGrafikonView *g = st.view.GrafikonView;
     auto *pages = dynamic_cast<TMapPages *>(st.core.MapScreens);
@@ -135,7 +136,15 @@ TEST(ChartLinks, TreesNavigateAndFollowEachOther)
     EXPECT_EQ(st.view.MapPages->currentWidget(), pages->FindMapPage(1, second));
     EXPECT_EQ(g->MapsTree->currentItem()->text(0), "Második");   // the page change's follow
 
+    // A chart chosen in the map tree: the chart tab shows, the chart side follows.
+    clickNode(g->MapsTree, "Nyomás");
+    EXPECT_EQ(st.view.Pages->currentWidget(), st.view.Page("GrafikonTab"));
+    ASSERT_TRUE(g->GrafTree->currentItem());
+    EXPECT_EQ(g->GrafTree->currentItem()->text(0), "Nyomás");
+    EXPECT_EQ(g->dkGrafTree->Text(), "Nyomás");
+
     // A root node shows its tab.
+    st.view.Pages->setCurrentWidget(st.view.Page("TerkepTab"));
     clickNode(g->MapsTree, "Grafikonok");
     EXPECT_EQ(st.view.Pages->currentWidget(), st.view.Page("GrafikonTab"));
 }
