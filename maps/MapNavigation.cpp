@@ -194,6 +194,30 @@ QList<QWidget *> TMapPages::PopupMaps() const
     return l;
 }
 
+namespace {
+// Keeps a control filling a viewport as the window around it is sized (a
+// pop-up chart's window gets its stored size only once shown).
+class TViewportFill : public QObject {
+public:
+    TViewportFill(QWidget *viewport, QWidget *control) : QObject(control), control_(control)
+    {
+        viewport->installEventFilter(this);
+        control->setGeometry(viewport->rect());
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize)
+            control_->setGeometry(static_cast<QWidget *>(o)->rect());
+        return false;
+    }
+
+private:
+    QWidget *control_;
+};
+
+void FillViewport(QWidget *viewport, QWidget *control) { new TViewportFill(viewport, control); }
+} // namespace
+
 void TMapPages::InstallPopupHooks()
 {
     TPopupHooks &h = core_->Popups.Hooks;
@@ -233,7 +257,7 @@ void TMapPages::InstallPopupHooks()
         // The chart creator makes the chart (nothing until it exists).
         view->Chart = InsertMapControl(*form.ControlsT, form.Tag, view->Box, false);
         if (view->Chart)
-            view->Chart->setGeometry(view->Box->viewport()->rect());
+            FillViewport(view->Box->viewport(), view->Chart);
     };
     h.ShowMapPage = [this](int mapID) { return ShowMapPage(mapID); };
     h.ScreenWidth = [] {

@@ -82,7 +82,10 @@ TEST_F(MapChartRuntime, TrendButtonReloadsTheRecentRowsOnlyWhenDown)
     delete v->TimeSetting();
     QTest::mouseClick(v->TrendButton(), Qt::LeftButton);
     QTest::mouseClick(v->TrendButton(), Qt::LeftButton);
-    EXPECT_EQ(errors.count("A dátum vagy az idő beállító komponens nem található!"), 2);
+    // The interval picked is stored all the same; the window is not read.
+    pick(v, 1);
+    EXPECT_EQ(errors.count("A dátum vagy az idő beállító komponens nem található!"), 3);
+    EXPECT_DOUBLE_EQ(column(id, "Intervall").toDouble(), 2);
     EXPECT_EQ(v->SeriesPoints(0).size(), 3);
 }
 
@@ -223,6 +226,11 @@ TEST_F(MapChartRuntime, PopupChartReadsOneLineAndItsDragEndsWithTheWindow)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     EXPECT_EQ(c->Lines().size(), 1);
     EXPECT_EQ(c->Lines()[0]->name(), "Változó 11");
+    EXPECT_EQ(c->size(), w->Box->viewport()->size());
+    // The chart fills its window as the operator sizes it.
+    w->resize(w->width() + 120, w->height() + 80);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c->size(), w->Box->viewport()->size());
 
     // The interval picked is the window's own: PopupPos keeps it, Controls not.
     const int controls = dm->ControlsT->RecordCount();
