@@ -114,20 +114,8 @@ void TGrafikonView::ShowTrees(const TTreeSetup &s)
 
 void TGrafikonView::SelectChartInTrees(const QString &name)
 {
-    if (!GrafTree->isVisible() && !dkGrafTree->isVisible())
-        return;
-    if (GrafTree->currentItem() && GrafTree->currentItem()->text(0) == name)
-        return;
-    const QList<QTreeWidgetItem *> fixed = Items(GrafTree);
-    const QList<QTreeWidgetItem *> listed = Items(dkGrafTree->Items());
-    for (int i = 0; i < fixed.size(); ++i)
-        if (fixed[i]->text(0) == name) {
-            const QSignalBlocker block(GrafTree);
-            GrafTree->setCurrentItem(fixed[i]);
-            if (i < listed.size())
-                dkGrafTree->SelectNode(listed[i]);
-            return;
-        }
+    if (GrafTree->isVisible() || dkGrafTree->isVisible())
+        FollowInTrees(true, name);
 }
 
 bool TGrafikonView::NodeRoot(QTreeWidget *tree, const QString &text, bool &isRoot, QString &rootText)
