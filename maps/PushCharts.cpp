@@ -10,29 +10,8 @@
 #include "maps/BuildContext.h"
 #include "maps/PushKinds.h"
 #include <cmath>
-#include <stdexcept>
 
 namespace tv {
-
-namespace {
-// The fixed break points as offsets; empty entries are skipped, anything
-// else that is no whole number fails the push of the chart.
-QList<int> FixOffsets(const QString &text)
-{
-    QList<int> out;
-    for (const QString &entry : ParseFixBreakPoints(text)) {
-        const QString e = entry.trimmed();
-        if (e.isEmpty())
-            continue;
-        bool ok = false;
-        const int m = e.toInt(&ok);
-        if (!ok)
-            throw std::runtime_error(("'" + e + "' is not a valid integer value").toStdString());
-        out << m;
-    }
-    return out;
-}
-} // namespace
 
 TChartPushAxes &ChartPushAxes()
 {
@@ -64,7 +43,7 @@ void PushChartValues(TMainForm *core, TBuildContext &ctx, QWidget *control, cons
     } else if (kind == 0 || kind == 1) {
         const int curves = int(Round(calc("CaptionValueMax", QStringLiteral("Grafikonok száma"))));
         const int points = int(Round(calc("CaptionValueMin", QStringLiteral("Törés pontok száma"))));
-        const QList<int> fixed = ctx.isNull("FixToresPont") ? QList<int>() : FixOffsets(ctx.s("FixToresPont"));
+        const QList<int> fixed = ctx.isNull("FixToresPont") ? QList<int>() : FixBreakPointOffsets(ctx.s("FixToresPont"));
         const QList<TVar *> vars = MapChartVariables(*core->Vars, ctx.i("Alignment"),
                                                      ParamGraphVarCount(curves, points), ctx.b("VarsInBlock"));
         PushParameterGraph(*chart, vars, kind, curves, points, fixed, buffers[ctx.ID()]);
