@@ -324,6 +324,24 @@ TEST_F(ChartPasses, SavingPassFeedsMapAndPopupChartsAndSlidesOnlyWithTrendDown)
     EXPECT_TRUE(errors.filter("AddGrafikonPoint").isEmpty());
 }
 
+TEST_F(ChartPasses, DeletingAPageDropsItsChartsLinksButNotThePopupCharts)
+{
+    TVar *v = variable(61, 600, 1);
+    const int page = addMap("Kazánház");
+    chart(61, {{"MapID", page}, {"CaptionValueMax", "1"}});
+    const int kept = chart(61, {{"CaptionValueMax", "1"}});
+    pages->InsertMapControls(1, true);
+    mf->FindGrafikonIDs(true);
+    mf->Popups.PopupMap(true, 61);
+    ASSERT_EQ(v->GrafikonID.size(), 3);
+    pf.prompt.answerYes = true;
+    ASSERT_TRUE(dm->MapsT->Locate("ID", Variant(page)));
+    mf->DelPageBtnClick();
+    ASSERT_FALSE(dm->MapsT->Locate("ID", Variant(page)));
+    EXPECT_EQ(v->GrafikonID, QList<int>({-61, kept}));
+    EXPECT_EQ(v->GrafikonLineID, QList<int>({-61, 1}));
+}
+
 } // namespace
 
 int main(int argc, char **argv) { return tvtest::RunWidgetTests(argc, argv); }
