@@ -7,6 +7,7 @@
 //     and min/max updated, the repaint beside it;
 //   - the window query on a table of a year of 1-minute rows.
 
+#include "bench/SavedRows.h"
 #include "bench/WidgetBenchMain.h"
 #include "charts/runtime/GrafikonPage.h"
 #include "charts/ui/ChartLayer.h"
@@ -71,27 +72,8 @@ struct Bench {
     }
     void Fill(int v, int days)
     {
-        TSavedTableNeed need;
-        need.varId = v;
-        need.saveFlag = 0;
-        CheckSavedTable(p.dm->ConnectData, need);
-        sqlite3 *db = nullptr;
-        sqlite3_open(p.dm->ConnectData->Database().databaseName().toUtf8().constData(), &db);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *st = nullptr;
-        const QByteArray sql = "INSERT INTO Saved" + QByteArray::number(v) + " (Idopont, AValue) VALUES (?, ?)";
-        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-        const int n = days * 1440;
-        for (int i = n; i > 0; --i) {
-            const QByteArray t = SqlDialect::storedDateTime(Now() - i * kMinute, true).toUtf8();
-            sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_double(st, 2, std::sin(i / 300.0) * 50 + v);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        tvbench::FillMinuteRows(p.dm->ConnectData, v, Now(), days * 1440,
+                                [v](int i) { return std::sin(i / 300.0) * 50 + v; });
     }
     void SetAverage(int avg)
     {

@@ -4,6 +4,7 @@
 // into a live control, the zoom rebuild and menu, and the value push.
 
 #include "app/core/MapScreens.h"
+#include "charts/runtime/ChartPush.h"
 #include <QFont>
 #include <QList>
 #include <QObject>
@@ -53,6 +54,7 @@ public:
     void AddMapTab(int mapID, const QString &caption, unsigned color) override;
     void RemoveMapTab(int mapID) override;
     void MoveMapTab(int mapID, int delta) override;
+    QObject *LiveControlByID(int ID) override;
 
     // --- page building -------------------------------------------------------
     QTabWidget *MapPagesOf(int Monitor) const;
@@ -67,6 +69,7 @@ public:
     QWidget *FindControlByID(int ID) const;
     void SetControlTovisible(QWidget *control);
     bool MapRefreshBusy = false;
+    TParamGraphBuffers ParamGraphBuffers;   // the parameter graphs' break points, per chart
     // The chart control's creator: the charts register it (they link the
     // map screens, never the other way round). Without one, chart rows build nothing.
     static void SetChartCreator(std::function<QWidget *(TMainForm *core, TBuildContext &ctx)> creator);

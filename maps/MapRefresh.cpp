@@ -180,6 +180,8 @@ QWidget *TMapPages::FindControlByID(int ID) const
     return nullptr;
 }
 
+QObject *TMapPages::LiveControlByID(int ID) { return FindControlByID(ID); }
+
 void TMapPages::SetControlTovisible(QWidget *control)
 {
     SetKindBlinking(control, 0);
@@ -294,7 +296,9 @@ void TMapPages::SetMapControlValue(TDataSet &ControlsT, TKvScrollBox *Box)
         }
         if (type == '2' || type == '3' || type == '5' || type == '6' || type == '7')
             PushFigureValues(core_, ctx, control, calc);
-        // Tables and charts come with their classes.
+        if (type == '8' && content != 4)
+            PushChartValues(core_, ctx, control, calc, ParamGraphBuffers);
+        // Tables come with their class.
 
         // Colours from the schema.
         if (!ctx.isNull("ColorSchema") && !ctx.isNull("ColorValueMin") && !ctx.isNull("ColorValueMax")) {

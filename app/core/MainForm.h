@@ -376,6 +376,9 @@ public:
     // The variables a Controls chart row's lines show (Alignment,
     // CaptionValueMax, VarsInBlock): one list for history, push, cursor and links.
     QList<class TVar *> MapChartVars(const TDataSet &row);
+    // The variables' links to the lines of the charts of logged values
+    // (MainFormChartPoints.cpp); `Reset` drops the old ones, pop-up charts' stay.
+    void FindGrafikonIDs(bool Reset);
     // The trend widgets' and the mouse's handlers of map and pop-up charts
     // (MainFormMapChartHandlers.cpp); senders are the widgets, charts are
     // reached as TMapChartHandle. Mouse positions come as axis values.

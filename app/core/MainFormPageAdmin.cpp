@@ -97,6 +97,7 @@ void TMainForm::DelPageBtnClick()
     Popups.CloseMap(id);
     if (MapScreens)
         MapScreens->RemoveMapTab(id);
+    FindGrafikonIDs(true);   // its charts take no more points
 }
 
 void TMainForm::UpPageBtnClick() { movePage(true); }

@@ -6,7 +6,7 @@
 
 namespace tv {
 
-void TMainForm::CreateTreesAndPages() { CreateTree(); cxMapPagesChange(); PagesPageChanging(QString(), true); }   // FindGrafikonIDs
+void TMainForm::CreateTreesAndPages() { CreateTree(); cxMapPagesChange(); PagesPageChanging(QString(), true); FindGrafikonIDs(true); }
 void TMainForm::SetPagesChange() {}              // settings page change
 void TMainForm::CloseGsmPort() { CloseGsmPorts(); }
 void TMainForm::DetachFormReports() {}           // frxUrlapFilterT, frxUrlapTableT, frxUrlapT
@@ -15,9 +15,5 @@ void TMainForm::SelectOptionClick() {}           // designer selection option
 void TMainForm::EventListsShown() {}             // the events view runs AlarmTabChange itself
 void TMainForm::DownLoadWeatherData() {}         // weather download
 void TMainForm::PlcModBtnClick() {}              // PLC edit dialog (settings)
-
-// Alarms and logging.
-void TMainForm::AddGrafikonPoint(TVar &, bool) {}   // live chart points
-void TMainForm::SlideTrendWindows() {}           // trend windows of map charts and pop-ups
 
 } // namespace tv

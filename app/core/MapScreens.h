@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class QObject;
+
 namespace tv {
 
 class TMapScreens {
@@ -34,6 +36,8 @@ public:
     virtual void RebuildActivePage(bool freeFirst) { (void)freeFirst; }
     // Stacking order of the active page's controls by ZOrder.
     virtual void ReZorder() {}
+    // The live control of a Controls row (FindControlByID); nullptr when none.
+    virtual QObject *LiveControlByID(int ID) { (void)ID; return nullptr; }
     // The tags of the controls the designer's overlay has selected.
     virtual QList<int> SelectedControlTags() { return {}; }
     virtual void AddMapTab(int mapID, const QString &caption, unsigned color)

@@ -4,18 +4,22 @@
 #include "app/ui/AlarmLinesView.h"
 #include "app/ui/MainFormView.h"
 #include "charts/runtime/GrafikonPage.h"
+#include "charts/ui/ChartPushAxes.h"
 #include "charts/ui/GrafikonView.h"
+#include "controls/DkTreeBox.h"
 #include "controls/FontDesc.h"
 
 #include <QApplication>
 #include <QLayout>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 namespace tv {
 
 void TMainFormView::SetupCharts(QWidget *grafikonTab, QWidget *mapsArea)
 {
+    RegisterChartPushAxes();
     GrafikonView = new TGrafikonView(core_->ChartPage(), mapsArea, grafikonTab);
     grafikonTab->layout()->addWidget(GrafikonView);
     core_->ChartScreens = GrafikonView;
@@ -25,6 +29,25 @@ void TMainFormView::SetupCharts(QWidget *grafikonTab, QWidget *mapsArea)
         if (i >= 0)
             core_->GrafikonPagesChange();
     });
+    // Tree navigation: the hooks name the node; its place comes from the tree.
+    auto chosen = [this](bool chartSide, bool fromBox) {
+        return [this, chartSide, fromBox](const QString &text) {
+            QTreeWidget *tree = fromBox ? (chartSide ? GrafikonView->dkGrafTree : GrafikonView->dkMapsTree)->Items()
+                                        : (chartSide ? GrafikonView->GrafTree : GrafikonView->MapsTree);
+            bool isRoot = false;
+            QString root;
+            if (TGrafikonView::NodeRoot(tree, text, isRoot, root))
+                core_->TreeNodeChosen(chartSide, fromBox, isRoot, root, text);
+        };
+    };
+    GrafikonView->OnGrafTreeClick = chosen(true, false);
+    GrafikonView->OnMapsTreeClick = chosen(false, false);
+    GrafikonView->OnGrafTreeCloseUp = chosen(true, true);
+    GrafikonView->OnMapsTreeCloseUp = chosen(false, true);
+    connect(core_, &TMainForm::mapTreeSelectRequested, GrafikonView,
+            [this](const QString &name) { GrafikonView->FollowInTrees(false, name); });
+    connect(core_, &TMainForm::chartTreeSelectRequested, GrafikonView,
+            [this](const QString &name) { GrafikonView->FollowInTrees(true, name); });
     GrafikonView->ApplyWindowParts = [this](const TTreeSetup &s) {
         ApplyFontDesc(s.MapPagesFont, MapPages->tabBar());
         ApplyFontDesc(s.GrafPagesFont, GrafikonPages);

@@ -114,20 +114,54 @@ void TGrafikonView::ShowTrees(const TTreeSetup &s)
 
 void TGrafikonView::SelectChartInTrees(const QString &name)
 {
-    if (!GrafTree->isVisible() && !dkGrafTree->isVisible())
+    if (GrafTree->isVisible() || dkGrafTree->isVisible())
+        FollowInTrees(true, name);
+}
+
+bool TGrafikonView::NodeRoot(QTreeWidget *tree, const QString &text, bool &isRoot, QString &rootText)
+{
+    QTreeWidgetItem *it = tree->currentItem();
+    if (!it || it->text(0) != text) {
+        it = nullptr;
+        for (QTreeWidgetItem *n : Items(tree))
+            if (n->text(0) == text) {
+                it = n;
+                break;
+            }
+    }
+    if (!it)
+        return false;
+    isRoot = !it->parent();
+    while (it->parent())
+        it = it->parent();
+    rootText = it->text(0);
+    return true;
+}
+
+void TGrafikonView::FollowInTrees(bool chartSide, const QString &text)
+{
+    QTreeWidget *fixed = chartSide ? GrafTree : MapsTree;
+    TdkTreeBox *box = chartSide ? dkGrafTree : dkMapsTree;
+    if (fixed->currentItem() && fixed->currentItem()->text(0) == text)
         return;
-    if (GrafTree->currentItem() && GrafTree->currentItem()->text(0) == name)
-        return;
-    const QList<QTreeWidgetItem *> fixed = Items(GrafTree);
-    const QList<QTreeWidgetItem *> listed = Items(dkGrafTree->Items());
-    for (int i = 0; i < fixed.size(); ++i)
-        if (fixed[i]->text(0) == name) {
-            const QSignalBlocker block(GrafTree);
-            GrafTree->setCurrentItem(fixed[i]);
-            if (i < listed.size())
-                dkGrafTree->SelectNode(listed[i]);
+    const QString chartRoot = QStringLiteral("Grafikonok");
+    const QList<QTreeWidgetItem *> nodes = Items(fixed);
+    const QList<QTreeWidgetItem *> listed = Items(box->Items());
+    bool afterChartRoot = false;
+    for (int i = 0; i < nodes.size(); ++i) {
+        const bool chartRootNode = !nodes[i]->parent() && nodes[i]->text(0) == chartRoot;
+        if (chartRootNode && !chartSide)
             return;
-        }
+        afterChartRoot = afterChartRoot || chartRootNode;
+        if ((chartSide && !afterChartRoot) || chartRootNode || nodes[i]->text(0) != text)
+            continue;
+        const QSignalBlocker block(fixed);
+        fixed->setCurrentItem(nodes[i]);
+        box->Items()->clearSelection();
+        if (i < listed.size())
+            box->SelectNode(listed[i]);
+        return;
+    }
 }
 
 int TGrafikonView::TextWidth(const TFontDesc &desc, const QString &text)

@@ -57,6 +57,14 @@ public:
     std::function<void(const QString &text)> OnGrafTreeClick, OnMapsTreeClick;
     std::function<void(const QString &text)> OnGrafTreeCloseUp, OnMapsTreeCloseUp;
     std::function<void(const TTreeSetup &setup)> ApplyWindowParts;
+    // Where a tree hook's node stands: the tree's current node when it
+    // carries `text`, else its first node with it. False when it has none.
+    static bool NodeRoot(QTreeWidget *tree, const QString &text, bool &isRoot, QString &rootText);
+    // The trees of one side follow a navigation: the fixed tree's first node
+    // with that text (map side: before the chart root, chart side: after
+    // it) and the node at the same index in its box's list, both without
+    // firing; the box shows the text.
+    void FollowInTrees(bool chartSide, const QString &text);
 
     // TChartScreens
     void ShowChart(const TGrafikonChart &chart) override;

@@ -381,14 +381,21 @@ void MakeUrlapTable(TConnection *data, int urlapId, TDataSet *urLapT, TDataSet *
 
 // --- chart links of the variables ---------------------------------------------------
 
-void FindGrafikonIDs(TConnection *design, TVars &vars, bool reset)
+void FindGrafikonIDs(TConnection *design, TVars &vars, bool reset, const TChartLineVars &lineVars)
 {
     if (reset) {
         for (int i = 0; i < vars.Count(); ++i) {
-            vars.Items(i)->GrafikonID.clear();
-            vars.Items(i)->GrafikonLineID.clear();
+            TVar *v = vars.Items(i);
+            for (int k = v->GrafikonID.size() - 1; k >= 0; --k)
+                if (v->GrafikonID[k] >= 0) {
+                    v->GrafikonID.removeAt(k);
+                    if (k < v->GrafikonLineID.size())
+                        v->GrafikonLineID.removeAt(k);
+                }
         }
     }
+    if (!design || !lineVars)
+        return;
     try {
         QSqlQuery q = design->Prepare(QStringLiteral(
             "select id, mapid, alignment, captionvaluemax, displaycontent, VarsInBlock from controls "
@@ -396,19 +403,23 @@ void FindGrafikonIDs(TConnection *design, TVars &vars, bool reset)
         if (!q.exec())
             return;
         while (q.next()) {
-            const int controlId = q.value(0).toInt();
-            const Variant first = Variant::fromQVariant(q.value(2), FieldType::Integer);
-            // The number of lines is stored as text; not a number ends the walk.
-            const int lines = int(Variant::fromQVariant(q.value(3)).toInt());
-            const bool inBlock = Variant::fromQVariant(q.value(5), FieldType::Boolean).toBool();
-            TVar *v = first.isNull() ? nullptr : vars.GetVarByID(int(first.toInt()));
-            for (int line = 1; line <= lines && v; ++line) {
-                v->GrafikonID << controlId;
-                v->GrafikonLineID << line;
-                v = vars.Next(v, inBlock);
+            try {
+                TChartLinkRow row;
+                row.ID = q.value(0).toInt();
+                row.MapID = q.value(1).toInt();
+                row.Alignment = Variant::fromQVariant(q.value(2), FieldType::Integer);
+                row.LineCount = q.value(3).toString();
+                row.InBlock = Variant::fromQVariant(q.value(5), FieldType::Boolean).toBool();
+                const QList<TVar *> lines = lineVars(row);
+                for (int i = 0; i < lines.size(); ++i) {
+                    lines[i]->GrafikonID << row.ID;
+                    lines[i]->GrafikonLineID << i + 1;
+                }
+            } catch (const std::exception &) {
+                // This chart links nothing; the others still do.
             }
         }
-    } catch (...) {
+    } catch (const std::exception &) {
     }
 }
 

@@ -10,12 +10,14 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tv {
 
 class TConnection;
 class TDataSet;
 class TSqlTable;
+class TVar;
 class TVars;
 
 // --- names -------------------------------------------------------------------
@@ -102,10 +104,25 @@ void MakeUrlapTable(TConnection *data, int urlapId, TDataSet *urLapT, TDataSet *
 
 // --- chart links of the variables ---------------------------------------------------
 
+// A chart object as the link pass reads it: the ID, map, first variable
+// (Alignment, may be null), the line count as stored (an expression) and
+// VarsInBlock.
+struct TChartLinkRow {
+    int ID = 0;
+    int MapID = 0;
+    Variant Alignment;
+    QString LineCount;
+    bool InBlock = false;
+};
+// The variables a chart's lines show, in line order.
+using TChartLineVars = std::function<QList<TVar *>(const TChartLinkRow &row)>;
+
 // Fills TVar::GrafikonID / GrafikonLineID from the chart objects of the
-// design database that draw variables. `reset` clears the lists first.
-// Any failure ends the walk silently.
-void FindGrafikonIDs(TConnection *design, TVars &vars, bool reset);
+// design database that draw variables, line i + 1 to the i-th variable
+// `lineVars` gives. `reset` clears the lists first; pop-up charts' own links
+// (negative) stay. A row that fails links nothing and the next follows; a
+// failing query links nothing.
+void FindGrafikonIDs(TConnection *design, TVars &vars, bool reset, const TChartLineVars &lineVars);
 
 // --- undo store ---------------------------------------------------------------------
 

@@ -3,6 +3,8 @@
 #include "common/ErrorLine.h"
 #include "database/dataset/DataSet.h"
 
+#include <stdexcept>
+
 namespace tv {
 
 QString ControlName(const QString &controlType, int displayContent, int mapID, int ID)
@@ -84,6 +86,22 @@ QStringList ParseFixBreakPoints(const QString &Text)
     if (s.isEmpty())
         return {};
     return s.split('\n');
+}
+
+QList<int> FixBreakPointOffsets(const QString &Text)
+{
+    QList<int> out;
+    for (const QString &entry : ParseFixBreakPoints(Text)) {
+        const QString e = entry.trimmed();
+        if (e.isEmpty())
+            continue;
+        bool ok = false;
+        const int k = e.toInt(&ok);
+        if (!ok)
+            throw std::runtime_error(("'" + e + "' is not a valid integer value").toStdString());
+        out << k;
+    }
+    return out;
 }
 
 int Zoomed(double stored, double zoom) { return int(Round(stored * zoom)); }

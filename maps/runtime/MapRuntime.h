@@ -22,6 +22,9 @@ QStringList CaptionLines(const QString &text);
 // One entry per item separated by blanks, commas, semicolons or full stops;
 // anything but digits is reported once per character on the error line.
 QStringList ParseFixBreakPoints(const QString &Text);
+// The fixed break points as whole numbers; empty entries are skipped, any
+// other entry that is no whole number throws (the chart fails as a whole).
+QList<int> FixBreakPointOffsets(const QString &Text);
 
 // Screen value of a stored one (halves to even), and back.
 int Zoomed(double stored, double zoom);

@@ -303,12 +303,38 @@ TEST_F(Db, ChartLinksFollowTheAddressOrder)
     add(3, "B", "z", 2);
     vars.Sort();
     vars.GetVarByID(3)->GrafikonID << 99;
+    vars.GetVarByID(3)->GrafikonLineID << 1;
+    vars.GetVarByID(1)->GrafikonID << -1;   // an open pop-up chart's own link
+    vars.GetVarByID(1)->GrafikonLineID << -1;
 
-    FindGrafikonIDs(design.get(), vars, true);
-    EXPECT_EQ(vars.GetVarByID(1)->GrafikonID, QList<int>({60}));
+    // The count as a plain number here; the variables by the address order.
+    QList<int> asked;
+    auto lineVars = [&](const TChartLinkRow &row) {
+        asked << row.ID;
+        if (row.ID == 60 && row.LineCount == "boom")
+            throw std::runtime_error("bad count");
+        QList<TVar *> out;
+        for (TVar *v = vars.GetVarByID(int(row.Alignment.toInt())); v && out.size() < row.LineCount.toInt();
+             v = vars.Next(v, row.InBlock))
+            out << v;
+        return out;
+    };
+    FindGrafikonIDs(design.get(), vars, true, lineVars);
+    EXPECT_EQ(asked, QList<int>({50, 60}));   // only the charts of logged values
+    EXPECT_EQ(vars.GetVarByID(1)->GrafikonID, QList<int>({-1, 60}));
+    EXPECT_EQ(vars.GetVarByID(1)->GrafikonLineID, QList<int>({-1, 1}));
     EXPECT_EQ(vars.GetVarByID(2)->GrafikonID, QList<int>({50, 60}));
     EXPECT_EQ(vars.GetVarByID(2)->GrafikonLineID, QList<int>({1, 2}));
     EXPECT_TRUE(vars.GetVarByID(3)->GrafikonID.isEmpty());
+    EXPECT_TRUE(vars.GetVarByID(3)->GrafikonLineID.isEmpty());
+
+    // A chart whose count fails links nothing; a later one still does.
+    design->Execute("UPDATE controls SET CaptionValueMax='boom' WHERE ID=60");
+    design->Execute("INSERT INTO controls VALUES (80, 1, 3, '1', 3, '8', 0)");
+    FindGrafikonIDs(design.get(), vars, true, lineVars);
+    EXPECT_EQ(vars.GetVarByID(1)->GrafikonID, QList<int>({-1}));
+    EXPECT_EQ(vars.GetVarByID(2)->GrafikonID, QList<int>({50}));
+    EXPECT_EQ(vars.GetVarByID(3)->GrafikonID, QList<int>({80}));
 }
 
 TEST(SnapshotTables, CopyTheDesignColumnsWithTheirOwnOrder)

@@ -48,6 +48,12 @@ TEST(MapRuntime, ParseFixBreakPoints)
         EXPECT_EQ(pf.errors.size(), c.errors) << c.text;
     }
     EXPECT_EQ(pf.errors.value(0), QStringLiteral("Hibás a fix töréspontok megadása!\r\n12a4"));
+
+    // As offsets: empty entries are skipped, a letter fails the chart.
+    EXPECT_EQ(FixBreakPointOffsets("0, 2"), QList<int>({0, 2}));
+    EXPECT_EQ(FixBreakPointOffsets(",5,"), QList<int>({5}));
+    EXPECT_EQ(FixBreakPointOffsets(""), QList<int>());
+    EXPECT_THROW(FixBreakPointOffsets("0 x"), std::runtime_error);
 }
 
 TEST(MapRuntime, ControlNamesAndZoomRounding)

@@ -9,6 +9,7 @@
 #include "database/dataset/DataSet.h"
 #include "maps/MapPages.h"
 #include "support/TestEnv.h"
+#include "StartedWindow.h"
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -19,27 +20,7 @@
 
 using namespace tv;
 
-namespace {
-// The main window with a project made by the data module's start-up.
-struct Started {
-    tvtest::ProgramFolder pf;
-    bool prepared = [this] {
-        MsSqlMode = false;
-        IniFile().WriteString("Users", "InitialAdminPassword", "Kezdő-Jelszó1");
-        return QDir().mkpath(pf.path("ADAT"));
-    }();
-    TMainForm core;
-    TMainFormView view{&core};
-    TDm dm;
-    Started()
-    {
-        view.FormCreate();
-        dm.Vars = core.Vars;
-        dm.ColorSchemaList = core.ColorSchemaList;
-        dm.DataModuleCreate();
-    }
-};
-} // namespace
+using Started = tvtest::StartedWindow;
 
 TEST(MapWindow, StartupBuildsPagesAndShortcutZooms)
 {
