@@ -29,12 +29,13 @@ TPopupMapFormView::TPopupMapFormView(TPopupMaps &popups, std::unique_ptr<TPopupM
     connect(SavePosBtn, &QToolButton::clicked, this, &TPopupMapFormView::SavePosBtnClick);
     resize(758, 420);
     logic_->Window = this;
+    popupsLife_ = popups_.Life();
 }
 
 TPopupMapFormView::~TPopupMapFormView()
 {
     // Freed by someone else (the application's end): the list forgets it.
-    if (popups_.PopupMapList.contains(logic_.get())) {
+    if (!popupsLife_.expired() && popups_.PopupMapList.contains(logic_.get())) {
         logic_->Window = nullptr;
         popups_.FormClose(*logic_);
     }

@@ -53,6 +53,7 @@ protected:
 private:
     void placeSaveButton();
     TPopupMaps &popups_;
+    std::weak_ptr<int> popupsLife_;
     std::unique_ptr<TPopupMapForm> logic_;
     bool programClose_ = false;
     QSize saveBtnSize_{22, 22};

@@ -111,6 +111,9 @@ public:
     QList<TPopupMapForm *> PopupMapList;   // open windows, oldest first
     TPopupHooks Hooks;
     TVars *Vars = nullptr;
+    // Expires with this object: a window deleted later (closed, then freed by
+    // the event loop) must not reach a list that is gone.
+    std::weak_ptr<int> Life() const { return life_; }
 
     void PopupMap(bool Grafikon, int MapOrVarID);
     // The operator's close: false when the window refuses it.
@@ -127,6 +130,7 @@ public:
     TPopupMapForm *Find(bool grafikon, int tag) const;
 
 private:
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
     void makeRoom();
     void openChart(int varID);
     void openMap(int mapID, bool afterLogin);

@@ -284,3 +284,25 @@ TEST_F(PopupMaps, OneCallFreesEveryPopupNewestFirst)
 } // namespace
 
 int main(int argc, char **argv) { return tvtest::RunWidgetTests(argc, argv); }
+
+namespace {
+
+// A closed window is freed by the event loop, which may run only after the
+// main window and its list are gone (the program's end).
+TEST_F(PopupMaps, AClosedWindowFreedAfterTheMainWindowTouchesNoList)
+{
+    const int m = popupMap("Késő");
+    open(m);
+    ASSERT_EQ(popups().PopupMapList.size(), 1);
+    QPointer<QWidget> w = view(0);
+    view(0)->CloseWindow();
+    EXPECT_TRUE(popups().PopupMapList.isEmpty());
+    ASSERT_TRUE(w);   // still waiting for the event loop
+    tabs.reset();
+    dm.reset();
+    mf.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w);
+}
+
+} // namespace
