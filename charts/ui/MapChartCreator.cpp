@@ -44,21 +44,6 @@ QList<QPair<QString, double>> intervals()
 
 // The offsets of kind 0's fixed break points; empty entries ("0, 2") are
 // skipped, anything not a whole number fails the chart.
-QList<int> breakPointOffsets(const QString &text)
-{
-    QList<int> out;
-    for (const QString &item : ParseFixBreakPoints(text)) {
-        if (item.trimmed().isEmpty())
-            continue;
-        bool ok = false;
-        const int k = item.trimmed().toInt(&ok);
-        if (!ok)
-            throw std::runtime_error("fixed break point is not a whole number");
-        out << k;
-    }
-    return out;
-}
-
 void bindHandlers(TMainForm *core, TMapChartView *view)
 {
     view->OnIntervallChanged = [core](QObject *sender) { core->GrafikonIntervallChanged(sender); };
@@ -183,12 +168,19 @@ QWidget *InsertChartControl(TMainForm *core, TBuildContext &ctx)
         if (!ctx.isNull("FixToresPont")) {
             const TField *first = ctx.row.FindField(QStringLiteral("Alignment"));
             const bool inBlock = ctx.b("VarsInBlock");
-            for (int k : breakPointOffsets(ctx.s("FixToresPont"))) {
-                if (!first || first->IsNull() || !core->Vars || k < 0)
-                    continue;
-                const QList<TVar *> upTo = MapChartVariables(*core->Vars, int(first->AsInteger()), k + 1, inBlock);
-                if (upTo.size() == k + 1)
-                    view->AddVerticalLine(upTo.last()->AsDouble(), 0x000080, mctBreakPoint);
+            // One line per offset, so the push finds break point i at series N + i;
+            // past the last variable the last one stands, without variables none.
+            for (int k : FixBreakPointOffsets(ctx.s("FixToresPont"))) {
+                const QList<TVar *> upTo =
+                    first && !first->IsNull() && core->Vars
+                        ? MapChartVariables(*core->Vars, int(first->AsInteger()), std::max(k, 0) + 1, inBlock)
+                        : QList<TVar *>();
+                TMyLineSeries *line =
+                    view->AddVerticalLine(upTo.isEmpty() ? 0 : upTo.last()->AsDouble(), 0x000080, mctBreakPoint);
+                if (upTo.isEmpty()) {
+                    line->Data.clear();
+                    SetSeriesData(line, {});
+                }
             }
         }
         view->BottomAxis->SetDateTimeFormat(QStringLiteral("hh:nn"));

@@ -183,7 +183,16 @@ TEST_F(MapChartBuild, KindZeroBreakPointsAndNowLine)
     const int spaced = chart(31, k0 + Row{{"FixToresPont", "0 2"}});
     const int comma = chart(31, k0 + Row{{"FixToresPont", "0, 2"}, {"Xpoz", 500}});
     const int letter = chart(31, k0 + Row{{"FixToresPont", "0 x"}, {"Xpoz", 900}});
+    const int past = chart(31, k0 + Row{{"FixToresPont", "0 7"}, {"Xpoz", 1300}});
     build();
+    // An offset past the last variable still has its line (the push counts
+    // break point i as series N + i), at the last variable's value.
+    ASSERT_TRUE(view(past));
+    const auto pastLines = series(view(past), 0, 1);
+    ASSERT_EQ(pastLines.size(), 2);
+    ASSERT_EQ(pastLines[1]->Data.size(), 2);
+    EXPECT_EQ(pastLines[1]->Data[0].X, pastLines[1]->Data[1].X);
+    EXPECT_EQ(view(past)->SeriesCount(), 4);
     for (int id : {spaced, comma}) {
         TMapChartView *v = view(id);
         ASSERT_TRUE(v) << id;
