@@ -13,24 +13,17 @@
 
 namespace tv {
 
-TChartPushAxes &ChartPushAxes()
-{
-    static TChartPushAxes axes;
-    return axes;
-}
-
 void PushChartValues(TMainForm *core, TBuildContext &ctx, QWidget *control, const TPushCalc &calc,
                      TParamGraphBuffers &buffers)
 {
     auto *chart = dynamic_cast<TMapChartHandle *>(control);
     if (!chart || !core->Vars || ctx.isNull("Alignment") || !core->Vars->GetVarByID(ctx.i("Alignment")))
         return;
-    const TChartPushAxes &axes = ChartPushAxes();
     if (!ctx.isNull("YMinimum") && !ctx.isNull("YMaximum")) {
         const double min = calc("YMinimum", QStringLiteral("YMinimum"));
         const double max = calc("YMaximum", QStringLiteral("YMaximum"));
-        if ((max > min || std::isnan(min) || std::isnan(max)) && axes.SetLeftRange)
-            axes.SetLeftRange(control, min, max);
+        if (max > min || std::isnan(min) || std::isnan(max))
+            chart->SetLeftRange(min, max);
     }
     const int kind = ctx.i("DisplayContent");
     if (kind == 2) {
@@ -47,8 +40,7 @@ void PushChartValues(TMainForm *core, TBuildContext &ctx, QWidget *control, cons
         const QList<TVar *> vars = MapChartVariables(*core->Vars, ctx.i("Alignment"),
                                                      ParamGraphVarCount(curves, points), ctx.b("VarsInBlock"));
         PushParameterGraph(*chart, vars, kind, curves, points, fixed, buffers[ctx.ID()]);
-        if (axes.SetBottomFormat)
-            axes.SetBottomFormat(control, QStringLiteral("hh:nn"));
+        chart->SetBottomDateTimeFormat(QStringLiteral("hh:nn"));
     }
 }
 

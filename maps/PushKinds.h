@@ -18,14 +18,6 @@ using TPushCalc = std::function<double(const char *column, const QString &label)
 
 // Values by ControlType 2 (pipe, bend, LED), 3, 5, 6 and 7.
 void PushFigureValues(TMainForm *core, TBuildContext &ctx, QWidget *control, const TPushCalc &calc);
-// What the push sets on a chart beyond its handle; the chart layer installs it.
-struct TChartPushAxes {
-    // The left and right axes to min..max, automatic scaling off.
-    std::function<void(QWidget *chart, double min, double max)> SetLeftRange;
-    // A date-time bottom axis's labels in that pattern.
-    std::function<void(QWidget *chart, const QString &pattern)> SetBottomFormat;
-};
-TChartPushAxes &ChartPushAxes();
 // A chart control (ControlType 8 but tables): axis range, live points,
 // parameter graphs; `buffers` keeps each chart's break points between pushes.
 void PushChartValues(TMainForm *core, TBuildContext &ctx, QWidget *control, const TPushCalc &calc,

@@ -4,7 +4,6 @@
 #include "app/ui/AlarmLinesView.h"
 #include "app/ui/MainFormView.h"
 #include "charts/runtime/GrafikonPage.h"
-#include "charts/ui/ChartPushAxes.h"
 #include "charts/ui/GrafikonView.h"
 #include "controls/DkTreeBox.h"
 #include "controls/FontDesc.h"
@@ -19,7 +18,6 @@ namespace tv {
 
 void TMainFormView::SetupCharts(QWidget *grafikonTab, QWidget *mapsArea)
 {
-    RegisterChartPushAxes();
     GrafikonView = new TGrafikonView(core_->ChartPage(), mapsArea, grafikonTab);
     grafikonTab->layout()->addWidget(GrafikonView);
     core_->ChartScreens = GrafikonView;

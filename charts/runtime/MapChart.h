@@ -54,6 +54,10 @@ public:
     // picker is missing.
     virtual bool PickerStart(TDateTime &start) const = 0;
     virtual void SetLeftAutomatic() = 0;
+    // The left and right axes to min..max, automatic scaling off.
+    virtual void SetLeftRange(double min, double max) = 0;
+    // A date-time bottom axis's labels in that pattern (other axes keep theirs).
+    virtual void SetBottomDateTimeFormat(const QString &pattern) = 0;
     // Replaces the minimum and maximum markers (none when !mm.Has).
     virtual void SetMinMaxMarkers(const TMinMax &mm) = 0;
     virtual void RemoveMinMaxMarkers() = 0;

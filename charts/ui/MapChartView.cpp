@@ -101,6 +101,12 @@ TMyLineSeries *TMapChartView::AddVerticalLine(double x, TColor color, int tag)
     return s;
 }
 
+void TMapChartView::SetBottomDateTimeFormat(const QString &pattern)
+{
+    if (BottomAxis->IsDateTime() && BottomAxis->Format() != pattern)
+        BottomAxis->SetDateTimeFormat(pattern);
+}
+
 void TMapChartView::SetLeftRange(double min, double max)
 {
     leftAuto_ = false;

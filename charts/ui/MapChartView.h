@@ -38,7 +38,8 @@ public:
     TMyLineSeries *AddLine(const QString &title, const TChartPoints &points);
     // A vertical line at x over the left axis range (kind 0).
     TMyLineSeries *AddVerticalLine(double x, TColor color, int tag);
-    void SetLeftRange(double min, double max);     // automatic scaling off
+    void SetLeftRange(double min, double max) override;   // automatic scaling off
+    void SetBottomDateTimeFormat(const QString &pattern) override;
     void SetBottomFixed(double min, double max);   // automatic scaling off
     // The trend widgets of kind 3, placed for the title's visibility.
     void AddTrendWidgets(int id, TDateTime start, double intervall, const QList<QPair<QString, double>> &intervals);

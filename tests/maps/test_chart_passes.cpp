@@ -14,7 +14,6 @@
 #include "maps/MapPages.h"
 #include "StartedWindow.h"
 #include "charts/MapChartFixture.h"
-#include "charts/ui/ChartPushAxes.h"
 #include "WidgetTestMain.h"
 #include <QDir>
 #include <QTabWidget>
@@ -159,7 +158,6 @@ protected:
     void SetUp() override
     {
         MapChartFixture::SetUp();
-        RegisterChartPushAxes();
         mf->Popups.Vars = mf->Vars;
         mf->ActivePageName = QStringLiteral("TerkepTab");
     }
