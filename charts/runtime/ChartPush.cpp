@@ -104,6 +104,16 @@ bool SlideTrendWindow(TMapChartHandle &chart, TDateTime now, bool pickers)
         chart.SetIntervalValue(1.0);
     }
     chart.SetBottomRange(now - interval, now + TrendLead);
+    // Live points would pile up for as long as the chart stays in trend
+    // mode; the window's older points go in batches (each drop redraws a line).
+    for (int k = 0; k < chart.LineCount(); ++k) {
+        const TChartPoints points = chart.SeriesPoints(k);
+        qsizetype older = 0;
+        while (older < points.size() && points.at(older).X < now - interval)
+            ++older;
+        if (older > TrendTrimBatch)
+            chart.DropPointsBefore(k, now - interval);
+    }
     if (pickers)
         chart.SetPickersQuietly(now - interval);
     return true;

@@ -46,10 +46,13 @@ int ParamGraphVarCount(int curves, int points);
 void PushParameterGraph(TMapChartHandle &chart, const QList<TVar *> &vars, int kind, int curves, int points,
                         const QList<int> &fixOffsets, TParamGraphBuffer &buffer);
 
+// Points of a line older than the trend window are dropped once more than
+// this many have gathered (the last of them stays).
+constexpr int TrendTrimBatch = 60;
 // The trend window of a chart whose trend button is down: now - interval ..
 // now + 2 minutes, the pickers (when `pickers`) showing the start without
-// firing. An unreadable interval becomes 1 day, written back. False when
-// the chart has no trend button or combo, or the button is up.
+// firing, the lines trimmed. An unreadable interval becomes 1 day, written
+// back. False when the chart has no trend button or combo, or the button is up.
 bool SlideTrendWindow(TMapChartHandle &chart, TDateTime now, bool pickers);
 
 } // namespace tv

@@ -25,6 +25,8 @@ public:
     // kind 0's break-point lines and its "now" line, then the min/max
     // markers and the cursor. Indexes outside 0 .. SeriesCount()-1 are ignored.
     virtual int SeriesCount() const = 0;
+    // N, the variable lines.
+    virtual int LineCount() const = 0;
     virtual bool IsLineSeries(int k) const = 0;
     virtual TChartPoints SeriesPoints(int k) const = 0;
     virtual void AddPoint(int k, TDateTime x, double y) = 0;

@@ -62,6 +62,7 @@ public:
     int ControlID() const override;
     int Kind() const override { return kind_; }
     int SeriesCount() const override;
+    int LineCount() const override { return int(lines_.size()); }
     bool IsLineSeries(int k) const override;
     TChartPoints SeriesPoints(int k) const override;
     void AddPoint(int k, TDateTime x, double y) override;

@@ -5,6 +5,7 @@
 // window driven through their widgets.
 #include "app/core/MainForm.h"
 #include "app/ui/MainFormView.h"
+#include "charts/runtime/ChartPush.h"
 #include "charts/ui/GrafikonView.h"
 #include "common/IniFile.h"
 #include "controls/DkTreeBox.h"
@@ -256,6 +257,30 @@ TEST_F(ChartPasses, ParameterGraphsTakeTheirBreakPointsFromTheVariables)
     pages->PushPageValues(map1);
     EXPECT_DOUBLE_EQ(d->LeftMaximum(), 100);
     EXPECT_EQ(d->SeriesPoints(0).first(), (TChartPoint{60 * Minute, 30}));
+}
+
+// A trend chart left in live mode keeps taking points: the slide trims the
+// older ones in batches, keeping the last before the window.
+TEST_F(ChartPasses, TrendWindowTrimsOldPointsInBatches)
+{
+    variable(61, 600, 0);
+    const int id = chart(61, {{"CaptionValueMax", "1"}});
+    build();
+    TMapChartView *c = view(id);
+    ASSERT_TRUE(c && c->TrendDown());
+    const TDateTime t0 = At(10, 12, 0);
+    c->SetSeriesPoints(0, {});
+    for (int m = 0; m < 100; ++m)
+        c->AddPoint(0, t0 + m * Minute, m);
+    // 30 older than the window: left alone.
+    ASSERT_TRUE(SlideTrendWindow(*c, t0 + 1 + 30 * Minute, false));
+    EXPECT_EQ(c->SeriesPoints(0).size(), 100);
+    // 90 older: all but the last of them go.
+    ASSERT_TRUE(SlideTrendWindow(*c, t0 + 1 + 90 * Minute, false));
+    const TChartPoints left = c->SeriesPoints(0);
+    ASSERT_EQ(left.size(), 11);
+    EXPECT_EQ(left.first(), (TChartPoint{t0 + 89 * Minute, 89}));
+    EXPECT_EQ(left.last(), (TChartPoint{t0 + 99 * Minute, 99}));
 }
 
 TEST_F(ChartPasses, SavingPassFeedsMapAndPopupChartsAndSlidesOnlyWithTrendDown)
