@@ -376,6 +376,8 @@ public:
     // The variables a Controls chart row's lines show (Alignment,
     // CaptionValueMax, VarsInBlock): one list for history, push, cursor and links.
     QList<class TVar *> MapChartVars(const TDataSet &row);
+    QList<class TVar *> MapChartVars(const Variant &alignment, const QString &lineCount, const QString &chartName,
+                                     bool inBlock);
     // The variables' links to the lines of the charts of logged values
     // (MainFormChartPoints.cpp); `Reset` drops the old ones, pop-up charts' stay.
     void FindGrafikonIDs(bool Reset);

@@ -35,22 +35,16 @@ void TMainForm::FindGrafikonIDs(bool Reset)
     if (!Dm || !Vars)
         return;
     tv::FindGrafikonIDs(Dm->Connection, *Vars, Reset, [this](const TChartLinkRow &row) {
-        if (row.Alignment.isNull())
-            return QList<TVar *>();
-        const int n = MapChartLineCount(row.LineCount, ControlName(QStringLiteral("8"), 3, row.MapID, row.ID));
-        return MapChartVariables(*Vars, int(row.Alignment.toInt()), n, row.InBlock);
+        return MapChartVars(row.Alignment, row.LineCount, ControlName(QStringLiteral("8"), 3, row.MapID, row.ID),
+                            row.InBlock);
     });
 }
 
 void TMainForm::AddGrafikonPoint(TVar &v, bool periodic)
 {
-    if (v.GrafikonID.isEmpty() || (periodic && !v.Value.HasValue()))
-        return;
-    // A value that is no number draws nothing.
-    bool number = false;
-    const double y = v.Value.ToDouble(&number);
-    if (!v.Value.HasValue() || !number)
-        return;
+    double y = 0;
+    if (v.GrafikonID.isEmpty() || !ChartValueOf(&v, y))
+        return;   // a value that is no number draws nothing
     const TDateTime now = TClock::Now();
     // Copies: a window closed meanwhile changes the lists.
     const QList<int> ids = v.GrafikonID;

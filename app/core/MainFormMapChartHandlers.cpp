@@ -40,24 +40,10 @@ TDataSet *chartRow(TMainForm &mf, QObject *chart, bool *popup = nullptr)
 
 double rowIntervall(const TDataSet &row) { return row.FieldByName(QStringLiteral("Intervall"))->AsFloat(); }
 
-void loadLines(TMainForm &mf, TMapChartHandle &chart, const QList<TVar *> &vars, TMapChartHistoryArgs a,
-               TMinMax *firstMinMax)
+TMinMax loadLines(TMainForm &mf, TMapChartHandle &chart, const QList<TVar *> &vars, const TMapChartHistoryArgs &a,
+                  bool firstMinMax)
 {
-    TConnection *data = vars.isEmpty() ? nullptr : MapChartData();
-    for (int i = 0; i < vars.size(); ++i) {
-        TMapChartHistory h;
-        if (data) {
-            a.ID = vars[i]->ID;
-            a.LongName = vars[i]->LongName();
-            a.MinMax = firstMinMax && i == 0;
-            h = LoadMapChartHistory(*data, a);
-        }
-        for (const QString &e : h.Errors)
-            mf.WErrorInfo(e);
-        chart.SetSeriesPoints(i, h.Points);
-        if (firstMinMax && i == 0)
-            *firstMinMax = h.MinMax;
-    }
+    return LoadMapChartLines(chart, vars, a, firstMinMax, [&mf](const QString &e) { mf.WErrorInfo(e); });
 }
 
 void fillCursor(TMainForm &mf, TMapChartHandle &chart, double x)
@@ -92,7 +78,7 @@ void TMainForm::TrendButtonClick(QObject *Sender)
         a.Start = start;
         a.LastBefore = false;
         a.ReportWindowErrors = false;
-        loadLines(*this, *chart, MapChartVars(*row), a, nullptr);
+        loadLines(*this, *chart, MapChartVars(*row), a, false);
     } catch (const std::exception &e) {
         WErrorInfo(QString::fromUtf8(e.what()));
     }
@@ -138,9 +124,7 @@ void TMainForm::GrafikonIntervallChanged(QObject *Sender)
             a.End = start + intervall;
         a.ReportWindowErrors = false;
         a.CloseAt = start + intervall;
-        TMinMax mm;
-        loadLines(*this, *chart, MapChartVars(*row), a, &mm);
-        chart->SetMinMaxMarkers(mm);
+        chart->SetMinMaxMarkers(loadLines(*this, *chart, MapChartVars(*row), a, true));
     } catch (const std::exception &e) {
         WErrorInfo(QString::fromUtf8(e.what()));
     }

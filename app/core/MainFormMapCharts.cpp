@@ -18,16 +18,22 @@ int TMainForm::MapChartLineCount(const QString &expression, const QString &chart
     return int(std::lround(n));
 }
 
+QList<TVar *> TMainForm::MapChartVars(const Variant &alignment, const QString &lineCount, const QString &chartName,
+                                      bool inBlock)
+{
+    if (!Vars || alignment.isNull())
+        return {};
+    return MapChartVariables(*Vars, int(alignment.toInt()), MapChartLineCount(lineCount, chartName), inBlock);
+}
+
 QList<TVar *> TMainForm::MapChartVars(const TDataSet &row)
 {
-    if (!Vars)
-        return {};
     const TField *first = row.FindField(QStringLiteral("Alignment"));
-    if (!first || first->IsNull())
+    if (!first)
         return {};
     const TField *inBlock = row.FindField(QStringLiteral("VarsInBlock"));
-    const int n = MapChartLineCount(row.FieldByName(QStringLiteral("CaptionValueMax"))->AsString(), ControlName(row));
-    return MapChartVariables(*Vars, int(first->AsInteger()), n, inBlock && inBlock->AsBoolean());
+    return MapChartVars(first->Value(), row.FieldByName(QStringLiteral("CaptionValueMax"))->AsString(),
+                        ControlName(row), inBlock && inBlock->AsBoolean());
 }
 
 } // namespace tv

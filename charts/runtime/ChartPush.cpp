@@ -1,5 +1,6 @@
 #include "charts/runtime/ChartPush.h"
 #include "charts/runtime/MapChart.h"
+#include "charts/runtime/MapChartHistory.h"
 #include "database/vars/Var.h"
 #include <algorithm>
 
@@ -7,8 +8,9 @@ namespace tv {
 
 namespace {
 constexpr double OneMinute = 1.0 / 1440;
+} // namespace
 
-bool NumberOf(const TVar *v, double &out)
+bool ChartValueOf(const TVar *v, double &out)
 {
     if (!v || !v->Value.HasValue())
         return false;
@@ -16,7 +18,6 @@ bool NumberOf(const TVar *v, double &out)
     out = v->Value.ToDouble(&ok);
     return ok;
 }
-} // namespace
 
 void PushLivePoints(TMapChartHandle &chart, int lineCount, const QList<TVar *> &lines, TDateTime now,
                     double intervalDays)
@@ -28,14 +29,14 @@ void PushLivePoints(TMapChartHandle &chart, int lineCount, const QList<TVar *> &
         if (!chart.IsLineSeries(k))
             continue;
         double y = 0;
-        if (NumberOf(lines[next++], y))
+        if (ChartValueOf(lines[next++], y))
             chart.AddPoint(k, now, y);
         fed << k;
     }
     if (!chart.BottomDateTime())
         return;
     const double span = intervalDays > 0 ? intervalDays : 1.0;
-    chart.SetBottomRange(now - span, now + TrendLead);
+    chart.SetBottomRange(now - span, now + MapChartTwoMinutes);
     for (int k : fed)
         chart.DropPointsBefore(k, now - span);
 }
@@ -103,7 +104,7 @@ bool SlideTrendWindow(TMapChartHandle &chart, TDateTime now, bool pickers)
         interval = 1.0;
         chart.SetIntervalValue(1.0);
     }
-    chart.SetBottomRange(now - interval, now + TrendLead);
+    chart.SetBottomRange(now - interval, now + MapChartTwoMinutes);
     // Live points would pile up for as long as the chart stays in trend
     // mode; the window's older points go in batches (each drop redraws a line).
     for (int k = 0; k < chart.LineCount(); ++k) {

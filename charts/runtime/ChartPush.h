@@ -13,8 +13,9 @@ namespace tv {
 class TMapChartHandle;
 class TVar;
 
-// The end of a live window lies this far past now (two minutes, in days).
-constexpr double TrendLead = 2.0 / 1440;
+// The number a variable puts on a chart line; false when it has no value
+// or its value is no number (no point is drawn).
+bool ChartValueOf(const TVar *v, double &out);
 
 // A live chart (kind 2): series k < lineCount gets (now, value) of the next
 // variable of `lines` while it is a line series (other series take none); a variable

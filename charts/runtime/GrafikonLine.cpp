@@ -94,6 +94,15 @@ TSqlText GrafikonLineSql(TConnection &data, TGrafikonQueryArgs args)
     return GrafikonSQL(args, data.Dialect());
 }
 
+bool LogRowTime(const QVariant &time, TDateTime &t)
+{
+    if (time.typeId() == QMetaType::QDateTime) {
+        t = DateTimeFromQ(time.toDateTime());
+        return true;
+    }
+    return SqlDialect::parseStoredDateTime(time.toString(), t);
+}
+
 TChartPoints LoadGrafikonLine(TConnection &data, const TGrafikonQueryArgs &args, int avgType)
 {
     QSqlQuery q = ExecSqlText(data, GrafikonLineSql(data, args));
@@ -103,11 +112,8 @@ TChartPoints LoadGrafikonLine(TConnection &data, const TGrafikonQueryArgs &args,
         const QVariant value = q.value(0);
         if (value.isNull())
             continue;   // a null is no point and no weight
-        const QVariant time = q.value(1);
         TDateTime t = 0;
-        if (time.typeId() == QMetaType::QDateTime)
-            t = DateTimeFromQ(time.toDateTime());
-        else if (!SqlDialect::parseStoredDateTime(time.toString(), t))
+        if (!LogRowTime(q.value(1), t))
             continue;
         if (avgType > 0)
             avg.Add(t, value.toDouble());

@@ -70,6 +70,10 @@ struct TGrafikonLine {
     QString Error;            // the query's failure, empty when it ran
 };
 
+// The time of a log row as the driver gives it (a date-time, or the
+// logger's stored text); false when it is neither.
+bool LogRowTime(const QVariant &time, TDateTime &t);
+
 // Runs the line's statement and reads its rows (nulls skipped), through the
 // averaging when avgType > 0. Throws EDatabaseError (missing table, ...).
 TChartPoints LoadGrafikonLine(TConnection &data, const TGrafikonQueryArgs &args, int avgType);

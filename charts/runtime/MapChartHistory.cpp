@@ -1,5 +1,7 @@
 #include "charts/runtime/MapChartHistory.h"
 #include "charts/runtime/ChartMath.h"
+#include "charts/runtime/MapChart.h"
+#include "database/vars/Var.h"
 #include "common/Log.h"
 #include "database/Connection.h"
 #include "database/Dm.h"
@@ -71,11 +73,8 @@ TChartPoints ReadMapChartRows(TConnection &data, const TSqlText &sql)
         const QVariant value = q.value(QStringLiteral("AValue"));
         if (value.isNull())
             continue;
-        const QVariant time = q.value(QStringLiteral("idopont"));
         TDateTime t = 0;
-        if (time.typeId() == QMetaType::QDateTime)
-            t = DateTimeFromQ(time.toDateTime());
-        else if (!SqlDialect::parseStoredDateTime(time.toString(), t))
+        if (!LogRowTime(q.value(QStringLiteral("idopont")), t))
             continue;
         out.append({t, value.toDouble()});
     }
@@ -127,6 +126,28 @@ TConnection *MapChartData()
         return data;
     WriteLog(QStringLiteral("Grafikon: a mentett adatok adatbázisa nincs megnyitva, a vonalak üresek."));
     return nullptr;
+}
+
+TMinMax LoadMapChartLines(TMapChartHandle &chart, const QList<TVar *> &vars, TMapChartHistoryArgs a,
+                          bool firstMinMax, const std::function<void(const QString &)> &report)
+{
+    TMinMax first;
+    TConnection *data = vars.isEmpty() ? nullptr : MapChartData();
+    for (int i = 0; i < vars.size(); ++i) {
+        TMapChartHistory h;
+        if (data) {
+            a.ID = vars[i]->ID;
+            a.LongName = vars[i]->LongName();
+            a.MinMax = firstMinMax && i == 0;
+            h = LoadMapChartHistory(*data, a);
+        }
+        for (const QString &e : h.Errors)
+            report(e);
+        chart.SetSeriesPoints(i, h.Points);
+        if (i == 0)
+            first = h.MinMax;
+    }
+    return first;
 }
 
 TChartPoints MapChartCursorPoints(double x, double bottom, const QList<TChartPoints> &lines)

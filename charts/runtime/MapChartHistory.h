@@ -7,11 +7,14 @@
 #include "charts/runtime/GrafikonQuery.h"
 #include "charts/runtime/GrafikonLine.h"
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace tv {
 
 class TConnection;
+class TMapChartHandle;
+class TVar;
 
 // The first line's extremes. Seeded by the first point read, so a line
 // without a row before its window still gets real labels; no point, none.
@@ -60,6 +63,11 @@ TMapChartHistory LoadMapChartHistory(TConnection &data, const TMapChartHistoryAr
 // The saved-data connection while it is open; otherwise null and one log
 // line (the lines stay empty, nothing is asked of a closed database).
 TConnection *MapChartData();
+// Line i of the chart gets the history of vars[i] (Start, End, CloseAt and
+// LastBefore from `a`), empty while the saved-data database is closed; the
+// query messages go to `report`. The first line's extremes when firstMinMax.
+TMinMax LoadMapChartLines(TMapChartHandle &chart, const QList<TVar *> &vars, TMapChartHistoryArgs a,
+                          bool firstMinMax, const std::function<void(const QString &)> &report);
 
 // The cursor: its foot at (x, bottom) and one reading per line.
 TChartPoints MapChartCursorPoints(double x, double bottom, const QList<TChartPoints> &lines);

@@ -13,6 +13,13 @@
 
 namespace tv {
 
+QColor ChartColor(TColor c, int transparency)
+{
+    QColor q = QColor::fromRgba(ColorToRgba(c));
+    q.setAlpha(255 * (100 - transparency) / 100);
+    return q;
+}
+
 TFormattedAxis::TFormattedAxis(QObject *parent) : QCategoryAxis(parent)
 {
     setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);

@@ -17,6 +17,9 @@ class QHBoxLayout;
 
 namespace tv {
 
+// A chart colour with its transparency (percent) as alpha.
+QColor ChartColor(TColor c, int transparency = 0);
+
 // A value axis whose labels sit on round ticks and are written by a format of
 // our own: FormatFloat ("#0.#####") or, for date-time axes, FormatDateTime of
 // TDateTime values ("HH:NN", "DD. HH:NN").

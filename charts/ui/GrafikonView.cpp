@@ -26,13 +26,6 @@ namespace tv {
 
 namespace {
 
-QColor Qc(TColor c, int transparency = 0)
-{
-    QColor q = QColor::fromRgba(ColorToRgba(c));
-    q.setAlpha(255 * (100 - transparency) / 100);
-    return q;
-}
-
 Qt::PenStyle PenStyleOf(int lineStyle)
 {
     switch (lineStyle) {
@@ -308,17 +301,17 @@ void TGrafikonView::ShowChart(const TGrafikonChart &c)
     if (DBChart1->Zoomed())
         DBChart1->UndoZoom();
     QChart *chart = DBChart1->chart();
-    back_ = Qc(c.BackColor);
+    back_ = ChartColor(c.BackColor);
     chart->setBackgroundBrush(back_);
     chart->setBackgroundRoundness(0);
-    DBChart1->ZoomPenColor = Qc(c.ForeColor);
-    const QColor fore = Qc(c.ForeColor);
+    DBChart1->ZoomPenColor = ChartColor(c.ForeColor);
+    const QColor fore = ChartColor(c.ForeColor);
     for (TFormattedAxis *a : {BottomAxis, LeftAxis, RightAxis}) {
         a->setLabelsColor(fore);
         a->setLinePenColor(fore);
     }
     auto grid = [](TFormattedAxis *a, TColor color) {
-        a->setGridLinePen(QPen(Qc(color), 0));   // width 0: one pixel at any zoom
+        a->setGridLinePen(QPen(ChartColor(color), 0));   // width 0: one pixel at any zoom
     };
     grid(BottomAxis, c.GridColor);
     grid(RightAxis, c.GridColor);
@@ -337,7 +330,7 @@ void TGrafikonView::ShowChart(const TGrafikonChart &c)
         SetSeriesTag(s, l.Tag);
         SetSeriesInLegend(s, l.InLegend);
         s->setName(l.Title);
-        const QColor color = Qc(l.Color, l.Transparency);
+        const QColor color = ChartColor(l.Color, l.Transparency);
         if (QXYSeries *line = SeriesLine(s)) {
             QPen pen(color, l.PenWidth(), l.Typ == 2 ? Qt::SolidLine : PenStyleOf(l.LineStyle));
             if (auto *area = qobject_cast<QAreaSeries *>(s)) {
@@ -391,7 +384,7 @@ void TGrafikonView::ShowValueLabels(const QList<TValueLabel> &labels)
         if (!s || qobject_cast<QPieSeries *>(s))
             continue;
         TMarkItem *m = DBChart1->AddMark(s, QPointF(v.X, v.Y), v.Text);
-        m->TextColor = Qc(v.Color);
+        m->TextColor = ChartColor(v.Color);
         m->ArrowColor = Qt::black;
         m->ArrowLength = 12;
         m->Font.setBold(true);
@@ -402,7 +395,7 @@ void TGrafikonView::ShowValueLabels(const QList<TValueLabel> &labels)
 
 void TGrafikonView::ShowMinMax(bool visible, TColor backColor)
 {
-    back_ = Qc(backColor);
+    back_ = ChartColor(backColor);
     GrafikonMinMaxPanel->setVisible(visible);
     FillMinMaxGrid();
 }
@@ -435,7 +428,7 @@ void TGrafikonView::FillMinMaxGrid()
             auto *item = new QTableWidgetItem(text);
             item->setBackground(back_);
             if (!col.isNull())
-                item->setForeground(Qc(TColor(col.toInt())));
+                item->setForeground(ChartColor(TColor(col.toInt())));
             GMinMaxGrid->setItem(r, c, item);
         }
     }

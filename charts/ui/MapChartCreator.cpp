@@ -42,8 +42,6 @@ QList<QPair<QString, double>> intervals()
     return out;
 }
 
-// The offsets of kind 0's fixed break points; empty entries ("0, 2") are
-// skipped, anything not a whole number fails the chart.
 void bindHandlers(TMainForm *core, TMapChartView *view)
 {
     view->OnIntervallChanged = [core](QObject *sender) { core->GrafikonIntervallChanged(sender); };
@@ -120,31 +118,16 @@ QWidget *InsertChartControl(TMainForm *core, TBuildContext &ctx)
     // One line per variable.
     const QList<TVar *> vars = core->MapChartVars(ctx.row);
     const QStringList captions = CaptionLines(ctx.s("Caption"));
-    TConnection *data = kind == 3 && !vars.isEmpty() ? MapChartData() : nullptr;
-    TMinMax firstMinMax;
-    for (int i = 0; i < vars.size(); ++i) {
-        const QString lineTitle = i < captions.size() ? captions[i] : QStringLiteral("Grafikon") + QString::number(i + 1);
-        TChartPoints points;
-        TMinMax mm;
-        if (kind == 3 && data) {
-            TMapChartHistoryArgs a;
-            a.ID = vars[i]->ID;
-            a.LongName = vars[i]->LongName();
-            a.Start = start;
-            a.CloseAt = now;
-            a.MinMax = i == 0;
-            TMapChartHistory h = LoadMapChartHistory(*data, a);
-            for (const QString &e : h.Errors)
-                core->WErrorInfo(e);
-            points = h.Points;
-            mm = h.MinMax;
-        }
-        view->AddLine(lineTitle, points);
-        if (i == 0)
-            firstMinMax = mm;
+    for (int i = 0; i < vars.size(); ++i)
+        view->AddLine(i < captions.size() ? captions[i] : QStringLiteral("Grafikon") + QString::number(i + 1), {});
+    if (kind == 3) {
+        TMapChartHistoryArgs a;
+        a.Start = start;
+        a.CloseAt = now;
+        // The markers after the lines: line n stays series n for the live points.
+        view->SetMinMaxMarkers(
+            LoadMapChartLines(*view, vars, a, true, [core](const QString &e) { core->WErrorInfo(e); }));
     }
-    // The markers after the lines: line n stays series n for the live points.
-    view->SetMinMaxMarkers(firstMinMax);
 
     // Place and size.
     const int left = Zoomed(ctx.i("Xpoz"), zoom) + ctx.offX;

@@ -22,14 +22,6 @@ namespace {
 constexpr TColor clSkyBlue = 0xF0CAA6;
 constexpr TColor clMoneyGreen = 0xC0DCC0;
 
-// Transparency in percent as the colour's alpha.
-QColor withTransparency(TColor c, int percent)
-{
-    QColor q = ToQColor(c);
-    q.setAlpha(255 * (100 - percent) / 100);
-    return q;
-}
-
 void setPen(QXYSeries *s, const QColor &c, int width)
 {
     QPen pen(c);
@@ -92,7 +84,7 @@ TMyLineSeries *TMapChartView::AddVerticalLine(double x, TColor color, int tag)
     auto *s = new TMyLineSeries(this);
     SetSeriesTag(s, tag);
     SetSeriesInLegend(s, false);
-    setPen(s, withTransparency(color, 50), 3);
+    setPen(s, ChartColor(color, 50), 3);
     s->Data = {{x, LeftMinimum()}, {x, LeftMaximum()}};
     SetSeriesData(s, s->Data);
     AddSeries(s, BottomAxis, LeftAxis);
@@ -384,7 +376,7 @@ void TMapChartView::SetMinMaxMarkers(const TMinMax &mm)
         s->Typ = 1;
         SetSeriesTag(s, mctMinMax);
         SetSeriesInLegend(s, false);
-        setPen(s, withTransparency(color, 20), 3);
+        setPen(s, ChartColor(color, 20), 3);
         s->setPointsVisible(true);
         s->Data = {{x, y}};
         SetSeriesData(s, s->Data);
@@ -411,7 +403,7 @@ void TMapChartView::ShowCursor(const TChartPoints &points, const QString &label)
         cursor_ = new QLineSeries(this);
         SetSeriesTag(cursor_, mctCursor);
         SetSeriesInLegend(cursor_, false);
-        setPen(cursor_, withTransparency(0x008000, 20), 3);
+        setPen(cursor_, ChartColor(0x008000, 20), 3);
     }
     if (!CursorSeries()) {
         AddSeries(cursor_, BottomAxis, LeftAxis);
