@@ -59,6 +59,8 @@ void LoadPort(QSerialPort &port, const QString &section, const TPortDefaults &de
 
 const TPortDefaults GsmDefaults{115200, QSerialPort::NoParity};
 const TPortDefaults ResetDefaults{19200, QSerialPort::EvenParity};
+// How long the answer of a command written outside a wait (the probe, ATA, ATH) is owed.
+constexpr int AnswerMs = 1000;
 } // namespace
 
 TGsmModem::TGsmModem(TNotifyEnv env, int *telefonSzabad, QObject *parent)
@@ -78,8 +80,14 @@ TGsmModem::TGsmModem(TNotifyEnv env, int *telefonSzabad, QObject *parent)
     connect(&deadline_, &QTimer::timeout, this, [this] {
         if (!wait_.active)
             return;
-        staleFinals_ = 0;   // a silent modem owes nothing
+        owed_ = 0;   // a silent modem owes nothing
         FinishWait(wait_.result > 0 ? wait_.result : 0);
+    });
+    clock_.start();
+    owedTimer_.setSingleShot(true);
+    connect(&owedTimer_, &QTimer::timeout, this, [this] {
+        owed_ = 0;
+        ReleaseHeld();
     });
     pause_.setSingleShot(true);
     speechLimit_.setSingleShot(true);
@@ -144,7 +152,7 @@ bool TGsmModem::OpenGsm(QString *error)
     if (GSM->isOpen())
         return true;
     parser_.Reset();
-    staleFinals_ = 0;
+    owed_ = 0;
     if (!GSM->open(QIODevice::ReadWrite)) {
         if (error)
             *error = GSM->errorString();
@@ -187,6 +195,8 @@ void TGsmModem::Close()
     const bool was = GSM->isOpen();
     GSM->close();
     GsmReset->close();
+    owed_ = 0;
+    ReleaseHeld();
     if (wait_.active)
         FinishWait(0);
     if (was)
@@ -201,6 +211,8 @@ void TGsmModem::PortError()
     GSM->clearError();
     GSM->close();
     emit portOpenChanged(false);
+    owed_ = 0;
+    ReleaseHeld();
     // The dialogue fails at once.
     if (wait_.active)
         FinishWait(0);
@@ -212,12 +224,35 @@ void TGsmModem::PortError()
     }
 }
 
-void TGsmModem::Write(const QByteArray &bytes, const QString &memo)
+void TGsmModem::Command(const QByteArray &command, int answerMs)
 {
-    if (!memo.isEmpty())
-        GsmMemo->Add(memo);
-    if (GSM->isOpen())
-        GSM->write(bytes);
+    if (!GSM->isOpen())
+        return;
+    GSM->write(command + "\r\n");
+    ++owed_;
+    owedUntil_ = std::max(owedUntil_, clock_.elapsed() + answerMs);
+}
+
+bool TGsmModem::AnswerOwed()
+{
+    if (owed_ > 0 && clock_.elapsed() >= owedUntil_)
+        owed_ = 0;   // never answered: a silent modem owes nothing
+    return owed_ > 0;
+}
+
+void TGsmModem::WhenNothingOwed(std::function<void()> f)
+{
+    if (!AnswerOwed())
+        return f();
+    held_ = std::move(f);
+    owedTimer_.start(int(std::max<qint64>(0, owedUntil_ - clock_.elapsed())));
+}
+
+void TGsmModem::ReleaseHeld()
+{
+    owedTimer_.stop();
+    if (auto f = std::exchange(held_, {}))
+        f();
 }
 
 void TGsmModem::Begin()
@@ -252,15 +287,27 @@ void TGsmModem::WaitForGSMOK(const QByteArray &command, TAnswer answer, int len,
     wait_.then = std::move(then);
     *szabad_ = 0;
     GsmMemo->Add(QStringLiteral("0"));
+    tick_.start();
+    if (command.isEmpty())
+        return StartWait(len);   // the answer owed to what the caller wrote is this wait's
+    wait_.held = true;
+    WhenNothingOwed([this, len] { StartWait(len); });
+}
+
+void TGsmModem::StartWait(int len)
+{
+    wait_.held = false;
     if (!GSM->isOpen()) {
         QMetaObject::invokeMethod(this, [this] { if (wait_.active) FinishWait(0); }, Qt::QueuedConnection);
         return;
     }
-    if (!command.isEmpty()) {
-        GSM->write(command + "\r\n");
-        wait_.copies = 1;
+    if (wait_.command.isEmpty()) {
+        wait_.mine = owed_;
+        owedUntil_ = std::max(owedUntil_, clock_.elapsed() + len * 1000);
+    } else {
+        Command(wait_.command, len * 1000);
+        wait_.mine = 1;
     }
-    tick_.start();
     deadline_.start(len * 1000);
 }
 
@@ -270,9 +317,9 @@ void TGsmModem::Tick()
         return;
     wait_.step += 100;
     GsmMemo->Counter(wait_.step);
-    if (wait_.repeat && wait_.result < 0 && !wait_.command.isEmpty() && GSM->isOpen()) {
-        GSM->write(wait_.command + "\r\n");
-        ++wait_.copies;
+    if (wait_.repeat && !wait_.held && wait_.result < 0 && !wait_.command.isEmpty() && GSM->isOpen()) {
+        Command(wait_.command, deadline_.remainingTime());
+        ++wait_.mine;
     }
     if (env_.Closing())
         FinishWait(0);
@@ -284,6 +331,10 @@ void TGsmModem::FinishWait(int result)
     deadline_.stop();
     if (!wait_.active)
         return;
+    if (wait_.held) {
+        owedTimer_.stop();
+        held_ = {};
+    }
     auto then = std::move(wait_.then);
     wait_ = TWait{};
     if (then)
@@ -337,14 +388,27 @@ void TGsmModem::HandleEvent(const TModemEvent &e)
     case K::Cmt:
         LastSmsSender = e.Text;
         if (e.Body.trimmed() == SmsCommand()) {
-            if (NumberInList(e.Text, env_.KnownNumbers()))
-                QMetaObject::invokeMethod(this, &TGsmModem::WMReplySms, Qt::QueuedConnection);
+            // The reply goes to this sender, whatever arrives before it is queued.
+            const QString sender = e.Text;
+            if (NumberInList(sender, env_.KnownNumbers()))
+                QMetaObject::invokeMethod(this, [this, sender] { WMReplySms(sender); }, Qt::QueuedConnection);
             else
-                WriteLog(QStringLiteral("Ismeretlen hívó: ") + e.Text);
+                WriteLog(QStringLiteral("Ismeretlen hívó: ") + sender);
         }
         return;
     default:
         break;
+    }
+
+    // A final answer pays the oldest answer owed; the wait's own copies are the last ones owed.
+    bool own = false;
+    if (e.IsFinal() && AnswerOwed()) {
+        own = wait_.active && !wait_.held && owed_ <= wait_.mine;
+        --owed_;
+        if (own)
+            --wait_.mine;
+        if (owed_ == 0 && held_)
+            QMetaObject::invokeMethod(this, [this] { if (!AnswerOwed()) ReleaseHeld(); }, Qt::QueuedConnection);
     }
 
     // A hang-up or busy line during the readings of a call.
@@ -365,23 +429,13 @@ void TGsmModem::HandleEvent(const TModemEvent &e)
         return;
     }
 
-    if (!wait_.active) {
-        if (e.IsFinal() && staleFinals_ > 0)
-            --staleFinals_;
+    if (!wait_.active || wait_.held)
         return;
-    }
-    if (e.IsFinal()) {
-        if (wait_.copies > 0)
-            --wait_.copies;
-        else if (staleFinals_ > 0) {
-            // The late answer of an earlier command.
-            --staleFinals_;
-            return;
-        }
-    }
+    if (e.IsFinal() && !own)
+        return;   // the late answer of an earlier command, or nothing owed
     if (wait_.result >= 0) {
         // Answered already; the other copies' answers are consumed first.
-        if (wait_.copies == 0)
+        if (wait_.mine == 0)
             FinishWait(wait_.result);
         return;
     }
@@ -392,7 +446,7 @@ void TGsmModem::HandleEvent(const TModemEvent &e)
             result = 1;
         break;
     case K::Prompt:
-        if (wait_.answer == TAnswer::Prompt)
+        if (wait_.answer == TAnswer::Prompt && wait_.mine > 0)
             result = 1;
         break;
     case K::Cmgs:
@@ -408,8 +462,7 @@ void TGsmModem::HandleEvent(const TModemEvent &e)
             result = 3;
         break;
     case K::Error:
-        staleFinals_ = wait_.copies;
-        FinishWait(0);
+        FinishWait(0);   // the other copies' answers stay owed
         return;
     default:
         break;
@@ -417,15 +470,10 @@ void TGsmModem::HandleEvent(const TModemEvent &e)
     if (result < 0)
         return;
     wait_.result = result;
-    if (e.Kind == K::Prompt && wait_.copies > 0)
-        --wait_.copies;   // the prompt answers its command
-    if (e.Kind == K::Cmgs && wait_.copies > 0)
-        return;           // the OK that ends +CMGS follows
-    if (e.Kind == K::Prompt || wait_.copies == 0) {
-        staleFinals_ = wait_.copies;
+    // The prompt is no final answer: the +CMGS command's answer follows the text.
+    if (e.Kind == K::Prompt || wait_.mine == 0)
         FinishWait(result);
-    }
-    // Otherwise the other copies of a repeated command are answered first.
+    // Otherwise the other copies of a repeated command (or the OK after +CMGS:) are answered first.
 }
 
 // --- dialogues ----------------------------------------------------------------------
@@ -557,7 +605,8 @@ void TGsmModem::Hivas(const QString &alarm, const QString &telszam, TDoneFn done
                     if (r == 2)
                         return fail(QStringLiteral("A telefon foglalt."));
                     GsmMemo->Add(QStringLiteral("A telefont nem vették fel."));
-                    Write("ATH\r\n", QStringLiteral("Write> ATH"));
+                    GsmMemo->Add(QStringLiteral("Write> ATH"));
+                    Command("ATH", AnswerMs);
                     End(std::exchange(done_, {}), false);
                 });
             });
@@ -612,7 +661,8 @@ void TGsmModem::HangUp()
     speechLimit_.stop();
     pause_.stop();
     if (speechMode_ == TSpeechMode::Answer) {
-        Write("ATH\r\n", QStringLiteral("Write> ATH"));
+        GsmMemo->Add(QStringLiteral("Write> ATH"));
+        Command("ATH", AnswerMs);
         return End({}, true);
     }
     speechMode_ = TSpeechMode::None;
@@ -626,19 +676,22 @@ void TGsmModem::WMAnswerCall()
     if (running_ || *szabad_ < 2 || !GSM->isOpen())
         return;
     Begin();
-    Write("ATA\r\n", QStringLiteral("Write> ATA"));
     callText_ = env_.LastAlarm(QStringLiteral("Még nem volt riasztás."));
     count_ = 0;
     busySeen_ = false;
     speechMode_ = TSpeechMode::Answer;
-    Reading();
+    WhenNothingOwed([this] {
+        GsmMemo->Add(QStringLiteral("Write> ATA"));
+        Command("ATA", AnswerMs);
+        Reading();
+    });
 }
 
-void TGsmModem::WMReplySms()
+void TGsmModem::WMReplySms(const QString &sender)
 {
     const QString text = env_.LastAlarm(QStringLiteral("Még nem volt riasztás."));
     if (QueueSmsReply)
-        QueueSmsReply(LastSmsSender, text);
+        QueueSmsReply(sender, text);
 }
 
 void TGsmModem::SendSMS(const QString &alarm, const QString &telszam, TDoneFn done)
@@ -668,6 +721,7 @@ void TGsmModem::SendSMS(const QString &alarm, const QString &telszam, TDoneFn do
                     GsmMemo->Add(QString::fromLatin1(text));
                     // The text ends with Ctrl-Z, not with a line end.
                     GSM->write(text + char(26));
+                    // The answer still owed to AT+CMGS is the confirmation.
                     WaitForGSMOK({}, TAnswer::SmsDone, SmsConfirmSeconds, false, [=, this](int r) {
                         if (r == 1)
                             return End(std::exchange(done_, {}), true);
@@ -675,7 +729,6 @@ void TGsmModem::SendSMS(const QString &alarm, const QString &telszam, TDoneFn do
                             return fail(QStringLiteral("A telefon foglalt."));
                         fail(QStringLiteral("A telefont nem vették fel."));
                     });
-                    wait_.copies = 1;
                 });
             });
         });
@@ -695,7 +748,9 @@ void TGsmModem::GsmWatchdog()
         return;
     if (GSMAT < 10) {
         ++GSMAT;
-        GSM->write("AT\r\n");
+        // A probe still unanswered is not repeated: two OKs would be taken for one.
+        if (!AnswerOwed())
+            Command("AT", AnswerMs);
     }
     if (GSMAT >= 10)
         ErrorInfo(QStringLiteral("A GSM modem nem válaszol az AT parancsra."));

@@ -4,12 +4,15 @@
 // callers and the SMS command, and the once-a-second watchdog. Every
 // dialogue is a state machine driven by parsed replies and timers; one runs
 // at a time, and the phone-line counter TelefonSzabad is 0 while it runs and
-// 1 on every way out.
+// 1 on every way out. Every command written, the watchdog's probe included,
+// owes one final answer; no other command is written while one is owed, so
+// each answer is matched with its own command.
 
 #include "app/notify/GsmMemo.h"
 #include "app/notify/ModemReply.h"
 #include "app/notify/NotifySettings.h"
 #include "app/notify/NotifyText.h"
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -40,6 +43,8 @@ public:
     bool Beszel = false;
     int TelefonSzabad() const { return *szabad_; }
     bool DialogueRunning() const { return running_; }
+    // A command written has not had its final answer yet (nor timed out).
+    bool AnswerOwed();
 
     // Port settings from the ini (sections "GSM" and "GsmReset"), the defaults
     // where a value is missing or unreadable.
@@ -63,7 +68,7 @@ public:
 
     // Called (queued) after four rings of a known caller / the SMS command.
     void WMAnswerCall();
-    void WMReplySms();
+    void WMReplySms(const QString &sender);
     // Queues the reply of the SMS command (set by the owner of the queue).
     std::function<void(const QString &number, const QString &text)> QueueSmsReply;
 
@@ -81,8 +86,9 @@ private:
         bool repeat = false;
         TAnswer answer = TAnswer::Ok;
         bool callType = false;
-        int copies = 0;
-        int result = -1;   // decided, waiting for the other copies
+        bool held = false;   // not written yet: an earlier command owes its answer
+        int mine = 0;        // answers owed to this wait's copies (the last ones owed)
+        int result = -1;     // decided, waiting for the other copies
         int step = 0;
         std::function<void(int)> then;
     };
@@ -96,7 +102,12 @@ private:
     bool OpenLine(const QString &telszam, TDoneFn &done, bool reportOpenError);
     bool OpenReset(QString *error);
     void WriteReset(const QString &templ);
-    void Write(const QByteArray &bytes, const QString &memo = {});
+    // Writes one command line; its final answer is owed for up to answerMs.
+    void Command(const QByteArray &command, int answerMs);
+    // Runs `f` once nothing is owed (at once, or on the owed answer or its time-out).
+    void WhenNothingOwed(std::function<void()> f);
+    void ReleaseHeld();
+    void StartWait(int len);
     // Writes `command` (repeated every 100 ms when `repeat`) and
     // waits up to len seconds; then(0 none, 1 answer, 2 BUSY, 3 NO CARRIER).
     void WaitForGSMOK(const QByteArray &command, TAnswer answer, int len, bool repeat, std::function<void(int)> then);
@@ -116,8 +127,11 @@ private:
     int *szabad_;
     TModemReplyParser parser_;
     TWait wait_;
-    int staleFinals_ = 0;
-    QTimer tick_, deadline_, pause_, speechLimit_;
+    int owed_ = 0;
+    qint64 owedUntil_ = 0;   // on clock_
+    QElapsedTimer clock_;
+    std::function<void()> held_;
+    QTimer tick_, deadline_, pause_, speechLimit_, owedTimer_;
     bool running_ = false;
     bool pendingRing_ = false;
     QString lastUnknown_;

@@ -57,6 +57,10 @@ public:
         QFile f(log_);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // Commands written before the answer of an earlier one ("<command> before <earlier>").
+    QStringList Overlaps() const { return Lines(".overlaps"); }
+    // "> command" received and "< result" answered, in the order they happened.
+    QStringList Transcript() const { return Lines(".transcript"); }
     bool WaitReceived(const QByteArray &part, int ms = 5000)
     {
         return WaitFor([&] { return Received().contains(part); }, ms);
@@ -65,6 +69,13 @@ public:
     const QString Device;
 
 private:
+    QStringList Lines(const char *suffix) const
+    {
+        QFile f(log_ + suffix);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
     QString peerEnd_, log_;
     TSocat socat_;
     QProcess proc_;

@@ -52,6 +52,8 @@ protected:
     {
         SetSpeechAudioOutput(nullptr);
         modem.reset();
+        // No command of any test was written before the earlier one had its answer.
+        EXPECT_EQ(peer->Overlaps(), QStringList{});
     }
     // Runs a dialogue to its end; the outcome, or -1 when it never ended.
     template <class F>
@@ -231,6 +233,52 @@ TEST_F(ModemTest, SmsTextModeBytesAndRefusedCharacterSet)
     EXPECT_TRUE(peer->Received().mid(before).endsWith("AT+CSCS=\"GSM\"\r\n"));   // nothing after it
 }
 
+TEST_F(ModemTest, SmsStartedWhileTheProbeIsOwedWritesEachCommandAfterItsAnswer)
+{
+    StartFree();
+    peer->Say("slow 200");
+    const int before = peer->Received().size();
+    const int said = peer->Transcript().size();
+    // The watchdog's probe and the queue's SMS in one pass, as the cycle runs them.
+    modem->GsmWatchdog();
+    EXPECT_TRUE(modem->AnswerOwed());
+    EXPECT_EQ(Run([&](auto done) { modem->SendSMS("x", "36301234567", done); }, 15000), 1);
+    static const QRegularExpression order(
+        "^AT\r\n(AT\r\n)+AT\\+CMGF=1\r\nAT\\+CSCS=\"GSM\"\r\nAT\\+CMGS=\"36301234567\"\r\nx\x1a$");
+    const QString got = QString::fromLatin1(peer->Received().mid(before));
+    EXPECT_TRUE(order.match(got).hasMatch()) << got.toStdString();
+    EXPECT_EQ(peer->Overlaps(), QStringList{});
+    // The dialogue's first AT waits for the probe's OK.
+    EXPECT_EQ(peer->Transcript().mid(said, 3), (QStringList{"> AT", "< OK", "> AT"}));
+    EXPECT_EQ(modem->GSMAT, 0);
+}
+
+TEST_F(ModemTest, SmsConfirmationIsAwaitedUpToAMinute)
+{
+    StartFree();
+    peer->Say("confirm 5000");
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(Run([&](auto done) { modem->SendSMS("x", "36301234567", done); }, 20000), 1);
+    EXPECT_GE(t.elapsed(), 4900);
+    EXPECT_FALSE(modem->GsmMemo->Lines().contains("A telefont nem vették fel."));
+}
+
+TEST(GsmMemo, KeepsTheNewestThousandLines)
+{
+    TGsmMemo memo;
+    for (int i = 0; i < 1005; ++i)
+        memo.Add(QStringLiteral("sor %1").arg(i));
+    memo.Counter(100);
+    ASSERT_EQ(memo.Lines().size(), 1000);
+    EXPECT_EQ(memo.Lines().first(), "sor 6");
+    EXPECT_EQ(memo.Lines().last(), "100");
+    memo.Counter(200);   // the counter replaces its own line
+    EXPECT_EQ(memo.Lines().size(), 1000);
+    EXPECT_EQ(memo.Lines().first(), "sor 6");
+    EXPECT_EQ(memo.Lines().last(), "200");
+}
+
 TEST_F(ModemTest, FourRingsOfAKnownCallerAreAnsweredAndSpoken)
 {
     StartFree();
@@ -277,6 +325,17 @@ TEST_F(ModemTest, SmsCommandFromAKnownNumberQueuesTheLastAlarm)
     EXPECT_EQ(replies, QStringList{"+36301234567|Kazán hiba"});
     EXPECT_EQ(modem->LastSmsSender, "+36301234567");
     EXPECT_EQ(modem->RingCount, 0);
+
+    // The command and an unknown number's message in one chunk: the reply
+    // still goes to the command's sender.
+    replies.clear();
+    peer->Say("hold");
+    peer->Say("sms +36301234567 772");
+    peer->Say("sms +36209999999 772");
+    peer->Say("release");
+    ASSERT_TRUE(WaitFor([&] { return modem->LastSmsSender == "+36209999999"; }, 3000));
+    Spin(100);
+    EXPECT_EQ(replies, QStringList{"+36301234567|Kazán hiba"});
 }
 
 TEST_F(ModemTest, WatchdogPowerCyclesASilentModem)

@@ -161,6 +161,36 @@ TEST_F(PhoneQueueTest, SuccessClearsTheGroupOrOnlyItself)
     EXPECT_EQ(Archive().last(), "36301 call ok hívás g3");
 }
 
+TEST_F(PhoneQueueTest, UnansweredCallStartedWhileTheProbeIsOwedFailsAndIsRetried)
+{
+    UsePeer();
+    modem->StartModem();
+    ASSERT_TRUE(WaitFor([&] { return !modem->DialogueRunning(); }, 8000));
+    queue->QueueCall(1, 3, false, true, "36301", "riasztás", TClock::Now());
+    // The watchdog's probe and the job in one pass, as the cycle runs them.
+    szabad = 6;
+    modem->GsmWatchdog();
+    queue->HandlePhone();
+    ASSERT_TRUE(peer->WaitReceived("ATD36301;"));
+    Spin(300);   // the call rings
+    EXPECT_TRUE(queue->JobRunning());
+    peer->Say("noanswer");
+    ASSERT_TRUE(WaitFor([&] { return !queue->JobRunning(); }, 8000));
+    EXPECT_EQ(Archive(), QStringList{"36301 call fail riasztás g3"});
+    EXPECT_EQ(Jobs(), QStringList{"36301 call 10:00:30 riasztás"});
+    // Retried once due, and answered this time.
+    TClock::AdvanceTestTime(31000);
+    szabad = 6;
+    modem->GsmWatchdog();
+    queue->HandlePhone();
+    ASSERT_TRUE(WaitFor([&] { return peer->Received().count("ATD36301;") == 2; }, 8000));
+    peer->Say("answer");
+    ASSERT_TRUE(WaitFor([&] { return !queue->JobRunning(); }, 8000));
+    EXPECT_EQ(Archive().last(), "36301 call ok riasztás g3");
+    EXPECT_EQ(Jobs(), QStringList{});
+    EXPECT_EQ(peer->Overlaps(), QStringList{});
+}
+
 TEST_F(PhoneQueueTest, RebuildDuringAJobArchivesTheAttemptAndTouchesNoNewJob)
 {
     UsePeer();
