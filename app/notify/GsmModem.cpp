@@ -61,6 +61,8 @@ const TPortDefaults GsmDefaults{115200, QSerialPort::NoParity};
 const TPortDefaults ResetDefaults{19200, QSerialPort::EvenParity};
 // How long the answer of a command written outside a wait (the probe, ATA, ATH) is owed.
 constexpr int AnswerMs = 1000;
+// How long answers given up on may still arrive late (and are then nobody's).
+constexpr int LateMs = 5000;
 } // namespace
 
 TGsmModem::TGsmModem(TNotifyEnv env, int *telefonSzabad, QObject *parent)
@@ -80,13 +82,13 @@ TGsmModem::TGsmModem(TNotifyEnv env, int *telefonSzabad, QObject *parent)
     connect(&deadline_, &QTimer::timeout, this, [this] {
         if (!wait_.active)
             return;
-        owed_ = 0;   // a silent modem owes nothing
+        GiveUpOwed();
         FinishWait(wait_.result > 0 ? wait_.result : 0);
     });
     clock_.start();
     owedTimer_.setSingleShot(true);
     connect(&owedTimer_, &QTimer::timeout, this, [this] {
-        owed_ = 0;
+        GiveUpOwed();
         ReleaseHeld();
     });
     pause_.setSingleShot(true);
@@ -152,7 +154,7 @@ bool TGsmModem::OpenGsm(QString *error)
     if (GSM->isOpen())
         return true;
     parser_.Reset();
-    owed_ = 0;
+    owed_ = late_ = 0;
     if (!GSM->open(QIODevice::ReadWrite)) {
         if (error)
             *error = GSM->errorString();
@@ -195,7 +197,7 @@ void TGsmModem::Close()
     const bool was = GSM->isOpen();
     GSM->close();
     GsmReset->close();
-    owed_ = 0;
+    owed_ = late_ = 0;
     ReleaseHeld();
     if (wait_.active)
         FinishWait(0);
@@ -211,7 +213,7 @@ void TGsmModem::PortError()
     GSM->clearError();
     GSM->close();
     emit portOpenChanged(false);
-    owed_ = 0;
+    owed_ = late_ = 0;
     ReleaseHeld();
     // The dialogue fails at once.
     if (wait_.active)
@@ -236,8 +238,19 @@ void TGsmModem::Command(const QByteArray &command, int answerMs)
 bool TGsmModem::AnswerOwed()
 {
     if (owed_ > 0 && clock_.elapsed() >= owedUntil_)
-        owed_ = 0;   // never answered: a silent modem owes nothing
+        GiveUpOwed();
     return owed_ > 0;
+}
+
+void TGsmModem::GiveUpOwed()
+{
+    // Nothing waits for them any more; a slow modem's answers, should they
+    // still come, must not be taken for the next command's.
+    if (owed_ > 0) {
+        late_ += owed_;
+        lateUntil_ = clock_.elapsed() + LateMs;
+    }
+    owed_ = 0;
 }
 
 void TGsmModem::WhenNothingOwed(std::function<void()> f)
@@ -400,15 +413,23 @@ void TGsmModem::HandleEvent(const TModemEvent &e)
         break;
     }
 
-    // A final answer pays the oldest answer owed; the wait's own copies are the last ones owed.
+    // A final answer pays the oldest answer expected: first those given up
+    // on, then those owed, of which the wait's own copies are the last.
     bool own = false;
-    if (e.IsFinal() && AnswerOwed()) {
-        own = wait_.active && !wait_.held && owed_ <= wait_.mine;
-        --owed_;
-        if (own)
-            --wait_.mine;
-        if (owed_ == 0 && held_)
-            QMetaObject::invokeMethod(this, [this] { if (!AnswerOwed()) ReleaseHeld(); }, Qt::QueuedConnection);
+    if (e.IsFinal()) {
+        const bool owed = AnswerOwed();   // gives up the overdue ones first
+        if (late_ > 0 && clock_.elapsed() >= lateUntil_)
+            late_ = 0;
+        if (late_ > 0) {
+            --late_;
+        } else if (owed) {
+            own = wait_.active && !wait_.held && owed_ <= wait_.mine;
+            --owed_;
+            if (own)
+                --wait_.mine;
+            if (owed_ == 0 && held_)
+                QMetaObject::invokeMethod(this, [this] { if (!AnswerOwed()) ReleaseHeld(); }, Qt::QueuedConnection);
+        }
     }
 
     // A hang-up or busy line during the readings of a call.

@@ -107,6 +107,8 @@ private:
     // Runs `f` once nothing is owed (at once, or on the owed answer or its time-out).
     void WhenNothingOwed(std::function<void()> f);
     void ReleaseHeld();
+    // Answers owed and not come in time are no longer waited for, only expected late.
+    void GiveUpOwed();
     void StartWait(int len);
     // Writes `command` (repeated every 100 ms when `repeat`) and
     // waits up to len seconds; then(0 none, 1 answer, 2 BUSY, 3 NO CARRIER).
@@ -127,8 +129,8 @@ private:
     int *szabad_;
     TModemReplyParser parser_;
     TWait wait_;
-    int owed_ = 0;
-    qint64 owedUntil_ = 0;   // on clock_
+    int owed_ = 0, late_ = 0;
+    qint64 owedUntil_ = 0, lateUntil_ = 0;   // on clock_
     QElapsedTimer clock_;
     std::function<void()> held_;
     QTimer tick_, deadline_, pause_, speechLimit_, owedTimer_;

@@ -57,7 +57,6 @@ transcript = open(log_path + ".transcript", "ab", buffering=0)
 
 def send(data, owner=None, extra=0.0):
     pending.append((time.monotonic() + delay + extra, data, owner))
-    pending.sort(key=lambda p: p[0])
 
 def result(code, owner=None, extra=0.0):
     send(b"\r\n" + code + b"\r\n", owner, extra)

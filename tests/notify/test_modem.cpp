@@ -253,6 +253,27 @@ TEST_F(ModemTest, SmsStartedWhileTheProbeIsOwedWritesEachCommandAfterItsAnswer)
     EXPECT_EQ(modem->GSMAT, 0);
 }
 
+TEST_F(ModemTest, ProbeAnsweredAfterItsSecondIsNotTakenForTheCallsAnswer)
+{
+    StartFree();
+    // The probe's OK comes 1.8 s late, after the call's first AT was written
+    // (a modem answers in order: the call's answers follow it).
+    peer->Say("slow 1800");
+    modem->GsmWatchdog();
+    Spin(1300);
+    peer->Say("slow 0");
+    int outcome = -1;
+    modem->Hivas("x", "36301234567", [&](bool ok) { outcome = ok; });
+    ASSERT_TRUE(peer->WaitReceived("ATD36301234567;"));
+    Spin(200);
+    EXPECT_EQ(outcome, -1);   // still ringing
+    peer->Say("noanswer");
+    ASSERT_TRUE(WaitFor([&] { return outcome >= 0; }, 5000));
+    EXPECT_EQ(outcome, 0);
+    EXPECT_EQ(output.plays, 0);
+    EXPECT_TRUE(modem->GsmMemo->Lines().contains("A telefont nem vették fel."));
+}
+
 TEST_F(ModemTest, SmsConfirmationIsAwaitedUpToAMinute)
 {
     StartFree();
