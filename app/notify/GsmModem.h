@@ -5,8 +5,9 @@
 // dialogue is a state machine driven by parsed replies and timers; one runs
 // at a time, and the phone-line counter TelefonSzabad is 0 while it runs and
 // 1 on every way out. Every command written, the watchdog's probe included,
-// owes one final answer; no other command is written while one is owed, so
-// each answer is matched with its own command.
+// owes one final answer; no other command is written while one is owed (a
+// wait's repeats of its own command aside), so each answer is matched with
+// its own command.
 
 #include "app/notify/GsmMemo.h"
 #include "app/notify/ModemReply.h"
@@ -110,7 +111,7 @@ private:
     // Answers owed and not come in time are no longer waited for, only expected late.
     void GiveUpOwed();
     void StartWait(int len);
-    // Writes `command` (repeated every 100 ms when `repeat`) and
+    // Writes `command` once nothing is owed (repeated every 100 ms when `repeat`) and
     // waits up to len seconds; then(0 none, 1 answer, 2 BUSY, 3 NO CARRIER).
     void WaitForGSMOK(const QByteArray &command, TAnswer answer, int len, bool repeat, std::function<void(int)> then);
     void FinishWait(int result);
