@@ -169,8 +169,9 @@ TEST(PlcImageDeathTest, ReadingPastAnImageIsReported)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TPlcForm p(nullptr);
     volatile int past = 65536;   // not known to the compiler
+    // A volatile load: kept whatever its result is used for.
     const auto read = [&](const auto &image) {
-        const auto *volatile at = &image[0];
+        const volatile auto *at = &image[0];
         return int(at[past]);
     };
     EXPECT_DEATH(read(p.PlcRegisters), "heap-buffer-overflow");
