@@ -1,5 +1,8 @@
 #include "plc/PlcBlocks.h"
 
+#include "database/tables/CodeSets.h"
+#include "database/vars/Var.h"
+
 #include <algorithm>
 
 namespace tv {
@@ -12,15 +15,11 @@ int BlockLimit(bool isNull, bool readable, long long maxRegNo)
     return int(std::clamp<long long>(v, 10, 125));
 }
 
-int VarWords(int fcode, int typeI, int bitNo)
+int VarWords(const TBlockVar &v)
 {
-    switch (typeI) {
-    case 4: case 5: case 8: return 2;
-    case 6: case 7: case 9: return 4;
-    case 1: case 11:
-        return (fcode != 1 && fcode != 2 && bitNo > 15) ? 2 : 1;
-    default: return 1;
-    }
+    if (v.TypeI == TValueTypeCode::Bit || v.TypeI == TValueTypeCode::Bit32)
+        return (v.FCode != 1 && v.FCode != 2 && v.BitNo > 15) ? 2 : 1;
+    return std::max(VarWordCount(v.TypeI, v.VSize), 1);
 }
 
 void ReadAddress(int fcode, int wordNo, bool mdHalf, int &readFCode, int &readWordNo)
@@ -43,7 +42,7 @@ TBlockPlan BuildReadBlocks(std::vector<TBlockVar> vars, bool mdHalf, int limit)
     for (TBlockVar v : vars) {
         const TBlockVar original = v;
         ReadAddress(v.FCode, v.WordNo, mdHalf, v.FCode, v.WordNo);
-        const long long end = (long long)v.WordNo + VarWords(v.FCode, v.TypeI, v.BitNo);
+        const long long end = (long long)v.WordNo + VarWords(v);
         if (v.WordNo < 0 || end > SpaceWords(v.FCode)) {
             plan.OutOfRange.push_back(original);
             continue;
@@ -61,16 +60,16 @@ TBlockPlan BuildReadBlocks(std::vector<TBlockVar> vars, bool mdHalf, int limit)
         plan.Blocks.push_back(TReadBlock{0, 0, 1});
         return plan;
     }
-    TReadBlock open{rows[0].FCode, rows[0].WordNo, VarWords(rows[0].FCode, rows[0].TypeI, rows[0].BitNo)};
+    TReadBlock open{rows[0].FCode, rows[0].WordNo, VarWords(rows[0])};
     for (size_t i = 1; i < rows.size(); ++i) {
         const TBlockVar &r = rows[i];
-        const int span = r.WordNo + VarWords(r.FCode, r.TypeI, r.BitNo) - open.BaseAddr;
+        const int span = r.WordNo + VarWords(r) - open.BaseAddr;
         if (r.FCode == open.FCode && span <= limit) {
             open.WordCount = std::max(open.WordCount, span);
             continue;
         }
         plan.Blocks.push_back(open);
-        open = TReadBlock{r.FCode, r.WordNo, VarWords(r.FCode, r.TypeI, r.BitNo)};
+        open = TReadBlock{r.FCode, r.WordNo, VarWords(r)};
     }
     plan.Blocks.push_back(open);
     return plan;

@@ -13,6 +13,7 @@ struct TBlockVar {
     int WordNo = 0;
     int BitNo = 0;
     int TypeI = 0;
+    int VSize = 0;   // a String's characters
 };
 
 struct TReadBlock {
@@ -31,9 +32,10 @@ struct TBlockPlan {
 // MaxRegNo clamped to 10..125; null reads 0 (10), unreadable gives 125.
 int BlockLimit(bool isNull, bool readable, long long maxRegNo);
 
-// Words a variable occupies from its word: 2 for types 4, 5, 8; 4 for 6, 7,
-// 9; 1 otherwise, 2 for a bit 16..31 of a register (it lies in the next word).
-int VarWords(int fcode, int typeI, int bitNo);
+// Words a variable occupies from its word: its VarWordCount (a String its
+// characters two a word), 2 for a bit 16..31 of a register (it lies in the
+// next word).
+int VarWords(const TBlockVar &v);
 
 // The address space and word a request reads for a variable: 32-bit and
 // float variables (7, 11) are holding registers, at the doubled word with

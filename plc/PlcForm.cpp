@@ -14,7 +14,6 @@
 
 #include <QTimer>
 #include <algorithm>
-#include <cstring>
 
 namespace tv {
 
@@ -94,10 +93,6 @@ TPlcForm::TPlcForm(TPlcHost *host, QObject *parent)
     : QObject(parent), DmPlcT(new TMemTable(QStringLiteral("DmPlcT"), this)),
       PlcT(new TMemTable(QStringLiteral("PlcT"), this)), AlarmTimer(new QTimer(this)), FHost(host)
 {
-    std::memset(PlcRegisters, 0, sizeof PlcRegisters);
-    std::memset(PlcBits, 0, sizeof PlcBits);
-    std::memset(PlcInputs, 0, sizeof PlcInputs);
-    std::memset(PlcInputRegisters, 0, sizeof PlcInputRegisters);
     PlcT->SetFieldDefs(PortQueue::BlockDefs());
     AlarmTimer->setInterval(100);
     connect(AlarmTimer, &QTimer::timeout, this, &TPlcForm::TimerTimer);
@@ -193,7 +188,7 @@ void TPlcForm::SetPlcID(int id)
 void TPlcForm::BuildBlocks(int id)
 {
     TSqlQuery q(QStringLiteral("BlockQ"), Dm->Connection);
-    q.SetSQL(QStringLiteral("select ID, FCode, WordNo, BitNo, TypeI from ValuesSets where PlcID = :id"));
+    q.SetSQL(QStringLiteral("select ID, FCode, WordNo, BitNo, TypeI, VSize from ValuesSets where PlcID = :id"));
     q.SetParam(QStringLiteral("id"), Variant(id));
     q.Open();
     std::vector<TBlockVar> vars;
@@ -207,7 +202,7 @@ void TPlcForm::BuildBlocks(int id)
                 return 0;
             }
         };
-        vars.push_back(TBlockVar{num(0), num(1), num(2), num(3), num(4)});
+        vars.push_back(TBlockVar{num(0), num(1), num(2), num(3), num(4), num(5)});
     }
     q.Close();
 

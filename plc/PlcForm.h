@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -70,10 +71,21 @@ public:
     // --- fields -----------------------------------------------------------------
     int LastClockUploadMinute = 0;
     bool ClockUploaded = false;
-    quint16 PlcRegisters[65536];
-    quint8 PlcBits[65536];
-    quint8 PlcInputs[65536];
-    quint16 PlcInputRegisters[65536];
+private:
+    // Each image is an allocation of its own, exactly 65 536 elements long:
+    // a read past one lands in no neighbour, and AddressSanitizer reports it.
+    template <class T>
+    using TImage = T[65536];
+    std::unique_ptr<TImage<quint16>[]> FRegisters{new TImage<quint16>[1]()};
+    std::unique_ptr<TImage<quint8>[]> FBits{new TImage<quint8>[1]()};
+    std::unique_ptr<TImage<quint8>[]> FInputs{new TImage<quint8>[1]()};
+    std::unique_ptr<TImage<quint16>[]> FInputRegisters{new TImage<quint16>[1]()};
+
+public:
+    TImage<quint16> &PlcRegisters = FRegisters[0];
+    TImage<quint8> &PlcBits = FBits[0];
+    TImage<quint8> &PlcInputs = FInputs[0];
+    TImage<quint16> &PlcInputRegisters = FInputRegisters[0];
     bool PlcError = false;
     TDateTime StartTime = 0;
     TDateTime DoneTime = 0;

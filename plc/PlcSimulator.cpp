@@ -249,8 +249,10 @@ void TPlcForm::LoadRegisters()
                 sim->Post();
             }
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // A failure ends the step; the values keep what was set.
+        sim->Cancel();
+        ErrorInfo(QStringLiteral("Hiba PlcForm.LoadRegisters: ") + ExceptionText(e));
     }
     sim->EnableControls();
 }

@@ -41,7 +41,9 @@ void TPortForm::BindFinsPcom()
     Fins_TCP->OnResponseError = [this](uint16_t cmd, uint16_t code, const QByteArray &r) {
         Fins_TCPResponseError(cmd, code, r);
     };
-    Fins_TCP->OnResponseMismatch = Fins_TCP->OnResponseError;
+    // A reply to another command is no end code: it is told like a Modbus TCP
+    // reply to another function.
+    Fins_TCP->OnResponseMismatch = [this](uint16_t, uint16_t, const QByteArray &) { TCP_PLCResponseMismatch(false); };
     Fins_TCP->OnGetNode = [this](QObject *, uint8_t dna, uint8_t sa1) { Fins_TCPGetNode(dna, sa1); };
     Fins_TCP->OnChangeState = [this](QObject *, TSocketState, TSocketState s) { Fins_TCPChangeState(s); };
     Fins_TCP->OnError = TCP_PLC->OnError;

@@ -168,6 +168,8 @@ private:
     void DeleteWriteOk();
     // Ends the request in flight; false when none was (a late or foreign reply).
     bool EndRequest();
+    // Ends the request in flight as its time-out would when the link is down.
+    void EndRequestOnDeadLink();
     // The common frame of the reply handlers.
     void RunReply(const char *label, int wParam, const std::function<void()> &body);
     void EndPlcPass(int plcId);

@@ -230,7 +230,16 @@ void TPortForm::SocketStateChanged(int NewState, bool showText)
         State = plc_Done;
     if (showText)
         Panel1 = SocketStateText(NewState);
+    // A socket reports its error while it still counts as connected: the
+    // request in flight ends when the link is down.
+    EndRequestOnDeadLink();
     emit changed();
+}
+
+void TPortForm::EndRequestOnDeadLink()
+{
+    if (State == plc_Scan && FReq.Active && !Connected())
+        TimerTimer();   // the reply cannot come any more
 }
 
 void TPortForm::SocketError(const QString &text)
@@ -246,8 +255,7 @@ void TPortForm::SocketError(const QString &text)
         NoConnection();
         return;
     }
-    if (State == plc_Scan && FReq.Active && !Connected())
-        TimerTimer();   // the reply cannot come any more
+    EndRequestOnDeadLink();
     emit changed();
 }
 

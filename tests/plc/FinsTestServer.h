@@ -25,6 +25,7 @@ public:
         int DropBytes = 0;             // the reply this much shorter (length field to match)
         bool ForeignSidFirst = false;  // a reply with another SID (and other data) first
         bool NoReply = false;
+        uint16_t ReplyCommand = 0;     // MRC SRC of the reply instead of the request's
     };
 
     uint8_t ClientNode = 34;   // given to a client that asks for node 0
@@ -118,7 +119,10 @@ private:
             h += f.substr(22, 3);   // SNA SA1 SA2 of the request
             h += f.substr(19, 3);   // DNA DA1 DA2 of the request
             h += char(sid);
-            h += f.substr(26, 2);   // MRC SRC
+            if (fault.ReplyCommand)
+                Add16(h, fault.ReplyCommand);
+            else
+                h += f.substr(26, 2);   // MRC SRC
             return h;
         };
         const uint8_t sid = uint8_t(f[25]);

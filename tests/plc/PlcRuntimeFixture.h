@@ -67,14 +67,15 @@ protected:
     }
 
     // A variable (ValuesSets row, its simulator row and its TVar); returns its ID.
-    int AddVar(int plc, int fcode, int word, int bit, int type, double simValue = 0, double scale = 1)
+    int AddVar(int plc, int fcode, int word, int bit, int type, double simValue = 0, double scale = 1,
+               const Fields &extra = {})
     {
         tv::TDataSet *v = dm->ValuesSetsT;
         v->Append();
         const Fields f = {{"PlcID", plc},   {"FCode", fcode}, {"WordNo", word},   {"WrAddr", word},
                           {"BitNo", bit},   {"TypeI", type},  {"Scale", scale},   {"SaveFlag", -1},
                           {"Block", "B"},   {"ValueName", QStringLiteral("V%1").arg(++varNo)}};
-        for (const auto &x : f)
+        for (const auto &x : f + extra)
             v->FieldByName(x.first)->SetValue(x.second);
         v->Post();
         // The table rules made its TVar and its simulator row.

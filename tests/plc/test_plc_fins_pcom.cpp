@@ -5,6 +5,7 @@
 #include "PcomTestPeer.h"
 #include "PlcRuntimeFixture.h"
 #include "plc/FinsTCPClient.h"
+#include "plc/PortQueue.h"
 
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -64,6 +65,16 @@ TEST_F(PlcFinsPcom, FinsChannelGetsNodesReadsAndWrites)
     ASSERT_TRUE(Pass());
     EXPECT_EQ(Text(p, 0), "Válasz hiba: Parameter error. The first address is in an inaccessible area. "
                           "Set a first address that is in an accessible area.");
+    EXPECT_TRUE(Text(p, 1).startsWith("1234 "));
+
+    // A reply to another command (a write's reply to the read) is a
+    // mismatch, not an end code: its own text, also in the PLC's memo.
+    TFinsTestServer::TFault other;
+    other.ReplyCommand = 0x0102;
+    server.Fault(other);
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(Text(p, 0), "Hibás funkció kód!");
+    EXPECT_EQ(p->Memo1.value(p->Memo1.size() - 1), "Hibás funkció kód!");
     EXPECT_TRUE(Text(p, 1).startsWith("1234 "));
 
     // A coil write is one DM word of 1 at the coil's number (word 3 bit 5: 53).
@@ -176,4 +187,28 @@ TEST_F(PlcFinsPcom, PcomTcpAndSerialChannels)
     ASSERT_TRUE(Pass());
     for (int plc : {t, s})
         EXPECT_EQ(Plc(plc)->PlcBits[3 * 16 + 2], 0) << plc;
+}
+
+TEST_F(PlcFinsPcom, AlarmWordReachesAPcomSerialPlc)
+{
+    TPcomTestPeer serial;
+    QTemporaryDir dir;
+    TSocat socat;
+    const QString a = dir.filePath("a"), b = dir.filePath("b");
+    ASSERT_TRUE(socat.Start(PtyPairArgs(a, b), {a, b}));
+    ASSERT_TRUE(serial.StartSerial(b.toStdString()));
+    qputenv("TARVOLIN_COM9", a.toLocal8Bit());
+    const int s = AddPlc("S", 5, {{"Serial", "COM9"}, {"Baudrate", 115200}, {"Parity", 0}, {"BellRegister", 200}});
+    AddVar(s, 3, 10, 0, 2);
+    mf->CreatePLCList();
+    ASSERT_TRUE(Pass()) << Errors().toStdString();
+    mf->JelzoW = 0x1234;
+    ASSERT_TRUE(Pass()) << Errors().toStdString();
+    // The alarm word is a memory integer of the PLC, written in this pass.
+    EXPECT_EQ(serial.With([](TPcomTestPeer::TMemory &m) { return m.MI[200]; }), 0x1234);
+    TPortForm *port = Plc(s)->PortForm;
+    port->PlcT->First();
+    EXPECT_EQ(port->PlcT->Fields(PortQueue::qOperation)->AsString(), "write-ok");
+    EXPECT_EQ(Plc(s)->OldJelzoW, 0x1234);
+    EXPECT_TRUE(Text(Plc(s), 0).startsWith("0000 ")) << Text(Plc(s), 0).toStdString();
 }

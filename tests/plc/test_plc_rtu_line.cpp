@@ -23,8 +23,9 @@ protected:
         PlcRuntime::TearDown();
         qunsetenv("TARVOLIN_COM7");
     }
-    // Three slaves 1, 2, 3 on COM7, each with a variable at word 0 and 1.
-    std::vector<int> ThreePlcs(int type, const Fields &extra = {})
+    // Three slaves 1, 2, 3 on COM7, each with a variable at word 0 and
+    // (unless registersOnly) a coil in word 1.
+    std::vector<int> ThreePlcs(int type, const Fields &extra = {}, bool registersOnly = false)
     {
         std::vector<int> ids;
         for (int s = 1; s <= 3; ++s) {
@@ -32,7 +33,8 @@ protected:
             f += extra;
             ids.push_back(AddPlc(QStringLiteral("P%1").arg(s), type, f));
             AddVar(ids.back(), 3, 0, 0, 2);
-            AddVar(ids.back(), 1, 1, 0, 1);
+            if (!registersOnly)
+                AddVar(ids.back(), 1, 1, 0, 1);
         }
         return ids;
     }
@@ -108,6 +110,38 @@ TEST_F(PlcRtuLine, ThreeSlavesShareOnePortAndAreReadInOnePass)
         return port->State == plc_NoConnection;
     }, 5000));
     EXPECT_EQ(Text(Plc(ids[0]), 0), "nincs kapcsolat!");
+}
+
+TEST_F(PlcRtuLine, RegisterReplyLandsInThePlcOfItsRequest)
+{
+    TSocat socat;
+    ASSERT_TRUE(socat.Start(PtyPairArgs(A, B), {A, B}));
+    TMultiSlaveRtuPeer peer;
+    for (int s = 1; s <= 3; ++s)
+        peer.AddSlave(s);
+    ASSERT_TRUE(peer.Start(B.toStdString()));
+    const auto ids = ThreePlcs(1, {}, true);
+    mf->CreatePLCList();
+    TPortForm *port = Plc(ids[0])->PortForm;
+    ASSERT_TRUE(Pass()) << Errors().toStdString();
+    for (int s = 1; s <= 3; ++s)
+        peer.With(s, [s](modbus_mapping_t &m) { return m.tab_registers[0] = uint16_t(100 + s); });
+
+    // P1's register read is on its way when a write for P2 is queued at
+    // the head of the queue: the reply is P1's, P2 reads its own later.
+    mf->ReadRegs();
+    ASSERT_EQ(port->Request().PlcID, ids[0]);
+    ASSERT_EQ(port->Request().FCode, 3);
+    const quint16 words[] = {5, 6};
+    ASSERT_TRUE(mf->WritePLCMore(ids[1], 3, 40, words));
+    ASSERT_TRUE(WaitFor([&] { return port->State == plc_Done; }));
+    for (int s = 1; s <= 3; ++s) {
+        TPlcForm *p = Plc(ids[size_t(s - 1)]);
+        EXPECT_EQ(p->PlcRegisters[0], 100 + s) << s;
+        EXPECT_EQ(Text(p, 0), QStringLiteral("%1 ").arg(100 + s, 4, 16, QLatin1Char('0')).toUpper()) << s;
+        EXPECT_EQ(p->Stat_Ok, 2) << s;
+    }
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().toStdString();
 }
 
 TEST_F(PlcRtuLine, SameSlaveAddressIsReportedAndGetsItsOwnPort)

@@ -11,6 +11,14 @@
 
 using namespace tv;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TV_ASAN 1
+#endif
+#endif
+
 namespace {
 std::string Str(const std::vector<TReadBlock> &b)
 {
@@ -23,7 +31,7 @@ std::string Str(const std::vector<TReadBlock> &b)
 
 TEST(PlcBlocks, Table)
 {
-    // {ID, FCode, WordNo, BitNo, TypeI}
+    // {ID, FCode, WordNo, BitNo, TypeI, VSize}
     struct Case {
         const char *name;
         std::vector<TBlockVar> vars;
@@ -50,6 +58,11 @@ TEST(PlcBlocks, Table)
          "3@65535+1 "},
         {"coil words above 4095", {{1, 1, 4095, 15, 1}, {2, 1, 4096, 0, 1}}, false, 125, "1@4095+1 "},
         {"MDHalf doubling out of range", {{1, 7, 40000, 0, 4}}, true, 125, "0@0+1 "},
+        // A String takes its characters two a word.
+        {"String last reaches its last word", {{1, 3, 0, 0, 2}, {2, 3, 20, 0, 10, 10}}, false, 125, "3@0+25 "},
+        {"String of odd length alone", {{1, 3, 20, 0, 10, 9}}, false, 125, "3@20+5 "},
+        {"String beyond the limit opens a block", {{1, 3, 0, 0, 2}, {2, 3, 8, 0, 10, 6}}, false, 10, "3@0+1 3@8+3 "},
+        {"String past the last register", {{1, 3, 65534, 0, 10, 6}}, false, 125, "0@0+1 "},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Str(BuildReadBlocks(c.vars, c.mdHalf, c.limit).Blocks), c.blocks) << c.name;
@@ -146,4 +159,24 @@ TEST(SimImage, DecodeEncode)
     b[5] = 7;
     EXPECT_TRUE(DecodeSimImage(b, TSimImageKind::Bits, bits).isEmpty());
     EXPECT_EQ(bits[5], 1);
+}
+
+TEST(PlcImageDeathTest, ReadingPastAnImageIsReported)
+{
+#ifndef TV_ASAN
+    GTEST_SKIP() << "only an AddressSanitizer build reports the read";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TPlcForm p(nullptr);
+    volatile int past = 65536;   // not known to the compiler
+    // A volatile load: kept whatever its result is used for.
+    const auto read = [&](const auto &image) {
+        const volatile auto *at = &image[0];
+        return int(at[past]);
+    };
+    EXPECT_DEATH(read(p.PlcRegisters), "heap-buffer-overflow");
+    EXPECT_DEATH(read(p.PlcBits), "heap-buffer-overflow");
+    EXPECT_DEATH(read(p.PlcInputs), "heap-buffer-overflow");
+    EXPECT_DEATH(read(p.PlcInputRegisters), "heap-buffer-overflow");
+#endif
 }

@@ -25,6 +25,39 @@ QString QueueOps(TPortForm *port)
     return ops.join(' ');
 }
 
+// A Modbus TCP peer on the test's thread: answers a register read of
+// address 0 after `delayMs` with 0x1234 in each word, never one elsewhere.
+class TSlowPeer {
+public:
+    explicit TSlowPeer(int delayMs)
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, [this, delayMs] {
+            QTcpSocket *conn = server.nextPendingConnection();
+            QObject::connect(conn, &QTcpSocket::readyRead, [conn, delayMs] {
+                while (conn->bytesAvailable() >= 12) {
+                    const QByteArray q = conn->read(12);
+                    if (q[8] != 0 || q[9] != 0)
+                        continue;
+                    const int count = uchar(q[10]) << 8 | uchar(q[11]);
+                    QByteArray r = q.left(4);
+                    r += char(0);
+                    r += char(3 + count * 2);
+                    r += q.mid(6, 2);
+                    r += char(count * 2);
+                    for (int i = 0; i < count; ++i)
+                        r += QByteArray("\x12\x34", 2);
+                    QTimer::singleShot(delayMs, conn, [conn, r] { conn->write(r); });
+                }
+            });
+        });
+    }
+    quint16 Port() const { return server.serverPort(); }
+
+private:
+    QTcpServer server;
+};
+
 } // namespace
 
 using PlcScan = PlcRuntime;
@@ -77,6 +110,43 @@ TEST_F(PlcScan, PassFillsImagesTextsAndStatistics)
     EXPECT_EQ(p->PlcRegisters[10] | p->PlcRegisters[11] << 16, 0x010B010A);
 }
 
+TEST_F(PlcScan, StringAsTheLastVariableIsReadToItsLastWord)
+{
+    // "{MSG('x')}" in registers 20-24, low byte first, the PLC's highest
+    // variable: after a Word at 0 (one block), and alone (a block limit of 10
+    // gives it a block of its own; VSize 9 still takes 5 words).
+    const QByteArray text = "{MSG('x')}";
+    TModbusTestServer s1, s2;
+    for (TModbusTestServer *s : {&s1, &s2}) {
+        ASSERT_TRUE(s->StartTcp());
+        s->With([&](modbus_mapping_t &m) {
+            for (int i = 0; i < 5; ++i)
+                m.tab_registers[20 + i] = uint16_t(uchar(text[2 * i]) | uchar(text[2 * i + 1]) << 8);
+            m.tab_registers[25] = 0x4242;   // beyond the String: not read
+            return 0;
+        });
+    }
+    const int a = AddPlc("A", 3, {{"Port", QString::number(s1.Port())}});
+    AddVar(a, 3, 0, 0, 2);
+    const int str = AddVar(a, 3, 20, 0, 10, 0, 1, {{"VSize", 10}});
+    const int b = AddPlc("B", 3, {{"Port", QString::number(s2.Port())}, {"MaxRegNo", 10}});
+    const int alone = AddVar(b, 3, 20, 0, 10, 0, 1, {{"VSize", 9}});
+    AddVar(b, 3, 0, 0, 2);
+    mf->CreatePLCList();
+    pf.errors.clear();   // the two share an IP: reported, each has its channel
+    ASSERT_TRUE(Pass()) << Errors().toStdString();
+    ASSERT_TRUE(Pass()) << Errors().toStdString();
+    for (int plc : {a, b}) {
+        TPlcForm *p = Plc(plc);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(p->PlcRegisters[20 + i], uchar(text[2 * i]) | uchar(text[2 * i + 1]) << 8) << plc << " " << i;
+        EXPECT_EQ(p->PlcRegisters[25], 0) << plc;
+    }
+    mf->SetValuesNowT();
+    EXPECT_EQ(mf->Vars->GetVarByID(str)->Value.ToString().toLatin1(), text);
+    EXPECT_EQ(mf->Vars->GetVarByID(alone)->Value.ToString().toLatin1(), text);
+}
+
 TEST_F(PlcScan, TwoChannelsSameIpRefusedToShareButBothScanned)
 {
     TModbusTestServer s1, s2;
@@ -106,7 +176,27 @@ TEST_F(PlcScan, TwoChannelsSameIpRefusedToShareButBothScanned)
     EXPECT_FALSE(mf->WritePLC(a, 3, 65536 + 464, -1, 1));
     EXPECT_FALSE(mf->WritePLC(a, 1, 4096, 0, 1));
     EXPECT_EQ(Plc(a)->PlcRegisters[464], before);
-    EXPECT_TRUE(pf.errors.last().startsWith("Címtartományon kívüli írás. Plc: A")) << Errors().toStdString();
+    EXPECT_EQ(pf.errors.last(), "Címtartományon kívüli írás. Plc: A Cím: 4096") << Errors().toStdString();
+}
+
+TEST_F(PlcScan, VariablesBeyondTheImageAreReportedAndNotRead)
+{
+    TModbusTestServer server;
+    ASSERT_TRUE(server.StartTcp());
+    const int a = AddPlc("A", 3, {{"Port", QString::number(server.Port())}});
+    AddVar(a, 3, 0, 0, 2);
+    const int dword = AddVar(a, 3, 65535, 0, 4);
+    const int text = AddVar(a, 3, 65533, 0, 10, 0, 1, {{"VSize", 7}});
+    const int coil = AddVar(a, 1, 4096, 0, 1);
+    AddVar(a, 3, 65532, 0, 10, 0, 1, {{"VSize", 7}});   // ends at the last register: read
+    mf->CreatePLCList();
+    ASSERT_EQ(pf.errors.size(), 1) << Errors().toStdString();
+    EXPECT_EQ(pf.errors[0], QStringLiteral("Címtartományon kívüli változók, nem olvashatók. Plc: A ID: %1, %2, %3")
+                                .arg(dword).arg(text).arg(coil));
+    EXPECT_EQ(mf->ErrorInfoText(), pf.errors[0]);   // the error line
+    ASSERT_EQ(Plc(a)->Blocks.size(), 2u);
+    EXPECT_EQ(Plc(a)->Blocks[1].BaseAddr, 65532);
+    EXPECT_EQ(Plc(a)->Blocks[1].WordCount, 4);
 }
 
 TEST_F(PlcScan, WritesReadBackEqualWithReplacementAndQueueOrder)
@@ -261,6 +351,31 @@ TEST_F(PlcScan, SilentPeerTimesOutAndLateReplyNeverLandsInALaterBlock)
     EXPECT_EQ(p->Stat_Ok, 1);
 }
 
+TEST_F(PlcScan, LinkLostMidPassEndsTheRemainingRowsAtOnce)
+{
+    // The peer lets the connection be made, then drops it on the first
+    // request of a pass: the remaining rows cannot be sent and end without
+    // waiting for their time-out (2 s each, far beyond the bound here).
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&peer, &QTcpServer::newConnection, [&] {
+        QTcpSocket *conn = peer.nextPendingConnection();
+        QObject::connect(conn, &QTcpSocket::readyRead, conn, [conn] { conn->abort(); });
+    });
+    const int a = AddPlc("A", 3, {{"Port", QString::number(peer.serverPort())}, {"TimeOut", 2000}});
+    for (int word : {0, 200, 400, 600})
+        AddVar(a, 3, word, 0, 2);
+    mf->CreatePLCList();
+    TPortForm *port = Plc(a)->PortForm;
+    mf->ReadRegs();   // connects
+    ASSERT_TRUE(WaitFor([&] { return port->Connected(); }));
+    mf->ReadRegs();
+    ASSERT_EQ(port->State, plc_Scan);
+    EXPECT_TRUE(WaitFor([&] { return port->State != plc_Scan; }, 1500));
+    for (int block = 1; block < 4; ++block)
+        EXPECT_EQ(Text(Plc(a), block), "Time out") << block;
+}
+
 TEST_F(PlcScan, ErrorReplyTextAndBadSettingsNeverStopTheScan)
 {
     TModbusTestServer server;
@@ -281,6 +396,31 @@ TEST_F(PlcScan, ErrorReplyTextAndBadSettingsNeverStopTheScan)
     for (int id : {bad, unknown, fins}) {
         EXPECT_EQ(Plc(id)->PortForm->State, plc_NoConnection) << id;
         EXPECT_EQ(Text(Plc(id), 0), "nincs kapcsolat!") << id;
+    }
+}
+
+TEST_F(PlcScan, TimeOutNotAboveZeroWaits500ms)
+{
+    // Each PLC reads a block its peer answers after 150 ms and one it never
+    // answers: the first arrives, the second times out.
+    const Variant timeOuts[] = {Variant(), 0, -5};
+    std::vector<std::unique_ptr<TSlowPeer>> peers;
+    std::vector<int> ids;
+    for (const Variant &t : timeOuts) {
+        peers.push_back(std::make_unique<TSlowPeer>(150));
+        ids.push_back(AddPlc(QStringLiteral("T%1").arg(ids.size()), 3,
+                             {{"Port", QString::number(peers.back()->Port())}, {"TimeOut", t}}));
+        AddVar(ids.back(), 3, 0, 0, 2);
+        AddVar(ids.back(), 3, 500, 0, 2);
+    }
+    mf->CreatePLCList();
+    ASSERT_TRUE(Pass());   // connect
+    ASSERT_TRUE(Pass(3000));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        TPlcForm *p = Plc(ids[i]);
+        EXPECT_EQ(p->Settings.TimeOut, 500) << i;
+        EXPECT_EQ(Text(p, 0), "1234 ") << i;
+        EXPECT_EQ(Text(p, 1), "Time out") << i;
     }
 }
 

@@ -77,6 +77,50 @@ TEST_F(PlcSimulator, PassPutsEachKindWhereTheUpdateReadsIt)
     EXPECT_EQ(Text(a, 0), Text(a, 1));
 }
 
+TEST_F(PlcSimulator, UnequalWordOrdersInTheSavedImage)
+{
+    // Each PLC has one order for two- and four-word integers and Double, the
+    // other for Single. The saved image is read here word by word (two
+    // bytes, low byte first) and compared with the words written out by hand.
+    mf->CommMode = TCommMode::Simulator;
+    const int lh = AddPlc("LH", 3, {{"DWordOrderLH", true}, {"SingleOrderLH", 0}});
+    const int hl = AddPlc("HL", 3, {{"DWordOrderLH", false}, {"SingleOrderLH", 1}});
+    struct Var { int type, word; double value; std::vector<quint16> lh, hl; };
+    const Var vars[] = {
+        {4, 10, 100000, {0x86A0, 0x0001}, {0x0001, 0x86A0}},                                      // DWord
+        {9, 20, 2.25, {0x0000, 0x0000, 0x0000, 0x4002}, {0x4002, 0x0000, 0x0000, 0x0000}},       // Double
+        {8, 30, 1.5, {0x3FC0, 0x0000}, {0x0000, 0x3FC0}},                                        // Single
+        {7, 40, -2, {0xFFFE, 0xFFFF, 0xFFFF, 0xFFFF}, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFE}},         // Int64
+    };
+    std::vector<int> ids;
+    for (int plc : {lh, hl})
+        for (const Var &v : vars)
+            ids.push_back(AddVar(plc, 3, v.word, 0, v.type));
+    mf->CreatePLCList();
+    for (size_t i = 0; i < ids.size(); ++i)
+        SetSimValue(*dm, ids[i], vars[i % std::size(vars)].value);
+    ASSERT_TRUE(Pass());
+    // The variable update reads each value back as it was simulated.
+    mf->SetValuesNowT();
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(mf->Vars->GetVarByID(ids[i])->Value.ToDouble(), vars[i % std::size(vars)].value) << i;
+
+    mf->ClearPortPlcList();   // saves the images
+    for (int plc : {lh, hl}) {
+        QFile f(TPlcForm::SimRegsFile(plc));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray b = f.readAll();
+        ASSERT_EQ(b.size(), 131072);
+        for (const Var &v : vars) {
+            const std::vector<quint16> &want = plc == lh ? v.lh : v.hl;
+            for (size_t k = 0; k < want.size(); ++k) {
+                const int at = 2 * (v.word + int(k));
+                EXPECT_EQ(quint16(uchar(b[at]) | uchar(b[at + 1]) << 8), want[k]) << plc << " type " << v.type << " word " << k;
+            }
+        }
+    }
+}
+
 TEST_F(PlcSimulator, ImageFilesCreatedSavedAndTurnedBackIntoValues)
 {
     mf->CommMode = TCommMode::Simulator;
@@ -120,6 +164,26 @@ TEST_F(PlcSimulator, ImageFilesCreatedSavedAndTurnedBackIntoValues)
     EXPECT_TRUE(pf.errors[0].startsWith("Hibás szimulátor fájl: ")) << pf.errors[0].toStdString();
     EXPECT_EQ(Plc(a)->PlcRegisters[5], 0);
     EXPECT_EQ(SimValue(*dm, w), 0);
+}
+
+TEST_F(PlcSimulator, ReadBackFailureReachesTheErrorLine)
+{
+    mf->CommMode = TCommMode::Simulator;
+    const int a = AddPlc("A", 3);
+    const int w = AddVar(a, 3, 5, 0, 2, 77);
+    // Storing the read-back value fails (a rule of the table refuses it).
+    TDataSet *sim = dm->SimulatorT;
+    const DataSetEvent rules = sim->BeforePost;
+    sim->BeforePost = [](TDataSet &) { throw EDatabaseError("Nem írható."); };
+    mf->CreatePLCList();
+    sim->BeforePost = rules;
+    ASSERT_FALSE(pf.errors.isEmpty());
+    for (const QString &e : pf.errors)
+        EXPECT_EQ(e, "Hiba PlcForm.LoadRegisters: Nem írható.");
+    EXPECT_EQ(mf->ErrorInfoText(), pf.errors[0]);   // the error line
+    // The table is usable afterwards: the value kept what was set.
+    EXPECT_EQ(sim->State(), DataSetState::Browse);
+    EXPECT_EQ(SimValue(*dm, w), 77);
 }
 
 TEST_F(PlcSimulator, WritesChangeTheSimulatorTable)
