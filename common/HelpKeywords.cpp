@@ -57,6 +57,8 @@ const QHash<QString, QString> &Table()
             {"TerkepTab", "általánosleírás"},
             {"AlarmTab", "eseményekfül"},
             {"NevjegyTab", "névjegyfül"},
+            {"NevjegyPages", "topic2"},
+            {"NevjegyPage1", "topic3"},
             {"SimulatorTab", "szimulator"},
             {"TelefonTab", "telefonszámok"},
             {"cxTabSheet2", "eseményfeltételekmegadása"},

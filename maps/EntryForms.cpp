@@ -133,7 +133,9 @@ void TKeyPad::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     move(KeyPadOnScreen(pos(), frameGeometry().size(), logic_->Hit.ScreenArea));
+    // Whole text selected: the first digit typed replaces the shown value.
     Tomeg->setFocus();
+    Tomeg->selectAll();
     marks();
 }
 
@@ -227,6 +229,9 @@ void TModValueForm::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     move(KeepOnScreen(pos(), frameGeometry().size(), logic_->Hit.ScreenArea));
+    Hour->setFocus();
+    Hour->selectAll();
+    Minute->selectAll();
 }
 
 qint64 TModValueForm::GetTime() const { return logic_->GetTime(Hour->value(), Minute->value()); }

@@ -419,8 +419,10 @@ QString TPlcForm::DmPlcTSerialGetText(const QString &value) const
 
 QStringList TPlcForm::PingCommand() const
 {
-    if (IsWrongIP(Settings.IP))
+    if (IsWrongIP(Settings.IP)) {
+        ErrorInfo(QStringLiteral("Hibás IP cím, a ping nem indul: ") + Settings.IP);
         return {};
+    }
     return {QStringLiteral("ping"), QStringLiteral("-c"), QStringLiteral("8"), Settings.IP};
 }
 

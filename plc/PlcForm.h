@@ -154,7 +154,8 @@ public:
     // Display texts of the settings grid (IP and Port; the serial fields).
     QString DmPlcTIPGetText(const QString &value) const;
     QString DmPlcTSerialGetText(const QString &value) const;
-    // Ping: the program and arguments for an acceptable IP; empty otherwise.
+    // Ping: the program and arguments for an acceptable IP; otherwise empty,
+    // and the error line names the address.
     QStringList PingCommand() const;
     // Rights 100 of the logged-in user: the PLC edit dialog on this PLC's row.
     bool DmPlcGridDblClick();

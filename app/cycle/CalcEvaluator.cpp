@@ -97,6 +97,15 @@ double TCalcEvaluator::CalcValueOf(const QString &OName, const QString &VName, Q
 void TCalcEvaluator::GetVarListFromExp(const QString &VName, QStringList &ExistLst, QStringList &SystemLst,
                                        QStringList &UnknownLst)
 {
+    const QString label = QStringLiteral("Hiba változó lista kigyűjtésekor: ");
+    auto report = [this](const QString &m) {
+        if (ShowError)
+            ShowError(m);
+        else
+            ErrorInfo(m);
+    };
+    // Every failure is said: one of a name with that name, any other with
+    // the whole text; the lists keep what was collected.
     try {
         ScanExpressionNames(VName, [&](int start, int length) {
             const QString name = VName.mid(start, length);
@@ -108,15 +117,11 @@ void TCalcEvaluator::GetVarListFromExp(const QString &VName, QStringList &ExistL
                 case TProgramNames::Class::Unknown: UnknownLst << name; break;
                 }
             } catch (const std::exception &e) {
-                const QString m = QStringLiteral("Hiba változó lista kigyűjtésekor: ") + QString::fromUtf8(e.what()) +
-                                  QLatin1Char(' ') + name;
-                if (ShowError)
-                    ShowError(m);
-                else
-                    ErrorInfo(m);
+                report(label + QString::fromUtf8(e.what()) + QLatin1Char(' ') + name);
             }
         });
-    } catch (...) {
+    } catch (const std::exception &e) {
+        report(label + QString::fromUtf8(e.what()) + QLatin1Char(' ') + VName);
     }
 }
 

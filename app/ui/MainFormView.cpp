@@ -1,4 +1,5 @@
 #include "app/ui/MainFormView.h"
+#include "app/ui/HintStyle.h"
 #include "app/core/MainForm.h"
 #include "app/ui/LogoBox.h"
 #include "app/ui/NotifyPages.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QPixmap>
 #include <QLabel>
@@ -41,6 +43,7 @@ QWidget *addPage(QTabWidget *tabs, const char *name, const QString &caption)
 TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(parent), core_(core)
 {
     setObjectName(QStringLiteral("MainForm"));
+    THintStyle::Install(core_);
     auto *central = new QWidget(this);
     auto *lay = new QVBoxLayout(central);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -90,15 +93,30 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
 
     MapPages = new TPageControl(terkep);
     MapPages->setObjectName(QStringLiteral("MapPages"));
-    (new QVBoxLayout(terkep))->addWidget(MapPages);
+    // A row: the fixed map tree (when the settings show it) left of the pages.
+    auto *terkepLay = new QHBoxLayout(terkep);
+    terkepLay->setContentsMargins(0, 0, 0, 0);
+    terkepLay->setSpacing(2);
+    terkepLay->addWidget(MapPages, 1);
     // The map screens' widget work, installed as the login dialog is.
     core_->MapScreens = new TMapPages(core_, MapPages, Pages, terkep);
     RegisterMapCharts();
 
-    auto *about = new QVBoxLayout(nevjegy);
-    Version = new QLabel(nevjegy);
-    DateLabel = new QLabel(nevjegy);
-    auto *history = new QTextEdit(nevjegy);
+    // The about page's own page control: its tabs hidden, its first page shown.
+    NevjegyPages = new QTabWidget(nevjegy);
+    NevjegyPages->setObjectName(QStringLiteral("NevjegyPages"));
+    NevjegyPages->tabBar()->hide();
+    NevjegyPages->setDocumentMode(true);
+    auto *nevjegyLay = new QVBoxLayout(nevjegy);
+    nevjegyLay->setContentsMargins(0, 0, 0, 0);
+    nevjegyLay->addWidget(NevjegyPages);
+    auto *firstPage = new QWidget;
+    firstPage->setObjectName(QStringLiteral("NevjegyPage1"));
+    NevjegyPages->addTab(firstPage, QStringLiteral("  Névjegy  "));
+    auto *about = new QVBoxLayout(firstPage);
+    Version = new QLabel(firstPage);
+    DateLabel = new QLabel(firstPage);
+    auto *history = new QTextEdit(firstPage);
     history->setObjectName(QStringLiteral("HistoryEdit"));
     history->setReadOnly(true);
     about->addWidget(Version);
@@ -165,6 +183,7 @@ void TMainFormView::FormCreate()
     if (QScreen *s = QApplication::primaryScreen())
         resize(s->availableGeometry().size());
     Pages->setCurrentWidget(Page(QStringLiteral("NevjegyTab")));
+    NevjegyPages->setCurrentIndex(0);
 
     LogoBox = new TLogoBox;
     LogoBox->Version->setText(GetVersionString());

@@ -31,6 +31,7 @@ public:
     QTabWidget *SetPages;
     QTabWidget *MapPages;
     QTabBar *GrafikonPages;
+    QTabWidget *NevjegyPages;   // the about page's inner pages, tabs hidden
     QWidget *ErrorPanel;
     QLabel *ErrorInfo;
     QLabel *Version;

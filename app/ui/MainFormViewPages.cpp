@@ -26,20 +26,7 @@ bool setTab(QTabWidget *tabs, const QString &name, bool visible)
 void TMainFormView::SetupPages()
 {
     connect(core_, &TMainForm::rightsApplied, this, &TMainFormView::ApplyRights);
-    // The login a control needs: the dialog next to the control, modal.
-    core_->LoginDialog = [this](QObject *control) {
-        TUserFormView dialog(*core_, this);
-        if (auto *w = qobject_cast<QWidget *>(control)) {
-            const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
-            const QScreen *screen = w->screen();
-            dialog.PlaceAt(r, screen ? screen->geometry().width() : r.right() + dialog.width());
-        }
-        return dialog.exec() == QDialog::Accepted;
-    };
-    core_->AdminLoginDialog = [this](int userID) {
-        TUserFormView dialog(*core_, this, userID);
-        return dialog.exec() == QDialog::Accepted;
-    };
+    InstallLoginDialogs(core_, this);
     connect(SetPages, &QTabWidget::currentChanged, this, [this](int i) {
         QWidget *w = SetPages->widget(i);
         core_->ActiveSetPageName = w ? w->objectName() : QString();

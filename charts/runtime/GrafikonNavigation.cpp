@@ -235,14 +235,16 @@ void TGrafikonPage::GrafikonStartTimerTimer()
                 return;
         }
     }
-    // The emphasised line is stored on the lines; failures leave them as they are.
+    // The emphasised line is stored on the lines; a failure leaves them as
+    // they are, said on the error line, and the chart is drawn all the same.
     try {
         Dm->ConnectData->Execute(QStringLiteral("Update GrafikonLines set emphasized=0 where GrafikonID=?"),
                                  {F(g, "ID")->AsInteger()});
         if (!F(g, "EmphaSized")->IsNull())
             Dm->ConnectData->Execute(QStringLiteral("Update GrafikonLines set emphasized=1 where ID=?"),
                                      {F(g, "EmphaSized")->AsInteger()});
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        ErrorInfo(QStringLiteral("Hiba a kiemelt grafikon vonal mentésekor. ") + QString::fromUtf8(e.what()));
     }
     try {
         if (Dm->GrafikonLinesT) {

@@ -6,6 +6,7 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -65,8 +66,14 @@ void TGrafikonView::buildTrees(QWidget *mapsArea)
     MapsTree = new QTreeWidget(MapsTreePanel);
     MapsTree->setObjectName(QStringLiteral("MapsTree"));
     MapsTree->setHeaderHidden(true);
-    (new QVBoxLayout(MapsTreePanel))->addWidget(MapsTree);
+    auto *panelLay = new QVBoxLayout(MapsTreePanel);
+    panelLay->setContentsMargins(0, 0, 0, 0);
+    panelLay->addWidget(MapsTree);
     MapsTreePanel->hide();
+    // The panel takes the left of the map tab's row, as the chart tree does
+    // on the chart tab; a loose child would lie over the page tabs.
+    if (auto *row = mapsArea ? qobject_cast<QHBoxLayout *>(mapsArea->layout()) : nullptr)
+        row->insertWidget(0, MapsTreePanel);
     dkMapsTree = new TdkTreeBox(mapsParent);
     dkMapsTree->setObjectName(QStringLiteral("dkMapsTree"));
     dkGrafTree = new TdkTreeBox(this);

@@ -105,7 +105,10 @@ void TMapActions::BitBtnClickClick(const TControlHit &hit)
     if (!locate(hit.ID, row))
         return;
     const int op = row.i("ClickOperation");
-    if (op < 0 || op > 14 || op == 7 || op == 8 || !allowed(row, hit))
+    if (op < 0 || op > 14 || op == 7 || op == 8)
+        return;
+    // Only the operations that write a value ask for the rights (and a login).
+    if ((op == 0 || op == 2 || op == 5) && !allowed(row, hit))
         return;
     switch (op) {
     case 0: {

@@ -297,7 +297,8 @@ void TPopupMaps::FormClose(TPopupMapForm &form)
     try {
         controls_.DeleteMap(form.Tag, window);
         clocks_.DeleteMap(form.Tag, window);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        ErrorInfo(QStringLiteral("Hiba a felugró ablak vezérlőinek törlésekor. ") + QString::fromUtf8(e.what()));
     }
     if (!form.Grafikon)
         return;

@@ -12,6 +12,7 @@
 #include "database/dataset/DataSetModel.h"
 #include "maps/MapPages.h"
 #include "plc/ui/PlcViews.h"
+#include "support/LoginDriver.h"
 #include "support/MainWindowProject.h"
 #include "support/TestEnv.h"
 #include <QAction>
@@ -27,6 +28,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tv;
@@ -314,6 +316,42 @@ TEST(PageChange, MapPageFallsBackToLoginAndAboutPage)
     w.Click("TerkepTab");
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(w.Current(), "TerkepTab");
+
+    // The real dialog: a login that gains the right opens the map page.
+    w.Click("NevjegyTab");
+    LogIn(50);
+    InstallLoginDialogs(w.p.mf.get(), w.view.get());
+    tvtest::AddLoginUser("fonok", "Terkep-80", 80);
+    bool answered = false;
+    tvtest::AnswerNextLogin("fonok", "Terkep-80", &answered);
+    w.Click("TerkepTab");
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(Dm->UserNowT->FieldByName("UserNev")->AsString(), "fonok");
+    EXPECT_EQ(w.Current(), "TerkepTab");
+    EXPECT_EQ(w.p.mf->ActiveMapID(), mapId);
+}
+
+TEST(PageChange, StatusBarLoginThroughTheRealDialog)
+{
+    Window w;
+    auto *label = w.view->findChild<QLabel *>("UserNameLabel");
+    ASSERT_NE(label, nullptr);
+    // Nobody logged in: a word to click, with room on the status bar.
+    EXPECT_EQ(label->text(), "Belépés");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label->isVisible() && label->width() > 0; }, 2000));
+    tvtest::AddLoginUser("ugyeletes", "Ejszaka-1", 60);
+    bool answered = false;
+    tvtest::AnswerNextLogin("ugyeletes", "Ejszaka-1", &answered);
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(label->text(), "ugyeletes");
+    // Leaving the dialog without OK logs out: the word comes back.
+    QTimer::singleShot(0, [] {
+        if (auto *d = tvtest::ShownLoginDialog())
+            QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(label->text(), "Belépés");
 }
 
 TEST(PageChange, MenusUserLabelAndMessages)

@@ -4,6 +4,8 @@
 #include "database/tables/ChartTabs.h"
 #include "database/vars/Var.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QTest>
 
@@ -213,6 +215,21 @@ TEST_F(ChartFixture, EditsWithin150msGiveOneRebuild)
     tabActive = false;
     page.GrafikonStartTimerTimer();
     EXPECT_EQ(view.shows, 1);
+}
+
+TEST_F(ChartFixture, AFailedEmphasisUpdateReachesTheErrorLine)
+{
+    Variable(1, "T1");
+    const int g = Chart("Kiemelés", At(9, 8), At(9, 9));
+    const int l = Line(g, 1);
+    p.dm->ConnectData->Execute("CREATE TRIGGER NoEmphasis BEFORE UPDATE OF emphasized ON GrafikonLines "
+                               "BEGIN SELECT RAISE(ABORT, 'kiemelés zárolva'); END");
+    page.SetEmphaSized(l);
+    page.GrafikonStartTimerTimer();
+    EXPECT_TRUE(std::any_of(p.pf.errors.begin(), p.pf.errors.end(), [](const QString &e) {
+        return e.startsWith("Hiba a kiemelt grafikon vonal mentésekor. ") && e.contains("kiemelés zárolva");
+    })) << p.pf.errors.join(" | ").toStdString();
+    EXPECT_EQ(view.shows, 1);   // the chart is drawn all the same
 }
 
 TEST_F(ChartFixture, RefreshGateAndEqualityWithARebuild)

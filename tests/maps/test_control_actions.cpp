@@ -10,6 +10,8 @@
 #include "maps/EntryForms.h"
 #include "maps/MapPages.h"
 #include "maps/actions/EntryRules.h"
+#include "maps/runtime/PopupMaps.h"
+#include "support/LoginDriver.h"
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +63,20 @@ protected:
         return int(dm->ControlsT->FieldByName("ID")->AsInteger());
     }
     QString varName(int id) { return mf->Vars->GetVarByID(id)->VarName(); }
+    int add(TDataSet *t, const Row &values)
+    {
+        t->AppendRecord(values);
+        return int(t->FieldByName("ID")->AsInteger());
+    }
+    void logIn(int rights)
+    {
+        TDataSet &u = *dm->UserNowT;
+        while (!u.IsEmpty())
+            u.Delete();
+        u.Append();
+        u.FieldByName("Rights")->SetAsInteger(rights);
+        u.Post();
+    }
     // Builds the page, connects and shows it.
     void build()
     {
@@ -302,6 +318,47 @@ TEST_F(ControlActions, RightsRefuseWithoutWritingOrLogging)
     EXPECT_EQ(events("Érték változó módosítás%"), 0);
 }
 
+TEST_F(ControlActions, OnlyWritingButtonsAskForRightsAndTheRealLoginLetsThemWrite)
+{
+    const int w = AddVar(plc, 3, 14, 0, 2);
+    const int popup = add(dm->MapsT, {{"MapName", "Felugró"}, {"OnlyPopup", true}, {"Color", 0xFFFFFF}});
+    dm->MapsT->Requery();
+    int logins = 0;
+    mf->LoginDialog = [&](QObject *) { ++logins; return false; };   // Cancel
+    QList<int> infos;
+    SetInfoFormOpener([&](int id) { infos << id; });
+    const int info = addControl({{"ControlType", "3"}, {"ClickOperation", 1}, {"Rights", "90"}, {"Caption", "Súgó"}});
+    const int map = addControl({{"ControlType", "3"}, {"ClickOperation", 3}, {"Rights", "90"}, {"PopupMap", popup},
+                                {"Xpoz", 100}});
+    const int radio = addControl({{"ControlType", "3"}, {"ClickOperation", 5}, {"Rights", "90"},
+                                  {"CaptionValue", varName(w)}, {"CaptionValueMax", "7"}, {"Xpoz", 200}});
+    build();
+    logIn(10);
+    QTest::mouseClick(control<TBlinkBtn>(info, "Button"), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(control<TBlinkBtn>(map, "Button"), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(logins, 0);   // no rights asked for showing
+    EXPECT_EQ(infos, QList<int>{info});
+    ASSERT_EQ(mf->Popups.PopupMapList.size(), 1);
+    EXPECT_EQ(mf->Popups.PopupMapList.first()->Tag, popup);
+    QTest::mouseClick(control<TBlinkBtn>(radio, "Button"), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(logins, 1);   // writing asks, and Cancel writes nothing
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(reg(14), 0);
+
+    // The real dialog, answered as a user does: the value is written.
+    InstallLoginDialogs(mf.get(), nullptr);
+    tvtest::AddLoginUser("muszakvezeto", "Valtas-9", 95);
+    bool answered = false;
+    tvtest::AnswerNextLogin("muszakvezeto", "Valtas-9", &answered);
+    QTest::mouseClick(control<TBlinkBtn>(radio, "Button"), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(answered);
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(reg(14), 7);
+    EXPECT_EQ(dm->UserNowT->FieldByName("UserNev")->AsString(), "muszakvezeto");
+    mf->Popups.FreeAll();
+    SetInfoFormOpener(nullptr);
+}
+
 TEST_F(ControlActions, KeyPadChecksThenWrites)
 {
     const int word = AddVar(plc, 3, 30, 0, 2), dword = AddVar(plc, 3, 31, 0, 4);
@@ -357,6 +414,10 @@ TEST_F(ControlActions, KeyPadChecksThenWrites)
     pad = open(scaled);
     ASSERT_NE(pad, nullptr);
     EXPECT_EQ(pad->Tomeg->text(), "12.50");
+    // Opened with the value selected: a digit typed replaces it.
+    QTest::keyClicks(pad->Tomeg, "7");
+    EXPECT_EQ(pad->Tomeg->text(), "7");
+    pad->Tomeg->setText("12.50");
     pad->IncButton->click();
     EXPECT_EQ(pad->Tomeg->text(), "12.51");
     pad->IncTenButton->click();
@@ -435,7 +496,9 @@ TEST_F(ControlActions, HourMinuteEntryAndMenuRows)
     EXPECT_EQ(form->Hour->value(), 12);
     EXPECT_EQ(form->Minute->value(), 30);
     EXPECT_EQ(form->Max->text(), "Maximum:\n13:05");
-    form->Hour->setValue(13);
+    // The hour opens selected: the hour typed replaces the shown one.
+    QTest::keyClicks(form->Hour, "13");
+    EXPECT_EQ(form->Hour->value(), 13);
     form->Minute->setValue(6);
     EXPECT_EQ(form->Max->palette().color(QPalette::Window), QColor(Qt::red));
     form->Minute->setValue(5);

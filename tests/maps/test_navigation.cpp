@@ -7,6 +7,7 @@
 #include "maps/BuildContext.h"
 #include "common/Colors.h"
 #include "maps/runtime/Navigation.h"
+#include "support/LoginDriver.h"
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -59,6 +60,17 @@ TEST_F(Navigation, APageAboveTheRightsIsRefusedAndOpensAfterTheLogin)
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->Caption().contains("21")) << text->Caption().toStdString();
     EXPECT_EQ(TagOf(text), value);
+
+    // The real dialog, answered with keys: the page opens after the login.
+    tabs->setCurrentWidget(page(map1));
+    logIn(10);
+    InstallLoginDialogs(mf.get(), nullptr);
+    tvtest::AddLoginUser("fonok", "Felso-90", 90);
+    tabs->setCurrentWidget(page(high));
+    EXPECT_EQ(tabs->currentWidget(), page(map1));
+    ASSERT_TRUE(QTest::qWaitFor([] { return tvtest::ShownLoginDialog() != nullptr; }, 2000));
+    ASSERT_TRUE(tvtest::AnswerLogin("fonok", "Felso-90"));
+    EXPECT_EQ(tabs->currentWidget(), page(high));
 }
 
 TEST_F(Navigation, CancelWithNoPageLeftShowsTheAboutTab)
@@ -117,9 +129,8 @@ TEST_F(Navigation, DesignerChangeShowsHiddenControlsAndColoursTheOverlay)
     mf->TervezoModStatus = true;
     tabs->setCurrentWidget(page(other));
     EXPECT_FALSE(c->isHidden());
-    TColor dark = 0xFFFFFF;
-    Darking2(dark, 5, 10);
-    EXPECT_EQ(mf->ResizerColor, dark);
+    // White darkened to 40 % (f = Round(3.5) = 4 of 10): 255 * 4 div 10 = 0x66.
+    EXPECT_EQ(mf->ResizerColor, TColor(0x666666));
     EXPECT_EQ(mf->ResizerWorkColor, TColor(0xFFFFFF));
     EXPECT_EQ(mf->HintPause, 200);
     EXPECT_EQ(mf->HintHidePause, 3000);
@@ -128,12 +139,11 @@ TEST_F(Navigation, DesignerChangeShowsHiddenControlsAndColoursTheOverlay)
 
 TEST(NavigationTables, OverlayColourAndTreeSpins)
 {
-    TColor dark = 0xFFFFFF, light = 0x808080;
-    Darking2(dark, 5, 10);
-    Lighting(light, 5, 10);
-    EXPECT_EQ(OverlayColor(0xFFFFFF), dark);
-    EXPECT_EQ(OverlayColor(0xFDFDFD), [] { TColor c = 0xFDFDFD; Darking2(c, 5, 10); return c; }());
-    EXPECT_EQ(OverlayColor(0x808080), light);
+    // Light pages get a darker overlay (each channel * 4 div 10), darker
+    // pages a lighter one (+ (255 - channel) * 4 div 10).
+    EXPECT_EQ(OverlayColor(0xFFFFFF), TColor(0x666666));
+    EXPECT_EQ(OverlayColor(0xFDFDFD), TColor(0x656565));
+    EXPECT_EQ(OverlayColor(0x808080), TColor(0xB2B2B2));
     struct Case { int kind; bool x, y, w, h; };
     for (const Case &c : {Case{0, false, false, false, false}, Case{1, false, false, true, false},
                           Case{2, true, true, true, true}}) {

@@ -8,6 +8,8 @@
 #include "maps/PopupMapFormView.h"
 #include "maps/runtime/MapControls.h"
 #include "maps/runtime/PopupMaps.h"
+#include "support/LoginDriver.h"
+#include <cstddef>
 #include <QApplication>
 #include <QTest>
 #include <QToolButton>
@@ -126,6 +128,18 @@ TEST_F(PopupMaps, RightsUseTheGroupAndTheLoginOpensItLater)
     ASSERT_TRUE(QTest::qWaitFor([&] { return logins == 2; }, 2000));
     logIn(60, "Kazán");
     pendingLogin(true);
+    ASSERT_EQ(popups().PopupMapList.size(), 1);
+    EXPECT_EQ(popups().PopupMapList.first()->Tag, m);
+
+    // The real dialog, not waited for: the map opens once it is answered.
+    popups().FreeAll();
+    InstallLoginDialogs(mf.get(), nullptr);
+    tvtest::AddLoginUser("kazanos", "Goz-2026", 60, "Kazán");
+    logIn(60, "Iroda");
+    open(m);
+    EXPECT_TRUE(popups().PopupMapList.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([] { return tvtest::ShownLoginDialog() != nullptr; }, 2000));
+    ASSERT_TRUE(tvtest::AnswerLogin("kazanos", "Goz-2026"));
     ASSERT_EQ(popups().PopupMapList.size(), 1);
     EXPECT_EQ(popups().PopupMapList.first()->Tag, m);
 }
@@ -288,21 +302,31 @@ int main(int argc, char **argv) { return tvtest::RunWidgetTests(argc, argv); }
 namespace {
 
 // A closed window is freed by the event loop, which may run only after the
-// main window and its list are gone (the program's end).
-TEST_F(PopupMaps, AClosedWindowFreedAfterTheMainWindowTouchesNoList)
+// main window and its list are gone (the program's end). The list's memory
+// is then reused by a new list that happens to hold the same entry: the
+// late window must leave that list alone.
+TEST(PopupWindowLife, AWindowFreedAfterItsListIsGoneLeavesTheNextListAlone)
 {
-    const int m = popupMap("Késő");
-    open(m);
-    ASSERT_EQ(popups().PopupMapList.size(), 1);
-    QPointer<QWidget> w = view(0);
-    view(0)->CloseWindow();
-    EXPECT_TRUE(popups().PopupMapList.isEmpty());
+    TMapControls controls;
+    TClockControls clocks;
+    alignas(TPopupMaps) std::byte storage[sizeof(TPopupMaps)];
+    auto *first = new (storage) TPopupMaps(controls, clocks);
+    auto logic = std::make_unique<TPopupMapForm>();
+    TPopupMapForm *form = logic.get();
+    form->Tag = 7;
+    QPointer<TPopupMapFormView> w = new TPopupMapFormView(*first, std::move(logic));
+    first->PopupMapList.append(form);
+    w->CloseWindow();
+    EXPECT_TRUE(first->PopupMapList.isEmpty());
     ASSERT_TRUE(w);   // still waiting for the event loop
-    tabs.reset();
-    dm.reset();
-    mf.reset();
+    first->~TPopupMaps();
+    auto *next = new (storage) TPopupMaps(controls, clocks);
+    next->PopupMapList.append(form);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(w);
+    EXPECT_EQ(next->PopupMapList.size(), 1);   // not reached by the freed window
+    next->PopupMapList.clear();                 // the entry died with its window
+    next->~TPopupMaps();
 }
 
 } // namespace

@@ -131,7 +131,8 @@ TEST_F(PlcViews, PingDoubleClickRightsAndHolidayCheckBox)
     pv->Ping->waitForFinished(2000);
     TPlcFormView *badView = view->PlcViews->ShowPlc(Plc(bad));
     badView->PingBtnClick();
-    EXPECT_EQ(badView->Ping, nullptr);   // a malformed address starts nothing
+    EXPECT_EQ(badView->Ping, nullptr);   // a malformed address starts nothing, and says so
+    EXPECT_EQ(view->ErrorInfo->text(), "Hibás IP cím, a ping nem indul: 127.0.0.1; rm -rf x");
 
     // The settings grid's double click needs rights 100.
     QTableView *grid = pv->DmPlcGrid;

@@ -77,7 +77,8 @@ private:
     QStringList fields_;
 };
 
-// Clicking the label is the login; the label shows who is logged in.
+// Clicking the label is the login; the label shows who is logged in, and
+// while nobody is, the word to click.
 class TUserNameLabel : public QLabel {
 public:
     TUserNameLabel(TMainForm *core, QWidget *parent) : QLabel(parent), core_(core)
@@ -85,6 +86,12 @@ public:
         setObjectName(QStringLiteral("UserNameLabel"));
         setToolTip(QStringLiteral("Bejelentkezett felhasználó"));
         setCursor(Qt::PointingHandCursor);
+        ShowUser();
+    }
+    void ShowUser()
+    {
+        const QString name = core_->UserNameText();
+        setText(name.isEmpty() ? QStringLiteral("Belépés") : name);
     }
 
 protected:
@@ -299,7 +306,7 @@ void InstallPageChange(TMainFormView *view)
 
     auto *label = new TUserNameLabel(core, view->statusBar());
     view->statusBar()->addPermanentWidget(label);
-    QObject::connect(core, &TMainForm::rightsApplied, label, [label, core] { label->setText(core->UserNameText()); });
+    QObject::connect(core, &TMainForm::rightsApplied, label, [label] { label->ShowUser(); });
 
     if (QWidget *simulator = view->Page(QStringLiteral("SimulatorTab"))) {
         auto *page = new TSimulatorPage(core, simulator);

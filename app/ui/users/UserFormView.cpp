@@ -1,9 +1,11 @@
 #include "app/ui/users/UserFormView.h"
+#include "app/core/MainForm.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -90,6 +92,30 @@ void TUserFormView::PlaceAt(const QRect &control, int screenWidth)
     if (left + s.width() > screenWidth)
         left = screenWidth - s.width();
     move(left, top);
+}
+
+void InstallLoginDialogs(TMainForm *core, QWidget *parent)
+{
+    core->LoginDialog = [core, parent](QObject *control) {
+        TUserFormView dialog(*core, parent);
+        if (auto *w = qobject_cast<QWidget *>(control)) {
+            const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+            const QScreen *screen = w->screen();
+            dialog.PlaceAt(r, screen ? screen->geometry().width() : r.right() + dialog.width());
+        }
+        return dialog.exec() == QDialog::Accepted;
+    };
+    core->AdminLoginDialog = [core, parent](int userID) {
+        TUserFormView dialog(*core, parent, userID);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    // One non-modal login dialog; its end reports whether it logged in.
+    core->AsyncLoginDialog = [core, parent](std::function<void(bool)> done) {
+        auto *dialog = new TUserFormView(*core, parent);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QDialog::finished, dialog, [done](int r) { done(r == QDialog::Accepted); });
+        dialog->open();
+    };
 }
 
 } // namespace tv

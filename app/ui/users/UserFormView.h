@@ -29,4 +29,9 @@ private:
     void syncLabel();
 };
 
+// The main window's login dialogs on the core: the one a control needs
+// (next to the control, modal: its caller waits for the answer), the
+// administrator's, and the one page navigation asks for without waiting.
+void InstallLoginDialogs(TMainForm *core, QWidget *parent);
+
 } // namespace tv
