@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -206,6 +207,53 @@ TEST_F(NotifyPagesTest, SendNowResendAndDeleteUnsent)
     EXPECT_EQ(pf.prompt.questions.value(0), "Biztos hogy törölni szeretnéd az elküldetlen leveleket?");
     EXPECT_EQ(dm.ConnectData->ScalarValue("SELECT COUNT(*) FROM SentEmail").toInt(), 0);
     TClock::UseSystemClock();
+}
+
+// A mail with a chart picture asked for while the scan runs: the call
+// returns without handling any event (no timer tick or queued call runs
+// inside it), the picture is taken from the event loop, the row is written
+// once and the operator's page comes back.
+TEST_F(NotifyPagesTest, PictureMailNeverRunsTheScanInsideIt)
+{
+    ASSERT_TRUE(CreateTableFromFields(dm.GrafikonT));
+    dm.GrafikonT->Open();
+    dm.GrafikonT->AppendRecord({{"ID", Variant(qint64(1))}, {"Grafikon", Variant(QStringLiteral("Hőfok"))}});
+    view.GrafikonPages->addTab(QStringLiteral("Egyéb"));
+    view.GrafikonPages->addTab(QStringLiteral("Hőfok"));
+    TDataSet &def = *dm.EmailTimeT;
+    def.First();
+    def.Edit();
+    def.FieldByName("GrafikonID")->SetAsInteger(1);
+    def.Post();
+    ShowPage("EmailTab");
+    const int shown = view.Pages->currentIndex();
+
+    bool inside = false;
+    int passes = 0, reentries = 0;
+    QTimer scan;
+    scan.setInterval(0);
+    QObject::connect(&scan, &QTimer::timeout, [&] {
+        ++passes;
+        reentries += inside;
+    });
+    scan.start();
+    QMetaObject::invokeMethod(&core, [&] { reentries += inside; }, Qt::QueuedConnection);
+    inside = true;
+    core.MakeEmail(QString());
+    inside = false;
+    EXPECT_EQ(reentries, 0);
+    const int atReturn = passes;
+    auto rows = [&] { return dm.ConnectData->ScalarValue("SELECT COUNT(*) FROM SentEmail").toInt(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() > 0; }, 5000));
+    QTest::qWait(50);
+    scan.stop();
+    EXPECT_GT(passes, atReturn);   // the scan went on while the picture was pending
+    EXPECT_EQ(rows(), 1);
+    const QString files = dm.ConnectData->ScalarValue("SELECT SentFiles FROM SentEmail").toString();
+    EXPECT_TRUE(files.contains("/ScreenShots/Grafikon_Hőfok_")) << files.toStdString();
+    EXPECT_TRUE(QImage(files.trimmed()).format() != QImage::Format_Invalid) << files.toStdString();
+    EXPECT_EQ(view.Pages->currentIndex(), shown);
+    EXPECT_EQ(view.GrafikonPages->currentIndex(), 0);
 }
 
 } // namespace
