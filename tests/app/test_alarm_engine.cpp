@@ -12,6 +12,10 @@
 
 using namespace tv;
 
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 namespace {
 
 struct Cond {
@@ -378,7 +382,8 @@ TEST_F(AlarmEngineTest, AlarmMailsBySendAlarms)
 
 // A String read from the PLC is text: it reaches the alarm line, the event
 // row and the mail exactly as read, through the program's own evaluator and
-// mail queue, and nothing in it runs.
+// mail queue, and nothing in it runs ("{h*2}" would turn into a number, and
+// stops nothing after it, where "{MSG('x')}" would stop the expansion).
 TEST_F(AlarmEngineTest, StringValueWithBracesStaysText)
 {
     struct Prompts : tvtest::RecordingPrompt {
@@ -393,6 +398,9 @@ TEST_F(AlarmEngineTest, StringValueWithBracesStaysText)
     row.ValueName = "S";
     row.TypeI = 2;
     p.vars.Add(row, false)->Value = TVarValue(QStringLiteral("{MSG('x')}"));
+    row.ID = 3;
+    row.ValueName = "T";
+    p.vars.Add(row, false)->Value = TVarValue(QStringLiteral("{h*2}"));
     row.ID = 2;
     row.Block = "";
     row.ValueName = "h";
@@ -418,10 +426,10 @@ TEST_F(AlarmEngineTest, StringValueWithBracesStaysText)
     m->AppendRecord({{"ToAddr", Variant(QStringLiteral("a@b.hu"))},
                      {"Uzenet", Variant(QStringLiteral("Hőfok: {h}"))},
                      {"SendAlarms", Variant(1)}});
-    Add({.id = 1, .strOn = "Üzenet: {B0.S} ({h})"});
+    Add({.id = 1, .strOn = "Üzenet: {B0.T} ({h}) {B0.S}"});
     Pass("A=1");
 
-    const QString line = "Üzenet: {MSG('x')} (21.5)";
+    const QString line = "Üzenet: {h*2} (21.5) {MSG('x')}";
     ASSERT_EQ(e.AlarmLines.size(), 1);
     EXPECT_EQ(e.AlarmLines[0].Text, line);
     EXPECT_EQ(Events().value(0).value(1).toString(), line);

@@ -119,6 +119,7 @@ TEST(Send, AttachmentsOnlyFromTheExportFolders)
         write(f);
     write(other.path() + "/titok.txt");
     write(home.path + "/admin-jelszo.txt");
+    write(home.path + "/Riport/napi.csv");
     write(home.path + "/ScreenShots/tls.key");
     QFile::link(other.path() + "/titok.txt", home.path + "/ScreenShots/link.txt");
     QFile::link(home.path + "/tarvolin.ini", home.path + "/ScreenShots/beallitas.txt");
@@ -126,6 +127,7 @@ TEST(Send, AttachmentsOnlyFromTheExportFolders)
                                  home.path + "/ScreenShots/../../" + QDir(other.path()).dirName() + "/titok.txt",
                                  home.path + "/ScreenShots/link.txt",
                                  home.path + "/ScreenShots/beallitas.txt",
+                                 home.path + "/Riport/napi.csv",
                                  home.path + "/tarvolin.ini",
                                  home.DesignFile(),
                                  home.path + "/admin-jelszo.txt",

@@ -16,6 +16,10 @@
 using namespace tv;
 using namespace tvtest;
 
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 namespace {
 
 class MailQueueTest : public ::testing::Test {
@@ -179,22 +183,29 @@ TEST_F(MailQueueTest, AttachmentsOnlyFromTheExportFolders)
     QDir().mkpath(folder.path("ScreenShots"));
     QDir().mkpath(folder.path("Urlapok"));
     QDir().mkpath(folder.path("Mon"));
-    // A monitor folder set to the program folder itself still hands out no secret.
-    mail.MonitorFolders = [&] { return QStringList{folder.path("Mon"), folder.path()}; };
+    // home: a monitor folder set to the program folder itself, which still
+    // hands out no secret.
+    bool home = false;
+    mail.MonitorFolders = [&] {
+        return QStringList{folder.path("Mon")} + (home ? QStringList{folder.path()} : QStringList());
+    };
     const struct {
         const char *file;
-        bool sent;
+        bool home, sent;
     } cases[] = {
-        {"ScreenShots/a.jpg", true}, {"Urlapok/u.pdf", true},  {"Mon/m.csv", true},
-        {"projekt.ini", false},      {"admin-jelszo.txt", false}, {"ADAT/Tarvolin.accdb", false},
-        {"ScreenShots/tls.key", false}, {"Mon/cert.pem", false}, {"ADAT/Tarvolin.accdb-journal", false},
+        {"ScreenShots/a.jpg", false, true}, {"Urlapok/u.pdf", false, true},    {"Mon/m.csv", false, true},
+        {"LOG/x.txt", false, false},        {"LOG/x.txt", true, true},         {"projekt.ini", true, false},
+        {"admin-jelszo.txt", true, false},  {"ADAT/Tarvolin.accdb", true, false}, {"ScreenShots/tls.key", false, false},
+        {"Mon/cert.pem", false, false},     {"ADAT/Tarvolin.accdb-journal", true, false},
     };
     QDir().mkpath(folder.path("ADAT"));
+    QDir().mkpath(folder.path("LOG"));
     Define({{"Uzenet", Variant(QStringLiteral("x"))}, {"MonitorID", Variant(qint64(1))}});
     QString current;
     mail.MonitorFile = [&](int, QString &) { return current; };
     for (const auto &c : cases) {
         current = folder.path(c.file);
+        home = c.home;
         QFile f(current);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << c.file;
         f.close();
