@@ -7,6 +7,8 @@
 #include "app/ui/NotifyPages.h"
 #include "app/ui/SerialPortDialog.h"
 #include "common/Clock.h"
+#include "common/Log.h"
+#include "common/Win1250.h"
 #include "database/Dm.h"
 #include "database/schema/Sync.h"
 #include "support/TestEnv.h"
@@ -254,6 +256,26 @@ TEST_F(NotifyPagesTest, PictureMailNeverRunsTheScanInsideIt)
     EXPECT_TRUE(QImage(files.trimmed()).format() != QImage::Format_Invalid) << files.toStdString();
     EXPECT_EQ(view.Pages->currentIndex(), shown);
     EXPECT_EQ(view.GrafikonPages->currentIndex(), 0);
+}
+
+// The program's close writes or logs the mails the queue table refused.
+TEST_F(NotifyPagesTest, MailThatCannotBeStoredIsLoggedAtClose)
+{
+    TConnection locker{"Locker"};
+    locker.SetConnectionString(dm.ConnectData->ConnectionString());
+    locker.Open();
+    locker.Execute("BEGIN EXCLUSIVE");
+    core.MakeEmail(QString());
+    ASSERT_EQ(core.Notifications()->Mail->PendingRows(), 1);
+    bool done = false;
+    core.FormClose([&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 30000));
+    locker.Execute("COMMIT");
+    EXPECT_EQ(core.Notifications()->Mail->PendingRows(), 0);
+    QFile log(LogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(FromWin1250(log.readAll())
+                    .contains("Az email nem került az adatbázisba. Címzett: ugyelet@example.hu Tárgy: Napi jelentés"));
 }
 
 } // namespace
