@@ -106,9 +106,9 @@ bool TMailQueue::Advance(TJob &job)
     while (job.step < 4) {
         const int step = job.step++;
         if (step == 0 && job.mapId) {
-            Picture(job, false);
+            Picture(false);
         } else if (step == 1 && job.grafikonId) {
-            Picture(job, true);
+            Picture(true);
         } else if (step == 2) {
             if (job.pagesKept && ShowPages)
                 ShowPages(job.pages);
@@ -137,8 +137,21 @@ bool TMailQueue::Advance(TJob &job)
     return true;
 }
 
-void TMailQueue::Picture(TJob &job, bool chart)
+void TMailQueue::Picture(bool chart)
 {
+    // The page is shown from the event loop too: a caller that puts its own
+    // page back after asking for the mail (the minute job does) comes first.
+    waiting_ = true;
+    const quint64 token = ++shotToken_;
+    shotTimer_.start(ScreenshotTimeoutMs);
+    QTimer::singleShot(0, this, [this, token, chart] { ShowAndSave(token, chart); });
+}
+
+void TMailQueue::ShowAndSave(quint64 token, bool chart)
+{
+    if (!waiting_ || token != shotToken_ || jobs_.isEmpty())
+        return;
+    TJob &job = jobs_.first();
     if (ShownPages && !job.pagesKept) {
         job.pages = ShownPages();
         job.pagesKept = true;
@@ -147,25 +160,21 @@ void TMailQueue::Picture(TJob &job, bool chart)
     const bool shown = chart ? ShowChart && ShowChart(job.grafikonId, caption, err)
                              : ShowMap && ShowMap(job.mapId, caption, err);
     if (!shown) {
-        const QString why = err.isEmpty() ? QStringLiteral("Nincs ablak.") : err;
-        Fail(job.extra, chart ? QStringLiteral("Hiba grafikon kép mentéskor. GrafikonT.Locate: ") + why
-                              : QStringLiteral("Hiba térkép oldal mentéskor. ") + why);
+        shotFail_ = chart ? QStringLiteral("Hiba grafikon kép mentéskor. GrafikonT.Locate: ")
+                          : QStringLiteral("Hiba térkép oldal mentéskor. ");
+        PictureDone(token, false, err.isEmpty() ? QStringLiteral("Nincs ablak.") : err);
         return;
     }
-    const QString failPrefix = chart ? QStringLiteral("Hiba grafikon kép mentéskor. ScreenShotActiveWindow: ")
-                                     : QStringLiteral("Hiba térkép oldal mentéskor. ");
+    shotFail_ = chart ? QStringLiteral("Hiba grafikon kép mentéskor. ScreenShotActiveWindow: ")
+                      : QStringLiteral("Hiba térkép oldal mentéskor. ");
     if (!SaveScreenshot) {
-        Fail(job.extra, failPrefix + QStringLiteral("Nincs ablak."));
+        PictureDone(token, false, QStringLiteral("Nincs ablak."));
         return;
     }
     const QString shots = ProgramDir() + QStringLiteral("ScreenShots");
     QDir().mkpath(shots);
     shotFile_ = shots + (chart ? QStringLiteral("/Grafikon_") : QStringLiteral("/Map_")) + SafeFileNamePart(caption) +
                 QLatin1Char('_') + Stamp(job.row.SendTime) + QStringLiteral(".jpg");
-    shotFail_ = failPrefix;
-    waiting_ = true;
-    const quint64 token = ++shotToken_;
-    shotTimer_.start(ScreenshotTimeoutMs);
     QPointer<TMailQueue> self(this);
     SaveScreenshot(shotFile_, [self, token](bool ok, const QString &error) {
         if (self)

@@ -93,7 +93,8 @@ private:
     };
     void Run();
     bool Advance(TJob &job);   // false: waiting for a picture
-    void Picture(TJob &job, bool chart);
+    void Picture(bool chart);
+    void ShowAndSave(quint64 token, bool chart);
     void PictureDone(quint64 token, bool ok, const QString &error);
     void Finish(TJob &job);
     void Store(const TMailRow &row);

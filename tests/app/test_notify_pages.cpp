@@ -25,6 +25,10 @@
 
 using namespace tv;
 
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 namespace {
 
 class NotifyPagesTest : public ::testing::Test {
@@ -232,6 +236,26 @@ TEST_F(NotifyPagesTest, PictureMailNeverRunsTheScanInsideIt)
 
     bool inside = false;
     int passes = 0, reentries = 0;
+    // The window's own steps, watched: nothing may run inside them either.
+    TMailQueue *mail = core.Notifications()->Mail;
+    auto showChart = mail->ShowChart;
+    mail->ShowChart = [&, showChart](int id, QString &caption, QString &error) {
+        inside = true;
+        const bool ok = showChart(id, caption, error);
+        inside = false;
+        return ok;
+    };
+    auto save = mail->SaveScreenshot;
+    QStringList pageAtPicture;
+    mail->SaveScreenshot = [&, save](const QString &file, TMailQueue::TShotDone done) {
+        inside = true;
+        // the page on screen when the window's picture has just been taken
+        save(file, [&, done](bool ok, const QString &error) {
+            pageAtPicture << view.Pages->currentWidget()->objectName();
+            done(ok, error);
+        });
+        inside = false;
+    };
     QTimer scan;
     scan.setInterval(0);
     QObject::connect(&scan, &QTimer::timeout, [&] {
@@ -243,6 +267,7 @@ TEST_F(NotifyPagesTest, PictureMailNeverRunsTheScanInsideIt)
     inside = true;
     core.MakeEmail(QString());
     inside = false;
+    view.Pages->setCurrentIndex(shown);   // the minute job puts its page back at once
     EXPECT_EQ(reentries, 0);
     const int atReturn = passes;
     auto rows = [&] { return dm.ConnectData->ScalarValue("SELECT COUNT(*) FROM SentEmail").toInt(); };
@@ -250,6 +275,8 @@ TEST_F(NotifyPagesTest, PictureMailNeverRunsTheScanInsideIt)
     QTest::qWait(50);
     scan.stop();
     EXPECT_GT(passes, atReturn);   // the scan went on while the picture was pending
+    EXPECT_EQ(reentries, 0);
+    EXPECT_EQ(pageAtPicture, QStringList{"GrafikonTab"});
     EXPECT_EQ(rows(), 1);
     const QString files = dm.ConnectData->ScalarValue("SELECT SentFiles FROM SentEmail").toString();
     EXPECT_TRUE(files.contains("/ScreenShots/Grafikon_Hőfok_")) << files.toStdString();

@@ -133,6 +133,7 @@ TEST_F(MailQueueTest, FailedStepsGoIntoTheTextAndTheMailStillGoes)
             {"MonitorID", Variant(qint64(3))}});
     mail.MonitorFile = [&](int, QString &) { return stray; };
     mail.MakeEmail({});
+    ASSERT_TRUE(WaitFor([&] { return mail.ComposingMails() == 0; }));
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][1], "m\r\n\r\nHiba térkép oldal mentéskor. Nincs ablak.");
@@ -159,16 +160,22 @@ TEST_F(MailQueueTest, PictureLateOrNeverLeavesTheRowWrittenOnceAndThePagesBack)
         return true;
     };
     QList<TMailQueue::TShotDone> asked;
-    mail.SaveScreenshot = [&](const QString &, TMailQueue::TShotDone done) { asked << done; };
+    QList<int> pageAtShot;
+    mail.SaveScreenshot = [&](const QString &, TMailQueue::TShotDone done) {
+        asked << done;
+        // as the window does: the picture is taken a turn later
+        QTimer::singleShot(0, [&] { pageAtShot << page; });
+    };
     mail.ScreenshotTimeoutMs = 50;
     defs.First();
     mail.MakeEmail("a");
     defs.Last();
     mail.MakeEmail("b");   // waits behind the first, keeping its order
     EXPECT_EQ(mail.ComposingMails(), 2);
-    EXPECT_EQ(page, 7);
+    page = 3;   // the caller puts its own page back after asking
     ASSERT_TRUE(WaitFor([&] { return mail.ComposingMails() == 0; }));
-    EXPECT_EQ(page, 1);
+    EXPECT_EQ(pageAtShot, QList<int>{7});
+    EXPECT_EQ(page, 3);
     ASSERT_EQ(asked.size(), 1);
     asked[0](true, QString());   // too late: ignored
     const auto rows = Rows();
