@@ -243,6 +243,8 @@ public:
     void QueryUnsentMails();
     void SendEmail();
     void CloseGsmPorts();
+    // Mails not yet in the queue table: written now, or logged.
+    void CloseMailQueue();
     // The two enabling boxes of the telephone page: false when the user cancelled.
     bool TelefonalhatClick(bool checked);
     bool SMStKuldhetClick(bool checked);

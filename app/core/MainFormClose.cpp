@@ -111,6 +111,7 @@ void TMainForm::CloseStep2(std::function<void()> done)
                  if (Dm)
                      LogUserEvent(QStringLiteral("Program bezárás"));
              }},
+            {QString(), [this] { CloseMailQueue(); }},
             {QString(),
              [report] {
                  if (Dm)

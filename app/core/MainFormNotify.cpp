@@ -96,6 +96,12 @@ void TMainForm::CloseGsmPorts()
         notify_->Modem->Close();
 }
 
+void TMainForm::CloseMailQueue()
+{
+    if (notify_)
+        notify_->Mail->Close();
+}
+
 void TMainForm::StartModemIfEnabled()
 {
     TIniFile &ini = IniFile();

@@ -129,6 +129,10 @@ QString TCalcEvaluator::ExpandAlarmText(const QString &text)
 {
     QString unknown;
     return ExpandBraces(text, [&](const QString &inner, QString &value) {
+        // A variable holding text stands for its characters: they are never
+        // handed to the engine, whatever braces or calls they contain.
+        if (names_.VarText(inner.trimmed(), value))
+            return true;
         TCalcOutcome o;
         CalcValueOf(QStringLiteral("Riasztás szöveg "), inner, unknown, inner, &o);
         if (o.failed)

@@ -41,8 +41,9 @@ public:
 
     void GetVarListFromExp(const QString &VName, QStringList &ExistLst, QStringList &SystemLst,
                            QStringList &UnknownLst);
-    // Each part in braces replaced by its value; from the first failing part
-    // on the text stays as written.
+    // Each part in braces replaced by its value (a variable holding text by
+    // that text as read); from the first failing part on the text stays as
+    // written.
     QString ExpandAlarmText(const QString &text);
 
     TFormulaBinder &Binder() { return binder_; }

@@ -113,6 +113,17 @@ TProgramNames::Class TProgramNames::Classify(const QString &name) const
     return found ? Class::Variable : Class::Unknown;
 }
 
+bool TProgramNames::VarText(const QString &name, QString &text) const
+{
+    if (!vars_ || SysVarIndex(name) >= 0)
+        return false;
+    const TVar *v = vars_->GetVarByName(name);
+    if (!v || !v->Value.IsText())
+        return false;
+    text = v->Value.Text();
+    return true;
+}
+
 TNameBinding TProgramNames::Bind(const QString &name)
 {
     TNameBinding b;

@@ -43,6 +43,9 @@ public:
     QString SysVarValue(int index) const;
     // Raises what the variable look-up raises.
     Class Classify(const QString &name) const;
+    // A variable holding text (a String read from its PLC): its value exactly
+    // as held. False for every other name or value.
+    bool VarText(const QString &name, QString &text) const;
 
     // TNameResolver
     TNameBinding Bind(const QString &name) override;

@@ -28,6 +28,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tv {
@@ -478,6 +479,8 @@ void InstallNotifyPages(TMainFormView *view)
     });
 
     TMailQueue *mail = core->Notifications()->Mail;
+    // Page switches only: the picture is taken from the event loop once the
+    // page has been painted, never by pumping events here.
     mail->ShowMap = [view, core](int mapId, QString &caption, QString &error) {
         view->Pages->setCurrentWidget(view->Page(QStringLiteral("TerkepTab")));
         if (!core->MapScreens || !core->MapScreens->ShowMapPage(mapId)) {
@@ -485,7 +488,6 @@ void InstallNotifyPages(TMainFormView *view)
             return false;
         }
         caption = view->MapPages->tabText(view->MapPages->currentIndex());
-        QApplication::processEvents();
         return true;
     };
     mail->ShowChart = [view](int grafikonId, QString &caption, QString &error) {
@@ -498,17 +500,32 @@ void InstallNotifyPages(TMainFormView *view)
             if (!name.isEmpty() && view->GrafikonPages->tabText(i) == name) {
                 view->GrafikonPages->setCurrentIndex(i);
                 caption = name;
-                QApplication::processEvents();
                 return true;
             }
         error = QStringLiteral("Nincs ilyen grafikon: ") + QString::number(grafikonId);
         return false;
     };
-    mail->SaveScreenshot = [view](const QString &file, QString &error) {
-        if (view->SaveScreenshotJpeg(file))
-            return true;
-        error = QStringLiteral("A kép nem menthető: ") + file;
-        return false;
+    mail->SaveScreenshot = [view](const QString &file, TMailQueue::TShotDone done) {
+        // Posted events (layout, paint requests of the new page) are handled
+        // before a zero timer fires.
+        QTimer::singleShot(0, view, [view, file, done] {
+            if (view->SaveScreenshotJpeg(file))
+                done(true, QString());
+            else
+                done(false, QStringLiteral("A kép nem menthető: ") + file);
+        });
+    };
+    mail->ShownPages = [view] {
+        return QVariant(QVariantList{view->Pages->currentIndex(), view->MapPages->currentIndex(),
+                                     view->GrafikonPages->currentIndex()});
+    };
+    mail->ShowPages = [view](const QVariant &v) {
+        const QVariantList p = v.toList();
+        if (p.size() != 3)
+            return;
+        view->GrafikonPages->setCurrentIndex(p[2].toInt());
+        view->MapPages->setCurrentIndex(p[1].toInt());
+        view->Pages->setCurrentIndex(p[0].toInt());
     };
 }
 

@@ -163,17 +163,16 @@ void TMainForm::CompleteJournal()
 
 QStringList TMainForm::AttachmentFolders() const
 {
-    QStringList dirs{ProgramDir()};
+    QStringList monitors;
     try {
         QSqlQuery q = Dm->Connection->Prepare(QStringLiteral("select Mappa from Monitor"));
         if (q.exec())
             while (q.next())
-                if (!q.value(0).toString().trimmed().isEmpty())
-                    dirs << NormalizeStoredPath(q.value(0).toString().trimmed());
+                monitors << q.value(0).toString();
     } catch (const std::exception &) {
-        // No monitor table: the program folder alone.
+        // No monitor table: the program's own export folders alone.
     }
-    return dirs;
+    return tv::AttachmentFolders(monitors);
 }
 
 void TMainForm::EndLook()
@@ -312,8 +311,12 @@ void TMainForm::SendNextEmail(bool newLook)
                 job.attachments << c.path;
                 continue;
             }
-            if (c.exists)
-                WriteMailLog(QStringLiteral("Attachment refused, outside the program folders: ") + c.path);
+            if (c.exists) {
+                const QString refused = RefusedAttachmentText(line);
+                WriteMailLog(refused);
+                body += QStringLiteral("\r\n\r\n") + refused;
+                continue;
+            }
             body += QStringLiteral("\r\n\r\nA küldésre váró fájl, ") + line + QStringLiteral(", nem talélható.");
         }
         job.body = NormalizeCrLf(body);

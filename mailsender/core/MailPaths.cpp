@@ -1,5 +1,6 @@
 #include "mailsender/core/MailPaths.h"
 #include "common/ProgramDir.h"
+#include "database/tables/SentEmailQueue.h"
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,15 +17,6 @@ QString FindIniFile()
     return QString();
 }
 
-namespace {
-bool Inside(const QString &file, const QString &dir)
-{
-    if (dir.isEmpty())
-        return false;
-    const QString d = dir.endsWith('/') ? dir : dir + '/';
-    return file.startsWith(d);
-}
-} // namespace
 
 TAttachmentCheck CheckAttachment(const QString &stored, const QStringList &allowedDirs)
 {
@@ -32,17 +24,14 @@ TAttachmentCheck CheckAttachment(const QString &stored, const QStringList &allow
     c.path = NormalizeStoredPath(stored.trimmed());
     const QFileInfo fi(c.path);
     c.exists = fi.exists() && fi.isFile() && fi.isReadable();
-    if (!c.exists)
-        return c;
-    const QString real = fi.canonicalFilePath();
-    for (const QString &dir : allowedDirs) {
-        const QString realDir = QFileInfo(dir).canonicalFilePath();
-        if (Inside(real, realDir)) {
-            c.allowed = true;
-            break;
-        }
-    }
+    c.allowed = c.exists && AttachmentFileAllowed(c.path, allowedDirs);
     return c;
+}
+
+QString RefusedAttachmentText(const QString &stored)
+{
+    return QStringLiteral("A küldésre váró fájl, ") + stored +
+           QStringLiteral(", nem küldhető el: csak a képernyőkép, űrlap és monitor mappákból csatolunk fájlt.");
 }
 
 } // namespace tv::korvendel

@@ -12,14 +12,15 @@ namespace tv::korvendel {
 // when neither exists.
 QString FindIniFile();
 
-// An attachment path as stored (Windows paths normalised), and whether its
-// resolved location (links and ".." resolved) lies inside one of the allowed
-// folders. allowedDirs are resolved the same way.
+// An attachment path as stored (Windows paths normalised), and whether the
+// queue's attachment rule (AttachmentFileAllowed) lets it go out.
 struct TAttachmentCheck {
     QString path;        // the normalised path
     bool exists = false; // a readable regular file
     bool allowed = false;
 };
 TAttachmentCheck CheckAttachment(const QString &stored, const QStringList &allowedDirs);
+// The line the body and the log get for an existing file the rule refuses.
+QString RefusedAttachmentText(const QString &stored);
 
 } // namespace tv::korvendel

@@ -1,6 +1,8 @@
 // The alarm and event engine against a real project: conditions evaluated by
 // the expression engine, rows written into the saved-data SQLite file.
 #include "app/alarms/AlarmEngine.h"
+#include "app/cycle/CalcEvaluator.h"
+#include "app/notify/MailQueue.h"
 #include "common/Clock.h"
 #include "expression/Formula.h"
 #include "support/ProjectFixture.h"
@@ -9,6 +11,10 @@
 #include <gtest/gtest.h>
 
 using namespace tv;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
 
 namespace {
 
@@ -372,6 +378,67 @@ TEST_F(AlarmEngineTest, AlarmMailsBySendAlarms)
     TClock::AdvanceTestTime(3600 * 1000);
     Pass("A=1");
     EXPECT_TRUE(mails.isEmpty());
+}
+
+// A String read from the PLC is text: it reaches the alarm line, the event
+// row and the mail exactly as read, through the program's own evaluator and
+// mail queue, and nothing in it runs ("{h*2}" would turn into a number, and
+// stops nothing after it, where "{MSG('x')}" would stop the expansion).
+TEST_F(AlarmEngineTest, StringValueWithBracesStaysText)
+{
+    struct Prompts : tvtest::RecordingPrompt {
+        int raised = 0;
+        int MessageBoxFlags(const QString &, const QString &, int) override { return ++raised, 1; }
+        bool InputQuery(const QString &, const QString &, QString &) override { return ++raised, false; }
+    } prompts;
+    SetUserPrompt(&prompts);
+    TVarRow row;
+    row.ID = 1;
+    row.Block = "B0";
+    row.ValueName = "S";
+    row.TypeI = 2;
+    p.vars.Add(row, false)->Value = TVarValue(QStringLiteral("{MSG('x')}"));
+    row.ID = 3;
+    row.ValueName = "T";
+    p.vars.Add(row, false)->Value = TVarValue(QStringLiteral("{h*2}"));
+    row.ID = 2;
+    row.Block = "";
+    row.ValueName = "h";
+    p.vars.Add(row, false)->Value = TVarValue(21.5);
+    p.vars.Sort();
+    TProgramNames names;
+    names.SetVars(&p.vars);
+    TArtFormula engine;
+    engine.SetVarNameLiterals(engine.VarNameLiterals() + ExtendedVarNameLiterals());
+    TCalcEvaluator ev(engine, names);
+    e.Hooks.Expand = [&](const QString &t) { return ev.ExpandAlarmText(t); };
+    int unsent = 0;
+    bool newEmail = false;
+    TMailQueue mail(&unsent, &newEmail);
+    mail.Definitions = [&]() -> TDataSet * { return p.dm->EmailTimeT; };
+    mail.Data = [&] { return p.dm->ConnectData; };
+    mail.ExpandText = [&](const QString &t) { return ev.ExpandAlarmText(t); };
+    e.Hooks.MakeEmail = [&](const QString &m) { mail.MakeEmail(m); };
+
+    TDataSet *m = p.dm->EmailTimeT;
+    if (!m->Active())
+        m->Open();
+    m->AppendRecord({{"ToAddr", Variant(QStringLiteral("a@b.hu"))},
+                     {"Uzenet", Variant(QStringLiteral("Hőfok: {h}"))},
+                     {"SendAlarms", Variant(1)}});
+    Add({.id = 1, .strOn = "Üzenet: {B0.T} ({h}) {B0.S}"});
+    Pass("A=1");
+
+    const QString line = "Üzenet: {h*2} (21.5) {MSG('x')}";
+    ASSERT_EQ(e.AlarmLines.size(), 1);
+    EXPECT_EQ(e.AlarmLines[0].Text, line);
+    EXPECT_EQ(Events().value(0).value(1).toString(), line);
+    EXPECT_EQ(AlarmRows().value(0).value(0).toString(), line);
+    EXPECT_EQ(p.Saved("SELECT Uzenet FROM SentEmail"), (QList<QVariantList>{{"Hőfok: 21.5\r\n" + line}}));
+    EXPECT_EQ(prompts.raised, 0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_TRUE(p.pf.errors.isEmpty()) << p.pf.errors.join('|').toStdString();
+    SetUserPrompt(&p.pf.prompt);
 }
 
 TEST(AlarmStatements, BothDialects)

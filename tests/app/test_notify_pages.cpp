@@ -7,6 +7,8 @@
 #include "app/ui/NotifyPages.h"
 #include "app/ui/SerialPortDialog.h"
 #include "common/Clock.h"
+#include "common/Log.h"
+#include "common/Win1250.h"
 #include "database/Dm.h"
 #include "database/schema/Sync.h"
 #include "support/TestEnv.h"
@@ -16,11 +18,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tv;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
 
 namespace {
 
@@ -206,6 +213,96 @@ TEST_F(NotifyPagesTest, SendNowResendAndDeleteUnsent)
     EXPECT_EQ(pf.prompt.questions.value(0), "Biztos hogy törölni szeretnéd az elküldetlen leveleket?");
     EXPECT_EQ(dm.ConnectData->ScalarValue("SELECT COUNT(*) FROM SentEmail").toInt(), 0);
     TClock::UseSystemClock();
+}
+
+// A mail with a chart picture asked for while the scan runs: the call
+// returns without handling any event (no timer tick or queued call runs
+// inside it), the picture is taken from the event loop, the row is written
+// once and the operator's page comes back.
+TEST_F(NotifyPagesTest, PictureMailNeverRunsTheScanInsideIt)
+{
+    ASSERT_TRUE(CreateTableFromFields(dm.GrafikonT));
+    dm.GrafikonT->Open();
+    dm.GrafikonT->AppendRecord({{"ID", Variant(qint64(1))}, {"Grafikon", Variant(QStringLiteral("Hőfok"))}});
+    view.GrafikonPages->addTab(QStringLiteral("Egyéb"));
+    view.GrafikonPages->addTab(QStringLiteral("Hőfok"));
+    TDataSet &def = *dm.EmailTimeT;
+    def.First();
+    def.Edit();
+    def.FieldByName("GrafikonID")->SetAsInteger(1);
+    def.Post();
+    ShowPage("EmailTab");
+    const int shown = view.Pages->currentIndex();
+
+    bool inside = false;
+    int passes = 0, reentries = 0;
+    // The window's own steps, watched: nothing may run inside them either.
+    TMailQueue *mail = core.Notifications()->Mail;
+    auto showChart = mail->ShowChart;
+    mail->ShowChart = [&, showChart](int id, QString &caption, QString &error) {
+        inside = true;
+        const bool ok = showChart(id, caption, error);
+        inside = false;
+        return ok;
+    };
+    auto save = mail->SaveScreenshot;
+    QStringList pageAtPicture;
+    mail->SaveScreenshot = [&, save](const QString &file, TMailQueue::TShotDone done) {
+        inside = true;
+        // the page on screen when the window's picture has just been taken
+        save(file, [&, done](bool ok, const QString &error) {
+            pageAtPicture << view.Pages->currentWidget()->objectName();
+            done(ok, error);
+        });
+        inside = false;
+    };
+    QTimer scan;
+    scan.setInterval(0);
+    QObject::connect(&scan, &QTimer::timeout, [&] {
+        ++passes;
+        reentries += inside;
+    });
+    scan.start();
+    QMetaObject::invokeMethod(&core, [&] { reentries += inside; }, Qt::QueuedConnection);
+    inside = true;
+    core.MakeEmail(QString());
+    inside = false;
+    view.Pages->setCurrentIndex(shown);   // the minute job puts its page back at once
+    EXPECT_EQ(reentries, 0);
+    const int atReturn = passes;
+    auto rows = [&] { return dm.ConnectData->ScalarValue("SELECT COUNT(*) FROM SentEmail").toInt(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() > 0; }, 5000));
+    QTest::qWait(50);
+    scan.stop();
+    EXPECT_GT(passes, atReturn);   // the scan went on while the picture was pending
+    EXPECT_EQ(reentries, 0);
+    EXPECT_EQ(pageAtPicture, QStringList{"GrafikonTab"});
+    EXPECT_EQ(rows(), 1);
+    const QString files = dm.ConnectData->ScalarValue("SELECT SentFiles FROM SentEmail").toString();
+    EXPECT_TRUE(files.contains("/ScreenShots/Grafikon_Hőfok_")) << files.toStdString();
+    EXPECT_TRUE(QImage(files.trimmed()).format() != QImage::Format_Invalid) << files.toStdString();
+    EXPECT_EQ(view.Pages->currentIndex(), shown);
+    EXPECT_EQ(view.GrafikonPages->currentIndex(), 0);
+}
+
+// The program's close writes or logs the mails the queue table refused.
+TEST_F(NotifyPagesTest, MailThatCannotBeStoredIsLoggedAtClose)
+{
+    TConnection locker{"Locker"};
+    locker.SetConnectionString(dm.ConnectData->ConnectionString());
+    locker.Open();
+    locker.Execute("BEGIN EXCLUSIVE");
+    core.MakeEmail(QString());
+    ASSERT_EQ(core.Notifications()->Mail->PendingRows(), 1);
+    bool done = false;
+    core.FormClose([&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 30000));
+    locker.Execute("COMMIT");
+    EXPECT_EQ(core.Notifications()->Mail->PendingRows(), 0);
+    QFile log(LogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(FromWin1250(log.readAll())
+                    .contains("Az email nem került az adatbázisba. Címzett: ugyelet@example.hu Tárgy: Napi jelentés"));
 }
 
 } // namespace

@@ -174,6 +174,52 @@ TEST(Users, GeneratedAdminPasswordLogsIn)
     p.Stop();
 }
 
+// The generated start password is gone once the administrator's new one is
+// stored: not when the dialog is cancelled or the password kept, nor for
+// another user's change.
+TEST(Users, AdminPasswordChangeDeletesTheStartPasswordFile)
+{
+    tvtest::ProgramFolder pf;
+    tvtest::MainWindowProject p;
+    p.Start();
+    LogInAs(100);
+    const QString file = pf.path("admin-jelszo.txt");
+    ASSERT_TRUE(QFile::exists(file));
+    auto change = [&](const char *user, const char *password, bool post) {
+        ASSERT_TRUE(Dm->UserT->Locate("UserNev", Variant(QString::fromLatin1(user))));
+        TUserNewFormView d(*Dm->UserT);
+        if (password) {
+            d.UserPass->clear();
+            d.PassConf->clear();
+            QTest::keyClicks(d.UserPass, password);
+            QTest::keyClicks(d.PassConf, password);
+        }
+        QTest::mouseClick(d.OkBtn, Qt::LeftButton);
+        ASSERT_EQ(d.result(), QDialog::Accepted);
+        if (post)
+            Dm->UserT->Post();
+        else
+            Dm->UserT->Cancel();
+    };
+    change("admin", "Uj-Jelszo-77", false);   // cancelled
+    EXPECT_TRUE(QFile::exists(file));
+    change("admin", nullptr, true);           // password kept
+    EXPECT_TRUE(QFile::exists(file));
+    Dm->UserT->Append();
+    Dm->UserT->FieldByName("UserNev")->SetAsString("gepesz");
+    Dm->UserT->FieldByName("PassNev")->SetAsString(HashPassword("regi", 1000));
+    Dm->UserT->FieldByName("PassNow")->SetAsString(Dm->UserT->FieldByName("PassNev")->AsString());
+    Dm->UserT->FieldByName("Rights")->SetAsInteger(60);
+    Dm->UserT->FieldByName("AccessDenied")->SetAsBoolean(false);
+    Dm->UserT->Post();
+    change("gepesz", "jelszo1", true);
+    EXPECT_TRUE(QFile::exists(file));
+    change("admin", "Uj-Jelszo-77", true);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(LogsIn(*p.mf, "admin", "Uj-Jelszo-77"));
+    p.Stop();
+}
+
 // The start word opens the login with the first administrator chosen; only
 // the password logs in, and the start event tells which way it went.
 TEST(Users, AdminStartWord)

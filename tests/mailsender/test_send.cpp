@@ -10,17 +10,17 @@ TEST(Send, ThreeRowsWithUtf8TextAndAttachments)
     Home home;
     SmtpPeer peer(home.path);
     home.Settings(peer.Port());
-    QDir().mkpath(home.path + "/Riport");
+    QDir().mkpath(home.path + "/ScreenShots");
     QByteArray binary;
     for (int i = 0; i < 3000; ++i)
         binary += char(i * 7 % 256);
     {
-        QFile f(home.path + "/Riport/Árvíztűrő.bin");
+        QFile f(home.path + "/ScreenShots/Árvíztűrő.bin");
         f.open(QIODevice::WriteOnly);
         f.write(binary);
     }
-    const QString missing = home.path + "/Riport/nincs.csv";
-    const QString attach = home.path + "/Riport/Árvíztűrő.bin";
+    const QString missing = home.path + "/ScreenShots/nincs.csv";
+    const QString attach = home.path + "/ScreenShots/Árvíztűrő.bin";
     home.Queue({{"\"Kovács, Ödön\" <odon@example.com>; anna@example.com", "Riasztás: ŐŰ hőfok ✓",
                  "Első sor ő ű\r\nMásodik sor ✓\nHarmadik", attach + "\r\n" + missing},
                 {"Béla <bela@example.com>", "Második", "Rövid", ""},
@@ -93,30 +93,61 @@ TEST(Send, ThreeRowsWithUtf8TextAndAttachments)
     EXPECT_FALSE(QFile::exists(home.path + "/LOG/LOG" + QDate::currentDate().toString("yyMM") + ".TXT"));
 }
 
-TEST(Send, AttachmentsOutsideTheProgramFoldersAreRefused)
+// Only the folders the program writes its attachments into (screenshots,
+// forms, the data monitors' folders) give files, and never a secret.
+TEST(Send, AttachmentsOnlyFromTheExportFolders)
 {
     Home home;
     SmtpPeer peer(home.path);
     home.Settings(peer.Port());
-    QTemporaryDir other;
     {
-        QFile f(other.path() + "/titok.txt");
+        tv::TConnection c("monitor");
+        c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + home.DesignFile());
+        c.Open();
+        c.Execute("insert into Monitor (MonitorName, Mappa) values (?, ?)", {"Kazán", home.path + "/Mon"});
+    }
+    QTemporaryDir other;
+    auto write = [](const QString &file) {
+        QDir().mkpath(QFileInfo(file).path());
+        QFile f(file);
         f.open(QIODevice::WriteOnly);
         f.write("secret");
-    }
-    QFile::link(other.path() + "/titok.txt", home.path + "/link.txt");
-    const QStringList refused = {other.path() + "/titok.txt", home.path + "/ADAT/../../" + QDir(other.path()).dirName() + "/titok.txt",
-                                 home.path + "/link.txt"};
-    home.Queue({{"a@example.com", "Csatolmány", "Törzs", refused.join("\r\n")}});
+    };
+    const QStringList sent = {home.path + "/ScreenShots/kep.jpg", home.path + "/Urlapok/u.pdf",
+                              home.path + "/Mon/m.csv"};
+    for (const QString &f : sent)
+        write(f);
+    write(other.path() + "/titok.txt");
+    write(home.path + "/admin-jelszo.txt");
+    write(home.path + "/Riport/napi.csv");
+    write(home.path + "/ScreenShots/tls.key");
+    QFile::link(other.path() + "/titok.txt", home.path + "/ScreenShots/link.txt");
+    QFile::link(home.path + "/tarvolin.ini", home.path + "/ScreenShots/beallitas.txt");
+    const QStringList refused = {other.path() + "/titok.txt",
+                                 home.path + "/ScreenShots/../../" + QDir(other.path()).dirName() + "/titok.txt",
+                                 home.path + "/ScreenShots/link.txt",
+                                 home.path + "/ScreenShots/beallitas.txt",
+                                 home.path + "/Riport/napi.csv",
+                                 home.path + "/tarvolin.ini",
+                                 home.DesignFile(),
+                                 home.path + "/admin-jelszo.txt",
+                                 home.path + "/server.pem",
+                                 home.path + "/ScreenShots/tls.key"};
+    home.Queue({{"a@example.com", "Csatolmány", "Törzs", (sent + refused).join("\r\n")}});
     Korvendel k(home);
     ASSERT_TRUE(k.Ended()) << home.MailLog().toStdString();
     const QList<QJsonObject> msgs = peer.Messages();
     ASSERT_EQ(msgs.size(), 1);
-    EXPECT_TRUE(msgs[0]["attachments"].toArray().isEmpty());
+    QStringList names;
+    for (const QJsonValue &a : msgs[0]["attachments"].toArray())
+        names << a.toObject()["filename"].toString();
+    EXPECT_EQ(names, (QStringList{"kep.jpg", "u.pdf", "m.csv"}));
     QString body = "Törzs";
     for (const QString &r : refused) {
-        body += "\r\n\r\nA küldésre váró fájl, " + r + ", nem talélható.";
-        EXPECT_TRUE(home.MailLog().contains("Attachment refused, outside the program folders: " + r)) << r.toStdString();
+        const QString line = "A küldésre váró fájl, " + r +
+                             ", nem küldhető el: csak a képernyőkép, űrlap és monitor mappákból csatolunk fájlt.";
+        body += "\r\n\r\n" + line;
+        EXPECT_TRUE(home.MailLog().contains(line)) << r.toStdString();
     }
     EXPECT_EQ(msgs[0]["body"].toString(), body);
     EXPECT_EQ(home.Processed(), QList<int>{1});

@@ -25,6 +25,12 @@ TEST(MailEndToEnd, QueuedMailWithAttachmentIsSentAndMarked)
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QDir().mkpath(home.path + "/Monitor");
+    {
+        tv::TConnection design("e2e-design");
+        design.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + home.DesignFile());
+        design.Open();
+        design.Execute("insert into Monitor (MonitorName, Mappa) values (?, ?)", {"Hőfok", home.path + "/Monitor"});
+    }
     const QString attachment = home.path + "/Monitor/hőfok.csv";
     {
         QFile f(attachment);
@@ -48,6 +54,7 @@ TEST(MailEndToEnd, QueuedMailWithAttachmentIsSentAndMarked)
     mail.Definitions = [&]() -> tv::TDataSet * { return &defs; };
     mail.Data = [&] { return &data; };
     mail.MonitorFile = [&](int, QString &) { return attachment; };
+    mail.MonitorFolders = [&] { return QStringList{home.path + "/Monitor"}; };
     mail.SenderPath = QStringLiteral(KORVENDEL_EXE);
     mail.MakeEmail({});
     mail.SendEmail();
@@ -64,5 +71,22 @@ TEST(MailEndToEnd, QueuedMailWithAttachmentIsSentAndMarked)
     mail.SendEmail();
     EXPECT_EQ(unsent, 0);
     EXPECT_FALSE(newEmail);
+
+    // A row whose Processed is null is unsent for both programs: it starts
+    // the sender and goes out; another such row is removed as unsent.
+    auto queueNull = [&](const QString &subject) {
+        data.Execute("insert into SentEmail (ToAddr, Subject, Uzenet, SentFiles, SendTime, Processed) "
+                     "values (?, ?, ?, '', '2026-12-17 10:00:00', NULL)",
+                     {"ugyelet@example.com", subject, "null sor"});
+    };
+    queueNull("Null");
+    mail.SendEmail();
+    EXPECT_EQ(unsent, 1);
+    ASSERT_TRUE(WaitFor([&] { return home.Processed() == QList<int>{1, 1}; }, 60000)) << home.MailLog().toStdString();
+    EXPECT_EQ(peer.Messages().size(), 2);
+    WaitFor([&] { return QDir(home.path + "/run").entryList({"*.lock"}, QDir::Files).isEmpty(); }, 15000);
+    queueNull("Törlendő");
+    mail.DeleteUnsent();
+    EXPECT_EQ(home.Processed(), (QList<int>{1, 1}));
     tv::SetProgramDir(QString());
 }

@@ -3,6 +3,10 @@
 #include "database/Dm.h"
 #include "database/PasswordHash.h"
 #include "database/dataset/DataSet.h"
+#include "common/Log.h"
+#include "common/ProgramDir.h"
+#include <QFile>
+#include <memory>
 
 namespace tv {
 
@@ -11,6 +15,31 @@ QString text(const TDataSet &ds, const char *name)
 {
     const TField *f = ds.FindField(QLatin1String(name));
     return f && ds.Active() && !ds.IsEmpty() ? f->AsString() : QString();
+}
+// Once the administrator's new password is stored, the generated start
+// password written at the first start is of no use and must not lie around.
+// One shot on the row's post: a cancelled edit deletes nothing, and the next
+// post (whatever row) puts the table's own handler back.
+void ForgetStartPasswordOnPost(TDataSet &users, const QString &hash)
+{
+    struct State {
+        DataSetEvent previous;
+        QString hash;
+    };
+    auto state = std::make_shared<State>(State{users.AfterPost, hash});
+    users.AfterPost = [state](TDataSet &ds) {
+        const std::shared_ptr<State> st = state;   // outlives the handler replaced below
+        ds.AfterPost = st->previous;
+        if (st->previous)
+            st->previous(ds);
+        if (text(ds, "UserNev").trimmed().compare(QLatin1String("admin"), Qt::CaseInsensitive) != 0 ||
+            text(ds, "PassNev") != st->hash)
+            return;
+        const QString file = ProgramDir() + QStringLiteral("admin-jelszo.txt");
+        if (QFile::exists(file) && QFile::remove(file))
+            WriteLog(QStringLiteral("Az \"admin\" felhasználó jelszava megváltozott, a kezdő jelszó fájlja törölve: ") +
+                     file);
+    };
 }
 } // namespace
 
@@ -71,6 +100,8 @@ bool TUserNewForm::FormClose(bool ok)
     if (UserPass != stored_ || !IsPasswordHash(stored_)) {
         UserPass = HashPassword(UserPass);
         PassConf = UserPass;
+        if (UserName.trimmed().compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0)
+            ForgetStartPasswordOnPost(userT_, UserPass);
     }
     if (userT_.State() == DataSetState::Browse)
         userT_.Edit();
