@@ -101,11 +101,16 @@ std::vector<int> Flood(const QString &socketPath, int count)
     std::memcpy(addr.sun_path, p.constData(), std::min<size_t>(p.size(), sizeof addr.sun_path - 1));
     std::vector<int> fds;
     for (int i = 0; i < count; ++i) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         if (fd < 0)
             break;
-        ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);   // a full backlog refuses some
-        fds.push_back(fd);
+        // a full backlog waits for the program's accept, bounded
+        const timeval wait{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0)
+            fds.push_back(fd);
+        else
+            ::close(fd);
     }
     return fds;
 }
@@ -138,7 +143,7 @@ TEST(WindowMessages, FloodLeavesTheSocketServing)
     ASSERT_TRUE(Answered(socketPath));
 
     std::vector<int> flood = Flood(socketPath, 200);
-    EXPECT_GE(flood.size(), 159u);
+    EXPECT_GE(flood.size(), 159u);   // connected, not refused
     QThread::msleep(1500);   // the program takes what it can
     EXPECT_TRUE(QFile::exists(socketPath));
     EXPECT_TRUE(Answered(socketPath));

@@ -267,7 +267,7 @@ TEST(Shutdown, ConnectionsCloseInTheirOrder)
     QStringList closed;
     for (const QString &n : g_removed)
         closed << label.value(n, n);
-    EXPECT_EQ(closed, expected);
+    EXPECT_EQ(closed.join(" ").toStdString(), expected.join(" ").toStdString());
     EXPECT_TRUE(reports.isEmpty()) << reports.join('|').toStdString();
     for (const auto &[name, c] : order)
         EXPECT_FALSE(c && c->Connected()) << name;
