@@ -15,6 +15,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <functional>
+#include <sched.h>
+#include <unistd.h>
 
 namespace {
 
@@ -218,6 +220,40 @@ TEST(ProcessEnd, FailedRestartIsLogged)
     EXPECT_EQ(first.p.exitCode(), 0);
     EXPECT_TRUE(readLog(home.path()).contains("Újraindítás sikertelen: ")) << readLog(home.path()).toStdString();
     EXPECT_FALSE(readLog(home.path()).contains("helper started restart"));
+}
+
+// A host name longer than SetByPC.PcName (20): the row is written as the
+// column holds it and found again at the next start. The program runs in a
+// namespace of its own with that host name; without the right to make one
+// the test is skipped.
+TEST(ProcessEnd, LongHostNameKeepsOneSetByPcRow)
+{
+    const QByteArray host = "egy-nagyon-hosszu-szamitogep-nev";
+    Home home;
+    const QString design = home.path() + "/ADAT/Tarvolin.accdb";
+    for (int run = 1; run <= 2; ++run) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVOLIN_HOME", home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.setChildProcessModifier([host] {
+            if (::unshare(CLONE_NEWUTS) != 0 || ::sethostname(host.constData(), host.size()) != 0)
+                ::_exit(77);
+        });
+        p.start(TARVOLIN_EXE, {});
+        ASSERT_TRUE(p.waitForStarted(5000));
+        const bool started = waitFor([&] { return starts(home.path()) >= run || p.state() == QProcess::NotRunning; }, 30000);
+        if (p.state() == QProcess::NotRunning && p.exitCode() == 77)
+            GTEST_SKIP() << "no UTS namespace here";
+        ASSERT_TRUE(started);
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(15000));
+    }
+    EXPECT_EQ(scalar(design, "SELECT COUNT(*) FROM SetByPC"), 1);
+    EXPECT_EQ(textOf(design, "SELECT PcName FROM SetByPC"), QString::fromLatin1(host.left(20)));
 }
 
 } // namespace
