@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QMutex>
 #include <QSet>
-#include <QThread>
 #include <cstdio>
 
 namespace tv {
@@ -43,13 +42,17 @@ void ReportFailure(const QString &fileName, const QString &message)
     if (!FirstFailureOf(fileName))
         return;
     ToStandardError(message + QStringLiteral(" ") + fileName);
-    // A message box only on the window's thread; anywhere else standard error is all.
-    const QCoreApplication *app = QCoreApplication::instance();
-    if (app && app->thread() != QThread::currentThread())
-        return;
-    t_reportingFailure = true;
-    UserPrompt().ShowMessage(message, TUserPrompt::Kind::Error);
-    t_reportingFailure = false;
+    auto show = [message] {
+        t_reportingFailure = true;
+        UserPrompt().ShowMessage(message, TUserPrompt::Kind::Error);
+        t_reportingFailure = false;
+    };
+    // The box opens from the window thread's own loop, never inside the
+    // pass or worker that wrote the line.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
+    else
+        show();
 }
 
 } // namespace
