@@ -11,6 +11,10 @@ void WriteLog(const QString &text);
 void SetLogBaseName(const QString &baseName);
 // The same into another base name ("LOGMAIL" for the mail sender).
 void WriteLogTo(const QString &baseName, const QString &text);
+// The text as a log line holds it: line breaks and other control characters
+// written as a backslash and r, n, t, xHH or uHHHH, so no logged value can
+// forge a line of its own.
+QString EscapeLogText(const QString &text);
 // The file WriteLog writes now.
 QString LogFileName(const QString &baseName = QStringLiteral("LOG"));
 

@@ -327,6 +327,17 @@ bool TConnection::CreateDatabaseFile(const QString &connectionString, QString *e
         return false;
     }
     QDir().mkpath(QFileInfo(spec.filePath).absolutePath());
+    {
+        // The files hold password hashes and keys: never readable by every
+        // local user, a group share keeps working. SQLite gives its journals
+        // the mode of the file and takes an empty file as a new database.
+        QFile f(spec.filePath);
+        if (!f.open(QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup)) {
+            if (error)
+                *error = f.errorString();
+            return false;
+        }
+    }
     const QString name = QStringLiteral("create#") + QString::number(++g_counter);
     bool ok;
     {
@@ -345,6 +356,8 @@ bool TConnection::CreateDatabaseFile(const QString &connectionString, QString *e
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+    if (!ok && QFileInfo(spec.filePath).size() == 0)
+        QFile::remove(spec.filePath);
     return ok && QFileInfo::exists(spec.filePath);
 }
 

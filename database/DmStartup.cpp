@@ -28,6 +28,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <fcntl.h>
+#include <unistd.h>
 #include <QThread>
 #include <cmath>
 #include <cstdlib>
@@ -148,32 +150,46 @@ QString IniUsers(const char *key) { return IniFile().ReadString(QStringLiteral("
 
 // Without a set initial password the administrator of a new project gets a
 // generated one, written (never logged) into an owner-only file of the
-// program folder; a line is added per generated password.
+// program folder; a line is added per generated password. Empty when the
+// line is not on the disk: a hash stored without it would lock the
+// administrator out, so nothing is stored and the next start tries again.
 QString GeneratedAdminPassword()
 {
     const QString password = RandomPassword(16);
     const QString fileName = ProgramDir() + QStringLiteral("admin-jelszo.txt");
-    QFile f(fileName);
-    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (!f.open(QIODevice::Append | QIODevice::Text, owner) || !f.setPermissions(owner)) {
-        WriteLog(QStringLiteral("Az \"admin\" felhasználó jelszava nem írható ki: ") + fileName);
-        return password;
-    }
     const QString line = FormatDateTime(QStringLiteral("yyyy.mm.dd hh:nn"), TClock::Now()) + QLatin1Char(' ') +
                          DbName + QStringLiteral(" admin: ") + password + QLatin1Char('\n');
-    f.write(line.toUtf8());
+    const QByteArray bytes = line.toUtf8();
+    QFile f(fileName);
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const bool written = f.open(QIODevice::Append | QIODevice::Text, owner) && f.setPermissions(owner)
+                         && f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0;
+    if (!written) {
+        const QString reason = f.errorString();
+        f.close();
+        ErrorInfo(QStringLiteral("Az \"admin\" felhasználó jelszava nem írható ki: ") + fileName + QStringLiteral(" (")
+                  + reason + QStringLiteral("). A felhasználó nem jött létre, a következő indítás újra próbálja."));
+        return {};
+    }
     f.close();
+    // the file's entry in its folder on the disk too
+    const int dir = ::open(QFile::encodeName(ProgramDir()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     WriteLog(QStringLiteral("Az \"admin\" felhasználó kezdő jelszava a fájlban: ") + fileName);
     return password;
 }
 
-// The salted hash of the installation's initial administrator password.
+// The salted hash of the installation's initial administrator password;
+// empty when a generated one could not be kept.
 QString InitialAdminPasswordHash()
 {
     QString password = IniUsers("InitialAdminPassword");
     if (password.isEmpty())
         password = GeneratedAdminPassword();
-    return HashPassword(password);
+    return password.isEmpty() ? QString() : HashPassword(password);
 }
 
 } // namespace
@@ -643,6 +659,8 @@ void TDm::MigrateLegacyAccount()
         if (r[1].toString() != name || (stored != password && !VerifyPassword(password, stored)))
             continue;
         const QString hash = InitialAdminPasswordHash();
+        if (hash.isEmpty())
+            return;
         Connection->Execute(QStringLiteral("UPDATE Users SET UserNev=?, PassNev=?, PassNow=? WHERE ID=?"),
                             {QStringLiteral("admin"), hash, hash, r[0]});
         if (UserT->Active())
@@ -659,6 +677,8 @@ void TDm::OpenUserTables()
     UserNowT->Post();
     if (UserT->IsEmpty()) {
         const QString hash = InitialAdminPasswordHash();
+        if (hash.isEmpty())
+            return;
         UserT->Append();
         Set(UserT, "UserNev", "admin");
         Set(UserT, "PassNev", hash);

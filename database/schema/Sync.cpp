@@ -367,6 +367,24 @@ bool CreateTableFromFields(TDataSet *dataSet)
     return t && CreateTableFromFields(t->Connection(), t->TableName(), t->FieldDefs());
 }
 
+bool RunSyncStep(TConnection *connection, const QString &table, const SyncStep &step)
+{
+    try {
+        if (step.kind == SyncStep::NarrowColumn) {
+            // Never cut stored text: keep the wider column while any value needs it.
+            const Variant longest =
+                connection->ScalarValue(MaxTextLengthSql(table, step.field, connection->Dialect()));
+            if (!longest.isNull() && longest.toInt() > step.size)
+                return true;
+        }
+        connection->Execute(step.sql);
+        return true;
+    } catch (const std::exception &e) {
+        ShowDbError(QStringLiteral("Hiba> ") + step.sql + QStringLiteral("\r") + ExceptionText(e));
+        return false;
+    }
+}
+
 bool SyncTableStructure(TConnection *connection, const QString &table, const QList<FieldDef> &fields)
 {
     if (!connection || !connection->Connected())
@@ -391,19 +409,7 @@ bool SyncTableStructure(TConnection *connection, const QString &table, const QLi
                 ok = RebuildTable(connection, table, fields, existing, names) && ok;
                 break;
             }
-            try {
-                if (step.kind == SyncStep::NarrowColumn) {
-                    // Never cut stored text: keep the wider column while any value needs it.
-                    const Variant longest = connection->ScalarValue(
-                        MaxTextLengthSql(table, step.field, connection->Dialect()));
-                    if (!longest.isNull() && longest.toInt() > step.size)
-                        continue;
-                }
-                connection->Execute(step.sql);
-            } catch (const std::exception &e) {
-                ShowDbError(QStringLiteral("Hiba> ") + step.sql + QStringLiteral("\r") + ExceptionText(e));
-                ok = false;
-            }
+            ok = RunSyncStep(connection, table, step) && ok;
         }
         return ok;
     } catch (const std::exception &e) {

@@ -86,6 +86,11 @@ bool CreateTableFromFields(TConnection *connection, const QString &table,
                            const QList<FieldDef> &fields);
 bool CreateTableFromFields(TDataSet *dataSet);
 
+// Runs one planned step other than a rebuild; a narrowing is left out while
+// a stored value is longer than the new width. False (and the error line)
+// when the statement fails.
+bool RunSyncStep(TConnection *connection, const QString &table, const SyncStep &step);
+
 // Creates the table or adds the missing columns; true when nothing failed.
 // False without a message when the connection is not connected.
 bool SyncTableStructure(TConnection *connection, const QString &table,

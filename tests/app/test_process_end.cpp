@@ -2,6 +2,7 @@
 // lock, and a restart that hands the lock to exactly one new process.
 #include "support/ProcessTools.h"
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <functional>
+#include <sched.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,6 +144,21 @@ TEST(ProcessEnd, SigtermDuringStartUpStillEndsWithZero)
     EXPECT_TRUE(readLog(home.path()).contains("Close program : "));
 }
 
+// A log that cannot be written (a folder in the month's file's place): the
+// program starts, runs and ends as usual.
+TEST(ProcessEnd, UnwritableLogNeitherCrashesNorStops)
+{
+    Home home;
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/LOG/LOG" + QDate::currentDate().toString("yyMM") + ".TXT"));
+    Proc prog(TARVOLIN_EXE, home.path());
+    ASSERT_TRUE(waitFor([&] { return starts(home.path()) >= 1 || prog.p.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_EQ(prog.p.state(), QProcess::Running) << "exit status " << prog.p.exitStatus();
+    prog.p.terminate();
+    ASSERT_TRUE(prog.p.waitForFinished(15000));
+    EXPECT_EQ(prog.p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(prog.p.exitCode(), 0);
+}
+
 TEST(ProcessEnd, CrashedHoldersLockIsTakenOver)
 {
     Home home;
@@ -179,11 +197,63 @@ TEST(ProcessEnd, RestartHandsTheLockToExactlyOneNewProcess)
     // the new process took the lock only after the old one let it go
     const qsizetype oldEnd = log.indexOf("Close program : ");
     const qsizetype newStart = log.indexOf("helper started restart");
+    ASSERT_GE(oldEnd, 0);
     EXPECT_LT(oldEnd, newStart);
     QRegularExpression ticks("helper ticks (\\d+)");
     const auto m = ticks.match(log);
     ASSERT_TRUE(m.hasMatch());
     EXPECT_GE(m.captured(1).toInt(), 3);
+}
+
+// A restart whose new process cannot start says so in the log: the program
+// file is gone by the time the helper restarts itself.
+TEST(ProcessEnd, FailedRestartIsLogged)
+{
+    Home home;
+    const QString exe = home.path() + "/helper";
+    ASSERT_TRUE(QFile::copy(RESTART_HELPER, exe));
+    ASSERT_TRUE(QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    Proc first(exe, home.path());
+    ASSERT_EQ(first.p.state(), QProcess::Running);
+    ASSERT_TRUE(QFile::remove(exe));   // before its restart, 200 ms after the start
+    ASSERT_TRUE(first.p.waitForFinished(10000));
+    EXPECT_EQ(first.p.exitCode(), 0);
+    EXPECT_TRUE(readLog(home.path()).contains("Újraindítás sikertelen: ")) << readLog(home.path()).toStdString();
+    EXPECT_FALSE(readLog(home.path()).contains("helper started restart"));
+}
+
+// A host name longer than SetByPC.PcName (20): the row is written as the
+// column holds it and found again at the next start. The program runs in a
+// namespace of its own with that host name; without the right to make one
+// the test is skipped.
+TEST(ProcessEnd, LongHostNameKeepsOneSetByPcRow)
+{
+    const QByteArray host = "egy-nagyon-hosszu-szamitogep-nev";
+    Home home;
+    const QString design = home.path() + "/ADAT/Tarvolin.accdb";
+    for (int run = 1; run <= 2; ++run) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVOLIN_HOME", home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.setChildProcessModifier([host] {
+            if (::unshare(CLONE_NEWUTS) != 0 || ::sethostname(host.constData(), host.size()) != 0)
+                ::_exit(77);
+        });
+        p.start(TARVOLIN_EXE, {});
+        ASSERT_TRUE(p.waitForStarted(5000));
+        const bool started = waitFor([&] { return starts(home.path()) >= run || p.state() == QProcess::NotRunning; }, 30000);
+        if (p.state() == QProcess::NotRunning && p.exitCode() == 77)
+            GTEST_SKIP() << "no UTS namespace here";
+        ASSERT_TRUE(started);
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(15000));
+    }
+    EXPECT_EQ(scalar(design, "SELECT COUNT(*) FROM SetByPC"), 1);
+    EXPECT_EQ(textOf(design, "SELECT PcName FROM SetByPC"), QString::fromLatin1(host.left(20)));
 }
 
 } // namespace

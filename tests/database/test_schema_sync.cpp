@@ -156,6 +156,26 @@ TEST(SyncText, MissingKeyRebuildsWithExplicitColumns)
                            "INSERT INTO T (Name, Count) SELECT Name, Count FROM tmp_table"}));
 }
 
+// A narrowing never cuts stored text. SQLite has no ALTER COLUMN: a cutting
+// UPDATE stands in for it, so a step that runs shows in the data.
+TEST_F(SyncFile, NarrowingRunsOnlyWhileEveryValueFits)
+{
+    conn.Execute("CREATE TABLE T (ID INTEGER PRIMARY KEY, Name VARCHAR(50))");
+    const SyncStep cut{SyncStep::NarrowColumn, "Name", "UPDATE T SET Name = substr(Name, 1, 10) || '#'", 10};
+    struct Case { const char *value; bool runs; };
+    const Case cases[] = {{"kurta", true}, {"0123456789", true}, {"0123456789A", false}};
+    for (const Case &c : cases) {
+        conn.Execute("DELETE FROM T");
+        conn.Execute("INSERT INTO T (ID, Name) VALUES (1, ?)", {c.value});
+        EXPECT_TRUE(RunSyncStep(&conn, "T", cut));
+        const QString after = conn.ScalarValue("SELECT Name FROM T").toString();
+        EXPECT_EQ(after.endsWith('#'), c.runs) << c.value;
+        if (!c.runs)
+            EXPECT_EQ(after, c.value);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
 TEST(SyncText, SqliteOnlyAddsMissingColumns)
 {
     const QList<DbColumn> existing = {{"ID", FieldType::AutoInc, 0}, {"Name", FieldType::String, 200},

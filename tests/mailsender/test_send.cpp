@@ -75,7 +75,7 @@ TEST(Send, ThreeRowsWithUtf8TextAndAttachments)
         "Smtp port: " + QString::number(peer.Port()), "Ssl Smtp Client Localport = 2001 not working!", "signon: ",
         "FromName: sender@example.com", "HdrFrom: sender@example.com",
         "HdrTo: \"Kovács, Ödön\" <odon@example.com>; anna@example.com", "HdrCc: ", "HdrSubject: Riasztás: ŐŰ hőfok ?",
-        "SslType: explicit", "Message: Első sor ő ű", "Második sor ?\nHarmadik",
+        "SslType: explicit", "Message: Első sor ő ű\\r\\nMásodik sor ?\\nHarmadik",   // line breaks escaped
     };
     const int start = log.indexOf("*** Start Send Email ***");
     ASSERT_GE(start, 0) << log.join('\n').toStdString();

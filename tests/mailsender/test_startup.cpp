@@ -3,6 +3,7 @@
 #include "MailTestSupport.h"
 #include "common/IniFile.h"
 #include <QCoreApplication>
+#include <QDate>
 #include <QTcpServer>
 
 using namespace mailtest;
@@ -67,6 +68,20 @@ TEST(Startup, MissingSavedDataFileIsCreatedAndTheProgramEnds)
     c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + home.DataFile());
     c.Open();
     EXPECT_FALSE(c.TableExists("SentEmail"));
+}
+
+// A log that cannot be written (a folder in its file's place) is no crash:
+// the run goes on as without the log.
+TEST(Startup, UnwritableLogEndsNormally)
+{
+    Home home;
+    home.Settings(25);
+    ASSERT_TRUE(QDir().mkpath(home.path + "/LOG/LOGMAIL" + QDate::currentDate().toString("yyMM") + ".TXT"));
+    Korvendel k(home);
+    ASSERT_TRUE(k.Ended(10000));
+    EXPECT_EQ(k.p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(k.p.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(home.DataFile()));
 }
 
 TEST(SingleInstance, SecondStartEndsAtOnceAndRestartNeverRunsBeside)
