@@ -257,6 +257,11 @@ void TDataLogger::Commit(std::vector<Plan> &plans, bool dense)
         any = any || !p.rows.empty();
     // Rows held from a compaction go first; while they wait, so do these.
     if (CompactBusy || !FlushHeld()) {
+        // The connection is closed meanwhile: its prepared statements are void.
+        if (CompactBusy) {
+            qDeleteAll(queries_);
+            queries_.clear();
+        }
         for (Plan &p : plans) {
             for (Row &r : p.rows)
                 held_.push_back({p.v->ID, std::move(r)});
