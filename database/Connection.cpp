@@ -6,6 +6,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QHash>
+#include <QMutex>
 #include <atomic>
 
 namespace tv {
@@ -127,8 +129,26 @@ QString ReplaceConnectionParam(const QString &cs, const QString &key, const QStr
 namespace {
 std::atomic<int> g_counter{0};
 
-EDatabaseError sqlError(const QSqlError &e, const QString &sql = {})
+// The Qt driver of each open file connection, to name the file of a failed query.
+QMutex g_filesLock;
+QHash<const QSqlDriver *, QString> g_files;
+
+void noteDamaged(const QSqlError &e, const QSqlDriver *driver)
 {
+    if (!driver || !IsDamagedFileError(e))
+        return;
+    QString file;
+    {
+        QMutexLocker lock(&g_filesLock);
+        file = g_files.value(driver);
+    }
+    if (!file.isEmpty() && TConnection::OnDamagedFile)
+        TConnection::OnDamagedFile(file);
+}
+
+EDatabaseError sqlError(const QSqlError &e, const QString &sql = {}, const QSqlDriver *driver = nullptr)
+{
+    noteDamaged(e, driver);
     QString msg = e.text().trimmed();
     if (msg.isEmpty())
         msg = QStringLiteral("Database error");
@@ -136,6 +156,18 @@ EDatabaseError sqlError(const QSqlError &e, const QString &sql = {})
     return EDatabaseError(msg);
 }
 } // namespace
+
+std::function<void(const QString &file)> TConnection::OnDamagedFile;
+
+bool IsDamagedFileError(const QSqlError &e)
+{
+    // The driver gives SQLite's result code; the low byte is the primary code.
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == 11 || code == 26);   // SQLITE_CORRUPT, SQLITE_NOTADB
+}
+
+void NoteSqlError(const QSqlQuery &q) { noteDamaged(q.lastError(), q.driver()); }
 
 TConnection::TConnection(const QString &name, QObject *parent)
     : QObject(parent), name_(name), qtName_(name + '#' + QString::number(++g_counter))
@@ -190,6 +222,8 @@ void TConnection::Open()
             QSqlDatabase::removeDatabase(qtName_);
             throw sqlError(e);
         }
+        QMutexLocker lock(&g_filesLock);
+        g_files.insert(db.driver(), spec_.filePath);
     }
 }
 
@@ -198,6 +232,10 @@ void TConnection::Close()
     if (QSqlDatabase::contains(qtName_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(qtName_, false);
+            {
+                QMutexLocker lock(&g_filesLock);
+                g_files.remove(db.driver());
+            }
             if (db.isOpen())
                 db.close();
         }
@@ -224,7 +262,7 @@ QSqlQuery TConnection::Prepare(const QString &sql)
     QSqlQuery q(Database());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw sqlError(q.lastError(), sql);
+        throw sqlError(q.lastError(), sql, q.driver());
     return q;
 }
 
@@ -245,12 +283,12 @@ int TConnection::Execute(const QString &sql, const QVariantList &params)
         ok = q.exec(sql);
     } else {
         if (!q.prepare(sql))
-            throw sqlError(q.lastError(), sql);
+            throw sqlError(q.lastError(), sql, q.driver());
         bindAll(q, params);
         ok = q.exec();
     }
     if (!ok)
-        throw sqlError(q.lastError(), sql);
+        throw sqlError(q.lastError(), sql, q.driver());
     return q.numRowsAffected();
 }
 
@@ -259,10 +297,10 @@ Variant TConnection::ScalarValue(const QString &sql, const QVariantList &params)
     QSqlQuery q(Database());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw sqlError(q.lastError(), sql);
+        throw sqlError(q.lastError(), sql, q.driver());
     bindAll(q, params);
     if (!q.exec())
-        throw sqlError(q.lastError(), sql);
+        throw sqlError(q.lastError(), sql, q.driver());
     if (!q.next())
         return Variant();
     return Variant::fromQVariant(q.value(0));
@@ -273,10 +311,10 @@ bool TConnection::TableExists(const QString &table)
     QSqlQuery q(Database());
     q.setForwardOnly(true);
     if (!q.prepare(dialect_.tableExistsQuery()))
-        throw sqlError(q.lastError());
+        throw sqlError(q.lastError(), {}, q.driver());
     q.bindValue(QStringLiteral(":name"), table);
     if (!q.exec())
-        throw sqlError(q.lastError());
+        throw sqlError(q.lastError(), {}, q.driver());
     return q.next();
 }
 
@@ -289,21 +327,21 @@ void TConnection::BeginTrans()
 {
     QSqlDatabase db = Database();
     if (!db.transaction())
-        throw sqlError(db.lastError());
+        throw sqlError(db.lastError(), {}, db.driver());
 }
 
 void TConnection::CommitTrans()
 {
     QSqlDatabase db = Database();
     if (!db.commit())
-        throw sqlError(db.lastError());
+        throw sqlError(db.lastError(), {}, db.driver());
 }
 
 void TConnection::RollbackTrans()
 {
     QSqlDatabase db = Database();
     if (!db.rollback())
-        throw sqlError(db.lastError());
+        throw sqlError(db.lastError(), {}, db.driver());
 }
 
 bool TConnection::CreateDatabaseFile(const QString &connectionString, QString *error)

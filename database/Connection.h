@@ -10,9 +10,11 @@
 #include <QMap>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 namespace tv {
 
@@ -31,6 +33,13 @@ ConnectionSpec MapConnectionString(const QString &cs);
 QString HidePassword(const QString &cs);
 // Replaces the value of the first `key`= (case-sensitive); unchanged when absent.
 QString ReplaceConnectionParam(const QString &cs, const QString &key, const QString &value);
+
+// True when SQLite reports the file itself damaged (SQLITE_CORRUPT,
+// SQLITE_NOTADB), not a lock or a bad statement.
+bool IsDamagedFileError(const QSqlError &e);
+// Reports a failed query on a connection of a TConnection: a damaged file
+// goes to TConnection::OnDamagedFile with the file's path.
+void NoteSqlError(const QSqlQuery &q);
 
 class TConnection : public QObject {
     Q_OBJECT
@@ -65,6 +74,10 @@ public:
     // ADOX CreateDatabase: creates the file database named by the string
     // (an empty SQLite file); false when it cannot be created.
     static bool CreateDatabaseFile(const QString &connectionString, QString *error = nullptr);
+
+    // Called with the file's path whenever a statement of a file connection
+    // reports the file damaged (from any thread).
+    static std::function<void(const QString &file)> OnDamagedFile;
 
 private:
     QString name_;

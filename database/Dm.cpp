@@ -8,6 +8,7 @@
 #include "common/SysUtils.h"
 #include "common/UiHooks.h"
 #include "database/DataConnectionSetup.h"
+#include "database/Maintenance.h"
 #include <QDir>
 #include <QFileInfo>
 #include <cstdlib>
@@ -99,10 +100,12 @@ TDm::TDm(QObject *parent)
     CreateSavedDataSets(this, ConnectData, UndoConnection, ClipConnection, BlockConnection);
     CreateMemoryDataSets(this);
     AttachTableRules();
+    TConnection::OnDamagedFile = NoteDamagedFile;
 }
 
 TDm::~TDm()
 {
+    WaitForCompactWorker();
     if (Dm == this)
         Dm = nullptr;
 }
@@ -259,6 +262,9 @@ void TDm::OpenDatabases()
                       + QString::fromUtf8(e.what()) + QStringLiteral("\r\r") + ConnectData->ConnectionString());
         }
     }
+    // A file damaged inside a table's pages opens all the same.
+    if (ConnectData->Connected())
+        CheckSavedDataAtStart();
 }
 
 } // namespace tv

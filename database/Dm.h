@@ -11,7 +11,11 @@
 #include <QString>
 #include <memory>
 
+class QThread;
+
 namespace tv {
+
+struct TCompactResult;
 
 class TVars;
 struct TRuleState;
@@ -103,14 +107,24 @@ public:
     void EventsTPostError(TDataSet &DataSet, const EDatabaseError &E, DataAction &Action);
     TRuleState &Rules() { return *rules_; }
 
+signals:
+    // A compaction ended and ConnectData is open again (before the restart).
+    void compactionEnded(bool done);
+
+public:
+
     // --- addresses and names (database/VarNames.cpp) -----------------------------
     int GetNewAddress(int PlcID, int FCode);
     int GetMinAddress(int PlcID, const QString &Block, int FCode);
     bool BlockExists(const QString &Block);
 
     // --- maintenance (database/Maintenance.cpp) ----------------------------------
-    // Compacts the saved-data file; restarts the program when it succeeded.
+    // Compacts the saved-data file on a worker thread and returns at once;
+    // ConnectData is closed meanwhile. At the end, on this thread,
+    // compactionEnded is emitted and the program restarts when it succeeded.
     void CompactDat();
+    // Waits for a running compaction's worker (not its end on this thread).
+    void WaitForCompactWorker();
     // The daily check of the main cycle: once per calendar day, SQLite
     // saved-data file only, compacts when the file is larger than MaxDbSize.
     // True when a compaction was started.
@@ -124,6 +138,10 @@ public:
     // Rebuilds a damaged SQLite file behind the connection (database/Maintenance.cpp);
     // false when nothing was repaired.
     bool RepairDatabase(TConnection *conn);
+    // The start's check of the open saved-data file (quick_check, or the full
+    // check when a statement found it damaged last time); repairs and
+    // reopens it when damaged.
+    void CheckSavedDataAtStart();
 
 private:
     void OpeningBlock();
@@ -155,7 +173,9 @@ private:
     void SortStartupTables();
     void EndProcess(const QString &text);
     void AttachTableRules();
+    void CompactFinished(const TCompactResult &r);
     std::unique_ptr<TRuleState> rules_;
+    QThread *compactThread_ = nullptr;
 };
 
 extern TDm *Dm;

@@ -17,7 +17,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QMutex>
+#include <QPointer>
+#include <QSet>
+#include <QThread>
 #include <QUuid>
+#include <limits>
+#include <memory>
 
 namespace tv {
 
@@ -144,7 +152,7 @@ TDateTime RetentionLimit(TDateTime today, int months)
     return DateTimeFromQ(QDateTime(d, QTime(0, 0)));
 }
 
-bool DatabaseIsDamaged(const QString &path, QString *report)
+bool DatabaseIsDamaged(const QString &path, QString *report, bool quick)
 {
     TFileDb db(path, true);
     if (!db.ok()) {
@@ -154,7 +162,7 @@ bool DatabaseIsDamaged(const QString &path, QString *report)
         return !Busy(db.error());
     }
     try {
-        QSqlQuery q = db.exec(QStringLiteral("PRAGMA integrity_check"));
+        QSqlQuery q = db.exec(quick ? QStringLiteral("PRAGMA quick_check") : QStringLiteral("PRAGMA integrity_check"));
         QStringList lines;
         while (q.next())
             lines << q.value(0).toString();
@@ -168,8 +176,134 @@ bool DatabaseIsDamaged(const QString &path, QString *report)
     }
 }
 
-int RebuildDatabaseFile(const QString &damaged, const QString &target, QString *error)
+namespace {
+
+// Copies one table by rowid. A damaged page stops a scan; the next rowid a
+// seek can read again is searched for (a seek into a damaged page fails, one
+// past it succeeds), and the copy goes on from there. The skipped rowid
+// ranges go to `lost`.
+int CopyTableRows(const TFileDb &in, QSqlQuery &ins, const QString &name, const QStringList &columns,
+                  QStringList &lost)
 {
+    const QString select = QStringLiteral("SELECT rowid, ") + columns.join(',') + QStringLiteral(" FROM ")
+                           + QuoteIdent(name) + QStringLiteral(" WHERE rowid >= ? ORDER BY rowid");
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    enum class Probe { Damaged, End, Row };
+    // Can a seek to `from` read the row found there?
+    auto probe = [&](qint64 from, qint64 *found) {
+        QSqlQuery q(in.db());
+        q.setForwardOnly(true);
+        if (!q.prepare(select + QStringLiteral(" LIMIT 1")))
+            return Probe::Damaged;
+        q.bindValue(0, from);
+        if (!q.exec())
+            return Probe::Damaged;
+        if (q.next()) {
+            *found = q.value(0).toLongLong();
+            return Probe::Row;
+        }
+        return q.lastError().isValid() ? Probe::Damaged : Probe::End;
+    };
+    int rows = 0;
+    qint64 from = kMin;
+    for (int pass = 0; pass < 100000; ++pass) {
+        QSqlQuery sel(in.db());
+        sel.setForwardOnly(true);
+        if (!sel.prepare(select))
+            break;
+        sel.bindValue(0, from);
+        bool any = false;
+        qint64 last = 0;
+        if (sel.exec()) {
+            while (sel.next()) {
+                last = sel.value(0).toLongLong();
+                any = true;
+                for (int i = 0; i < columns.size(); ++i)
+                    ins.bindValue(i, sel.value(i + 1));
+                if (ins.exec())
+                    ++rows;
+            }
+            if (!sel.lastError().isValid())
+                break;   // the end of the table
+        }
+        // The first rowid not read; the search starts just after it.
+        const qint64 bad = any ? last + 1 : from;
+        if (any && last == kMax)
+            break;
+        qint64 step = 1, failed = bad, found = 0;
+        Probe p = Probe::Damaged;
+        while (true) {
+            const qint64 at = bad > kMax - step ? kMax : bad + step;
+            p = probe(at, &found);
+            if (p != Probe::Damaged || at == kMax) {
+                if (p != Probe::Damaged) {
+                    // The smallest readable seek between the last failing one and `at`.
+                    qint64 lo = failed, hi = at;
+                    while (quint64(hi) - quint64(lo) > 1) {
+                        const qint64 mid = qint64(quint64(lo) + (quint64(hi) - quint64(lo)) / 2);
+                        qint64 f = 0;
+                        const Probe m = probe(mid, &f);
+                        if (m == Probe::Damaged) {
+                            lo = mid;
+                        } else {
+                            hi = mid;
+                            p = m;
+                            found = f;
+                        }
+                    }
+                }
+                break;
+            }
+            failed = at;
+            step = step > kMax / 2 ? kMax : step * 2;
+        }
+        const qint64 resume = p == Probe::Row ? found : kMax;
+        const QString first = bad == kMin ? QString() : QString::number(bad);
+        if (p != Probe::Row)
+            lost << name + QStringLiteral(": ") + first + QStringLiteral("..");
+        else if (bad == kMin)
+            lost << name + QStringLiteral(": ..") + QString::number(resume - 1);
+        else
+            lost << name + QStringLiteral(": ") + first + QStringLiteral("..") + QString::number(resume - 1)
+                        + QStringLiteral(" (legfeljebb ") + QString::number(quint64(resume) - quint64(bad))
+                        + QStringLiteral(" sor)");
+        if (p != Probe::Row)
+            break;
+        from = resume;
+    }
+    return rows;
+}
+
+} // namespace
+
+QString RepairMarkFileName(const QString &path) { return path + QStringLiteral("-repair"); }
+
+void NoteDamagedFile(const QString &file)
+{
+    static QMutex lock;
+    static QSet<QString> noted;
+    {
+        QMutexLocker l(&lock);
+        if (noted.contains(file))
+            return;
+        noted.insert(file);
+    }
+    const QString text = QStringLiteral("Az adatbázis sérült: ") + file + QStringLiteral(". Javítás a következő indításkor.");
+    WriteLog(text);
+    if (!MsSqlMode && !DataDbName.isEmpty() && QFileInfo(file) == QFileInfo(DbPath + DataDbName)) {
+        QFile mark(RepairMarkFileName(file));
+        if (!mark.open(QIODevice::WriteOnly) || !mark.flush())
+            WriteLog(QStringLiteral("A javítási jel nem írható: ") + mark.fileName());
+    }
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        ErrorInfo(text);
+}
+
+int RebuildDatabaseFile(const QString &damaged, const QString &target, QString *error, QStringList *lost)
+{
+    QStringList lostHere;
+    QStringList &lostRows = lost ? *lost : lostHere;
     QFile::remove(target);
     TFileDb out(target);
     if (!out.ok()) {
@@ -192,51 +326,39 @@ int RebuildDatabaseFile(const QString &damaged, const QString &target, QString *
         try {
             out.exec(createSql);
         } catch (const std::exception &) {
+            lostRows << name + QStringLiteral(": a tábla elveszett");
             continue;
         }
-        // Row by row in rowid order: a page that cannot be read ends this
-        // table's copy, the rows before it are kept.
         QStringList columns;
         try {
             QSqlQuery c = in.exec(QStringLiteral("PRAGMA table_info(") + QuoteIdent(name) + QLatin1Char(')'));
             while (c.next())
                 columns << QuoteIdent(c.value(1).toString());
         } catch (const std::exception &) {
+        }
+        if (columns.isEmpty()) {
+            lostRows << name + QStringLiteral(": a tábla elveszett");
             continue;
         }
-        if (columns.isEmpty())
-            continue;
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
         QSqlQuery ins(out.db());
         ins.prepare(QStringLiteral("INSERT INTO ") + QuoteIdent(name) + QStringLiteral(" (") + columns.join(',')
                     + QStringLiteral(") VALUES (") + marks.join(',') + QLatin1Char(')'));
-        qint64 last = std::numeric_limits<qint64>::min();
-        for (int attempt = 0; attempt < 64; ++attempt) {
-            QSqlQuery sel(in.db());
-            sel.setForwardOnly(true);
-            if (!sel.prepare(QStringLiteral("SELECT rowid, ") + columns.join(',') + QStringLiteral(" FROM ")
-                             + QuoteIdent(name) + QStringLiteral(" WHERE rowid > ? ORDER BY rowid")))
-                break;
-            sel.bindValue(0, last);
-            if (!sel.exec())
-                break;
-            bool progressed = false;
-            while (sel.next()) {
-                last = sel.value(0).toLongLong();
-                progressed = true;
-                for (int i = 0; i < columns.size(); ++i)
-                    ins.bindValue(i, sel.value(i + 1));
-                if (ins.exec())
-                    ++rows;
+        rows += CopyTableRows(in, ins, name, columns, lostRows);
+    }
+    // Indexes, triggers and views after the rows, rebuilt from the copied data.
+    try {
+        QSqlQuery q = in.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type IN ('index','trigger','view') "
+                                             "AND sql IS NOT NULL AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
+        while (q.next()) {
+            try {
+                out.exec(q.value(0).toString());
+            } catch (const std::exception &) {
             }
-            if (!sel.lastError().isValid())
-                break;
-            // A damaged page: go on after it.
-            if (!progressed)
-                break;
         }
+    } catch (const std::exception &) {
     }
     out.db().commit();
     return rows;
@@ -251,7 +373,8 @@ bool RepairDatabaseFile(const QString &path, bool savedData)
     }
     const QString temp = RepairTempFileName(path);
     QString error;
-    const int rows = RebuildDatabaseFile(path, temp, &error);
+    QStringList lost;
+    const int rows = RebuildDatabaseFile(path, temp, &error, &lost);
     if (rows < 0) {
         ErrorInfo(QStringLiteral("Hiba az adatbázis karbantartásakor!\r\r") + path + QStringLiteral("\r\r")
                   + QStringLiteral("Nincs meg a javított adatbázis. ") + error);
@@ -279,7 +402,8 @@ bool RepairDatabaseFile(const QString &path, bool savedData)
         return false;
     }
     ErrorInfo(QStringLiteral("Az adatbázis sérült volt, javítva: ") + path + QStringLiteral(", sorok: ")
-              + QString::number(rows) + QStringLiteral(", a sérült fájl: ") + aside);
+              + QString::number(rows) + QStringLiteral(", a sérült fájl: ") + aside
+              + (lost.isEmpty() ? QString() : QStringLiteral("\rElveszett sorok: ") + lost.join(QStringLiteral("; "))));
     RestartAfterRepair = true;
     return true;
 }
@@ -297,61 +421,57 @@ bool TDm::RepairDatabase(TConnection *conn)
     return RepairDatabaseFile(path, conn == ConnectData);
 }
 
+void TDm::CheckSavedDataAtStart()
+{
+    if (MsSqlMode)
+        return;
+    const QString file = DbPath + DataDbName;
+    const QString mark = RepairMarkFileName(file);
+    const bool marked = QFileInfo::exists(mark);
+    QString report;
+    if (DatabaseIsDamaged(file, &report, !marked)) {
+        WriteLog(QStringLiteral("Az adatbázis sérült: ") + file + QStringLiteral("\r") + report);
+        RepairDatabase(ConnectData);
+        try {
+            ConnectData->Open();
+        } catch (const std::exception &e) {
+            ErrorInfo(QStringLiteral("A mentett adatokat tartalmazó adatbázis nem nyitható meg!\r\r")
+                      + QString::fromUtf8(e.what()) + QStringLiteral("\r\r") + ConnectData->ConnectionString());
+        }
+    }
+    if (marked)
+        QFile::remove(mark);
+}
+
 QString TDm::MaintenanceAlertRecipients() const
 {
     return IniFile().ReadString(QStringLiteral("Database"), QStringLiteral("Alert e-mail"));
 }
 
-void TDm::CompactDat()
+TCompactResult CompactDataFile(const QString &live, const QString &limitText,
+                               const std::function<void(const QString &)> &progress)
 {
-    if (CompactBusy)
-        return;
-    CompactBusy = true;
-    struct Clear { ~Clear() { CompactBusy = false; } } clear;
-    if (MsSqlMode)
-        return;
-    const QString live = DbPath + DataDbName;
+    TCompactResult r;
     QString path = live;
-    QString error;
-    if (!BackupFile(path, &error)) {
-        ErrorInfo(QStringLiteral("Hiba a mentett adatok mentésekor. ") + error);
-        // The alert: an e-mail definition when there is none, then the mail.
-        try {
-            const QString to = MaintenanceAlertRecipients();
-            if (EmailT->Active() && EmailT->IsEmpty() && !to.isEmpty()) {
-                EmailT->Append();
-                rules::F(EmailT, "Uzenet")->SetAsString(QStringLiteral("A lemez megtelt ! ") + DbName);
-                rules::F(EmailT, "ToAddr")->SetAsString(to);
-                EmailT->Post();
-            }
-        } catch (const std::exception &e) {
-            ErrorInfo(ExceptionText(e));
-        }
-        if (MainWindow)
-            MainWindow->MakeEmail(QStringLiteral("****************************************** \r\nA lemez megtelt. Vagy egyéb probléma miatt nem lehetett elészíteni az adatok karbantartását.**********************************************************"));
-        return;
-    }
+    r.backupOk = BackupFile(path, &r.backupError);
+    if (!r.backupOk)
+        return r;
     // The retention and the VACUUM run in place on the live file, each in
     // SQLite's own transaction: the file is always whole, and another
     // process's lock makes them wait a while and then fail (reported, tried
     // again the next day).
-    QString table;
-    ConnectData->Close();
-    bool done = false;
     try {
         TFileDb work(live);
         if (!work.ok())
             throw EDatabaseError(work.error());
-        const TDateTime limit = RetentionLimit(TClock::Now(), MonthsAfterCompact);
-        const QString limitText = SqlDialect::sqlite().dateTimeLiteral(limit).mid(1).chopped(1);
         const auto tables = TableList(work);
         work.exec(QStringLiteral("BEGIN IMMEDIATE"));
         try {
             int i = 0;
             for (const auto &[name, sql] : tables) {
-                table = name;
-                ErrorInfo(QStringLiteral("Compact database. Table:") + name + QStringLiteral(" - ")
-                          + QString::number(qRound(i++ * 100.0 / tables.size())) + QStringLiteral("%"));
+                r.table = name;
+                progress(QStringLiteral("Compact database. Table:") + name + QStringLiteral(" - ")
+                         + QString::number(qRound(i++ * 100.0 / tables.size())) + QStringLiteral("%"));
                 QStringList columns;
                 QSqlQuery c = work.exec(QStringLiteral("PRAGMA table_info(") + QuoteIdent(name) + QLatin1Char(')'));
                 while (c.next())
@@ -372,20 +492,81 @@ void TDm::CompactDat()
             }
             throw;
         }
-        table.clear();
+        r.table.clear();
         work.exec(QStringLiteral("VACUUM"));
-        done = true;
+        r.done = true;
     } catch (const std::exception &e) {
-        ErrorInfo(QStringLiteral("Hiba compact adatbázis létrehozásakor. ") + ExceptionText(e)
-                  + QStringLiteral("  TableName: ") + table);
-        WriteLog(QStringLiteral("Hiba compact adatbázis létrehozásakor. ") + ExceptionText(e));
+        r.error = ExceptionText(e);
+    }
+    return r;
+}
+
+void TDm::CompactDat()
+{
+    if (CompactBusy || MsSqlMode)
+        return;
+    CompactBusy = true;
+    const TDateTime limit = RetentionLimit(TClock::Now(), MonthsAfterCompact);
+    const QString limitText = SqlDialect::sqlite().dateTimeLiteral(limit).mid(1).chopped(1);
+    const QString live = DbPath + DataDbName;
+    // The worker's connection alone uses the file meanwhile: a statement of
+    // this thread waiting for its lock would stall the window.
+    ConnectData->Close();
+    auto result = std::make_shared<TCompactResult>();
+    QPointer<TDm> self(this);
+    compactThread_ = QThread::create([live, limitText, result, self] {
+        *result = CompactDataFile(live, limitText, [self](const QString &line) {
+            QMetaObject::invokeMethod(
+                self.data(), [line] { ErrorInfo(line); }, Qt::QueuedConnection);
+        });
+    });
+    connect(compactThread_, &QThread::finished, this, [this, result] {
+        WaitForCompactWorker();
+        CompactFinished(*result);
+    }, Qt::QueuedConnection);
+    compactThread_->start();
+}
+
+void TDm::WaitForCompactWorker()
+{
+    if (!compactThread_)
+        return;
+    compactThread_->wait();
+    delete compactThread_;
+    compactThread_ = nullptr;
+}
+
+void TDm::CompactFinished(const TCompactResult &r)
+{
+    if (!r.backupOk) {
+        ErrorInfo(QStringLiteral("Hiba a mentett adatok mentésekor. ") + r.backupError);
+        // The alert: an e-mail definition when there is none, then the mail.
+        try {
+            const QString to = MaintenanceAlertRecipients();
+            if (EmailT->Active() && EmailT->IsEmpty() && !to.isEmpty()) {
+                EmailT->Append();
+                rules::F(EmailT, "Uzenet")->SetAsString(QStringLiteral("A lemez megtelt ! ") + DbName);
+                rules::F(EmailT, "ToAddr")->SetAsString(to);
+                EmailT->Post();
+            }
+        } catch (const std::exception &e) {
+            ErrorInfo(ExceptionText(e));
+        }
+    } else if (!r.done) {
+        ErrorInfo(QStringLiteral("Hiba compact adatbázis létrehozásakor. ") + r.error + QStringLiteral("  TableName: ")
+                  + r.table);
+        WriteLog(QStringLiteral("Hiba compact adatbázis létrehozásakor. ") + r.error);
     }
     try {
         ConnectData->Open();
     } catch (const std::exception &e) {
         ErrorInfo(ExceptionText(e));
     }
-    if (done && MainWindow)
+    CompactBusy = false;
+    emit compactionEnded(r.done);
+    if (!r.backupOk && MainWindow)
+        MainWindow->MakeEmail(QStringLiteral("****************************************** \r\nA lemez megtelt. Vagy egyéb probléma miatt nem lehetett elészíteni az adatok karbantartását.**********************************************************"));
+    if (r.done && MainWindow)
         MainWindow->Restart();
 }
 

@@ -6,11 +6,27 @@
 #include "common/DelphiFmt.h"
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tv {
 
-// True while a compaction runs; a second call returns at once.
+// True while a compaction runs; a second call returns at once. Set and
+// cleared on the window's thread; the work itself runs on a worker thread.
 extern bool CompactBusy;
+
+// What the compaction's worker did.
+struct TCompactResult {
+    bool backupOk = false;
+    QString backupError;
+    bool done = false;        // retention and VACUUM finished
+    QString error;            // the failure of the retention or the VACUUM
+    QString table;            // the table being cut when it failed
+};
+// The compaction's work on its own connection: the backup into BACKUP, then
+// the rows older than `limitText` deleted and the file vacuumed in place.
+// `progress` gets each table's line. Any thread.
+TCompactResult CompactDataFile(const QString &live, const QString &limitText,
+                               const std::function<void(const QString &)> &progress);
 
 // folder/BACKUP/<name without extension><n><extension>.
 QString BackupFileName(const QString &path, int n);
@@ -29,10 +45,18 @@ TDateTime RetentionLimit(TDateTime today, int months);
 
 // True when the file is shown to be damaged (integrity_check not "ok", or
 // not a database); a locked or busy file is not.
-bool DatabaseIsDamaged(const QString &path, QString *report = nullptr);
+// `quick`: PRAGMA quick_check (the page structure, not the indexes' content).
+bool DatabaseIsDamaged(const QString &path, QString *report = nullptr, bool quick = false);
+// The mark beside a file that asks for its repair at the next start.
+QString RepairMarkFileName(const QString &path);
+// A statement found `file` damaged: logged once per file; the saved-data
+// file is marked for repair at the next start. Any thread.
+void NoteDamagedFile(const QString &file);
 // Copies every readable row of `damaged` into a new file `target`, table by
-// table by rowid; the number of rows copied, -1 when the target cannot be made.
-int RebuildDatabaseFile(const QString &damaged, const QString &target, QString *error = nullptr);
+// table by rowid, past damaged pages; the number of rows copied, -1 when the
+// target cannot be made. `lost` gets one line per table or rowid range lost.
+int RebuildDatabaseFile(const QString &damaged, const QString &target, QString *error = nullptr,
+                        QStringList *lost = nullptr);
 // Rebuilds a damaged file in place, the original kept beside it as
 // DAMAGED<n><name>; false (and reported) when the file is not shown to be
 // damaged or the rebuild failed. Sets RestartAfterRepair when it replaced it.

@@ -214,6 +214,8 @@ public:
     QStringList GetEventText(int EventGroupID) const;
     void AdatMentes();
     void SaveStack();
+    // Writes the logging rows held during a compaction (before a restart).
+    void FlushHeldLogRows();
     void StopAlarmTimers();
     void BeepOn(int Frequency);
     void BeepOff();

@@ -129,6 +129,7 @@ void TMainForm::CloseStep2(std::function<void()> done)
 void TMainForm::Restart()
 {
     QCoreApplication::setApplicationName(QStringLiteral("TarvolinRestart"));
+    FlushHeldLogRows();   // rows kept while the saved-data file was compacted
     try {
         CloseGsmPort();
     } catch (...) {

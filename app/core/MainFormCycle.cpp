@@ -212,12 +212,8 @@ void TMainForm::TimerMinuteJobs()
         // no update server here: the answer stays "0" and nothing is asked
         if (nowQ.time().hour() == 1 && !NewIs.isEmpty())
             NewIs = QStringLiteral("0");
-        if (Dm && !MsSqlMode && std::floor(Cycle.LastCompactCheck) < std::floor(now)) {
-            Cycle.LastCompactCheck = std::floor(now);
-            const QFileInfo data(DbPath + DataDbName);
-            if (data.exists() && MaxDbSize > 0 && data.size() > MaxDbSize)
-                Dm->CompactDat();
-        }
+        if (Dm)
+            Dm->DailyCompactCheck();   // the work runs on a worker thread
         if (haveStats && average < SettingFloat("PlcStatError") && ShowRebootWindow) {
             ++RebootWindowsOpened;
             ShowRebootWindow();

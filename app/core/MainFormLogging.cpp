@@ -37,6 +37,12 @@ void TMainForm::SaveStack()
         Logger->SaveStack();
 }
 
+void TMainForm::FlushHeldLogRows()
+{
+    if (Logger && BindLogger(*Logger, Vars))
+        Logger->FlushHeld();
+}
+
 void TMainForm::LookSaveData()
 {
     if (!Dm || !Dm->Connection)

@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/Log.h"
 #include "database/Connection.h"
+#include "database/Maintenance.h"
 #include "database/SqlDialect.h"
 #include "database/dataset/DataSet.h"
 #include "database/tables/ObjectTables.h"
@@ -52,7 +53,8 @@ void TDataLogger::Report(const QString &text)
         WriteLog(text);
 }
 
-bool TDataLogger::CanWrite() const { return SavingPC && Data && Data->Connected(); }
+// During a compaction the rows are built and held.
+bool TDataLogger::CanWrite() const { return SavingPC && Data && (Data->Connected() || CompactBusy); }
 
 bool TDataLogger::Due(int saveFlag, int m, int h, bool newHour)
 {
@@ -180,12 +182,93 @@ bool TDataLogger::PlanVar(TVar &v, TDateTime saveTime, bool periodic, std::vecto
     return true;
 }
 
+void TDataLogger::Saved(Plan &p)
+{
+    TVar &v = *p.v;
+    v.LastSavedValue = v.Value;
+    v.LastSavedTime = p.time;
+    v.LastSameValueTime = p.time;
+    if (Hooks.AddGrafikonPoint)
+        Hooks.AddGrafikonPoint(v, false);
+}
+
+bool TDataLogger::FlushHeld()
+{
+    // Bounded: each round writes everything or drops the failing row.
+    for (size_t round = 0; !held_.empty() && round <= held_.size(); ++round) {
+        if (CompactBusy || !Data || !Data->Connected())
+            return false;
+        try {
+            Data->BeginTrans();
+        } catch (const std::exception &e) {
+            Report(QStringLiteral("Hiba az adatok mentésekor! ") + ExceptionText(e));
+            return false;
+        }
+        size_t failed = held_.size();
+        QString error;
+        for (size_t i = 0; i < held_.size() && failed == held_.size(); ++i) {
+            try {
+                QSqlQuery &q = Query(held_[i].varId, held_[i].row.linkMask);
+                for (int k = 0; k < held_[i].row.values.size(); ++k)
+                    q.bindValue(k, held_[i].row.values[k]);
+                if (!q.exec()) {
+                    NoteSqlError(q);
+                    error = q.lastError().text();
+                    failed = i;
+                }
+            } catch (const std::exception &e) {
+                error = ExceptionText(e);
+                failed = i;
+            }
+        }
+        if (failed < held_.size()) {
+            try {
+                Data->RollbackTrans();
+            } catch (const std::exception &) {
+            }
+            const HeldRow &h = held_[failed];
+            Report((h.row.step ? QStringLiteral("A korábbi adatmentés nem sikerült.\r\r")
+                               : QStringLiteral("Az aktuális adatmentés nem sikerült.\r\r"))
+                   + error + QStringLiteral("\r\rLekérdezés: ") + InsertSql(h.varId, h.row.linkMask));
+            delete queries_.take((quint64(quint32(h.varId)) << 3) | h.row.linkMask);
+            held_.erase(held_.begin() + qsizetype(failed));
+            continue;
+        }
+        try {
+            Data->CommitTrans();
+        } catch (const std::exception &e) {
+            Report(QStringLiteral("Hiba az adat commit-kor! ") + ExceptionText(e));
+            try {
+                Data->RollbackTrans();
+            } catch (const std::exception &) {
+            }
+            return false;   // all kept for the next pass
+        }
+        held_.clear();
+    }
+    return held_.empty();
+}
+
 void TDataLogger::Commit(std::vector<Plan> &plans, bool dense)
 {
     std::vector<char> excluded(plans.size(), 0);
     bool any = false;
     for (const Plan &p : plans)
         any = any || !p.rows.empty();
+    // Rows held from a compaction go first; while they wait, so do these.
+    if (CompactBusy || !FlushHeld()) {
+        // The connection is closed meanwhile: its prepared statements are void.
+        if (CompactBusy) {
+            qDeleteAll(queries_);
+            queries_.clear();
+        }
+        for (Plan &p : plans) {
+            for (Row &r : p.rows)
+                held_.push_back({p.v->ID, std::move(r)});
+            Saved(p);
+        }
+        return;
+    }
     if (any) {
         while (true) {
             PendingSaveStatements = 0;
@@ -210,8 +293,10 @@ void TDataLogger::Commit(std::vector<Plan> &plans, bool dense)
                         q = &Query(plans[i].v->ID, r.linkMask);
                         for (int k = 0; k < r.values.size(); ++k)
                             q->bindValue(k, r.values[k]);
-                        if (!q->exec())
+                        if (!q->exec()) {
+                            NoteSqlError(*q);
                             error = q->lastError().text();
+                        }
                     } catch (const std::exception &e) {
                         error = ExceptionText(e);
                     }
@@ -253,16 +338,9 @@ void TDataLogger::Commit(std::vector<Plan> &plans, bool dense)
             break;
         }
     }
-    for (size_t i = 0; i < plans.size(); ++i) {
-        if (excluded[i])
-            continue;
-        TVar &v = *plans[i].v;
-        v.LastSavedValue = v.Value;
-        v.LastSavedTime = plans[i].time;
-        v.LastSameValueTime = plans[i].time;
-        if (Hooks.AddGrafikonPoint)
-            Hooks.AddGrafikonPoint(v, false);
-    }
+    for (size_t i = 0; i < plans.size(); ++i)
+        if (!excluded[i])
+            Saved(plans[i]);
 }
 
 void TDataLogger::AdatMentes()

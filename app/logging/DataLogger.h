@@ -9,6 +9,10 @@
 // row and its change row together; a failing row rolls the transaction back
 // and the rest is written again without that variable, which is tried again
 // in the next pass.
+//
+// While the saved-data file is compacted (its connection closed) the rows
+// are held in memory, each variable's state moving as if written, and are
+// written before the rows of the first pass after it.
 
 #include "common/DelphiFmt.h"
 #include "database/vars/VarValue.h"
@@ -61,6 +65,9 @@ public:
     void AdatMentes();
     // The hourly stack run (TMainForm.SaveStack).
     void SaveStack();
+    // Writes the rows held during a compaction; true when none is left.
+    bool FlushHeld();
+    size_t HeldRows() const { return held_.size(); }
 
     // Whether a saving code is due in a periodic run at minute M, hour H.
     static bool Due(int saveFlag, int minute, int hour, bool newHour);
@@ -87,6 +94,13 @@ private:
     bool BindValue(TVar &owner, const TVarValue &value, QVariant &out);
     void LinkValues(TVar &v, bool current, Row &row);
     void Commit(std::vector<Plan> &plans, bool dense);
+    // The state of a variable whose rows are written (or held).
+    void Saved(Plan &p);
+    struct HeldRow {
+        int varId = 0;
+        Row row;
+    };
+    std::vector<HeldRow> held_;
     QSqlQuery &Query(int varId, unsigned linkMask);
     void Report(const QString &text);
     bool CanWrite() const;

@@ -29,6 +29,7 @@ TConnection *openConnection(TConnection *c, const QString &who)
 
 [[noreturn]] void throwSql(const QSqlQuery &q)
 {
+    NoteSqlError(q);
     QString msg = q.lastError().text().trimmed();
     if (msg.isEmpty())
         msg = QStringLiteral("Database error");

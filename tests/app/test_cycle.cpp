@@ -10,10 +10,14 @@
 #include "common/IniFile.h"
 #include "database/Connection.h"
 #include "database/Dm.h"
+#include "database/Maintenance.h"
 #include "database/dataset/DataSet.h"
 #include "database/vars/Var.h"
 #include "support/TestEnv.h"
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -390,6 +394,68 @@ TEST_F(CycleTest, UnhandledExceptionsAreReportedAndMemoryOnesTwice)
 }
 
 // Last: the close handler closes the project's connections.
+// The daily check of the minute jobs starts the compaction of a saved-data
+// file over the limit; the cycle's timer keeps acting while it runs, and the
+// window restarts the program when it is done. A failed backup sends the
+// alert through the window's own mail.
+TEST_F(CycleTest, CompactionRunsBesideTheCycleAndEndsThroughTheWindow)
+{
+    TDm &dm = p->dm;
+    dm.ConnectData->Execute("CREATE TABLE Saved990 (Id INTEGER PRIMARY KEY, Idopont TEXT, AValue REAL, Pad BLOB)");
+    dm.ConnectData->Execute("INSERT INTO Saved990 (Idopont, AValue, Pad) WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                            "SELECT x + 1 FROM c WHERE x < 300000) SELECT '2020-01-01 00:00:00', x, randomblob(100) FROM c");
+    dm.ConnectData->Execute("INSERT INTO Saved990 (Idopont, AValue) VALUES ('2026-03-01 00:00:00', 1)");
+    const qint64 keepLimit = MaxDbSize;
+    MaxDbSize = 1 << 20;
+    const QString mark = p->folder.path("restarted");
+    qputenv("TV_TEST_RESTART_MARK", mark.toLocal8Bit());
+
+    TMainForm core;
+    dm.MainWindow = &core;
+    core.ScanTime = 100;
+    core.SkipSave = 0;
+    TClock::SetTestTime(QDateTime(QDate(2026, 3, 3), QTime(11, 0)));
+    core.TervezoModLastTime = TClock::Now() - 16 * 60 / 86400.0;
+    core.Cycle.LastMinuteTime = TClock::Now() - 60 / 86400.0;
+    core.LastTick = TClock::Now();
+    QTimer clock;   // the test clock follows the real one
+    QObject::connect(&clock, &QTimer::timeout, [] { TClock::AdvanceTestTime(10); });
+    clock.start(10);
+    int ticksDuring = 0;
+    TDateTime last = core.LastTick;
+    QObject::connect(core.Timer1, &QTimer::timeout, [&] {
+        if (CompactBusy && core.LastTick != last)
+            ++ticksDuring;
+        last = core.LastTick;
+    });
+    core.Timer1->start();
+    core.TimerMinuteJobs();   // minute 0: the daily check
+    EXPECT_TRUE(CompactBusy);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !CompactBusy; }, 120000));
+    EXPECT_GT(ticksDuring, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(mark); }, 20000));   // the restarted program
+    EXPECT_FALSE(core.Timer1->isActive());
+    ASSERT_TRUE(dm.ConnectData->Connected());
+    EXPECT_EQ(dm.ConnectData->ScalarValue("SELECT GROUP_CONCAT(Idopont) FROM Saved990").toString(), "2026-03-01 00:00:00");
+    EXPECT_LT(QFileInfo(DbPath + DataDbName).size(), 1 << 20);
+
+    // A backup that cannot be made: no restart, the alert mail is queued.
+    QFile::remove(mark);
+    QDir(DbPath + "BACKUP").removeRecursively();
+    QFile(DbPath + "BACKUP").open(QIODevice::WriteOnly);
+    IniFile().WriteString("Database", "Alert e-mail", "gondnok@example.org");
+    dm.CompactDat();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !CompactBusy; }, 30000));
+    QTest::qWait(200);
+    EXPECT_FALSE(QFile::exists(mark));
+    const QString body = dm.ConnectData->ScalarValue("SELECT Uzenet FROM SentEmail WHERE ToAddr = 'gondnok@example.org'").toString();
+    EXPECT_TRUE(body.startsWith("A lemez megtelt ! ")) << body.toStdString();
+    EXPECT_TRUE(body.contains("A lemez megtelt. Vagy egyéb probléma miatt")) << body.toStdString();
+    QFile::remove(DbPath + "BACKUP");
+    dm.MainWindow = nullptr;
+    MaxDbSize = keepLimit;
+}
+
 TEST_F(CycleTest, ZCloseRunsInOrderAndLeavesNothingHalfWritten)
 {
     TMainForm core;
@@ -420,6 +486,11 @@ TEST_F(CycleTest, ZCloseRunsInOrderAndLeavesNothingHalfWritten)
 
 int main(int argc, char **argv)
 {
+    // Started again by TMainForm::Restart: say so and end.
+    if (argc > 1 && qstrcmp(argv[1], "restart") == 0) {
+        QFile mark(qEnvironmentVariable("TV_TEST_RESTART_MARK"));
+        return mark.open(QIODevice::WriteOnly) ? 0 : 1;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -4,6 +4,8 @@
 #include "app/logging/StackExport.h"
 #include "app/core/export/XlsxExport.h"
 #include "common/Clock.h"
+#include "database/Maintenance.h"
+#include "support/ProjectDb.h"
 #include "database/tables/ObjectTables.h"
 #include "support/ProjectFixture.h"
 #include <QCoreApplication>
@@ -171,6 +173,59 @@ TEST_F(DataLoggingTest, FailingTableLosesNothingAndWritesNoRowTwice)
     Pass();
     EXPECT_EQ(Rows(2).size(), 3);   // first, step, change: each once
     EXPECT_EQ(b->LastSavedValue, TVarValue(2.0));
+}
+
+TEST_F(DataLoggingTest, FailingCommitKeepsTheRowsForTheNextPass)
+{
+    TVar *a = Var(1, 0);
+    a->Value = 1.0;
+    Pass();
+    // A reader's shared lock (rollback journal): the inserts go in, COMMIT is BUSY.
+    ASSERT_EQ(p.dm->ConnectData->ScalarValue("PRAGMA journal_mode").toString(), "delete");
+    p.dm->ConnectData->Execute("PRAGMA busy_timeout = 0");
+    a->Value = 2.0;
+    {
+        tvtest::RawDb reader(DbPath + DataDbName);
+        reader.exec("BEGIN");
+        reader.exec("SELECT COUNT(*) FROM Saved1");
+        Pass();
+        reader.exec("COMMIT");
+    }
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("Hiba az adatok sűrű mentése commitkor! ")) << errors[0].toStdString();
+    EXPECT_EQ(a->LastSavedValue, TVarValue(1.0));
+    Pass();
+    EXPECT_EQ(Rows(1), (QStringList{"2026-06-01 07:59:30.000|1", "2026-06-01 07:59:32.000|2"}));
+    EXPECT_EQ(a->LastSavedValue, TVarValue(2.0));
+}
+
+TEST_F(DataLoggingTest, RowsOfPassesDuringACompactionAreHeldAndWrittenAfter)
+{
+    TVar *a = Var(1, 0);
+    TVar *b = Var(2, 0, 1);
+    a->Value = 1.0;
+    b->Value = 10.0;
+    Pass();
+    // The compaction closes the connection while it works.
+    CompactBusy = true;
+    p.dm->ConnectData->Close();
+    a->Value = 2.0;
+    Pass();
+    a->Value = 3.0;
+    b->Value = 11.0;
+    Pass();
+    EXPECT_EQ(log.HeldRows(), 4u);
+    EXPECT_EQ(a->LastSavedValue, TVarValue(3.0));
+    CompactBusy = false;
+    p.dm->ConnectData->Open();
+    a->Value = 4.0;
+    Pass();
+    EXPECT_EQ(log.HeldRows(), 0u);
+    EXPECT_EQ(Rows(1), (QStringList{"2026-06-01 07:59:30.000|1", "2026-06-01 07:59:31.000|2",
+                                    "2026-06-01 07:59:32.000|3", "2026-06-01 07:59:33.000|4"}));
+    EXPECT_EQ(Rows(2), (QStringList{"2026-06-01 07:59:30.000|10|1", "2026-06-01 07:59:31.000|10|2",
+                                    "2026-06-01 07:59:32.000|11|3"}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 TEST_F(DataLoggingTest, TextThatIsNoNumberIsReportedOnce)

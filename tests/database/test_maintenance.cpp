@@ -2,10 +2,14 @@
 // process that writes or holds a lock, a damaged file and a full disk.
 #include "common/Clock.h"
 #include "common/IniFile.h"
+#include "common/Log.h"
+#include "common/Win1250.h"
 #include "database/Maintenance.h"
 #include "support/ProjectDb.h"
 #include "support/TestEnv.h"
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -58,16 +62,63 @@ public:
     QProcess p;
 };
 
+// The compaction ends on this thread through its event queue.
+bool WaitForCompaction()
+{
+    QElapsedTimer t;
+    t.start();
+    while (CompactBusy && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !CompactBusy;
+}
+
 QByteArray ReadAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Each row of these fixtures carries its own marker, so the rows of a page
+// can be read off the page's bytes.
+QByteArray Marker(int id) { return QStringLiteral("#%1#").arg(id).toLatin1(); }
+
+// Overwrites the middle one of the table-leaf pages holding markers of rows
+// 1..total (the file change counter moved, so no cache outlives it); the ids
+// that were on it, in order.
+QList<int> DamageLeafPage(const QString &file, int total)
+{
+    QByteArray bytes = ReadAll(file);
+    const int size = (uchar(bytes[16]) << 8 | uchar(bytes[17])) == 1 ? 65536 : (uchar(bytes[16]) << 8 | uchar(bytes[17]));
+    QList<int> leaves;
+    for (int at = 0; at + size <= bytes.size(); at += size)
+        if (bytes[at] == char(0x0D) && bytes.mid(at, size).contains('#'))
+            leaves << at;
+    if (leaves.size() < 3)
+        return {};
+    const int at = leaves[leaves.size() / 2];
+    const QByteArray page = bytes.mid(at, size);
+    QList<int> ids;
+    for (int i = 1; i <= total; ++i)
+        if (page.contains(Marker(i)))
+            ids << i;
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = char(0xA5);
+    bytes[27] = char(bytes[27] + 1);
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return {};
+    return ids;
+}
+
 class Maintenance : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        static int argc = 1;
+        static char name[] = "test_maintenance";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
         MsSqlMode = false;
         RestartAfterRepair = false;
         CompactBusy = false;
@@ -121,6 +172,9 @@ TEST_F(Maintenance, CompactionKeepsRecentRowsAndEveryRowInTheBackup)
     }
     const int charts = RawDb(saved()).value("SELECT COUNT(*) FROM Grafikon").toInt();
     s.dm.CompactDat();
+    EXPECT_TRUE(CompactBusy);
+    EXPECT_FALSE(s.dm.ConnectData->Connected());
+    ASSERT_TRUE(WaitForCompaction());
     EXPECT_EQ(w.restarts, 1);
     EXPECT_FALSE(CompactBusy);
     EXPECT_TRUE(s.dm.ConnectData->Connected());
@@ -142,6 +196,7 @@ TEST_F(Maintenance, CompactionKeepsRecentRowsAndEveryRowInTheBackup)
     // The daily check: once a day, only above the size limit.
     MaxDbSize = 1;
     EXPECT_TRUE(s.dm.DailyCompactCheck());
+    ASSERT_TRUE(WaitForCompaction());
     EXPECT_FALSE(s.dm.DailyCompactCheck());
     TClock::AdvanceTestTime(24 * 3600 * 1000);
     MaxDbSize = qint64(1) << 40;
@@ -152,6 +207,7 @@ TEST_F(Maintenance, CompactionKeepsRecentRowsAndEveryRowInTheBackup)
     EXPECT_FALSE(s.dm.DailyCompactCheck());
     MsSqlMode = false;
     EXPECT_TRUE(s.dm.DailyCompactCheck());
+    ASSERT_TRUE(WaitForCompaction());
     EXPECT_EQ(w.restarts, 3);
     MaxDbSize = 536870912;
 }
@@ -166,6 +222,7 @@ TEST_F(Maintenance, CompactionAgainstAnotherWriterIsReportedAndLeavesTheFile)
         Helper txn("txn", saved());
         pf.errors.clear();
         s.dm.CompactDat();
+        ASSERT_TRUE(WaitForCompaction());
     }
     EXPECT_EQ(w.restarts, 0);
     ASSERT_FALSE(pf.errors.isEmpty());
@@ -185,6 +242,7 @@ TEST_F(Maintenance, FullDiskQueuesTheAlert)
     EXPECT_FALSE(BackupFile(path));
     IniFile().WriteString("Database", "Alert e-mail", "gondnok@example.org");
     s.dm.CompactDat();
+    ASSERT_TRUE(WaitForCompaction());
     EXPECT_EQ(w.restarts, 0);
     ASSERT_EQ(w.mails.size(), 1);
     EXPECT_TRUE(w.mails[0].startsWith(QString(42, '*') + " \r\nA lemez megtelt."));
@@ -198,14 +256,16 @@ TEST_F(Maintenance, FullDiskQueuesTheAlert)
 TEST_F(Maintenance, RepairKeepsReadableRowsAndTheOriginal)
 {
     const QString file = pf.path("ADAT/D.mdb");
+    const int total = 400;
     {
         RawDb d(file);
         d.exec("PRAGMA page_size=1024");
         d.exec("CREATE TABLE Small (x TEXT)");
         d.exec("INSERT INTO Small VALUES ('megmarad')");
         d.exec("CREATE TABLE Big (ID INTEGER PRIMARY KEY, Pad TEXT)");
-        for (int i = 0; i < 400; ++i)
-            d.exec("INSERT INTO Big (Pad) VALUES (?)", {QString(100, QChar('a' + i % 26))});
+        for (int i = 1; i <= total; ++i)
+            d.exec("INSERT INTO Big (ID, Pad) VALUES (?, ?)", {i, QString::fromLatin1(Marker(i)) + QString(100, QChar('a' + i % 26))});
+        d.exec("CREATE INDEX SmallX ON Small (x)");
     }
     // A healthy file is left alone.
     const QByteArray healthy = ReadAll(file);
@@ -220,28 +280,96 @@ TEST_F(Maintenance, RepairKeepsReadableRowsAndTheOriginal)
     }
     EXPECT_FALSE(RestartAfterRepair);
 
-    // One leaf page of Big overwritten.
-    QByteArray bytes = ReadAll(file);
-    const int page = 1024, damagedPage = 30;
-    ASSERT_GT(bytes.size(), page * (damagedPage + 2));
-    for (int i = 0; i < page; ++i)
-        bytes[(damagedPage - 1) * page + i] = char(0xA5);
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    // One leaf page of Big, in the middle of the table, overwritten.
+    const QList<int> onPage = DamageLeafPage(file, total);
+    ASSERT_GE(onPage.size(), 3);
+    ASSERT_LT(onPage.last(), total - 50);
+    QList<int> expected;
+    for (int i = 1; i <= total; ++i)
+        if (!onPage.contains(i))
+            expected << i;
+    const QByteArray bytes = ReadAll(file);
     ASSERT_TRUE(DatabaseIsDamaged(file));
+    pf.errors.clear();
     EXPECT_TRUE(RepairDatabaseFile(file, true));
     EXPECT_TRUE(RestartAfterRepair);
     EXPECT_EQ(ReadAll(pf.path("ADAT/DAMAGED1D.mdb")), bytes);
     EXPECT_FALSE(QFile::exists(RepairTempFileName(file)));
     RawDb d(file);
     EXPECT_EQ(d.value("SELECT x FROM Small").toString(), "megmarad");
-    const int kept = d.value("SELECT COUNT(*) FROM Big").toInt();
-    EXPECT_GT(kept, 100);
-    EXPECT_LT(kept, 400);
+    QList<int> kept;
+    for (const auto &r : d.rows("SELECT ID FROM Big ORDER BY ID"))
+        kept << r[0].toInt();
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(d.value("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name='SmallX'").toInt(), 1);
     EXPECT_EQ(d.value("PRAGMA integrity_check").toString(), "ok");
+    // The lost rows are reported by table and rowid range.
+    ASSERT_FALSE(pf.errors.isEmpty());
+    EXPECT_TRUE(pf.errors.back().endsWith(QStringLiteral("\rElveszett sorok: Big: %1..%2 (legfeljebb %3 sor)")
+                                              .arg(onPage.first()).arg(onPage.last()).arg(onPage.size())))
+        << pf.errors.back().toStdString();
+}
+
+TEST_F(Maintenance, DamagedSavedDataIsRepairedAtStartAndMarkedAtRunTime)
+{
+    const int total = 300;
+    { tvtest::Start first; }
+    auto fill = [&] {
+        RawDb d(saved());
+        d.exec("CREATE TABLE Saved77 (Id INTEGER PRIMARY KEY, Idopont TEXT, AValue REAL, Pad TEXT)");
+        for (int i = 1; i <= total; ++i)
+            d.exec("INSERT INTO Saved77 (Id, AValue, Pad) VALUES (?, ?, ?)",
+                   {i, i, QString::fromLatin1(Marker(i)) + QString(200, 'x')});
+    };
+    auto ids = [&] {
+        QList<int> out;
+        for (const auto &r : RawDb(saved()).rows("SELECT Id FROM Saved77 ORDER BY Id"))
+            out << r[0].toInt();
+        return out;
+    };
+    auto without = [&](const QList<int> &lost) {
+        QList<int> out;
+        for (int i = 1; i <= total; ++i)
+            if (!lost.contains(i))
+                out << i;
+        return out;
+    };
+    fill();
+
+    // Damaged inside a table's pages, it still opens; the start's check repairs it.
+    const QList<int> lost1 = DamageLeafPage(saved(), total);
+    ASSERT_GE(lost1.size(), 3);
+    {
+        tvtest::Start s;
+        EXPECT_TRUE(s.dm.ConnectData->Connected());
+        EXPECT_TRUE(RestartAfterRepair);
+    }
+    EXPECT_TRUE(QFile::exists(pf.path("ADAT/DAMAGED1TarvolinData.mdb")));
+    EXPECT_EQ(ids(), without(lost1));
+    EXPECT_EQ(RawDb(saved()).value("PRAGMA integrity_check").toString(), "ok");
+
+    // Damaged while the program runs: reported once, marked, repaired at the next start.
+    RestartAfterRepair = false;
+    {
+        tvtest::Start s;
+        EXPECT_FALSE(RestartAfterRepair);
+        const QList<int> lost2 = DamageLeafPage(saved(), total);
+        ASSERT_GE(lost2.size(), 3);
+        pf.errors.clear();
+        for (int i = 0; i < 2; ++i)
+            EXPECT_THROW(s.dm.ConnectData->ScalarValue("SELECT SUM(length(Pad)) FROM Saved77"), EDatabaseError);
+        const QString line = "Az adatbázis sérült: " + saved() + ". Javítás a következő indításkor.";
+        EXPECT_EQ(pf.errors.count(line), 1) << pf.errors.join('|').toStdString();
+        EXPECT_EQ(FromWin1250(ReadAll(LogFileName())).count(line), 1);
+        EXPECT_TRUE(QFile::exists(RepairMarkFileName(saved())));
+    }
+    {
+        tvtest::Start s;
+        EXPECT_TRUE(RestartAfterRepair);
+    }
+    EXPECT_TRUE(QFile::exists(pf.path("ADAT/DAMAGED2TarvolinData.mdb")));
+    EXPECT_FALSE(QFile::exists(RepairMarkFileName(saved())));
+    EXPECT_EQ(RawDb(saved()).value("PRAGMA integrity_check").toString(), "ok");
 }
 
 } // namespace
