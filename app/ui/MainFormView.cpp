@@ -92,7 +92,12 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     MapPages->setObjectName(QStringLiteral("MapPages"));
     (new QVBoxLayout(terkep))->addWidget(MapPages);
     // The map screens' widget work, installed as the login dialog is.
-    core_->MapScreens = new TMapPages(core_, MapPages, Pages, terkep);
+    auto *mapScreens = new TMapPages(core_, MapPages, Pages, terkep);
+    core_->MapScreens = mapScreens;
+    connect(core_, &TMainForm::mapTabRenamed, mapScreens,
+            [mapScreens](const QString &oldCaption, const QString &newCaption, TColor color) {
+                mapScreens->RenameMapTab(oldCaption, newCaption, unsigned(color));
+            });
     RegisterMapCharts();
 
     auto *about = new QVBoxLayout(nevjegy);
