@@ -98,6 +98,7 @@ TEST(MapWindow, PageDialogRenamesAndRecoloursTheTab)
     TMainForm &core = st.core;
     TMainFormView &view = st.view;
     TDm &dm = st.dm;
+    dm.MainWindow = &core;   // the table rules reach the window, as at start-up
     view.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !core.FirstActivation; }, 10000));
     auto *pages = dynamic_cast<TMapPages *>(core.MapScreens);
