@@ -72,12 +72,25 @@ bool SqlDialect::parseStoredDateTime(const QString &text, TDateTime &out)
 
 QString SqlDialect::dateTimeLiteral(TDateTime dt) const
 {
-    return '\'' + storedDateTime(dt, false) + '\'';
+    QString t = storedDateTime(dt, false);
+    if (isSqlServer() && t.size() > 10 && t[10] == QLatin1Char(' '))
+        t[10] = QLatin1Char('T');
+    return '\'' + t + '\'';
 }
 
 QString SqlDialect::dateTimeMsLiteral(TDateTime dt) const
 {
-    return '\'' + storedDateTime(dt, true) + '\'';
+    QString t = storedDateTime(dt, true);
+    if (isSqlServer() && t.size() > 10 && t[10] == QLatin1Char(' '))
+        t[10] = QLatin1Char('T');
+    return '\'' + t + '\'';
+}
+
+QVariant SqlDialect::dateTimeValue(TDateTime dt, bool withMs) const
+{
+    if (isSqlServer())
+        return QVariant(DateTimeToQ(dt));
+    return QVariant(storedDateTime(dt, withMs));
 }
 
 QString SqlDialect::addMinutes(const QString &expr, const QString &minutes, bool keepMs) const

@@ -5,6 +5,7 @@
 #include "common/DelphiFmt.h"
 #include <QSqlError>
 #include <QString>
+#include <QVariant>
 
 namespace tv {
 
@@ -18,11 +19,16 @@ public:
     Kind kind() const { return kind_; }
     bool isSqlServer() const { return kind_ == Kind::SqlServer; }
 
-    // 'YYYY-MM-DD HH:NN:SS' in both dialects; SQLite stores date-times in
-    // exactly this sortable text form, so literals and stored values compare.
+    // 'YYYY-MM-DD HH:NN:SS': SQLite stores date-times in exactly this
+    // sortable text form, so literals and stored values compare. SQL Server
+    // gets 'YYYY-MM-DDTHH:NN:SS', which no DATEFORMAT or language reads
+    // day-first.
     QString dateTimeLiteral(TDateTime dt) const;
-    // The same with milliseconds ('YYYY-MM-DD HH:NN:SS.ZZZ').
+    // The same with milliseconds ('.ZZZ' appended).
     QString dateTimeMsLiteral(TDateTime dt) const;
+    // A date-time as a statement binds it: SQLite the stored text form
+    // (milliseconds when `withMs`), SQL Server a QDateTime.
+    QVariant dateTimeValue(TDateTime dt, bool withMs = true) const;
     static QString storedDateTime(TDateTime dt, bool withMs = false);   // unquoted text form
     static bool parseStoredDateTime(const QString &text, TDateTime &out);
 

@@ -150,10 +150,7 @@ void TMapPages::AddMapTab(int mapID, const QString &caption, unsigned color)
         return;
     auto *sheet = new QWidget;
     SetTag(sheet, mapID);
-    sheet->setAutoFillBackground(true);
-    QPalette pal = sheet->palette();
-    pal.setColor(QPalette::Window, ToQColor(TColor(color)));
-    sheet->setPalette(pal);
+    colourSheet(sheet, color);
     newPageBox(sheet, TColor(color));
     mapPages_->addTab(sheet, caption);
 }
@@ -183,6 +180,22 @@ void TMapPages::MoveMapTab(int mapID, int delta)
     if (from < 0 || to < 0 || to >= mapPages_->count())
         return;
     mapPages_->tabBar()->moveTab(from, to);
+}
+
+void TMapPages::RenameMapTab(const QString &oldCaption, const QString &newCaption, unsigned color)
+{
+    if (!mapPages_)
+        return;
+    for (int i = 0; i < mapPages_->count(); ++i) {
+        if (mapPages_->tabText(i) != oldCaption)
+            continue;
+        QWidget *sheet = mapPages_->widget(i);
+        mapPages_->setTabText(i, newCaption);
+        colourSheet(sheet, color);
+        if (TKvScrollBox *box = BoxOf(sheet))
+            box->SetColor(TColor(color));
+        return;
+    }
 }
 
 QList<QWidget *> TMapPages::PopupMaps() const

@@ -192,10 +192,7 @@ void TMapPages::InsertMapControls(int Monitor, bool All)
             if (!sheet) {
                 sheet = new QWidget;
                 SetTag(sheet, id);
-                sheet->setAutoFillBackground(true);
-                QPalette pal = sheet->palette();
-                pal.setColor(QPalette::Window, ToQColor(color));
-                sheet->setPalette(pal);
+                colourSheet(sheet, color);
                 const int index = tabs->addTab(sheet, name);
                 tabs->setTabVisible(index, false);
             }
@@ -375,6 +372,14 @@ TKvScrollBox *TMapPages::newPageBox(QWidget *sheet, unsigned color)
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(box);
     return box;
+}
+
+void TMapPages::colourSheet(QWidget *sheet, unsigned color)
+{
+    sheet->setAutoFillBackground(true);
+    QPalette pal = sheet->palette();
+    pal.setColor(QPalette::Window, ToQColor(TColor(color)));
+    sheet->setPalette(pal);
 }
 
 void TMapPages::RebuildAll()

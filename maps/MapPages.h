@@ -54,6 +54,9 @@ public:
     void AddMapTab(int mapID, const QString &caption, unsigned color) override;
     void RemoveMapTab(int mapID) override;
     void MoveMapTab(int mapID, int delta) override;
+    // The main window's tab captioned `oldCaption` takes the new caption and
+    // colour, its page box too (after a Maps row is posted).
+    void RenameMapTab(const QString &oldCaption, const QString &newCaption, unsigned color);
     QObject *LiveControlByID(int ID) override;
 
     // --- page building -------------------------------------------------------
@@ -67,6 +70,9 @@ public:
     void SetMapControlValue(TDataSet &ControlsT, TKvScrollBox *Box);
     QWidget *FindControl(TKvScrollBox *Box, const TDataSet &ControlsT) const;
     QWidget *FindControlByID(int ID) const;
+    // Every box a live chart row may stand in: its map's pages (every page
+    // for an AllPage row) in the main and monitor windows, its map's pop-ups.
+    QList<TKvScrollBox *> liveChartBoxes(const TDataSet &row) const;
     void SetControlTovisible(QWidget *control);
     bool MapRefreshBusy = false;
     TParamGraphBuffers ParamGraphBuffers;   // the parameter graphs' break points, per chart
@@ -137,6 +143,8 @@ private:
     // Every change of the main window's page passes the page-changing check.
     void mapPageChanged(int index);
     TKvScrollBox *newPageBox(QWidget *sheet, unsigned color);
+    // A page sheet filled with its own colour, not the page control's.
+    static void colourSheet(QWidget *sheet, unsigned color);
     QPointer<QWidget> lastPage_;
     bool revertingPage_ = false;
     bool ownsActiveMapID_ = false;

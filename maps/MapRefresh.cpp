@@ -99,15 +99,16 @@ void TMapPages::TerkepFrissites()
                                 "parentid, parentpageindex, zorder"));
         q.Open();
         for (q.First(); !q.Eof(); q.Next()) {
-            for (int m = 1; m <= 3; ++m) {
-                QWidget *page = FindMapPage(m, int(q.FieldByName(QStringLiteral("MapID"))->AsInteger()));
-                if (TKvScrollBox *box = BoxOf(page); box && FindControl(box, q)) {
-                    try {
-                        SetMapControlValue(q, box);
-                    } catch (const std::exception &e) {
-                        core_->WErrorInfo(QStringLiteral("Hiba térkép frissítéskor! ") + QString::fromUtf8(e.what()));
-                    }
+            for (TKvScrollBox *box : liveChartBoxes(q)) {
+                if (!FindControl(box, q))
+                    continue;
+                try {
+                    SetMapControlValue(q, box);
+                } catch (const std::exception &e) {
+                    core_->WErrorInfo(QStringLiteral("Hiba térkép frissítéskor! ") + QString::fromUtf8(e.what()));
                 }
+                if (core_->FInFormClose)
+                    return;
             }
             if (core_->FInFormClose)
                 return;
@@ -134,6 +135,26 @@ void TMapPages::TerkepFrissites()
     } catch (const std::exception &e) {
         core_->WErrorInfo(QStringLiteral("Hiba térkép frissítéskor! (5) ") + QString::fromUtf8(e.what()));
     }
+}
+
+QList<TKvScrollBox *> TMapPages::liveChartBoxes(const TDataSet &row) const
+{
+    // A row is built on its map's pages in the main and monitor windows (an
+    // AllPage row on every page there) and in the pop-ups of its map.
+    const int mapID = int(row.FieldByName(QStringLiteral("MapID"))->AsInteger());
+    const bool allPage = row.FieldByName(QStringLiteral("AllPage"))->AsBoolean();
+    QList<TKvScrollBox *> boxes;
+    for (int m = 1; m <= 3; ++m)
+        if (QTabWidget *tabs = MapPagesOf(m))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (allPage || TagOf(tabs->widget(i)) == mapID)
+                    if (TKvScrollBox *box = BoxOf(tabs->widget(i)))
+                        boxes << box;
+    for (TPopupMapForm *f : core_->Popups.PopupMapList)
+        if (auto *view = dynamic_cast<TPopupMapFormView *>(f->Window); view && !f->Grafikon && f->Tag == mapID)
+            if (view->Box && !boxes.contains(view->Box))
+                boxes << view->Box;
+    return boxes;
 }
 
 QWidget *TMapPages::FindControl(TKvScrollBox *Box, const TDataSet &ControlsT) const

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStyleOptionTab>
 #include <QStylePainter>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -170,74 +171,128 @@ QString TVlcPlayer::InitError()
     return e ? QString::fromUtf8(e) : QStringLiteral("libvlc");
 }
 
+// The callbacks' side of a player. The widget may be gone while its old
+// player is still being stopped; `owner` is cleared under the lock then.
+struct TVlcSink {
+    QMutex mutex;
+    QImage buffer;   // written by libvlc's threads
+    QImage frame;    // the last complete frame
+    int frames = 0;
+    TVlcPlayer *owner = nullptr;
+};
+
+namespace {
+QThreadPool &releasePool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+} // namespace
+
 TVlcPlayer::TVlcPlayer(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    if (libvlc_instance_t *inst = vlcInstance()) {
-        player_ = libvlc_media_player_new(inst);
-        if (player_) {
-            libvlc_video_set_callbacks(player_, &TVlcPlayer::lockCb, &TVlcPlayer::unlockCb, &TVlcPlayer::displayCb, this);
-            libvlc_video_set_format_callbacks(player_, &TVlcPlayer::formatCb, nullptr);
-        }
+    newPlayer();
+}
+
+TVlcPlayer::~TVlcPlayer() { retirePlayer(); }
+
+void TVlcPlayer::newPlayer()
+{
+    retirePlayer();
+    libvlc_instance_t *inst = vlcInstance();
+    if (!inst)
+        return;
+    auto sink = std::make_shared<TVlcSink>();
+    sink->owner = this;
+    if (sink_) {
+        QMutexLocker lock(&sink_->mutex);
+        sink->frame = sink_->frame;   // the pane keeps its picture until a new frame comes
+        sink->frames = sink_->frames;
+    }
+    player_ = libvlc_media_player_new(inst);
+    sink_ = sink;
+    if (player_) {
+        libvlc_video_set_callbacks(player_, &TVlcPlayer::lockCb, &TVlcPlayer::unlockCb, &TVlcPlayer::displayCb,
+                                   sink.get());
+        libvlc_video_set_format_callbacks(player_, &TVlcPlayer::formatCb, nullptr);
     }
 }
 
-TVlcPlayer::~TVlcPlayer()
+void TVlcPlayer::retirePlayer()
 {
-    if (player_) {
-        libvlc_media_player_stop(player_);
-        libvlc_media_player_release(player_);
+    if (sink_) {
+        QMutexLocker lock(&sink_->mutex);
+        sink_->owner = nullptr;
     }
+    if (!player_)
+        return;
+    libvlc_media_player_t *player = std::exchange(player_, nullptr);
+    releasePool().start([player, sink = sink_] {
+        libvlc_media_player_stop(player);
+        libvlc_media_player_release(player);   // no callback reaches the sink after this
+        (void)sink;
+    });
 }
+
+bool TVlcPlayer::WaitForReleases(int msecs) { return releasePool().waitForDone(msecs); }
 
 unsigned TVlcPlayer::formatCb(void **opaque, char *chroma, unsigned *width, unsigned *height, unsigned *pitches,
                               unsigned *lines)
 {
-    auto *self = static_cast<TVlcPlayer *>(*opaque);
+    auto *sink = static_cast<TVlcSink *>(*opaque);
     memcpy(chroma, "RV32", 4);
-    QMutexLocker lock(&self->mutex_);
-    self->buffer_ = QImage(int(*width), int(*height), QImage::Format_RGB32);
-    pitches[0] = unsigned(self->buffer_.bytesPerLine());
+    QMutexLocker lock(&sink->mutex);
+    sink->buffer = QImage(int(*width), int(*height), QImage::Format_RGB32);
+    pitches[0] = unsigned(sink->buffer.bytesPerLine());
     lines[0] = *height;
     return 1;
 }
 
 void *TVlcPlayer::lockCb(void *opaque, void **planes)
 {
-    auto *self = static_cast<TVlcPlayer *>(opaque);
-    self->mutex_.lock();
-    planes[0] = self->buffer_.bits();
+    auto *sink = static_cast<TVlcSink *>(opaque);
+    sink->mutex.lock();
+    planes[0] = sink->buffer.bits();
     return nullptr;
 }
 
 void TVlcPlayer::unlockCb(void *opaque, void *, void *const *)
 {
-    auto *self = static_cast<TVlcPlayer *>(opaque);
-    self->frame_ = self->buffer_.copy();
-    ++self->frames_;
-    self->mutex_.unlock();
+    auto *sink = static_cast<TVlcSink *>(opaque);
+    sink->frame = sink->buffer.copy();
+    ++sink->frames;
+    sink->mutex.unlock();
 }
 
 void TVlcPlayer::displayCb(void *opaque, void *)
 {
-    auto *self = static_cast<TVlcPlayer *>(opaque);
-    QMetaObject::invokeMethod(self, [self] {
-        self->update();
-        emit self->frameReady();
-    }, Qt::QueuedConnection);
+    auto *sink = static_cast<TVlcSink *>(opaque);
+    QMutexLocker lock(&sink->mutex);
+    // Posted under the lock: the widget cannot go in between, and a posted
+    // call dies with it.
+    if (TVlcPlayer *self = sink->owner)
+        QMetaObject::invokeMethod(self, [self] {
+            self->update();
+            emit self->frameReady();
+        }, Qt::QueuedConnection);
 }
 
 QImage TVlcPlayer::LastFrame() const
 {
-    QMutexLocker lock(&mutex_);
-    return frame_;
+    if (!sink_)
+        return {};
+    QMutexLocker lock(&sink_->mutex);
+    return sink_->frame;
 }
 
 int TVlcPlayer::Frames() const
 {
-    QMutexLocker lock(&mutex_);
-    return frames_;
+    if (!sink_)
+        return 0;
+    QMutexLocker lock(&sink_->mutex);
+    return sink_->frames;
 }
 
 void TVlcPlayer::Play(const QString &mrl, int timeoutMs)
@@ -247,6 +302,13 @@ void TVlcPlayer::Play(const QString &mrl, int timeoutMs)
     mrl_ = mrl;
     const QString a = PaneAddress(mrl);
     const QByteArray loc = (a.contains(QLatin1String("://")) ? a : QUrl::fromLocalFile(a).toString()).toUtf8();
+    // Setting a media stops the one before, which may block: a used player goes to the worker.
+    if (libvlc_media_t *before = libvlc_media_player_get_media(player_)) {
+        libvlc_media_release(before);
+        newPlayer();
+        if (!player_)
+            return;
+    }
     libvlc_media_t *m = libvlc_media_new_location(vlcInstance(), loc.constData());
     if (!m)
         return;
@@ -289,7 +351,7 @@ void TVlcPlayer::Resume()
 void TVlcPlayer::Stop()
 {
     if (player_)
-        libvlc_media_player_stop(player_);
+        newPlayer();   // the stop itself runs on the worker
     paused_ = false;
 }
 

@@ -7,6 +7,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
+#include <memory>
 
 struct libvlc_instance_t;
 struct libvlc_media_player_t;
@@ -74,8 +75,12 @@ private:
     QPdfView *view_;
 };
 
+struct TVlcSink;
+
 // The video pane over libvlc: one libvlc instance per program, frames
-// through the video callbacks into an image this widget paints.
+// through the video callbacks into an image this widget paints. Stopping a
+// player can take seconds (a camera that never answers), so players are
+// stopped and released on a worker thread; the widget goes at once.
 class TVlcPlayer : public QWidget {
     Q_OBJECT
 public:
@@ -100,6 +105,8 @@ public:
     int Frames() const;
     // Command n of the value push (0 pause, 1 resume/play, 2 restart, 3 snapshot).
     void Command(int n, const QString &mrl, const QString &snapshotDir);
+    // Waits up to `msecs` for the players handed to the worker to be released.
+    static bool WaitForReleases(int msecs);
 
 signals:
     void frameReady();
@@ -115,11 +122,12 @@ private:
     static unsigned formatCb(void **opaque, char *chroma, unsigned *width, unsigned *height, unsigned *pitches,
                              unsigned *lines);
 
+    // A new player on a new sink; the old one, if any, goes to the worker.
+    void newPlayer();
+    void retirePlayer();
+
     libvlc_media_player_t *player_ = nullptr;
-    mutable QMutex mutex_;
-    QImage buffer_;   // written by libvlc's threads
-    QImage frame_;    // the last complete frame
-    int frames_ = 0;
+    std::shared_ptr<TVlcSink> sink_;   // what libvlc's threads write; lives until the player is released
     QString mrl_;
     bool paused_ = false;
 };

@@ -16,7 +16,7 @@ struct TEventStore::Prepared {
 };
 
 namespace {
-QVariant TimeValue(TDateTime t) { return Variant::fromDateTime(t).toQVariant(); }
+QVariant TimeValue(const SqlDialect &d, TDateTime t) { return Variant::fromDateTime(t).toQVariant(d); }
 QVariant NullInt() { return QVariant(QMetaType::fromType<int>()); }
 } // namespace
 
@@ -78,7 +78,7 @@ void TEventStore::WriteRow(TConnection *conn, Row &r, bool sqlServer, Prepared &
         const bool on = r.kind == Kind::EventOn;
         const qint64 link = !on && r.id ? r.id->ID : 0;
         QSqlQuery &q = prepared(p.event, EventInsertSql(conn->Dialect()));
-        q.addBindValue(TimeValue(r.time));
+        q.addBindValue(TimeValue(conn->Dialect(), r.time));
         q.addBindValue(r.text);
         q.addBindValue(r.groupId);
         q.addBindValue(r.expId);
@@ -101,7 +101,7 @@ void TEventStore::WriteRow(TConnection *conn, Row &r, bool sqlServer, Prepared &
     }
     case Kind::Alarm: {
         QSqlQuery &q = prepared(p.alarm, AlarmInsertSql());
-        q.addBindValue(TimeValue(r.time));
+        q.addBindValue(TimeValue(conn->Dialect(), r.time));
         q.addBindValue(r.text);
         q.addBindValue(r.alarm ? QVariant(int(*r.alarm)) : NullInt());
         q.addBindValue(int(r.acknowledge));

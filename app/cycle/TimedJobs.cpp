@@ -16,8 +16,6 @@ namespace tv {
 namespace {
 
 QDateTime ToQ(TDateTime t) { return DateTimeToQ(t); }
-// A date-time parameter in the stored text form both dialects read.
-QVariant Stored(TDateTime t) { return SqlDialect::storedDateTime(t); }
 } // namespace
 
 bool TCycleState::TakeSecond(const QDateTime &now)
@@ -128,7 +126,7 @@ void WriteFormRecord(TConnection &design, TConnection &data, int formId, const V
 {
     QStringList cols{QStringLiteral("Idopont"), QStringLiteral("UserID")};
     QVariantList params;
-    const QVariant nowQ = Stored(now);
+    const QVariant nowQ = data.Dialect().dateTimeValue(now, false);
     params << nowQ << (userId.isNull() ? QVariant() : QVariant(userId.toInt()));
 
     QSqlQuery list = design.Prepare(
@@ -156,7 +154,7 @@ void WriteFormRecord(TConnection &design, TConnection &data, int formId, const V
             case 1: value = x.ToDouble() != 0; break;
             case 2: value = qlonglong(std::nearbyint(x.ToDouble())); break;
             case 3: value = x.ToDouble(); break;
-            case 4: value = Stored(x.ToDouble()); break;
+            case 4: value = data.Dialect().dateTimeValue(x.ToDouble(), false); break;
             default: {
                 const QString s = x.ToString();
                 if (!s.isEmpty())

@@ -17,7 +17,6 @@ namespace tv {
 namespace {
 
 QVariant NullDouble() { return QVariant(QMetaType::fromType<double>()); }
-QVariant TimeText(TDateTime t) { return SqlDialect::storedDateTime(t, true); }
 
 int MinuteOf(TDateTime t)
 {
@@ -169,12 +168,12 @@ bool TDataLogger::PlanVar(TVar &v, TDateTime saveTime, bool periodic, std::vecto
         if (v.LastSavedTime != v.LastSameValueTime && BindValue(v, v.LastSavedValue, prev)) {
             Row step;
             step.step = true;
-            step.values << TimeText(v.LastSameValueTime) << prev;
+            step.values << Data->Dialect().dateTimeValue(v.LastSameValueTime) << prev;
             LinkValues(v, false, step);
             plan.rows.push_back(std::move(step));
         }
         Row change;
-        change.values << TimeText(saveTime) << now;
+        change.values << Data->Dialect().dateTimeValue(saveTime) << now;
         LinkValues(v, true, change);
         plan.rows.push_back(std::move(change));
     }
@@ -447,7 +446,7 @@ void TDataLogger::SaveStack()
         }
         try {
             QSqlQuery ins = Data->Prepare(StackInsertSql(stackId));
-            ins.addBindValue(SqlDialect::storedDateTime(now, false));
+            ins.addBindValue(Data->Dialect().dateTimeValue(now, false));
             ins.addBindValue(key);
             for (int k = 0; k < 10; ++k)
                 ins.addBindValue(value(defs.value(2 + k)));

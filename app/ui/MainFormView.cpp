@@ -99,7 +99,12 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     terkepLay->setSpacing(2);
     terkepLay->addWidget(MapPages, 1);
     // The map screens' widget work, installed as the login dialog is.
-    core_->MapScreens = new TMapPages(core_, MapPages, Pages, terkep);
+    auto *mapScreens = new TMapPages(core_, MapPages, Pages, terkep);
+    core_->MapScreens = mapScreens;
+    connect(core_, &TMainForm::mapTabRenamed, mapScreens,
+            [mapScreens](const QString &oldCaption, const QString &newCaption, TColor color) {
+                mapScreens->RenameMapTab(oldCaption, newCaption, unsigned(color));
+            });
     RegisterMapCharts();
 
     // The about page's own page control: its tabs hidden, its first page shown.

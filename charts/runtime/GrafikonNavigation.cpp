@@ -355,7 +355,7 @@ TChartPoints TGrafikonPage::RefreshRawLine(const TGrafikonLine &l, TDateTime now
         q = c.Prepare(QStringLiteral("select avalue, idopont, id from ") + t
                       + QStringLiteral(" where id >= coalesce((select max(id) from ") + t
                       + QStringLiteral(" where idopont <?), 0) order by id"));
-        q.addBindValue(GrafikonStartTimeSql(a, 0));
+        q.addBindValue(GrafikonStartTimeSql(a, 0, c.Dialect()));
     } else {
         q = c.Prepare(QStringLiteral("select avalue, idopont, id from ") + t + QStringLiteral(" where id > ? order by id"));
         q.addBindValue(lr->LastId);
@@ -375,15 +375,16 @@ TChartPoints TGrafikonPage::RefreshRawLine(const TGrafikonLine &l, TDateTime now
     }
     if (lr->LastId < 0)
         lr->LastId = 0;
-    // The bounds as the full statement binds them, at its millisecond text.
+    // The bounds as the full statement compares them: at the millisecond
+    // text the logger stores.
     auto bound = [](const QVariant &v) {
         TDateTime x = 0;
         SqlDialect::parseStoredDateTime(v.toString(), x);
         return x;
     };
-    const TDateTime start = bound(GrafikonStartTimeSql(a, 0));
-    const TDateTime upper = bound(GrafikonEndTimeSql(a, true, 0));
-    const TDateTime end = bound(GrafikonEndTimeSql(a, false, 0));
+    const TDateTime start = bound(GrafikonStartTimeSql(a, 0, SqlDialect::sqlite()));
+    const TDateTime upper = bound(GrafikonEndTimeSql(a, true, 0, SqlDialect::sqlite()));
+    const TDateTime end = bound(GrafikonEndTimeSql(a, false, 0, SqlDialect::sqlite()));
     // Slide: of the rows before the window only the last one stays.
     qsizetype k = 0;
     while (k < lr->Rows.size() && lr->Rows[k].T < start)
@@ -418,7 +419,7 @@ TChartPoints TGrafikonPage::RefreshRawLine(const TGrafikonLine &l, TDateTime now
         if (lr->Rows[i].T <= end)
             closing = &lr->Rows[i];
     if (closing && !closing->Null)
-        pts.append({{bound(GrafikonEndTimeSql(a, false, -l.TimeOffset)),
+        pts.append({{bound(GrafikonEndTimeSql(a, false, -l.TimeOffset, SqlDialect::sqlite())),
                      l.Offset == 0 ? closing->V : closing->V + l.Offset},
                     closing->ID});
     std::stable_sort(pts.begin(), pts.end(), [](const P &x, const P &y) {

@@ -41,14 +41,14 @@ TSqlText EarliestTimeSql(const QList<int> &valueIds, const SqlDialect &dialect)
         parts += QStringLiteral("select min( idopont) as idopont from ") + QStringLiteral(" Saved") + QString::number(id);
     }
     // "idopont>1" is a date comparison (any text passes it in SQLite): the
-    // bound is TDateTime 1 in the stored form.
+    // bound is TDateTime 1 as the dialect binds a date-time.
     if (dialect.isSqlServer())
         r.Text = QStringLiteral("select idopont from (") + parts
                  + QStringLiteral(") as T where idopont is not null and (idopont>?) order by idopont");
     else
         r.Text = QStringLiteral("select idopont from (") + parts
                  + QStringLiteral(") where idopont is not null and (idopont>?) order by idopont");
-    r.Values << SqlDialect::storedDateTime(1, true);
+    r.Values << dialect.dateTimeValue(1);
     return r;
 }
 

@@ -15,8 +15,6 @@ namespace {
 
 constexpr double kThreeSeconds = 3.0 / 86400.0;
 
-QVariant TimeValue(TDateTime t) { return SqlDialect::storedDateTime(t, true); }
-
 } // namespace
 
 QString GrafikonTablePiece(int id) { return QLatin1Char(' ') + SavedTableName(id) + QLatin1Char(' '); }
@@ -37,14 +35,17 @@ QString TimeOffsetSql(double timeOffset, const SqlDialect &dialect)
     return dialect.addMinutes(QStringLiteral("idopont"), QString::number(qint64(m)), true);
 }
 
-QVariant GrafikonStartTimeSql(const TGrafikonQueryArgs &a, double x) { return TimeValue(a.StartTime - x); }
+QVariant GrafikonStartTimeSql(const TGrafikonQueryArgs &a, double x, const SqlDialect &dialect)
+{
+    return dialect.dateTimeValue(a.StartTime - x);
+}
 
-QVariant GrafikonEndTimeSql(const TGrafikonQueryArgs &a, bool capAtNow, double x)
+QVariant GrafikonEndTimeSql(const TGrafikonQueryArgs &a, bool capAtNow, double x, const SqlDialect &dialect)
 {
     TDateTime t = a.EndTime - x;
     if (capAtNow)
         t = std::min(t, a.Now) + kThreeSeconds;
-    return TimeValue(t);
+    return dialect.dateTimeValue(t);
 }
 
 TSqlText GrafikonSQL(const TGrafikonQueryArgs &a, const SqlDialect &dialect)
@@ -64,25 +65,25 @@ TSqlText GrafikonSQL(const TGrafikonQueryArgs &a, const SqlDialect &dialect)
     s += QStringLiteral(" select ") + ValueOffsetSql(a.Offset, v) + QStringLiteral(", ") + tx
          + QStringLiteral(" as idopont, id as id from ") + t + QStringLiteral(" Where id= (select max(id) from ") + t
          + QStringLiteral(" Where idopont <?)");
-    v << GrafikonStartTimeSql(a, 0);
+    v << GrafikonStartTimeSql(a, 0, dialect);
     s += unionAll;
     s += QStringLiteral(" select ") + ValueOffsetSql(a.Offset, v) + QStringLiteral(", ") + tx
          + QStringLiteral(" as idopont, id as id from ") + t + QStringLiteral(" Where idopont>=?")
          + QStringLiteral(" and idopont<= ?");
-    v << GrafikonStartTimeSql(a, 0) << GrafikonEndTimeSql(a, true, 0);
+    v << GrafikonStartTimeSql(a, 0, dialect) << GrafikonEndTimeSql(a, true, 0, dialect);
     s += unionAll;
     // The closing row: the value in force at the window's end, drawn there.
     // When rows exist at or after the end, that is the newest row at or
     // before it (none: no closing row), not the table's newest row.
     s += ms ? QStringLiteral(" (select ") : QStringLiteral(" select ");
     s += ValueOffsetSql(a.Offset, v) + QStringLiteral(", ? as idopont, id as id from ") + t;
-    v << GrafikonEndTimeSql(a, false, -a.TimeOffset);
+    v << GrafikonEndTimeSql(a, false, -a.TimeOffset, dialect);
     if (a.Newest.Time < a.EndTime) {
         s += QStringLiteral(" Where id= ?");
         v << a.Newest.ID;
     } else {
         s += QStringLiteral(" Where id= (select max(id) from ") + t + QStringLiteral(" Where idopont <=?)");
-        v << GrafikonEndTimeSql(a, false, 0);
+        v << GrafikonEndTimeSql(a, false, 0, dialect);
     }
     if (ms)
         s += QStringLiteral(")) order by idopont, id ");

@@ -42,9 +42,9 @@ QString ValueOffsetSql(double offset, QVariantList &values);
 // "idopont", or the time shifted by the whole minutes of timeOffset.
 QString TimeOffsetSql(double timeOffset, const SqlDialect &dialect);
 // The bound start (StartTime - x) and end (EndTime - x; with capAtNow at most
-// now, then + 3 s) date-times, in the stored text form with milliseconds.
-QVariant GrafikonStartTimeSql(const TGrafikonQueryArgs &a, double x);
-QVariant GrafikonEndTimeSql(const TGrafikonQueryArgs &a, bool capAtNow, double x);
+// now, then + 3 s) date-times, as the dialect binds them (milliseconds kept).
+QVariant GrafikonStartTimeSql(const TGrafikonQueryArgs &a, double x, const SqlDialect &dialect);
+QVariant GrafikonEndTimeSql(const TGrafikonQueryArgs &a, bool capAtNow, double x, const SqlDialect &dialect);
 
 // The whole statement (pure: the newest row is given).
 TSqlText GrafikonSQL(const TGrafikonQueryArgs &a, const SqlDialect &dialect);

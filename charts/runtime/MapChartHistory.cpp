@@ -35,31 +35,24 @@ void TMinMax::Add(TDateTime t, double v)
     }
 }
 
-namespace {
-// The stored form the logger writes (sortable text, milliseconds kept).
-QVariant boundTime(TDateTime t) { return SqlDialect::storedDateTime(t, true); }
-} // namespace
-
 TSqlText MapChartLastBeforeSql(int id, TDateTime at, const SqlDialect &dialect)
 {
-    Q_UNUSED(dialect);   // bound values read the same in both dialects
     const QString t = SavedTableName(id);
     TSqlText r;
     r.Text = QStringLiteral("select * from ") + t + QStringLiteral(" where idopont= (Select max(idopont) from ") + t +
              QStringLiteral(" where idopont<= ?) order by idopont, id");
-    r.Values << boundTime(at);
+    r.Values << dialect.dateTimeValue(at);
     return r;
 }
 
 TSqlText MapChartWindowSql(int id, TDateTime start, std::optional<TDateTime> end, const SqlDialect &dialect)
 {
-    Q_UNUSED(dialect);
     TSqlText r;
     r.Text = QStringLiteral("select * from ") + SavedTableName(id) + QStringLiteral(" where idopont>= ?");
-    r.Values << boundTime(start);
+    r.Values << dialect.dateTimeValue(start);
     if (end) {
         r.Text += QStringLiteral(" and idopont<= ?");
-        r.Values << boundTime(*end);
+        r.Values << dialect.dateTimeValue(*end);
     }
     r.Text += QStringLiteral(" order by idopont, id");
     return r;

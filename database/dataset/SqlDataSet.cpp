@@ -63,9 +63,7 @@ QVariant bindValue(const Variant &v, FieldType t, const SqlDialect &d)
 {
     if (v.isNull())
         return t == FieldType::Unknown ? QVariant() : QVariant(metaFor(t, d));
-    if (v.kind() == Variant::Kind::DateTime && d.isSqlServer())
-        return QVariant(DateTimeToQ(v.toDateTime()));
-    return v.toQVariant();
+    return v.toQVariant(d);
 }
 
 QList<FieldDef> defsFromRecord(const QSqlRecord &rec, const SqlDialect &d)

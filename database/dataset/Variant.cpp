@@ -264,6 +264,13 @@ int Variant::compare(const Variant &a, const Variant &b, bool caseInsensitive)
     return ka == Kind::Bytes ? 1 : -1;
 }
 
+QVariant Variant::toQVariant(const SqlDialect &dialect) const
+{
+    if (kind() == Kind::DateTime && dialect.isSqlServer())
+        return dialect.dateTimeValue(std::get<DT>(m_).v);
+    return toQVariant();
+}
+
 QVariant Variant::toQVariant() const
 {
     switch (kind()) {

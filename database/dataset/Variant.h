@@ -9,6 +9,8 @@
 
 namespace tv {
 
+class SqlDialect;
+
 enum class FieldType : quint8 {
     Unknown, SmallInt, Integer, Word, Byte, LargeInt, AutoInc,
     Float, Currency, Boolean, String, Memo, DateTime, Blob
@@ -58,6 +60,9 @@ public:
     // text) and results; a field type fixes the kind, and a value that does
     // not convert to it is kept as it came.
     QVariant toQVariant() const;
+    // As a statement of that dialect binds it: SQL Server takes date-times as
+    // real date-times (SqlDialect::dateTimeValue), never as text.
+    QVariant toQVariant(const SqlDialect &dialect) const;
     static Variant fromQVariant(const QVariant &v, FieldType asType = FieldType::Unknown);
 
 private:

@@ -133,9 +133,10 @@ TEST(ChartQueries, EarliestTimeInBothDialects)
     EXPECT_EQ(lite.Text, "select idopont from (select min( idopont) as idopont from  Saved3 union select min( idopont) "
                          "as idopont from  Saved8) where idopont is not null and (idopont>?) order by idopont");
     EXPECT_EQ(lite.Values, QVariantList{"1899-12-31 00:00:00.000"});
-    EXPECT_EQ(EarliestTimeSql({3}, SqlDialect::sqlServer()).Text,
-              "select idopont from (select min( idopont) as idopont from  Saved3) as T where idopont is not null and "
-              "(idopont>?) order by idopont");
+    const TSqlText ms = EarliestTimeSql({3}, SqlDialect::sqlServer());
+    EXPECT_EQ(ms.Text, "select idopont from (select min( idopont) as idopont from  Saved3) as T where idopont is not null "
+                       "and (idopont>?) order by idopont");
+    EXPECT_EQ(ms.Values, QVariantList{QDateTime(QDate(1899, 12, 31), QTime(0, 0))});
 }
 
 TEST_F(ChartFixture, NavigationButtons)

@@ -20,6 +20,13 @@ TDateTime At(int d, int h, int m, int s = 0, int ms = 0)
     return EncodeDate(2024, 3, d) + (h * 3600000.0 + m * 60000.0 + s * 1000.0 + ms) / 86400000.0;
 }
 
+// A date-time as SQL Server gets it bound: a real date-time, never text it
+// could read day-first.
+QVariant MsTime(int d, int h, int m, int s = 0)
+{
+    return QDateTime(QDate(2024, 3, d), QTime(h, m, s));
+}
+
 // Variable 17, Offset 1.5, window 08:00-16:10 on 1 March, now 16:00, newest row 5531 at 15:59:58.
 TGrafikonQueryArgs Example()
 {
@@ -43,9 +50,15 @@ TEST(GrafikonSql, SqlServerTextWithEveryLiteralBound)
               "from  Saved17  Where idopont <?) union  all  select ( avalue + ?) as AValue, idopont as idopont, id as id "
               "from  Saved17  Where idopont>=? and idopont<= ? union  all  (select ( avalue + ?) as AValue, ? as idopont, "
               "id as id from  Saved17  Where id= ?)) order by idopont, id ");
-    const QVariantList want = {1.5, "2024-03-01 08:00:00.000", 1.5, "2024-03-01 08:00:00.000",
-                               "2024-03-01 16:00:03.000", 1.5, "2024-03-01 16:10:00.000", qint64(5531)};
+    const QVariantList want = {1.5, MsTime(1, 8, 0), 1.5, MsTime(1, 8, 0), MsTime(1, 16, 0, 3), 1.5, MsTime(1, 16, 10),
+                               qint64(5531)};
     EXPECT_EQ(s.Values, want);
+    for (int i : {1, 3, 4, 6})
+        EXPECT_EQ(s.Values[i].typeId(), QMetaType::QDateTime) << i;
+    // SQLite compares the stored text form.
+    const QVariantList lite = GrafikonSQL(Example(), SqlDialect::sqlite()).Values;
+    EXPECT_EQ(lite.at(1), "2024-03-01 08:00:00.000");
+    EXPECT_EQ(lite.at(6), "2024-03-01 16:10:00.000");
 
     // Offset 0 has no plus; a negative offset is bound after it.
     TGrafikonQueryArgs a = Example();
@@ -58,16 +71,23 @@ TEST(GrafikonSql, SqlServerTextWithEveryLiteralBound)
 
 TEST(MapChartSql, BothDialectsBindTheirDateTimesWithSeconds)
 {
-    for (const SqlDialect *d : {&SqlDialect::sqlite(), &SqlDialect::sqlServer()}) {
-        const TSqlText last = MapChartLastBeforeSql(17, At(1, 8, 0, 30), *d);
+    struct Case {
+        const SqlDialect *d;
+        QVariant first, second;
+    };
+    for (const Case &c : {Case{&SqlDialect::sqlite(), "2024-03-01 08:00:30.000", "2024-03-02 08:00:30.000"},
+                          Case{&SqlDialect::sqlServer(), MsTime(1, 8, 0, 30), MsTime(2, 8, 0, 30)}}) {
+        const TSqlText last = MapChartLastBeforeSql(17, At(1, 8, 0, 30), *c.d);
         EXPECT_EQ(last.Text, "select * from Saved17 where idopont= (Select max(idopont) from Saved17 where idopont<= ?) "
                              "order by idopont, id");
-        EXPECT_EQ(last.Values, QVariantList{"2024-03-01 08:00:30.000"});
-        const TSqlText open = MapChartWindowSql(17, At(1, 8, 0, 30), std::nullopt, *d);
+        EXPECT_EQ(last.Values, QVariantList{c.first});
+        const TSqlText open = MapChartWindowSql(17, At(1, 8, 0, 30), std::nullopt, *c.d);
         EXPECT_EQ(open.Text, "select * from Saved17 where idopont>= ? order by idopont, id");
-        const TSqlText closed = MapChartWindowSql(17, At(1, 8, 0, 30), At(2, 8, 0, 30), *d);
+        const TSqlText closed = MapChartWindowSql(17, At(1, 8, 0, 30), At(2, 8, 0, 30), *c.d);
         EXPECT_EQ(closed.Text, "select * from Saved17 where idopont>= ? and idopont<= ? order by idopont, id");
-        EXPECT_EQ(closed.Values, (QVariantList{"2024-03-01 08:00:30.000", "2024-03-02 08:00:30.000"}));
+        EXPECT_EQ(closed.Values, (QVariantList{c.first, c.second}));
+        for (const QVariant &v : closed.Values)
+            EXPECT_EQ(v.typeId(), c.first.typeId());
     }
     EXPECT_EQ(MapChartQueryErrors("Invalid object name 'Saved17'.", 17, "Kazán"),
               QStringList({"Grafikon query hiba: Invalid object name 'Saved17'.", "Nem mentett változó! ID:17  Kazán"}));
@@ -95,7 +115,7 @@ TEST(GrafikonSql, TimeOffsetInWholeMinutes)
     // The closing row moves by the exact offset, not by whole minutes.
     TGrafikonQueryArgs a = Example();
     a.TimeOffset = -1;
-    EXPECT_EQ(GrafikonSQL(a, SqlDialect::sqlServer()).Values.at(6), "2024-02-29 16:10:00.000");
+    EXPECT_EQ(GrafikonSQL(a, SqlDialect::sqlServer()).Values.at(6), QVariant(QDateTime(QDate(2024, 2, 29), QTime(16, 10))));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "controls/BlinkImage.h"
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace tv;
 using figtest::Page;
@@ -112,6 +113,48 @@ TEST(Image, FramesAndFlow)
     i->LoadFromFile("/nonexistent/kep.png", 0, clNone);
     EXPECT_FALSE(i->Frame(0).isNull());
     EXPECT_EQ(i->FileName(), "/nonexistent/kep.png");
+}
+
+TEST(Image, MozaikTilesAlongItsFlow)
+{
+    Page pg;
+    auto *i = new TBlinkImage(&pg.page);
+    i->SetBounds(0, 0, 40, 20);
+    i->SetMozaik(true);
+    i->SetFlow(ft_FlowLeft);
+    i->LoadFromBitmap(halves(10, 20), 0, clNone);   // tiles 10 px wide: red, blue, red, ...
+    QImage img = pg.grab(i);
+    EXPECT_TRUE(pixelNear(img, 2, 10, 0xFF0000));
+    EXPECT_TRUE(pixelNear(img, 7, 10, 0x0000FF));
+    EXPECT_TRUE(pixelNear(img, 32, 10, 0xFF0000));
+}
+
+TEST(ImageDeathTest, MozaikTilesBelowOnePixelStillEnd)
+{
+    // A picture so narrow (or flat) that its tile rounds to no pixel; the
+    // tiling must still reach the figure's end. Run apart so a loop that
+    // never ends is cut by the alarm instead of hanging the suite.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case { int flow; QSize picture; };
+    for (const Case c : {Case{ft_FlowLeft, {1, 200}}, Case{ft_FlowRight, {1, 200}}, Case{ft_FlowTop, {200, 1}},
+                         Case{ft_FlowBottom, {200, 1}}}) {
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                Page pg;
+                auto *i = new TBlinkImage(&pg.page);
+                i->SetBounds(0, 0, 40, 20);
+                i->SetMozaik(true);
+                i->SetFlow(c.flow);
+                QImage red(c.picture, QImage::Format_RGB32);
+                red.fill(qRgb(255, 0, 0));
+                i->LoadFromBitmap(red, 0, clNone);
+                const QImage img = pg.grab(i);
+                _exit(pixelNear(img, 20, 10, 0xFF0000) && pixelNear(img, 39, 19, 0xFF0000) ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.flow;
+    }
 }
 
 int main(int argc, char **argv)

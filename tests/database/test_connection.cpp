@@ -53,16 +53,24 @@ TEST(ConnectionString, PasswordHiddenAndParamReplaced)
 TEST(SqlDialect, LiteralsAndMinuteArithmeticInBothDialects)
 {
     const TDateTime dt = EncodeDate(2026, 12, 17) + EncodeTime(8, 5, 9, 250);
-    EXPECT_EQ(SqlDialect::sqlServer().dateTimeLiteral(dt), "'2026-12-17 08:05:09'");
+    // SQL Server reads 'YYYY-MM-DD HH:NN:SS' day-first under DATEFORMAT dmy; the "T" form never.
+    EXPECT_EQ(SqlDialect::sqlServer().dateTimeLiteral(dt), "'2026-12-17T08:05:09'");
     EXPECT_EQ(SqlDialect::sqlite().dateTimeLiteral(dt), "'2026-12-17 08:05:09'");
-    EXPECT_EQ(SqlDialect::sqlServer().dateTimeMsLiteral(dt), "'2026-12-17 08:05:09.250'");
+    EXPECT_EQ(SqlDialect::sqlServer().dateTimeMsLiteral(dt), "'2026-12-17T08:05:09.250'");
+    EXPECT_EQ(SqlDialect::sqlite().dateTimeMsLiteral(dt), "'2026-12-17 08:05:09.250'");
+    EXPECT_EQ(SqlDialect::sqlServer().dateTimeValue(dt), QVariant(QDateTime(QDate(2026, 12, 17), QTime(8, 5, 9, 250))));
+    EXPECT_EQ(SqlDialect::sqlite().dateTimeValue(dt), QVariant("2026-12-17 08:05:09.250"));
+    EXPECT_EQ(SqlDialect::sqlite().dateTimeValue(dt, false), QVariant("2026-12-17 08:05:09"));
+    // Datasets' and stores' values: the same rule.
+    EXPECT_EQ(Variant::fromDateTime(dt).toQVariant(SqlDialect::sqlServer()), SqlDialect::sqlServer().dateTimeValue(dt));
+    EXPECT_EQ(Variant::fromDateTime(dt).toQVariant(SqlDialect::sqlite()), QVariant("2026-12-17 08:05:09.250"));
     EXPECT_EQ(SqlDialect::sqlServer().addMinutes("Idopont", "-30"), " DateAdd( minute, -30, Idopont) ");
     EXPECT_EQ(SqlDialect::sqlServer().selectFirst(1, "* FROM x"), "SELECT TOP 1 * FROM x");
     EXPECT_EQ(SqlDialect::sqlite().selectFirst(1, "* FROM x"), "SELECT * FROM x LIMIT 1");
     EXPECT_EQ(SqlDialect::sqlServer().boolLiteral(true), "1");
 
     MsSqlMode = true;
-    EXPECT_EQ(SqlDateTimeLiteral(dt), "'2026-12-17 08:05:09'");
+    EXPECT_EQ(SqlDateTimeLiteral(dt), "'2026-12-17T08:05:09'");
     MsSqlMode = false;
     EXPECT_EQ(SqlDateTimeLiteral(dt), "'2026-12-17 08:05:09'");
 

@@ -13,6 +13,8 @@
 #include "database/dataset/DataSet.h"
 #include "database/vars/Var.h"
 #include "maps/MapPages.h"
+#include "maps/MonitorForm.h"
+#include "maps/PopupMapFormView.h"
 #include "StartedWindow.h"
 #include "charts/MapChartFixture.h"
 #include "WidgetTestMain.h"
@@ -365,6 +367,45 @@ TEST_F(ChartPasses, DeletingAPageDropsItsChartsLinksButNotThePopupCharts)
     EXPECT_EQ(v->GrafikonLineID, QList<int>({-61, 1}));
 }
 
+TEST_F(ChartPasses, LiveChartsTakePointsInEveryWindowThatHoldsThem)
+{
+    variable(71, 700, 4, false);
+    dm->SettingsT->Edit();
+    dm->SettingsT->FieldByName("Monitors")->SetAsInteger(2);
+    dm->SettingsT->Post();
+    const int popupMap = addMap("Felugró", {{"OnlyPopup", true}});
+    const int other = addMap("Másik");
+    const Row live{{"DisplayContent", 2}, {"CaptionValueMax", "1"}, {"Intervall", 1.0 / 24}};
+    const int onPopup = chart(71, live + Row{{"MapID", popupMap}});
+    const int everywhere = chart(71, live + Row{{"AllPage", true}});
+    mf->SetZoom(100);   // the main window's pages and monitor 2's
+    mf->Popups.PopupMap(false, popupMap);
+    ASSERT_EQ(mf->Popups.PopupMapList.size(), 1);
+    auto *popup = dynamic_cast<TPopupMapFormView *>(mf->Popups.PopupMapList.first()->Window);
+    ASSERT_TRUE(popup);
+    ASSERT_NE(pages->MonitorForm(2), nullptr);
+
+    struct Place {
+        const char *where;
+        TKvScrollBox *box;
+        QString name;
+    };
+    const Place places[] = {
+        {"main window, own page", pages->BoxOf(pages->FindMapPage(1, map1)), name(map1, everywhere, "Grafikon")},
+        {"main window, AllPage copy", pages->BoxOf(pages->FindMapPage(1, other)), name(map1, everywhere, "Grafikon")},
+        {"monitor 2, own page", pages->BoxOf(pages->FindMapPage(2, map1)), name(map1, everywhere, "Grafikon")},
+        {"monitor 2, AllPage copy", pages->BoxOf(pages->FindMapPage(2, other)), name(map1, everywhere, "Grafikon")},
+        {"pop-up map", popup->Box, name(popupMap, onPopup, "Grafikon")},
+    };
+    mf->TerkepFrissites();
+    for (const Place &p : places) {
+        ASSERT_TRUE(p.box) << p.where;
+        auto *v = qobject_cast<TMapChartView *>(p.box->FindComponent(p.name));
+        ASSERT_TRUE(v) << p.where;
+        EXPECT_EQ(v->SeriesPoints(0), Pts({{now(), 4}})) << p.where;
+    }
+}
+
 } // namespace
 
-int main(int argc, char **argv) { return tvtest::RunWidgetTests(argc, argv); }
+int main(int argc, char **argv) { return tvtest::RunWidgetTests(argc, argv, 2); }

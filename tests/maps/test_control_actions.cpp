@@ -202,6 +202,45 @@ TEST_F(ControlActions, ButtonsCheckBoxRadioAndBarGraphWrite)
     EXPECT_EQ(reg(22), 255);
 }
 
+TEST_F(ControlActions, BarGraphAndGaugeDragsToAnUnreachablePlcWriteNothing)
+{
+    const int bar = AddVar(plc, 3, 14, 0, 2), rgb = AddVar(plc, 3, 20, 0, 2), needle = AddVar(plc, 3, 30, 0, 2);
+    const int graph = addControl({{"ControlType", "5"}, {"CaptionValue", varName(bar)}, {"CaptionValueMax", "100"},
+                                  {"Xpoz", 600}, {"Width", 40}, {"Height", 200}, {"YPoz", 50}});
+    const int colour = addControl({{"ControlType", "5"}, {"CaptionValue", varName(rgb)}, {"Mozaik", true},
+                                   {"Xpoz", 700}, {"Width", 40}, {"Height", 200}, {"YPoz", 50}});
+    const int gauge = addControl({{"ControlType", "7"}, {"CaptionValue", varName(needle)}, {"CaptionValueMax", "100"},
+                                  {"StartAngle", 225}, {"EndAngle", -45}, {"PointerLength", 0}, {"PointerType", 0},
+                                  {"Xpoz", 300}, {"Width", 150}, {"Height", 150}, {"YPoz", 50}});
+    build();
+    QStringList shown;
+    QObject::connect(mf.get(), &TMainForm::errorInfoChanged, [&](const QString &t, bool) { shown << t; });
+    server.With([](modbus_mapping_t &m) { return m.tab_registers[14] = m.tab_registers[20] = m.tab_registers[30] = 7; });
+    server.Stop();
+    ASSERT_TRUE(Pass());
+
+    auto *b = control<TBarGraph>(graph, "BarGraph");
+    ASSERT_NE(b, nullptr);
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(20, 100));   // a real drag on the bar
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(20, 100));
+    TControlHit c = HitOf(control<TBarGraph>(colour, "BarGraph"));
+    c.ColorBar = true;
+    c.BarColor = 0x00FF8040;
+    mf->BarGraphChange(c);
+    TControlHit g = HitOf(control<TBarGraph>(gauge, "Gauge"));
+    ASSERT_NE(g.Control, nullptr);
+    g.Position = 40;
+    mf->BarGraphChange(g);
+
+    EXPECT_EQ(shown, QStringList({EntryText::PlcUnreachable + " " + varName(bar),
+                                  EntryText::PlcUnreachable + " " + varName(rgb),
+                                  EntryText::PlcUnreachable + " " + varName(needle)}));
+    EXPECT_EQ(events("Bárgráf kattintás, %"), 0);
+    EXPECT_EQ(reg(14), 7);
+    EXPECT_EQ(reg(20), 7);
+    EXPECT_EQ(reg(30), 7);
+}
+
 TEST_F(ControlActions, SteppingButtonsWalkTheirCaptions)
 {
     struct Case { int type, bit; const char *captions; double value; int written; };

@@ -10,7 +10,11 @@
 #include "maps/MapPages.h"
 #include "support/TestEnv.h"
 #include "StartedWindow.h"
+#include "designer/MapFormView.h"
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
@@ -86,6 +90,41 @@ TEST(MapWindow, StartupOpensFramelessPopupsAndShowsTheFirstAllowedPage)
     ASSERT_EQ(core.Popups.PopupMapList.size(), 1);
     EXPECT_EQ(core.Popups.PopupMapList.first()->Tag, fixed);
     EXPECT_TRUE(core.Popups.PopupMapList.first()->NoClose);
+}
+
+TEST(MapWindow, PageDialogRenamesAndRecoloursTheTab)
+{
+    Started st;
+    TMainForm &core = st.core;
+    TMainFormView &view = st.view;
+    TDm &dm = st.dm;
+    dm.MainWindow = &core;   // the table rules reach the window, as at start-up
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.FirstActivation; }, 10000));
+    auto *pages = dynamic_cast<TMapPages *>(core.MapScreens);
+    ASSERT_NE(pages, nullptr);
+    ASSERT_EQ(view.MapPages->count(), 1);
+    QWidget *sheet = view.MapPages->widget(0);
+    dm.MapsT->First();
+    ASSERT_EQ(view.MapPages->tabText(0), dm.MapsT->FieldByName("MapName")->AsString());
+
+    // The operator types a new caption and picks red in the page dialog.
+    core.ShowMapForm = [](TDataSet &maps) {
+        TMapFormView d(maps);
+        d.MapName->setText("Átnevezett lap");
+        d.Color->setCurrentIndex(d.Color->findData(QVariant::fromValue<qlonglong>(0x0000FF)));
+        EXPECT_GE(d.Color->currentIndex(), 0);
+        QTest::mouseClick(d.findChild<QPushButton *>("OkBtn"), Qt::LeftButton);
+        return d.result() == QDialog::Accepted;
+    };
+    core.ModPageBtnClick();
+    ASSERT_EQ(view.MapPages->count(), 1);
+    EXPECT_EQ(view.MapPages->widget(0), sheet);
+    EXPECT_EQ(view.MapPages->tabText(0), "Átnevezett lap");
+    EXPECT_TRUE(sheet->autoFillBackground());
+    EXPECT_EQ(sheet->palette().color(QPalette::Window), QColor(Qt::red));
+    ASSERT_NE(pages->BoxOf(sheet), nullptr);
+    EXPECT_EQ(pages->BoxOf(sheet)->Color(), TColor(0x0000FF));
 }
 
 int main(int argc, char **argv)

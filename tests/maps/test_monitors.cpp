@@ -1,5 +1,6 @@
 // Map windows on extra monitors, on an offscreen platform with two screens.
 #include "MapFixture.h"
+#include "WidgetTestMain.h"
 #include "maps/MonitorForm.h"
 #include <QApplication>
 #include <QFile>
@@ -96,20 +97,5 @@ TEST_F(Monitors, ClocksOnBothWindowsKeepTicking)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir dir;
-    const QString config = dir.filePath("screens.json");
-    QFile f(config);
-    f.open(QIODevice::WriteOnly);
-    f.write(R"({"screens": [
-        {"name": "A", "x": 0, "y": 0, "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-        {"name": "B", "x": 1024, "y": 0, "width": 800, "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1})");
-    if (qEnvironmentVariableIntValue("TV_TEST_SCREENS") == 3)
-        f.write(R"(,
-        {"name": "C", "x": 1824, "y": 0, "width": 640, "height": 480, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1})");
-    f.write("]}");
-    f.close();
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return tvtest::RunWidgetTests(argc, argv, qEnvironmentVariableIntValue("TV_TEST_SCREENS") == 3 ? 3 : 2);
 }

@@ -124,8 +124,8 @@ TEST_F(PageAdmin, DeleteTakesRowControlsAndTabTogetherAndAFailureKeepsBoth)
         return int(q.Fields(0)->AsInteger());
     };
 
-    // A failing delete of the controls keeps the page and its controls.
-    exec("create trigger nodel before delete on controls begin select raise(abort, 'locked'); end");
+    // The page's delete fails after its controls' delete: both are kept.
+    exec("create trigger nodel before delete on maps begin select raise(abort, 'locked'); end");
     pf.prompt.answerYes = true;
     dm->MapsT->Locate("ID", Variant(doomed));
     mf->DelPageBtnClick();

@@ -4,6 +4,8 @@
 #include "maps/Panes.h"
 #include "maps/PictureLibrary.h"
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QApplication>
 #include <QFile>
 #include <QPdfDocument>
@@ -192,6 +194,56 @@ TEST_F(Panes, VideoPaneCommands)
     missing.Play(pf.path("nincs.y4m"), 300);
     EXPECT_TRUE(failed.wait(5000));
     EXPECT_TRUE(missing.LastFrame().isNull());
+}
+
+TEST_F(Panes, AStalledCameraNeverHoldsTheWindow)
+{
+    // A network camera that accepts and never answers: stopping its player
+    // waits seconds inside libvlc.
+    QTcpServer camera;
+    ASSERT_TRUE(camera.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket *> asked;
+    auto requestArrives = [&] {
+        return QTest::qWaitFor([&] {
+            while (QTcpSocket *s = camera.nextPendingConnection())
+                asked << s;
+            for (QTcpSocket *s : asked)
+                if (s->bytesAvailable() > 0) {
+                    s->readAll();
+                    return true;
+                }
+            return false;
+        }, 10000);
+    };
+    addVar(502, "B", "cam", 1);
+    const int video = addControl({{"ControlType2", 10}, {"CaptionValue", "B.cam"},
+                                  {"Caption", "rtsp://127.0.0.1:" + QString::number(camera.serverPort()) + "/cam"}});
+    mf->SetZoom(100);
+    QPointer<TVlcPlayer> v = qobject_cast<TVlcPlayer *>(control(map1, name(map1, video)));
+    ASSERT_TRUE(v && v->Ok());
+    mf->TerkepFrissites();   // 1: play
+    ASSERT_TRUE(requestArrives());
+
+    // 2: restart, through the value push.
+    mf->Vars->GetVarByID(502)->Value = TVarValue(2.0);
+    QElapsedTimer t;
+    t.start();
+    mf->TerkepFrissites();
+    EXPECT_LT(t.elapsed(), 100);
+    EXPECT_EQ(v->OldCtrl, 2);
+    ASSERT_TRUE(requestArrives());   // the new player asks again
+
+    // A zoom rebuild: the pane is gone from the page at once.
+    t.restart();
+    mf->SetZoom(110);
+    EXPECT_LT(t.elapsed(), 100);
+    EXPECT_TRUE(v.isNull());
+    EXPECT_NE(control(map1, name(map1, video)), nullptr);
+
+    // The worker gets the players released once the camera hangs up.
+    for (QTcpSocket *s : asked)
+        s->abort();
+    EXPECT_TRUE(TVlcPlayer::WaitForReleases(20000));
 }
 
 int main(int argc, char **argv)
