@@ -82,7 +82,7 @@ function(tv_add_test name)
   get_property(labelled DIRECTORY PROPERTY TV_RUNTIME_LABELS_DEFERRED)
   if(NOT labelled)
     set_property(DIRECTORY PROPERTY TV_RUNTIME_LABELS_DEFERRED TRUE)
-    cmake_language(DEFER CALL tv_label_runtime_tests)
+    cmake_language(DEFER CALL tv_label_sanitize_tests)
   endif()
 endfunction()
 
@@ -107,7 +107,7 @@ function(tv_sanitize_flags)
   endif()
 endfunction()
 
-set_property(GLOBAL PROPERTY TV_RUNTIME_TESTS "")
+set_property(GLOBAL PROPERTY TV_SANITIZE_TESTS "")
 
 # True when `target`, its libraries and the programs it starts (added with
 # add_dependencies) reach no window library.
@@ -143,16 +143,23 @@ function(_tv_without_windows target out)
 endfunction()
 
 # Run at the end of each test folder: a test whose program (named as the
-# test) reaches no window library gets the label "runtime" and joins the
-# target runtime_tests; the sanitized tree runs only those.
-function(tv_label_runtime_tests)
+# test) reaches no window library gets the label "runtime"; those of the
+# folders in TARVOLIN_SANITIZE_FOLDERS also get the label "sanitize" and join
+# the target sanitize_tests, which the sanitized tree builds and runs.
+set(TARVOLIN_SANITIZE_FOLDERS "common;database;expression;plc;app;notify;mailsender" CACHE STRING
+  "Test folders whose tests without windows run in the sanitized tree")
+function(tv_label_sanitize_tests)
   get_property(tests DIRECTORY PROPERTY TESTS)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   foreach(t ${tests})
     if(TARGET ${t})
       _tv_without_windows(${t} ok)
       if(ok)
         set_property(TEST ${t} APPEND PROPERTY LABELS runtime)
-        set_property(GLOBAL APPEND PROPERTY TV_RUNTIME_TESTS ${t})
+      endif()
+      if(ok AND folder IN_LIST TARVOLIN_SANITIZE_FOLDERS)
+        set_property(TEST ${t} APPEND PROPERTY LABELS sanitize)
+        set_property(GLOBAL APPEND PROPERTY TV_SANITIZE_TESTS ${t})
         if(TARVOLIN_SANITIZE)
           set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT
             "ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0:strict_string_checks=1"
@@ -163,10 +170,10 @@ function(tv_label_runtime_tests)
   endforeach()
 endfunction()
 
-function(tv_add_runtime_tests_target)
-  get_property(tests GLOBAL PROPERTY TV_RUNTIME_TESTS)
-  add_custom_target(runtime_tests)
+function(tv_add_sanitize_tests_target)
+  get_property(tests GLOBAL PROPERTY TV_SANITIZE_TESTS)
+  add_custom_target(sanitize_tests)
   if(tests)
-    add_dependencies(runtime_tests ${tests})
+    add_dependencies(sanitize_tests ${tests})
   endif()
 endfunction()

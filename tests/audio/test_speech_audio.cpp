@@ -3,6 +3,7 @@
 #include "app/audio/SpeechAudioOutput.h"
 #include "support/TestEnv.h"
 #include <QElapsedTimer>
+#include <QThread>
 
 using namespace tv;
 using namespace tvtest;
@@ -38,12 +39,27 @@ public:
     bool ok = false;
 };
 
-TEST(SpeechAudio, PlaysToTheEndOnTheNullSinkStopsOnSkipAndRefusesAMissingDevice)
-{
-    NullSink sink;   // before the application: the audio backend reads the server once
-    ASSERT_TRUE(sink.ok);
-    EnsureApp();
+// One server for the whole program: the audio backend connects once.
+class SpeechAudio : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sink = new NullSink;   // before the application: the audio backend reads the server once
+        EnsureApp();
+    }
+    static void TearDownTestSuite()
+    {
+        delete sink;
+        sink = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(sink->ok); }
+    static NullSink *sink;
     ProgramFolder folder;
+};
+NullSink *SpeechAudio::sink = nullptr;
+
+TEST_F(SpeechAudio, PlaysToTheEndOnTheNullSinkStopsOnSkipAndRefusesAMissingDevice)
+{
     TSpeechAudioOutput out;
     const QByteArray halfSecond(22050, '\0');   // 11025 samples
     bool finished = false;
@@ -72,6 +88,23 @@ TEST(SpeechAudio, PlaysToTheEndOnTheNullSinkStopsOnSkipAndRefusesAMissingDevice)
 
     IniFile().WriteString("Speech", "AudioDevice", "nincs ilyen eszköz");
     EXPECT_FALSE(out.Play(halfSecond, 22050, [] {}));
+}
+
+// Short sounds one after the other, as a call's texts follow each other:
+// each next one starts at a different moment after the one before has handed
+// over its last samples, so some start just as the server drains the sink
+// before. A sink freed while the server's answer to its drain was still on
+// the way crashed the audio thread.
+TEST_F(SpeechAudio, BackToBackShortPlaysEndCleanly)
+{
+    TSpeechAudioOutput out;
+    const QByteArray clip(2 * 22050 * 20 / 1000, '\0');   // 20 ms
+    for (int i = 0; i < 200; ++i) {
+        bool finished = false;
+        ASSERT_TRUE(out.Play(clip, 22050, [&] { finished = true; }));
+        ASSERT_TRUE(WaitFor([&] { return finished; }, 5000)) << "play " << i;
+        QThread::usleep(1000 * (i % 40));   // the audio thread runs on meanwhile
+    }
 }
 
 } // namespace
