@@ -3,7 +3,10 @@
 #include "app/audio/SpeechAudioOutput.h"
 #include "support/TestEnv.h"
 #include <QElapsedTimer>
-#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 using namespace tv;
 using namespace tvtest;
@@ -90,21 +93,33 @@ TEST_F(SpeechAudio, PlaysToTheEndOnTheNullSinkStopsOnSkipAndRefusesAMissingDevic
     EXPECT_FALSE(out.Play(halfSecond, 22050, [] {}));
 }
 
-// Short sounds one after the other, as a call's texts follow each other:
-// each next one starts at a different moment after the one before has handed
-// over its last samples, so some start just as the server drains the sink
-// before. A sink freed while the server's answer to its drain was still on
-// the way crashed the audio thread.
+// Short sounds one after the other, as a call's texts follow each other, on
+// several outputs at once: each next sound starts at a different moment after
+// the one before has handed over its last samples, so some start just as the
+// server drains the sink before. A sink freed while the server's answer to
+// its drain was still on the way crashed the audio thread.
 TEST_F(SpeechAudio, BackToBackShortPlaysEndCleanly)
 {
-    TSpeechAudioOutput out;
+    constexpr int kOutputs = 6, kPlays = 60;
     const QByteArray clip(2 * 22050 * 20 / 1000, '\0');   // 20 ms
-    for (int i = 0; i < 200; ++i) {
-        bool finished = false;
-        ASSERT_TRUE(out.Play(clip, 22050, [&] { finished = true; }));
-        ASSERT_TRUE(WaitFor([&] { return finished; }, 5000)) << "play " << i;
-        QThread::usleep(1000 * (i % 40));   // the audio thread runs on meanwhile
+    std::vector<std::unique_ptr<TSpeechAudioOutput>> outs;
+    std::vector<int> played(kOutputs, 0);
+    bool refused = false;
+    std::function<void(int)> next = [&](int o) {
+        if (played[o] == kPlays)
+            return;
+        const int n = played[o]++;
+        refused |= !outs[o]->Play(clip, 22050, [&, o, n] {
+            QTimer::singleShot((n * 7 + o * 3) % 40, Qt::PreciseTimer, outs[o].get(), [&, o] { next(o); });
+        });
+    };
+    for (int o = 0; o < kOutputs; ++o) {
+        outs.push_back(std::make_unique<TSpeechAudioOutput>());
+        next(o);
     }
+    EXPECT_TRUE(WaitFor([&] { return std::count(played.begin(), played.end(), kPlays) == kOutputs; }, 60000));
+    EXPECT_FALSE(refused);
+    Spin(100);   // the last plays end
 }
 
 } // namespace
