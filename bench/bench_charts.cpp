@@ -297,7 +297,10 @@ BENCHMARK(BM_WindowQueryYearTable)->Arg(0)->Arg(1)->ArgNames({"index"})->Unit(be
 
 int main(int argc, char **argv)
 {
-    const int rc = tvbench::RunWidgetBenchmarks(argc, argv);
-    current.reset();
-    return rc;
+    // The chart window goes before the application object that owns its
+    // fonts and styles.
+    return tvbench::RunWidgetBenchmarks(argc, argv, [](const std::function<void()> &run) {
+        run();
+        current.reset();
+    });
 }

@@ -79,6 +79,11 @@ function(tv_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVOLIN_TEST_SRC=${CMAKE_SOURCE_DIR}")
+  get_property(labelled DIRECTORY PROPERTY TV_RUNTIME_LABELS_DEFERRED)
+  if(NOT labelled)
+    set_property(DIRECTORY PROPERTY TV_RUNTIME_LABELS_DEFERRED TRUE)
+    cmake_language(DEFER CALL tv_label_sanitize_tests)
+  endif()
 endfunction()
 
 # Every tests/<folder>/test_*.cpp becomes a test program linking LIBS.
@@ -91,4 +96,84 @@ function(tv_add_folder_tests prefix)
       tv_add_test(${prefix}_${base} SOURCES ${f} LIBS ${A_LIBS})
     endif()
   endforeach()
+endfunction()
+
+# The sanitized tree: every error stops the program with a non-zero exit
+# (UBSan does not recover, ASan halts by default).
+function(tv_sanitize_flags)
+  if(TARVOLIN_SANITIZE)
+    add_compile_options(-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+endfunction()
+
+set_property(GLOBAL PROPERTY TV_SANITIZE_TESTS "")
+
+# True when `target`, its libraries and the programs it starts (added with
+# add_dependencies) reach no window library.
+function(_tv_without_windows target out)
+  set(all "")
+  _tv_collect_links(${target} all)
+  get_target_property(deps ${target} MANUALLY_ADDED_DEPENDENCIES)
+  foreach(d ${deps})
+    if(TARGET ${d})
+      list(APPEND all ${d})
+      _tv_collect_links(${d} all)
+    endif()
+  endforeach()
+  get_property(rt GLOBAL PROPERTY TV_RUNTIME_LIBRARIES)
+  foreach(l ${all})
+    if(l MATCHES "Widgets|Gui|Multimedia|Charts|PrintSupport|WebEngine|Pdf"
+       OR (l MATCHES "^tv_" AND NOT l IN_LIST rt AND NOT l IN_LIST deps))
+      set(${out} FALSE PARENT_SCOPE)
+      return()
+    endif()
+    if(TARGET ${l})
+      get_target_property(type ${l} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        _tv_without_windows(${l} sub)
+        if(NOT sub)
+          set(${out} FALSE PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endif()
+  endforeach()
+  set(${out} TRUE PARENT_SCOPE)
+endfunction()
+
+# Run at the end of each test folder: a test whose program (named as the
+# test) reaches no window library gets the label "runtime"; those of the
+# folders in TARVOLIN_SANITIZE_FOLDERS also get the label "sanitize" and join
+# the target sanitize_tests, which the sanitized tree builds and runs.
+set(TARVOLIN_SANITIZE_FOLDERS "common;database;expression;plc;app;notify;mailsender" CACHE STRING
+  "Test folders whose tests without windows run in the sanitized tree")
+function(tv_label_sanitize_tests)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  foreach(t ${tests})
+    if(TARGET ${t})
+      _tv_without_windows(${t} ok)
+      if(ok)
+        set_property(TEST ${t} APPEND PROPERTY LABELS runtime)
+      endif()
+      if(ok AND folder IN_LIST TARVOLIN_SANITIZE_FOLDERS)
+        set_property(TEST ${t} APPEND PROPERTY LABELS sanitize)
+        set_property(GLOBAL APPEND PROPERTY TV_SANITIZE_TESTS ${t})
+        if(TARVOLIN_SANITIZE)
+          set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT
+            "ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0:strict_string_checks=1"
+            "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+        endif()
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+function(tv_add_sanitize_tests_target)
+  get_property(tests GLOBAL PROPERTY TV_SANITIZE_TESTS)
+  add_custom_target(sanitize_tests)
+  if(tests)
+    add_dependencies(sanitize_tests ${tests})
+  endif()
 endfunction()

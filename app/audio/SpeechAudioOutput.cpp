@@ -20,12 +20,23 @@ QStringList TSpeechAudioOutput::OutputNames()
     return names;
 }
 
+// A PulseAudio sink that ran dry has asked the server to drain it, and the
+// answer reaches the sink on the audio thread even after stop(): freeing the
+// sink at once lets that answer write into freed memory. A stopped sink is
+// therefore freed only after a later sink has opened (the server answers in
+// order, so the old answer has been handled by then) or after a grace period
+// when no other sound follows (at exit, when no event loop runs any more, it
+// is left to the end of the process). Freeing it later also keeps its destructor's
+// event processing out of the caller's stack (Stop is called from alarm and
+// phone passes).
 void TSpeechAudioOutput::Release()
 {
     if (sink_) {
         sink_->disconnect(this);
         sink_->stop();
-        sink_.reset();
+        QAudioSink *old = sink_.release();
+        retired_.emplace_back(old);
+        QTimer::singleShot(2000, old, [old] { delete old; });
     }
     buffer_.close();
 }
@@ -51,13 +62,17 @@ bool TSpeechAudioOutput::Play(const QByteArray &pcm, int sampleRate, std::functi
     buffer_.setData(data_);
     buffer_.open(QIODevice::ReadOnly);
     finished_ = std::move(finished);
-    connect(sink_.get(), &QAudioSink::stateChanged, this, [this](QAudio::State st) {
-        if (!sink_)
+    // A queued change of an earlier sink must not end this play.
+    connect(sink_.get(), &QAudioSink::stateChanged, this, [this, sink = sink_.get()](QAudio::State st) {
+        if (sink_.get() != sink)
             return;
         // Idle: every sample played; Stopped with an error: the device went away.
         if (st == QAudio::IdleState || (st == QAudio::StoppedState && sink_->error() != QAudio::NoError)) {
             auto done = std::exchange(finished_, {});
-            QTimer::singleShot(0, this, [this] { Release(); });
+            QTimer::singleShot(0, this, [this, sink] {
+                if (sink_.get() == sink)
+                    Release();
+            });
             if (done)
                 done();
         }
@@ -67,6 +82,9 @@ bool TSpeechAudioOutput::Play(const QByteArray &pcm, int sampleRate, std::functi
         Release();
         return false;
     }
+    if (sink_->state() != QAudio::StoppedState)
+        for (const QPointer<QAudioSink> &old : std::exchange(retired_, {}))
+            delete old.data();
     return true;
 }
 

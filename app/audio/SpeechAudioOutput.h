@@ -4,11 +4,12 @@
 // modem, or the modem's own USB audio device.
 
 #include "app/notify/Speech.h"
+#include <QAudioSink>
 #include <QBuffer>
 #include <QObject>
+#include <QPointer>
 #include <memory>
-
-class QAudioSink;
+#include <vector>
 
 namespace tv {
 
@@ -25,6 +26,8 @@ public:
 private:
     void Release();
     std::unique_ptr<QAudioSink> sink_;
+    // Stopped sinks not yet safe to free (see Release).
+    std::vector<QPointer<QAudioSink>> retired_;
     QBuffer buffer_;
     QByteArray data_;
     std::function<void()> finished_;

@@ -3,6 +3,10 @@
 #include "app/audio/SpeechAudioOutput.h"
 #include "support/TestEnv.h"
 #include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 using namespace tv;
 using namespace tvtest;
@@ -38,12 +42,27 @@ public:
     bool ok = false;
 };
 
-TEST(SpeechAudio, PlaysToTheEndOnTheNullSinkStopsOnSkipAndRefusesAMissingDevice)
-{
-    NullSink sink;   // before the application: the audio backend reads the server once
-    ASSERT_TRUE(sink.ok);
-    EnsureApp();
+// One server for the whole program: the audio backend connects once.
+class SpeechAudio : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sink = new NullSink;   // before the application: the audio backend reads the server once
+        EnsureApp();
+    }
+    static void TearDownTestSuite()
+    {
+        delete sink;
+        sink = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(sink->ok); }
+    static NullSink *sink;
     ProgramFolder folder;
+};
+NullSink *SpeechAudio::sink = nullptr;
+
+TEST_F(SpeechAudio, PlaysToTheEndOnTheNullSinkStopsOnSkipAndRefusesAMissingDevice)
+{
     TSpeechAudioOutput out;
     const QByteArray halfSecond(22050, '\0');   // 11025 samples
     bool finished = false;
@@ -72,6 +91,35 @@ TEST(SpeechAudio, PlaysToTheEndOnTheNullSinkStopsOnSkipAndRefusesAMissingDevice)
 
     IniFile().WriteString("Speech", "AudioDevice", "nincs ilyen eszköz");
     EXPECT_FALSE(out.Play(halfSecond, 22050, [] {}));
+}
+
+// Short sounds one after the other, as a call's texts follow each other, on
+// several outputs at once: each next sound starts at a different moment after
+// the one before has handed over its last samples, so some start just as the
+// server drains the sink before. A sink freed while the server's answer to
+// its drain was still on the way crashed the audio thread.
+TEST_F(SpeechAudio, BackToBackShortPlaysEndCleanly)
+{
+    constexpr int kOutputs = 6, kPlays = 60;
+    const QByteArray clip(2 * 22050 * 20 / 1000, '\0');   // 20 ms
+    std::vector<std::unique_ptr<TSpeechAudioOutput>> outs;
+    std::vector<int> played(kOutputs, 0);
+    bool refused = false;
+    std::function<void(int)> next = [&](int o) {
+        if (played[o] == kPlays)
+            return;
+        const int n = played[o]++;
+        refused |= !outs[o]->Play(clip, 22050, [&, o, n] {
+            QTimer::singleShot((n * 7 + o * 3) % 40, Qt::PreciseTimer, outs[o].get(), [&, o] { next(o); });
+        });
+    };
+    for (int o = 0; o < kOutputs; ++o) {
+        outs.push_back(std::make_unique<TSpeechAudioOutput>());
+        next(o);
+    }
+    EXPECT_TRUE(WaitFor([&] { return std::count(played.begin(), played.end(), kPlays) == kOutputs; }, 60000));
+    EXPECT_FALSE(refused);
+    Spin(100);   // the last plays end
 }
 
 } // namespace
