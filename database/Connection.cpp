@@ -344,6 +344,20 @@ void TConnection::RollbackTrans()
         throw sqlError(db.lastError(), {}, db.driver());
 }
 
+bool TConnection::CreatePrivateFile(const QString &path, QString *error)
+{
+    // The files hold password hashes and keys: never readable by every local
+    // user, a group share keeps working. SQLite gives its journals the mode
+    // of the file and takes an empty file as a new database.
+    QFile f(path);
+    if (!f.open(QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
 bool TConnection::CreateDatabaseFile(const QString &connectionString, QString *error)
 {
     ConnectionSpec spec;
@@ -365,17 +379,8 @@ bool TConnection::CreateDatabaseFile(const QString &connectionString, QString *e
         return false;
     }
     QDir().mkpath(QFileInfo(spec.filePath).absolutePath());
-    {
-        // The files hold password hashes and keys: never readable by every
-        // local user, a group share keeps working. SQLite gives its journals
-        // the mode of the file and takes an empty file as a new database.
-        QFile f(spec.filePath);
-        if (!f.open(QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup)) {
-            if (error)
-                *error = f.errorString();
-            return false;
-        }
-    }
+    if (!CreatePrivateFile(spec.filePath, error))
+        return false;
     const QString name = QStringLiteral("create#") + QString::number(++g_counter);
     bool ok;
     {

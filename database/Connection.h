@@ -74,6 +74,9 @@ public:
     // ADOX CreateDatabase: creates the file database named by the string
     // (an empty SQLite file); false when it cannot be created.
     static bool CreateDatabaseFile(const QString &connectionString, QString *error = nullptr);
+    // An empty file of the program's database mode (owner read-write, group
+    // read); false when the file exists or cannot be made.
+    static bool CreatePrivateFile(const QString &path, QString *error = nullptr);
 
     // Called with the file's path whenever a statement of a file connection
     // reports the file damaged (from any thread).

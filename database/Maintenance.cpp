@@ -121,6 +121,10 @@ bool BackupFile(QString &Path, QString *error)
         while (QFileInfo::exists(BackupFileName(source, n)))
             ++n;
         Path = BackupFileName(source, n);
+        // VACUUM INTO takes an empty file and keeps its mode.
+        QString made;
+        if (!TConnection::CreatePrivateFile(Path, &made))
+            throw EDatabaseError(made);
         TFileDb db(source, true);
         if (!db.ok())
             throw EDatabaseError(db.error());
@@ -305,6 +309,8 @@ int RebuildDatabaseFile(const QString &damaged, const QString &target, QString *
     QStringList lostHere;
     QStringList &lostRows = lost ? *lost : lostHere;
     QFile::remove(target);
+    if (!TConnection::CreatePrivateFile(target, error))
+        return -1;
     TFileDb out(target);
     if (!out.ok()) {
         if (error)

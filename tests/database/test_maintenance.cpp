@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace tv;
 using tvtest::RawDb;
@@ -251,6 +252,33 @@ TEST_F(Maintenance, FullDiskQueuesTheAlert)
     EXPECT_EQ(d.value("SELECT Uzenet FROM Email").toString(), "A lemez megtelt ! Tarvolin.accdb");
     EXPECT_EQ(d.value("SELECT ToAddr FROM Email").toString(), "gondnok@example.org");
     EXPECT_TRUE(QFile::exists(saved()));
+}
+
+// Backups and repaired files hold what the database holds: owner and group
+// only, whatever the umask.
+TEST_F(Maintenance, CopiesKeepTheDatabaseMode)
+{
+    const QString file = pf.path("ADAT/M.mdb");
+    {
+        RawDb d(file);
+        d.exec("PRAGMA page_size=1024");
+        d.exec("CREATE TABLE Big (ID INTEGER PRIMARY KEY, Pad TEXT)");
+        for (int i = 1; i <= 200; ++i)
+            d.exec("INSERT INTO Big (ID, Pad) VALUES (?, ?)", {i, QString::fromLatin1(Marker(i)) + QString(100, 'x')});
+    }
+    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
+                     | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const auto wanted = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    const mode_t old = ::umask(022);
+    QString backup = file;
+    const bool saved = BackupFile(backup);
+    DamageLeafPage(file, 200);
+    const bool repaired = RepairDatabaseFile(file, true);
+    ::umask(old);
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(repaired);
+    EXPECT_EQ(QFileInfo(backup).permissions() & all, wanted);
+    EXPECT_EQ(QFileInfo(file).permissions() & all, wanted);
 }
 
 TEST_F(Maintenance, RepairKeepsReadableRowsAndTheOriginal)
