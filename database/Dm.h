@@ -125,6 +125,10 @@ public:
     void CompactDat();
     // Waits for a running compaction's worker (not its end on this thread).
     void WaitForCompactWorker();
+    // The close's end of a running compaction: waits for its worker, reports
+    // and reopens ConnectData as at its own end, but never restarts; the
+    // worker's queued end then does nothing.
+    void EndCompactionForClose();
     // The daily check of the main cycle: once per calendar day, SQLite
     // saved-data file only, compacts when the file is larger than MaxDbSize.
     // True when a compaction was started.
@@ -173,9 +177,10 @@ private:
     void SortStartupTables();
     void EndProcess(const QString &text);
     void AttachTableRules();
-    void CompactFinished(const TCompactResult &r);
+    void CompactFinished(const TCompactResult &r, bool restart);
     std::unique_ptr<TRuleState> rules_;
     QThread *compactThread_ = nullptr;
+    std::shared_ptr<TCompactResult> compactResult_;   // of the running compaction
 };
 
 extern TDm *Dm;

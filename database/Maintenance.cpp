@@ -26,6 +26,7 @@
 #include <QUuid>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace tv {
 
@@ -519,6 +520,7 @@ void TDm::CompactDat()
     // this thread waiting for its lock would stall the window.
     ConnectData->Close();
     auto result = std::make_shared<TCompactResult>();
+    compactResult_ = result;
     QPointer<TDm> self(this);
     compactThread_ = QThread::create([live, limitText, result, self] {
         *result = CompactDataFile(live, limitText, [self](const QString &line) {
@@ -527,8 +529,11 @@ void TDm::CompactDat()
         });
     });
     connect(compactThread_, &QThread::finished, this, [this, result] {
+        if (compactResult_ != result)
+            return;   // already ended by the close
+        compactResult_.reset();
         WaitForCompactWorker();
-        CompactFinished(*result);
+        CompactFinished(*result, true);
     }, Qt::QueuedConnection);
     compactThread_->start();
 }
@@ -542,7 +547,16 @@ void TDm::WaitForCompactWorker()
     compactThread_ = nullptr;
 }
 
-void TDm::CompactFinished(const TCompactResult &r)
+void TDm::EndCompactionForClose()
+{
+    if (!compactResult_)
+        return;
+    const auto result = std::exchange(compactResult_, nullptr);
+    WaitForCompactWorker();
+    CompactFinished(*result, false);
+}
+
+void TDm::CompactFinished(const TCompactResult &r, bool restart)
 {
     if (!r.backupOk) {
         ErrorInfo(QStringLiteral("Hiba a mentett adatok mentésekor. ") + r.backupError);
@@ -572,7 +586,7 @@ void TDm::CompactFinished(const TCompactResult &r)
     emit compactionEnded(r.done);
     if (!r.backupOk && MainWindow)
         MainWindow->MakeEmail(QStringLiteral("****************************************** \r\nA lemez megtelt. Vagy egyéb probléma miatt nem lehetett elészíteni az adatok karbantartását.**********************************************************"));
-    if (r.done && MainWindow)
+    if (r.done && restart && MainWindow)
         MainWindow->Restart();
 }
 

@@ -82,6 +82,16 @@ void TMainForm::FormClose(std::function<void()> done)
                  HandleEventTimer->stop();
                  StopOwnersTimers();
              }},
+            // A running compaction is waited for here: its queued end would
+            // restart the program, and the rows held meanwhile are written
+            // while the saved-data file is still open.
+            {QString(),
+             [this] {
+                 if (!Dm)
+                     return;
+                 Dm->EndCompactionForClose();
+                 FlushHeldLogRows();
+             }},
             {QStringLiteral("Hiba a pagecontrol leállításakor. "), [this] { PagesChange(); }},
             {QString(), [this] { ClearPortPlcList(); }, true},
         },

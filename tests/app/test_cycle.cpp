@@ -3,6 +3,7 @@
 // real widgets.
 #include "app/core/MainForm.h"
 #include "app/cycle/Platform.h"
+#include "app/logging/SaveDataPC.h"
 #include "app/ui/Application.h"
 #include "app/ui/CycleViews.h"
 #include "app/ui/MainFormView.h"
@@ -12,7 +13,9 @@
 #include "database/Dm.h"
 #include "database/Maintenance.h"
 #include "database/dataset/DataSet.h"
+#include "database/tables/ObjectTables.h"
 #include "database/vars/Var.h"
+#include "support/ProjectDb.h"
 #include "support/TestEnv.h"
 #include <QDir>
 #include <QElapsedTimer>
@@ -454,6 +457,60 @@ TEST_F(CycleTest, CompactionRunsBesideTheCycleAndEndsThroughTheWindow)
     QFile::remove(DbPath + "BACKUP");
     dm.MainWindow = nullptr;
     MaxDbSize = keepLimit;
+}
+
+// A close while a compaction runs waits for it: the rows of the passes logged
+// meanwhile are in the saved-data file when the close is done (the program
+// ends there), and the compaction's own end restarts nothing.
+TEST_F(CycleTest, CloseDuringACompactionWritesTheHeldRowsAndDoesNotRestart)
+{
+    TDm &dm = p->dm;
+    dm.ConnectData->Execute("CREATE TABLE Saved991 (Id INTEGER PRIMARY KEY, Idopont TEXT, AValue REAL, Pad BLOB)");
+    dm.ConnectData->Execute("INSERT INTO Saved991 (Idopont, AValue, Pad) WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                            "SELECT x + 1 FROM c WHERE x < 300000) SELECT '2020-01-01 00:00:00', x, randomblob(100) FROM c");
+    const QString mark = p->folder.path("restarted");
+    QFile::remove(mark);
+    qputenv("TV_TEST_RESTART_MARK", mark.toLocal8Bit());
+
+    TMainForm core;
+    dm.MainWindow = &core;
+    ASSERT_TRUE(IsSavingPC(dm.SetByPCT));
+    TVarRow row;
+    row.ID = 4711;
+    row.ValueName = "Naplozott";
+    row.Scale = 1;
+    TVar *v = core.Vars->Add(row, false);
+    ASSERT_TRUE(CheckSavedTable(dm.ConnectData, TSavedTableNeed{4711, 0, {0, 0, 0}}));
+    v->ResetSavedData(dm.ConnectData);
+    core.OldMin = TClock::NowQ().time().minute();
+
+    dm.CompactDat();
+    for (int i = 1; i <= 3; ++i) {
+        v->Value = double(i);
+        core.AdatMentes();
+        TClock::AdvanceTestTime(1000);
+    }
+    ASSERT_TRUE(CompactBusy);
+    bool done = false;
+    QString logged;
+    core.FormClose([&] {
+        done = true;
+        tvtest::RawDb file(DbPath + DataDbName);
+        logged = file.value("SELECT GROUP_CONCAT(CAST(AValue AS INTEGER)) FROM Saved4711").toString();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 120000));
+    EXPECT_EQ(logged.toStdString(), "1,2,3");
+    // a late end of the worker would reopen the file and restart
+    EXPECT_TRUE(QTest::qWaitFor([] { return !CompactBusy; }, 120000));
+    QTest::qWait(1500);
+    EXPECT_FALSE(QFile::exists(mark));
+    EXPECT_FALSE(dm.ConnectData->Connected());
+
+    dm.Connection->Open();
+    dm.ConnectData->Open();
+    EXPECT_EQ(dm.ConnectData->ScalarValue("SELECT COUNT(*) FROM Saved991").toInt(), 0);   // the compaction's work
+    dm.ConnectData->Execute("DELETE FROM UserEvent WHERE UserEvent = 'Program bezárás'");   // the close's own row
+    dm.MainWindow = nullptr;
 }
 
 TEST_F(CycleTest, ZCloseRunsInOrderAndLeavesNothingHalfWritten)
