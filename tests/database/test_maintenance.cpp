@@ -149,7 +149,8 @@ TEST_F(Maintenance, BackupNamesAndOnlineCopy)
     // Taken while another process writes: a whole database.
     Helper writer("write", file);
     path = file;
-    ASSERT_TRUE(BackupFile(path));
+    QString error;
+    ASSERT_TRUE(BackupFile(path, &error)) << error.toStdString();
     QString report;
     EXPECT_FALSE(DatabaseIsDamaged(path, &report)) << report.toStdString();
     EXPECT_EQ(report, "ok");

@@ -51,8 +51,9 @@ int main(int argc, char *argv[])
                 std::fflush(stdout);
             }
             // As the logger does, with a breath between commits: a loop with
-            // none starves every reader on a loaded machine.
-            QThread::usleep(500);
+            // a short one starves every reader on a loaded machine (a commit
+            // waits for its fsync while the reader's busy handler sleeps).
+            QThread::msleep(5);
         }
     }
     return 2;
