@@ -107,12 +107,6 @@ public:
     void EventsTPostError(TDataSet &DataSet, const EDatabaseError &E, DataAction &Action);
     TRuleState &Rules() { return *rules_; }
 
-signals:
-    // A compaction ended and ConnectData is open again (before the restart).
-    void compactionEnded(bool done);
-
-public:
-
     // --- addresses and names (database/VarNames.cpp) -----------------------------
     int GetNewAddress(int PlcID, int FCode);
     int GetMinAddress(int PlcID, const QString &Block, int FCode);
@@ -120,8 +114,8 @@ public:
 
     // --- maintenance (database/Maintenance.cpp) ----------------------------------
     // Compacts the saved-data file on a worker thread and returns at once;
-    // ConnectData is closed meanwhile. At the end, on this thread,
-    // compactionEnded is emitted and the program restarts when it succeeded.
+    // ConnectData is closed meanwhile. At the end, on this thread, it is
+    // reopened and the program restarts when it succeeded.
     void CompactDat();
     // Waits for a running compaction's worker (not its end on this thread).
     void WaitForCompactWorker();

@@ -583,7 +583,6 @@ void TDm::CompactFinished(const TCompactResult &r, bool restart)
         ErrorInfo(ExceptionText(e));
     }
     CompactBusy = false;
-    emit compactionEnded(r.done);
     if (!r.backupOk && MainWindow)
         MainWindow->MakeEmail(QStringLiteral("****************************************** \r\nA lemez megtelt. Vagy egyéb probléma miatt nem lehetett elészíteni az adatok karbantartását.**********************************************************"));
     if (r.done && restart && MainWindow)

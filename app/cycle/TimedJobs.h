@@ -23,7 +23,6 @@ class TVars;
 struct TCycleState {
     int LastSecond = -1;
     TDateTime LastMinuteTime = 0;
-    TDateTime LastCompactCheck = 0;   // a day
     int AlarmStartDelay = 5;
     bool RestartRequested = false;
     int RestartWaitMinutes = 0;

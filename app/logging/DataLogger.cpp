@@ -18,6 +18,8 @@ namespace {
 
 QVariant NullDouble() { return QVariant(QMetaType::fromType<double>()); }
 
+quint64 QueryKey(int varId, unsigned linkMask) { return (quint64(quint32(varId)) << 3) | linkMask; }
+
 int MinuteOf(TDateTime t)
 {
     int h, m, s, ms;
@@ -97,7 +99,7 @@ QSqlQuery &TDataLogger::Query(int varId, unsigned linkMask)
         queries_.clear();
         queriesFor_ = Data;
     }
-    const quint64 key = (quint64(quint32(varId)) << 3) | linkMask;
+    const quint64 key = QueryKey(varId, linkMask);
     auto it = queries_.find(key);
     if (it == queries_.end()) {
         auto *q = new QSqlQuery(Data->Prepare(InsertSql(varId, linkMask)));
@@ -191,6 +193,28 @@ void TDataLogger::Saved(Plan &p)
         Hooks.AddGrafikonPoint(v, false);
 }
 
+bool TDataLogger::WriteRow(int varId, const Row &r)
+{
+    QString error;
+    try {
+        QSqlQuery &q = Query(varId, r.linkMask);
+        for (int k = 0; k < r.values.size(); ++k)
+            q.bindValue(k, r.values[k]);
+        if (q.exec())
+            return true;
+        NoteSqlError(q);
+        error = q.lastError().text();
+    } catch (const std::exception &e) {
+        error = ExceptionText(e);
+    }
+    Report((r.step ? QStringLiteral("A korábbi adatmentés nem sikerült.\r\r")
+                   : QStringLiteral("Az aktuális adatmentés nem sikerült.\r\r"))
+           + error + QStringLiteral("\r\rLekérdezés: ") + InsertSql(varId, r.linkMask));
+    // A prepared statement of a dropped table is void.
+    delete queries_.take(QueryKey(varId, r.linkMask));
+    return false;
+}
+
 bool TDataLogger::FlushHeld()
 {
     // Bounded: each round writes everything or drops the failing row.
@@ -203,33 +227,14 @@ bool TDataLogger::FlushHeld()
             Report(QStringLiteral("Hiba az adatok mentésekor! ") + ExceptionText(e));
             return false;
         }
-        size_t failed = held_.size();
-        QString error;
-        for (size_t i = 0; i < held_.size() && failed == held_.size(); ++i) {
-            try {
-                QSqlQuery &q = Query(held_[i].varId, held_[i].row.linkMask);
-                for (int k = 0; k < held_[i].row.values.size(); ++k)
-                    q.bindValue(k, held_[i].row.values[k]);
-                if (!q.exec()) {
-                    NoteSqlError(q);
-                    error = q.lastError().text();
-                    failed = i;
-                }
-            } catch (const std::exception &e) {
-                error = ExceptionText(e);
-                failed = i;
-            }
-        }
+        size_t failed = 0;
+        while (failed < held_.size() && WriteRow(held_[failed].varId, held_[failed].row))
+            ++failed;
         if (failed < held_.size()) {
             try {
                 Data->RollbackTrans();
             } catch (const std::exception &) {
             }
-            const HeldRow &h = held_[failed];
-            Report((h.row.step ? QStringLiteral("A korábbi adatmentés nem sikerült.\r\r")
-                               : QStringLiteral("Az aktuális adatmentés nem sikerült.\r\r"))
-                   + error + QStringLiteral("\r\rLekérdezés: ") + InsertSql(h.varId, h.row.linkMask));
-            delete queries_.take((quint64(quint32(h.varId)) << 3) | h.row.linkMask);
             held_.erase(held_.begin() + qsizetype(failed));
             continue;
         }
@@ -285,29 +290,11 @@ void TDataLogger::Commit(std::vector<Plan> &plans, bool dense)
             for (size_t i = 0; i < plans.size() && !failed; ++i) {
                 if (excluded[i])
                     continue;
-                for (Row &r : plans[i].rows) {
-                    QSqlQuery *q = nullptr;
-                    QString error;
-                    try {
-                        q = &Query(plans[i].v->ID, r.linkMask);
-                        for (int k = 0; k < r.values.size(); ++k)
-                            q->bindValue(k, r.values[k]);
-                        if (!q->exec()) {
-                            NoteSqlError(*q);
-                            error = q->lastError().text();
-                        }
-                    } catch (const std::exception &e) {
-                        error = ExceptionText(e);
-                    }
-                    if (error.isEmpty()) {
+                for (const Row &r : plans[i].rows) {
+                    if (WriteRow(plans[i].v->ID, r)) {
                         ++PendingSaveStatements;
                         continue;
                     }
-                    Report((r.step ? QStringLiteral("A korábbi adatmentés nem sikerült.\r\r")
-                                   : QStringLiteral("Az aktuális adatmentés nem sikerült.\r\r"))
-                           + error + QStringLiteral("\r\rLekérdezés: ") + InsertSql(plans[i].v->ID, r.linkMask));
-                    // A prepared statement of a dropped table is void.
-                    delete queries_.take((quint64(quint32(plans[i].v->ID)) << 3) | r.linkMask);
                     excluded[i] = 1;
                     failed = true;
                     break;

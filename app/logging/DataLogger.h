@@ -102,6 +102,8 @@ private:
     };
     std::vector<HeldRow> held_;
     QSqlQuery &Query(int varId, unsigned linkMask);
+    // Binds and runs one row; a failure is reported and its statement dropped.
+    bool WriteRow(int varId, const Row &r);
     void Report(const QString &text);
     bool CanWrite() const;
 
