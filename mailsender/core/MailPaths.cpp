@@ -17,7 +17,6 @@ QString FindIniFile()
     return QString();
 }
 
-
 TAttachmentCheck CheckAttachment(const QString &stored, const QStringList &allowedDirs)
 {
     TAttachmentCheck c;
