@@ -395,8 +395,17 @@ void TMapActionViews::ShowModValue(std::shared_ptr<TModValueLogic> logic)
 void TMapActionViews::ShowMenu(std::shared_ptr<TMenuLogic> logic)
 {
     const TControlHit hit = logic->Hit;
+    const bool atCursor = logic->AtCursor;
     auto *w = new TLegorduloForm(std::move(logic));
-    w->move(PlaceMenu(hit.Screen, w->size(), hit.ScreenArea));
+    if (atCursor) {
+        // A table cell's menu: no picture column, at the cursor, on its screen.
+        const int pictures = w->MenuView->columnWidth(0);
+        w->MenuView->setColumnHidden(0, true);
+        w->resize(w->width() - pictures, w->height());
+        w->move(KeepOnScreen(hit.Cursor, w->size(), hit.ScreenArea));
+    } else {
+        w->move(PlaceMenu(hit.Screen, w->size(), hit.ScreenArea));
+    }
     LegorduloForm = w;
     w->show();
 }

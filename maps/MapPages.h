@@ -122,7 +122,7 @@ private:
     void scaleRange(TBuildContext &ctx, TBarGraph *b);
     void scaleColours(TBuildContext &ctx, TBarGraph *b, bool always);
     void scaleHandlers(TBuildContext &ctx, TBarGraph *b);
-    QWidget *InsertTableControl(TBuildContext &ctx) { return nullptr; }
+    QWidget *InsertTableControl(TBuildContext &ctx);
     QWidget *InsertChartControl(TBuildContext &ctx) { return chartCreator() ? chartCreator()(core_, ctx) : nullptr; }
     static std::function<QWidget *(TMainForm *, TBuildContext &)> &chartCreator();
     QWidget *insertTextPanel(TBuildContext &ctx);

@@ -319,7 +319,8 @@ void TMapPages::SetMapControlValue(TDataSet &ControlsT, TKvScrollBox *Box)
             PushFigureValues(core_, ctx, control, calc);
         if (type == '8' && content != 4)
             PushChartValues(core_, ctx, control, calc, ParamGraphBuffers);
-        // Tables come with their class.
+        if (type == '8' && content == 4)
+            PushTableValues(core_, control);
 
         // Colours from the schema.
         if (!ctx.isNull("ColorSchema") && !ctx.isNull("ColorValueMin") && !ctx.isNull("ColorValueMax")) {

@@ -22,6 +22,8 @@ void PushFigureValues(TMainForm *core, TBuildContext &ctx, QWidget *control, con
 // parameter graphs; `buffers` keeps each chart's break points between pushes.
 void PushChartValues(TMainForm *core, TBuildContext &ctx, QWidget *control, const TPushCalc &calc,
                      TParamGraphBuffers &buffers);
+// A table: one variable per data cell from its first variable on.
+void PushTableValues(TMainForm *core, QWidget *control);
 // The blink code for the kinds that take one; false for other kinds.
 bool SetKindBlinking(QWidget *control, int blink);
 

@@ -30,6 +30,8 @@ struct TControlHit {
     int ImageIndex = 0;
     int ImageCount = 0;
     int PopupWindowTag = 0;     // pop-up chart window the control lies in (0 none)
+    QPoint Cell{-1, -1};        // table: the cell clicked (column, row; -1 outside)
+    QPoint Cells;               // table: its column and row counts, fixed ones included
 };
 
 // The parameter curve editor's break-point table: one row per break
@@ -56,6 +58,8 @@ public:
     virtual void BarGraphChange(const TControlHit &hit) = 0;
     virtual void PCChange(const TControlHit &hit) = 0;
     virtual void ChartDblClick(const TControlHit &hit) = 0;
+    virtual void StringGridClick(const TControlHit &hit) = 0;
+    virtual void StringGridDblClick(const TControlHit &hit) = 0;
     // The calendar's double click may change a day; after the change, its line.
     virtual bool CalendarChangeCheck(const TControlHit &hit) = 0;
     virtual void CalendarChanged(const TControlHit &hit, const QString &dayText, const QString &kind) = 0;

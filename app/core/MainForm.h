@@ -338,6 +338,8 @@ public:
     void BarGraphChange(const TControlHit &hit);
     void PCChange(const TControlHit &hit);
     void ChartDblClick(const TControlHit &hit);
+    void StringGridClick(const TControlHit &hit);
+    void StringGridDblClick(const TControlHit &hit);
     void CalendarEnter(const TControlHit &hit);
     void ValueDblClickDblClick(const TControlHit &hit);
     void ModVarItem(int varID, const TControlHit &hit);

@@ -26,7 +26,18 @@ TV_FORWARD(PCChange)
 TV_FORWARD(ChartDblClick)
 TV_FORWARD(CalendarEnter)
 TV_FORWARD(ValueDblClickDblClick)
+TV_FORWARD(StringGridDblClick)
 #undef TV_FORWARD
+
+void TMainForm::StringGridClick(const TControlHit &hit)
+{
+    try {
+        if (ControlActions)
+            ControlActions->StringGridClick(hit);
+    } catch (const std::exception &e) {
+        WErrorInfo(QStringLiteral("Hiba StringGrid.OnClikc ") + QString::fromUtf8(e.what()));
+    }
+}
 
 int TMainForm::JumpClick(const TControlHit &hit)
 {

@@ -80,6 +80,8 @@ struct TMenuLogic : TEntryLogic {
     };
     QList<TRow> Rows;
     int Selected = -1;
+    // A table cell's menu: at the cursor on its screen, without pictures.
+    bool AtCursor = false;
     // A row chosen: true when written.
     bool Choose(int row);
 };
@@ -112,6 +114,10 @@ public:
     void BarGraphChange(const TControlHit &hit) override;
     void PCChange(const TControlHit &hit) override;
     void ChartDblClick(const TControlHit &hit) override;
+    // A table cell: a read-only one opens its pop-up chart, one with a
+    // caption schema its menu; the double click opens the entry window.
+    void StringGridClick(const TControlHit &hit) override;
+    void StringGridDblClick(const TControlHit &hit) override;
     bool CalendarChangeCheck(const TControlHit &hit) override;
     void CalendarChanged(const TControlHit &hit, const QString &dayText, const QString &kind) override;
     void CalendarEnter(const TControlHit &hit) override;
@@ -156,6 +162,10 @@ private:
     void showKeyPad(const TVar &v, const TControlHit &hit, int tag, const QString &rights, const QString &text,
                     const QString &min, const QString &max);
     void loadRecipe(const TRowData &row);
+    struct TTableHit;
+    // The table's row, description and the variable of the cell clicked;
+    // false for fixed cells and cells without a variable.
+    bool tableCell(const TControlHit &hit, TTableHit &t) const;
 
     TMainForm *core_;
     TActionViews *views_;
