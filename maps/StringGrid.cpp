@@ -153,7 +153,7 @@ void TMyStringGrid::paintEvent(QPaintEvent *e)
     for (int r = 0; r < RowCount(); ++r) {
         for (int c = 0; c < ColCount(); ++c) {
             const QRect rect = CellRect(c, r);
-            if (rect.isEmpty() || !e->rect().intersects(rect.adjusted(-1, -1, 1, 1)))
+            if (rect.isEmpty() || !e->region().intersects(rect))
                 continue;
             ++paintedCells;
             PaintTableCell(p, *this, c, r, rect, focused && sel_ == QPoint(c, r));
