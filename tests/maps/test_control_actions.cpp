@@ -9,6 +9,7 @@
 #include "controls/KvScrollBox.h"
 #include "maps/EntryForms.h"
 #include "maps/MapPages.h"
+#include "maps/StringGrid.h"
 #include "maps/actions/EntryRules.h"
 #include "maps/runtime/PopupMaps.h"
 #include "support/LoginDriver.h"
@@ -355,6 +356,84 @@ TEST_F(ControlActions, RightsRefuseWithoutWritingOrLogging)
     pad->OkBtn->click();
     EXPECT_TRUE(mf->ErrorInfoText().contains("'7-7' is not a valid floating point value"));
     EXPECT_EQ(events("Érték változó módosítás%"), 0);
+}
+
+// A table of three ordered, caption-schema and read-only columns over nine
+// word registers, filled column by column.
+TEST_F(ControlActions, TableCellsOpenTheirWindowsAndWriteUnderTheRowsRights)
+{
+    QList<int> v;
+    for (int i = 0; i < 9; ++i)
+        v << AddVar(plc, 3, 50 + i, 0, 2);
+    const int schema = add(dm->CaptionSchemaT, {{"CaptionName", "Mód"}, {"Caption", "Ki\r\nBe\r\nAuto\r\nKézi"}});
+    const QString cols = "Szint\t\t-1\t\t<\r\nMód\t\t0\t\t-\t" + QString::number(schema) +
+                         "\r\nCsak\t\t-1\t\t-\t\t\tTrue\r\n";
+    const int table = addControl({{"ControlType", "8"}, {"DisplayContent", 4}, {"Caption", cols},
+                                  {"CaptionValueMax", "3"}, {"CaptionValueMin", "3"}, {"RowSettings", 1},
+                                  {"Alignment", v[0]}, {"Width", 300}, {"Height", 160}, {"Rights", "50"}});
+    build();
+    for (int i = 0; i < 9; ++i)
+        setValue(v[i], 10 * (i + 1));
+    setValue(v[4], 2);
+    mf->TerkepFrissites();
+    auto *g = control<TMyStringGrid>(table, "Grafikon");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Cell(1, 2), "Auto");
+    auto cell = [&](int c, int r) { return g->CellRect(c, r).center(); };
+    logIn(60);
+
+    // The ordered column: the cells above and below bound the middle one.
+    QTest::mouseDClick(g, Qt::LeftButton, {}, cell(0, 2));
+    auto *pad = window<TKeyPad>();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->Minimum->text(), "10");
+    EXPECT_EQ(pad->Maximum->text(), "30");
+    pad->Tomeg->setText("35");
+    pad->OkBtn->click();
+    EXPECT_TRUE(pad->isVisible());
+    closeMessages();
+    pad->Tomeg->setText("25");
+    pad->OkBtn->click();
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(reg(51), 25);
+    EXPECT_EQ(events("Érték változó módosítás, " + varName(v[1]) + "%"), 1);
+
+    // The caption schema's menu at the cursor, without pictures, the current value selected.
+    QTest::mouseClick(g, Qt::LeftButton, {}, cell(1, 2));
+    auto *menu = window<TLegorduloForm>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->MenuView->rowCount(), 4);
+    EXPECT_EQ(menu->height(), 150);
+    EXPECT_TRUE(menu->MenuView->isColumnHidden(0));
+    EXPECT_EQ(menu->MenuView->currentRow(), 2);
+    // At the cursor (the offscreen platform's frame margin aside).
+    EXPECT_LE((menu->pos() - g->mapToGlobal(cell(1, 2))).manhattanLength(), 4);
+    menu->MenuViewCellClick(3);
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(reg(54), 3);
+
+    // The read-only column: its pop-up chart on a click, nothing on a double click.
+    QTest::mouseClick(g, Qt::LeftButton, {}, cell(2, 1));
+    ASSERT_EQ(mf->Popups.PopupMapList.size(), 1);
+    QTest::mouseDClick(g, Qt::LeftButton, {}, cell(2, 1));
+    EXPECT_EQ(window<TKeyPad>(), nullptr);
+    // Fixed cells do nothing.
+    QTest::mouseClick(g, Qt::LeftButton, {}, cell(1, 0));
+    QTest::mouseDClick(g, Qt::LeftButton, {}, cell(0, 0));
+    EXPECT_EQ(window<TKeyPad>(), nullptr);
+    EXPECT_EQ(window<TLegorduloForm>(), nullptr);
+    EXPECT_EQ(mf->Popups.PopupMapList.size(), 1);
+    mf->Popups.FreeAll();
+
+    // Too few rights: the login is asked, and Cancel opens nothing.
+    logIn(10);
+    int logins = 0;
+    mf->LoginDialog = [&](QObject *) { ++logins; return false; };
+    QTest::mouseDClick(g, Qt::LeftButton, {}, cell(0, 1));
+    QTest::mouseClick(g, Qt::LeftButton, {}, cell(1, 1));
+    EXPECT_EQ(logins, 2);
+    EXPECT_EQ(window<TKeyPad>(), nullptr);
+    EXPECT_EQ(window<TLegorduloForm>(), nullptr);
 }
 
 TEST_F(ControlActions, OnlyWritingButtonsAskForRightsAndTheRealLoginLetsThemWrite)
