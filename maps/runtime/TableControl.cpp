@@ -9,6 +9,7 @@
 #include "maps/runtime/MapRuntime.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tv {
 
@@ -59,7 +60,8 @@ int explicitSize(int s) { return std::max(0, s); }
 // The first pass of the sizing walk: the auto share (never below 0).
 int autoShare(const QVector<int> &sizes, int client, int &autos)
 {
-    int fixedCount = 0, sum = 0;
+    int fixedCount = 0;
+    qint64 sum = 0;
     for (int s : sizes)
         if (s != 0) {
             ++fixedCount;
@@ -67,7 +69,7 @@ int autoShare(const QVector<int> &sizes, int client, int &autos)
                 sum += explicitSize(s);
         }
     autos = int(sizes.size()) - fixedCount;
-    return autos > 0 ? std::max(0, (client - sum) / autos) : 0;
+    return autos > 0 ? int(std::max<qint64>(0, (client - sum) / autos)) : 0;
 }
 
 std::optional<double> limitOf(const TVarValue &v)
@@ -186,29 +188,39 @@ QVector<int> SizeTableColumns(const QVector<int> &sizes, int client)
     int autos = 0;
     const int share = autoShare(sizes, client, autos);
     QVector<int> w(sizes.size());
-    int sum = 0;
+    qint64 sum = 0;
     for (int k = 0; k < sizes.size(); ++k) {
         w[k] = sizes[k] == -1 ? 0 : sizes[k] == 0 ? share : explicitSize(sizes[k]);
         sum += w[k];
     }
+    // Auto columns give way, explicit ones only when no column shares; the
+    // excess falls at every column but hidden ones and auto ones at 0.
+    auto gives = [&](int k) { return sizes[k] != -1 && (sizes[k] == 0 || autos == 0) && w[k] > 0; };
+    auto counts = [&](int k) { return sizes[k] != -1 && (sizes[k] != 0 || w[k] > 0); };
     // Narrow from the last column backwards, round after round; a round that
     // narrows nothing ends the walk (all hidden, or nothing left to take).
-    int excess = sum + 5 - client;
+    qint64 excess = sum + 5 - client;
     while (excess > 0) {
+        // Whole rounds at once while every column keeps its part in them.
+        qint64 perRound = 0;
+        int least = std::numeric_limits<int>::max();
+        for (int k = 0; k < sizes.size(); ++k) {
+            perRound += counts(k) ? 1 : 0;
+            if (gives(k))
+                least = std::min(least, w[k]);
+        }
+        if (perRound > 0 && least != std::numeric_limits<int>::max()) {
+            const qint64 rounds = std::min<qint64>((excess - 1) / perRound, least - 1);
+            for (int k = 0; k < sizes.size() && rounds > 0; ++k)
+                if (gives(k))
+                    w[k] -= int(rounds);
+            excess -= rounds * perRound;
+        }
         bool narrowed = false;
         for (int k = int(sizes.size()) - 1; k >= 0 && excess > 0; --k) {
-            if (sizes[k] == -1)
+            if (!counts(k))
                 continue;
-            if (sizes[k] == 0) {
-                if (w[k] > 0) {
-                    --w[k];
-                    --excess;
-                    narrowed = true;
-                }
-                continue;
-            }
-            // An explicit column gives way only when no column shares.
-            if (autos == 0 && w[k] > 0) {
+            if (gives(k)) {
                 --w[k];
                 narrowed = true;
             }

@@ -93,6 +93,9 @@ TEST(TableSizing, ColumnsAndRows)
         {"explicit beyond the client: the auto share is 0", {500, 0}, 400, {500, 0}},
         {"explicit below -1 counts as 0 pixels; its turn still counts", {-7, 0}, 105, {0, 102}},
         {"no columns", {}, 50, {}},
+        {"wide explicit columns narrowed in whole rounds", {100000, 100000}, 400, {198, 197}},
+        {"a thousand columns a million wide: the first five keep a pixel", QVector<int>(1000, 1000000), 10,
+         QVector<int>{1, 1, 1, 1, 1} + QVector<int>(995, 0)},
     };
     for (const Case &c : cases)
         EXPECT_EQ(SizeTableColumns(c.sizes, c.client), c.cols) << c.what;
