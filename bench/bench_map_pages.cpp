@@ -4,7 +4,9 @@
 // The same for a page of every figure kind (shapes with polygons, pipes,
 // bends, LEDs, buttons of each operation with glyphs, check boxes, radio
 // groups, value displays, bar graphs, gauges, images with frames), with the
-// picture cache cold once and then warm, and the cost per kind.
+// picture cache cold once and then warm, and the cost per kind. A table of
+// 50 × 20 cells in each of its three arrangements: one push with every
+// value (or a tenth) changed, then the repaint, timed apart.
 
 #include "bench/WidgetBenchMain.h"
 #include "app/core/MainForm.h"
@@ -16,9 +18,11 @@
 #include "database/vars/Var.h"
 #include "maps/MapPages.h"
 #include "maps/PictureCache.h"
+#include "maps/StringGrid.h"
 #include "tests/support/TestEnv.h"
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTabWidget>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -65,6 +69,7 @@ struct Project {
             row.ValueName = "v" + QString::number(i);
             row.TypeI = 2;
             row.Scale = 1;
+            row.WordNo = i;   // own addresses: a run of variables steps through them all
             mf->Vars->Add(row, false)->Value = TVarValue(0.0);
         }
         mf->Vars->Sort();
@@ -225,12 +230,64 @@ void BM_BuildKind(benchmark::State &state)
     state.SetLabel(KindNames[kind]);
 }
 
+// One table of 50 × 20 cells over the variables from B.v2 on (ID 1 is the
+// project's own first variable: 999 cells get one); arguments: RowSettings,
+// and 1 for every value changed or 10 for a tenth. The push and the
+// repaint that follows are timed apart; cells_painted counts the repaint.
+void BM_TablePush(benchmark::State &state)
+{
+    const int settings = int(state.range(0)), every = int(state.range(1));
+    Project p(1000, 0);
+    p.exec("delete from controls");
+    QStringList cols, rows;
+    for (int i = 0; i < 50; ++i)
+        cols << QString("O%1\t°C\t-3\tOszlop\t<").arg(i);
+    for (int i = 0; i < 20; ++i)
+        rows << QString("S%1\t\t0\tSor").arg(i);
+    p.dm->Connection->Execute("insert into controls (MapID, Xpoz, YPoz, Width, Height, ControlType, DisplayContent, "
+                              "FontName, FontSize, Caption, CaptionValue, CaptionValueMax, CaptionValueMin, "
+                              "RowSettings, Alignment, ZOrder) values (?, 0, 0, 1250, 640, '8', 4, 'Arial', 10, ?, ?, "
+                              "'50', '20', ?, 2, 1)",
+                              {p.map, cols.join("\r\n"), rows.join("\r\n"), settings});
+    p.mf->SetZoom(100);
+    p.tabs->show();
+    QApplication::processEvents();
+    p.mf->TerkepFrissites();
+    QApplication::processEvents();
+    double pushMs = 0, paintMs = 0;
+    qint64 painted = 0;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (int i = 2; i <= 1000; i += every)
+            p.mf->Vars->GetVarByID(i)->Value = TVarValue(double(round % 2 ? i : -i));
+        QElapsedTimer t;
+        t.start();
+        p.mf->TerkepFrissites();
+        pushMs += double(t.nsecsElapsed()) / 1e6;
+        const qint64 before = TMyStringGrid::PaintedCells();
+        t.restart();
+        QApplication::processEvents();   // the repaint of the changed cells
+        paintMs += double(t.nsecsElapsed()) / 1e6;
+        painted += TMyStringGrid::PaintedCells() - before;
+    }
+    const double n = double(state.iterations());
+    state.counters["push_ms"] = pushMs / n;
+    state.counters["paint_ms"] = paintMs / n;
+    state.counters["cells_painted"] = double(painted) / n;
+    state.SetLabel(QString("RowSettings %1, %2 changed; aim: push + paint <= 10 ms")
+                       .arg(settings)
+                       .arg(every == 1 ? "every value" : "a tenth")
+                       .toStdString());
+}
+
 } // namespace
 
 BENCHMARK(BM_BuildFigures)->Args({2000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BuildFigures)->Args({2000, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BuildKind)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BuildPage)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TablePush)->ArgsProduct({{0, 1, 2}, {1, 10}})->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_TerkepFrissites)->Args({1000, -1})->Args({1000, -2})->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv) { return tvbench::RunWidgetBenchmarks(argc, argv); }

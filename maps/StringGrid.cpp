@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <algorithm>
 
 namespace tv {
 
@@ -70,6 +71,7 @@ void TMyStringGrid::SetColors(TColor fixed, TColor back, TColor font, TColor sel
     pal.setColor(QPalette::Window, ToQColor(back));
     setPalette(pal);
     setAutoFillBackground(true);
+    backgrounds_.clear();
     update();
 }
 
@@ -86,6 +88,22 @@ void TMyStringGrid::SetDesc(const TTableDesc &desc)
     }
     sel_ = desc_.IsDataCell(FixedCols(), FixedRows()) ? QPoint(FixedCols(), FixedRows()) : QPoint(-1, -1);
     layoutCells();
+}
+
+const QPixmap &TMyStringGrid::CellBackground(int kind, QSize cell) const
+{
+    const qint64 key = qint64(kind) << 32 | quint32(cell.height());
+    QPixmap &pm = backgrounds_[key];
+    if (pm.width() < cell.width()) {
+        // Stretched without smoothing, as the gradient over each cell always was.
+        const QImage &src = kind == 0 ? StringGridFixBitmap : kind == 2 ? StringGridSelBitmap : StringGridBitmap;
+        int widest = cell.width();
+        for (int w : colW_)
+            widest = std::max(widest, w);
+        pm = QPixmap::fromImage(src.scaled(widest, std::max(1, cell.height()), Qt::IgnoreAspectRatio,
+                                           Qt::FastTransformation));
+    }
+    return pm;
 }
 
 QString TMyStringGrid::Cell(int c, int r) const
@@ -137,6 +155,7 @@ void TMyStringGrid::layoutCells()
     rowH_ = SizeTableRows(desc_.RowSizes(), height());
     colX_ = starts(colW_);
     rowY_ = starts(rowH_);
+    backgrounds_.clear();
     update();
 }
 
@@ -150,13 +169,27 @@ void TMyStringGrid::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
     const bool focused = hasFocus();
-    for (int r = 0; r < RowCount(); ++r) {
-        for (int c = 0; c < ColCount(); ++c) {
-            const QRect rect = CellRect(c, r);
-            if (rect.isEmpty() || !e->region().intersects(rect))
-                continue;
-            ++paintedCells;
-            PaintTableCell(p, *this, c, r, rect, focused && sel_ == QPoint(c, r));
+    // The cells under each rectangle of the region only: a push that changed
+    // a few scattered cells repaints those.
+    QVector<bool> done(qsizetype(ColCount()) * RowCount());
+    auto range = [](const QVector<int> &start, int from, int to) {
+        const int first = int(std::upper_bound(start.begin(), start.end(), from) - start.begin()) - 1;
+        const int last = int(std::upper_bound(start.begin(), start.end(), to) - start.begin()) - 1;
+        return std::make_pair(std::max(0, first), last);
+    };
+    for (const QRect &u : e->region()) {
+        const auto [c0, c1] = range(colX_, u.left(), u.right());
+        const auto [r0, r1] = range(rowY_, u.top(), u.bottom());
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                const QRect rect = CellRect(c, r);
+                const qsizetype k = qsizetype(r) * ColCount() + c;
+                if (rect.isEmpty() || done[k] || !u.intersects(rect))
+                    continue;
+                done[k] = true;
+                ++paintedCells;
+                PaintTableCell(p, *this, c, r, rect, focused && sel_ == QPoint(c, r));
+            }
         }
     }
 }

@@ -6,7 +6,9 @@
 
 #include "common/DelphiFmt.h"
 #include "maps/runtime/TableControl.h"
+#include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QPoint>
 #include <QVector>
 #include <QWidget>
@@ -43,6 +45,10 @@ public:
     QImage StringGridBitmap, StringGridFixBitmap, StringGridSelBitmap;
     void SetColors(TColor fixed, TColor back, TColor font, TColor selected);
 
+    // The gradient of a fixed (0), normal (1) or selected (2) cell already
+    // stretched to a cell's height and at least its width: a repaint copies it.
+    const QPixmap &CellBackground(int kind, QSize cell) const;
+
     // Current widths and heights (hidden rows -1) and where a cell lies.
     const QVector<int> &ColWidths() const { return colW_; }
     const QVector<int> &RowHeights() const { return rowH_; }
@@ -78,6 +84,7 @@ private:
     QVector<QString> cells_;
     QVector<int> colW_, rowH_, colX_, rowY_;
     QPoint sel_{-1, -1};
+    mutable QHash<qint64, QPixmap> backgrounds_;
 };
 
 // Paints one cell: gradient, centred text or lamp symbol, frame.

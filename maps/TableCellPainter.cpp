@@ -43,7 +43,8 @@ void paintSymbol(QPainter &p, int code, const QRect &cell, const QColor &colour)
 void PaintTableCell(QPainter &p, const TMyStringGrid &g, int c, int r, const QRect &rect, bool selected)
 {
     const bool fixed = c < g.FixedCols() || r < g.FixedRows();
-    p.drawImage(rect, fixed ? g.StringGridFixBitmap : selected ? g.StringGridSelBitmap : g.StringGridBitmap);
+    p.drawPixmap(rect.topLeft(), g.CellBackground(fixed ? 0 : selected ? 2 : 1, rect.size()),
+                 QRect(QPoint(0, 0), rect.size()));
     const int code = fixed ? -1 : TableCellFormat(g.Desc(), g.RowSettings, c - g.FixedCols(), r - g.FixedRows());
     const QString text = g.Cell(c, r);
     const QColor font = ToQColor(g.Color3);
