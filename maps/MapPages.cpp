@@ -307,10 +307,12 @@ QWidget *TMapPages::InsertMapControl(TDataSet &ControlsRow, int MapID, TKvScroll
         if (type.isEmpty())
             throw std::runtime_error("empty ControlType");
         control = createControl(ctx);
-    } catch (const std::exception &) {
-        // Nothing half-built stays on the page.
+    } catch (const std::exception &e) {
+        // Nothing half-built stays on the page; the reason goes to the log.
         delete ctx.created.data();
         core_->WErrorInfo(QStringLiteral("Hiba a térképre helyezéskor. Map: ") + tail);
+        WriteLog(QStringLiteral("Hiba a térképre helyezéskor. Map: ") + tail + QStringLiteral(": ") +
+                 QString::fromUtf8(e.what()));
         return nullptr;
     }
     if (!control)

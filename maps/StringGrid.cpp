@@ -77,15 +77,8 @@ void TMyStringGrid::SetColors(TColor fixed, TColor back, TColor font, TColor sel
 
 void TMyStringGrid::SetDesc(const TTableDesc &desc)
 {
-    QVector<QString> old = std::move(cells_);
-    const int oldCols = ColCount();
     desc_ = desc;
     cells_ = QVector<QString>(qsizetype(ColCount()) * RowCount());
-    for (int k = 0; k < old.size() && oldCols > 0; ++k) {
-        const int c = k % oldCols, r = k / oldCols;
-        if (c < ColCount() && r < RowCount())
-            cells_[qsizetype(r) * ColCount() + c] = old[k];
-    }
     sel_ = desc_.IsDataCell(FixedCols(), FixedRows()) ? QPoint(FixedCols(), FixedRows()) : QPoint(-1, -1);
     layoutCells();
 }

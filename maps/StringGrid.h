@@ -22,7 +22,7 @@ public:
     explicit TMyStringGrid(QWidget *parent = nullptr);
 
     // The description (counts, fixed row and column, the per column and row
-    // data); cells keep their texts where they still exist.
+    // data); every cell starts empty.
     void SetDesc(const TTableDesc &desc);
     const TTableDesc &Desc() const { return desc_; }
     int ColCount() const { return desc_.ColCount(); }

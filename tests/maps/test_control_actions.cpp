@@ -434,6 +434,12 @@ TEST_F(ControlActions, TableCellsOpenTheirWindowsAndWriteUnderTheRowsRights)
     EXPECT_EQ(logins, 2);
     EXPECT_EQ(window<TKeyPad>(), nullptr);
     EXPECT_EQ(window<TLegorduloForm>(), nullptr);
+
+    // A description spoilt after the build: the click's failure on the error line.
+    dm->Connection->Execute("update controls set Caption = ? where id = ?", {"A\t\tx", table});
+    dm->ControlsT->Requery();
+    QTest::mouseClick(g, Qt::LeftButton, {}, cell(1, 1));
+    EXPECT_EQ(mf->ErrorInfoText(), "Hiba StringGrid.OnClikc 'x' is not a valid integer value");
 }
 
 TEST_F(ControlActions, OnlyWritingButtonsAskForRightsAndTheRealLoginLetsThemWrite)

@@ -2,9 +2,11 @@
 // push in both fill directions, the painted cells and the hints.
 #include "MapFixture.h"
 #include "common/Colors.h"
+#include "common/Log.h"
 #include "controls/Abra.h"
 #include "maps/StringGrid.h"
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 
 using namespace tv;
@@ -100,6 +102,12 @@ TEST_F(TableGrid, BadDescriptionFailsOnlyThatTable)
     EXPECT_EQ(grid(tooMany), nullptr);
     EXPECT_NE(control(map1, name(map1, label)), nullptr);
     EXPECT_EQ(errors.filter("Hiba a térképre helyezéskor. Map: ").size(), 2) << errors.join('\n').toStdString();
+    // The log says why.
+    QFile log(LogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromLatin1(log.readAll());
+    EXPECT_TRUE(logged.contains("'négy' is not a valid integer value")) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("table columns above 1000: 1001")) << logged.toStdString();
     // A caption schema that does not exist leaves the captions empty.
     ASSERT_NE(grid(noSchema), nullptr);
     EXPECT_EQ(grid(noSchema)->Cell(0, 1), "^(1)");
