@@ -32,16 +32,6 @@ struct TControlHit {
     int PopupWindowTag = 0;     // pop-up chart window the control lies in (0 none)
 };
 
-// The parameter curve editor's break-point table: one row per break
-// point, its time (a fraction of a day, or a value) and up to 12 curves.
-struct TParGrafTable {
-    struct TRow {
-        double Time = 0;
-        double V[12] = {};
-    };
-    QList<TRow> Rows;
-};
-
 class TControlActions {
 public:
     virtual ~TControlActions() = default;
