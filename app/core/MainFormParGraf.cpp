@@ -53,6 +53,7 @@ void TMainForm::EditParameterCurves(const TControlHit &hit, std::function<bool(c
         WErrorInfo(QString::fromUtf8(e.what()) + QStringLiteral(" ID:") + QString::number(hit.ID));
     }
     s.Now = TClock::Now();
+    s.Control = hit.Control;
     const bool inBlock = f("VarsInBlock")->AsBoolean();
     const int first = int(f("Alignment")->AsString().trimmed().toInt());
     if (TVar *v = Vars->GetVarByID(first))

@@ -1,4 +1,5 @@
 #include "charts/runtime/ParGraf.h"
+#include "charts/runtime/ChartMath.h"
 #include "common/ErrorLine.h"
 #include "database/dataset/DataSet.h"
 #include <algorithm>
@@ -78,12 +79,23 @@ TParGrafForm::TParGrafForm(TParGrafSettings settings, QObject *parent) : QObject
         d.type = type;
         return d;
     };
+    // The grid's columns: Time for the daily programme, V00 (captioned with
+    // the first variable) on a numeric axis, the curves up to K.
     QList<FieldDef> defs;
     FieldDef index = def(QStringLiteral("Index"), FieldType::Integer);
     index.readOnly = true;
-    defs << index << def(QStringLiteral("Time"), FieldType::DateTime);
-    for (int k = 0; k <= ParGrafMaxCurves; ++k)
-        defs << def(ParGrafVField(k), FieldType::Float);
+    FieldDef time = def(QStringLiteral("Time"), FieldType::DateTime);
+    time.visible = OneDayGraph;
+    time.displayFormat = OneDayGraph ? QStringLiteral("hh:nn") : QString();
+    defs << index << time;
+    for (int k = 0; k <= ParGrafMaxCurves; ++k) {
+        FieldDef v = def(ParGrafVField(k), FieldType::Float);
+        v.visible = k == 0 ? !OneDayGraph : k <= GrafikonCount;
+        v.displayLabel = k == 0 ? s_.FirstVarName : CurveTitle(k - 1);
+        if (k == 1 && s_.YDateTime)
+            v.displayFormat = QStringLiteral("hh:nn");
+        defs << v;
+    }
     GT->SetFieldDefs(defs);
     GT->BeforePost = [this](TDataSet &t) {
         // The X lives in V00 on a numeric axis (Time would keep it to the
@@ -138,6 +150,14 @@ bool TParGrafForm::IsFixed(int r) const
 {
     const int index = GT->FieldValue(r, 0).toInt();
     return s_.Fixed.contains(OneDayGraph ? index + 1 : index);
+}
+
+double TParGrafForm::CurveValueAt(int k, double x) const
+{
+    TChartPoints points;
+    for (int r = 0; r < RowCount(); ++r)
+        points << TChartPoint{RowX(r), RowValue(r, k)};
+    return points.isEmpty() ? 0.0 : InterpolateSeriesRange(points, 0, int(points.size()) - 1, x, false, false);
 }
 
 double TParGrafForm::Step() const

@@ -9,6 +9,7 @@
 #include "database/dataset/Variant.h"
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QPoint>
 #include <QSet>
 #include <QString>
@@ -75,6 +76,7 @@ struct TParGrafSettings {
     QList<std::optional<double>> Values;
     QList<TParGrafViewSeries> ViewSeries;   // kinds 2 and 3
     TDateTime Now = 0;                 // the time marker's start
+    QPointer<QObject> Control;         // the chart: the editor belongs to its window
 };
 
 // Whether break points read from the PLC can be used: ascending (equal only
@@ -116,7 +118,9 @@ public:
     int RowCount() const;
     double RowX(int r) const;
     double RowValue(int r, int k) const;
-    bool IsFixed(int r) const;   // the row's break point is listed in FixToresPont
+    bool IsFixed(int r) const;
+    // Curve k's value at x, between and beyond its points (the marker's labels).
+    double CurveValueAt(int k, double x) const;   // the row's break point is listed in FixToresPont
 
     // Opening (FormCreate): GT from the values; each unreadable value named
     // on the error line once with BadData.
