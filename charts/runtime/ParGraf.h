@@ -162,6 +162,8 @@ public:
     // Reads and checks the file; GT changes only when it is accepted. The
     // error (also on the error line) is the message box's text.
     bool LoadFromFile(const QString &fileName, QString &error);
+    // The same over a file's text (fileName names it in the messages).
+    bool LoadText(const QByteArray &text, const QString &fileName, QString &error);
 
 signals:
     void tableChanged();

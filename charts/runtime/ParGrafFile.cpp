@@ -36,6 +36,15 @@ std::optional<double> numberValue(const QString &text)
     return v;
 }
 
+// A refused load: the error line and a message box, the table unchanged.
+bool refuseLoad(const QString &message, QString &error)
+{
+    error = message;
+    ErrorInfo(message);
+    UserPrompt().ShowMessage(message, TUserPrompt::Kind::Error);
+    return false;
+}
+
 QString fieldName(int f)
 {
     if (f == 0)
@@ -222,16 +231,15 @@ QString TParGrafForm::checkRows(const QList<TParamsRow> &rows) const
 
 bool TParGrafForm::LoadFromFile(const QString &fileName, QString &error)
 {
-    auto fail = [&](const QString &text) {
-        error = text;
-        ErrorInfo(text);
-        UserPrompt().ShowMessage(text, TUserPrompt::Kind::Error);
-        return false;
-    };
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        return fail(ParGrafText::LoadError + fileName + QStringLiteral("\r") + f.errorString());
-    const QByteArray text = f.read(1 << 20);
+        return refuseLoad(ParGrafText::LoadError + fileName + QStringLiteral("\r") + f.errorString(), error);
+    return LoadText(f.read(1 << 20), fileName, error);
+}
+
+bool TParGrafForm::LoadText(const QByteArray &text, const QString &fileName, QString &error)
+{
+    auto fail = [&](const QString &message) { return refuseLoad(message, error); };
     QList<TParamsRow> rows;
     QString badLine, reason;
     if (!ReadParamsText(text, rows, badLine, reason)) {

@@ -221,18 +221,13 @@ void TParGrafFormView::buildGrafPage()
     LabelAllBtn = button(GrafPage, "LabelAllBtn", QStringLiteral("Címke mindre"));
     LabelSelBtn = button(GrafPage, "LabelSelBtn", QStringLiteral("Címke szelekt"));
     NoLabelBtn = button(GrafPage, "NoLabelBtn", QStringLiteral("Nincs címke"));
-    SaveBtn = button(GrafPage, "SaveBtn", QStringLiteral("Mentés a PLC-be"));
-    SaveFileBtn = button(GrafPage, "SaveFileBtn", QStringLiteral("Mentés fájlba"));
-    LoadFileBtn = button(GrafPage, "LoadFileBtn", QStringLiteral("Betöltés fájlból"));
-    for (QPushButton *b : {LabelAllBtn, LabelSelBtn, NoLabelBtn, SaveBtn, SaveFileBtn, LoadFileBtn})
+    for (QPushButton *b : {LabelAllBtn, LabelSelBtn, NoLabelBtn})
         row->addWidget(b);
+    fileButtons(GrafPage, row, QString(), SaveBtn, SaveFileBtn, LoadFileBtn);
     lay->addLayout(row);
     connect(LabelAllBtn, &QPushButton::clicked, this, [this] { Labels = TLabels::All; refreshChart(); });
     connect(LabelSelBtn, &QPushButton::clicked, this, [this] { Labels = TLabels::Selected; refreshChart(); });
     connect(NoLabelBtn, &QPushButton::clicked, this, [this] { Labels = TLabels::None; refreshChart(); });
-    connect(SaveBtn, &QPushButton::clicked, this, &TParGrafFormView::SaveBtnClick);
-    connect(SaveFileBtn, &QPushButton::clicked, this, &TParGrafFormView::SaveFileBtnClick);
-    connect(LoadFileBtn, &QPushButton::clicked, this, &TParGrafFormView::LoadFileBtnClick);
 
     MoveLabel = new QLabel(Chart);
     MoveLabel->setObjectName(QStringLiteral("MoveLabel"));
@@ -257,18 +252,25 @@ void TParGrafFormView::buildTablePage()
     Grid->verticalHeader()->hide();
     lay->addWidget(Grid, 1);
     auto *row = new QHBoxLayout;
-    SaveBtn2 = new QPushButton(QStringLiteral("Mentés a PLC-be"), TablePage);
-    SaveFileBtn2 = new QPushButton(QStringLiteral("Mentés fájlba"), TablePage);
-    LoadFileBtn2 = new QPushButton(QStringLiteral("Betöltés fájlból"), TablePage);
-    SaveBtn2->setObjectName(QStringLiteral("SaveBtn2"));
-    SaveFileBtn2->setObjectName(QStringLiteral("SaveFileBtn2"));
-    LoadFileBtn2->setObjectName(QStringLiteral("LoadFileBtn2"));
-    for (QPushButton *b : {SaveBtn2, SaveFileBtn2, LoadFileBtn2})
-        row->addWidget(b);
+    fileButtons(TablePage, row, QStringLiteral("2"), SaveBtn2, SaveFileBtn2, LoadFileBtn2);
     lay->addLayout(row);
-    connect(SaveBtn2, &QPushButton::clicked, this, &TParGrafFormView::SaveBtnClick);
-    connect(SaveFileBtn2, &QPushButton::clicked, this, &TParGrafFormView::SaveFileBtnClick);
-    connect(LoadFileBtn2, &QPushButton::clicked, this, &TParGrafFormView::LoadFileBtnClick);
+}
+
+// "Mentés a PLC-be", "Mentés fájlba", "Betöltés fájlból" of a page.
+void TParGrafFormView::fileButtons(QWidget *page, QBoxLayout *row, const QString &suffix, QPushButton *&save,
+                                   QPushButton *&saveFile, QPushButton *&loadFile)
+{
+    save = new QPushButton(QStringLiteral("Mentés a PLC-be"), page);
+    saveFile = new QPushButton(QStringLiteral("Mentés fájlba"), page);
+    loadFile = new QPushButton(QStringLiteral("Betöltés fájlból"), page);
+    save->setObjectName(QStringLiteral("SaveBtn") + suffix);
+    saveFile->setObjectName(QStringLiteral("SaveFileBtn") + suffix);
+    loadFile->setObjectName(QStringLiteral("LoadFileBtn") + suffix);
+    for (QPushButton *b : {save, saveFile, loadFile})
+        row->addWidget(b);
+    connect(save, &QPushButton::clicked, this, &TParGrafFormView::SaveBtnClick);
+    connect(saveFile, &QPushButton::clicked, this, &TParGrafFormView::SaveFileBtnClick);
+    connect(loadFile, &QPushButton::clicked, this, &TParGrafFormView::LoadFileBtnClick);
 }
 
 void TParGrafFormView::buildViewPage()

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <memory>
 
+class QBoxLayout;
 class QLabel;
 class QLineSeries;
 class QPushButton;
@@ -65,6 +66,8 @@ private:
     void buildGrafPage();
     void buildTablePage();
     void buildViewPage();
+    void fileButtons(QWidget *page, QBoxLayout *row, const QString &suffix, QPushButton *&save,
+                     QPushButton *&saveFile, QPushButton *&loadFile);
     void refreshChart();
     void calcNowTime();
     void chartDown(QPoint pos);
