@@ -115,6 +115,7 @@ TParGrafFormView::TParGrafFormView(std::unique_ptr<TParGrafForm> form, TParGrafD
     : QDialog(parent, Qt::Window), form_(std::move(form)), done_(std::move(done))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);   // modal without a loop of its own
     setObjectName(QStringLiteral("ParGrafForm"));
     setWindowTitle(ParGrafText::Caption);
     auto *lay = new QVBoxLayout(this);

@@ -144,6 +144,12 @@ TEST(ParGraf, DailyEndsFollowEachOtherAndTypedValuesClearTheUnread)
     const TParGrafTable t = f->Table();
     EXPECT_EQ(t.Rows.size(), 3);
     EXPECT_EQ(ParGrafValues(t), (QList<double>{0, 480, 960, 9, 2, 3, 7, 5, 6}));
+
+    // Counts above 12 are held at 12, as the push reads them.
+    auto big = opened(settings(1, 20, 30, {}));
+    EXPECT_EQ(big->GrafikonCount, 12);
+    EXPECT_EQ(big->RowCount(), 12);
+    EXPECT_EQ(ParGrafValues(big->Table()).size(), 12 * 13);
 }
 
 TEST(ParGraf, DragsStayWithinTheirNeighboursAndSnap)

@@ -11,6 +11,8 @@
 #include "maps/MapPages.h"
 #include "maps/actions/EntryRules.h"
 #include "charts/runtime/ParGraf.h"
+#include "charts/ui/MapChartView.h"
+#include "charts/ui/ParGrafView.h"
 #include "database/tables/CodeSets.h"
 #include "maps/runtime/PopupMaps.h"
 #include "support/LoginDriver.h"
@@ -740,4 +742,46 @@ TEST_F(CurveWrites, RefusalsWriteNothingAndKeepTheEditorOpen)
     ASSERT_TRUE(Pass());
     EXPECT_EQ(reg(13), 7);
     EXPECT_EQ(reg(10), 10);
+}
+
+// The whole way: the chart's double click opens the real editor window, its
+// button writes through the scan and closes it.
+TEST_F(CurveWrites, DoubleClickOpensTheWindowWhoseButtonWrites)
+{
+    RegisterMapCharts();
+    using namespace TValueTypeCode;
+    QList<int> v;
+    v << AddVar(plc, 3, 40, 0, Word) << AddVar(plc, 3, 41, 0, Word) << AddVar(plc, 3, 42, 0, Int16)
+      << AddVar(plc, 3, 43, 0, Int16);
+    server.With([](modbus_mapping_t &m) {
+        m.tab_registers[40] = 360;
+        m.tab_registers[41] = 720;
+        m.tab_registers[42] = 5;
+        return m.tab_registers[43] = 6;
+    });
+    const int chart = addControl({{"ControlType", "8"}, {"DisplayContent", 0}, {"Alignment", QString::number(v[0])},
+                                  {"CaptionValueMin", "2"}, {"CaptionValueMax", "1"}, {"YMinimum", "-10"},
+                                  {"YMaximum", "100"}, {"Width", 300}, {"Height", 200}, {"YPoz", 50}});
+    build();
+    ASSERT_TRUE(Pass());
+    TKvScrollBox *box = pages->BoxOf(pages->FindMapPage(1, map1));
+    ASSERT_NE(box, nullptr);
+    auto *view = box->findChild<TMapChartView *>();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(100, 100));
+    auto *editor = window<TParGrafFormView>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->parentWidget(), view->window());
+    ASSERT_EQ(editor->Form()->RowCount(), 3);
+    EXPECT_NEAR(editor->Form()->RowX(1), 0.5, 1e-12);
+    EXPECT_EQ(editor->Form()->RowValue(1, 0), 6);
+    editor->Form()->SetCell(1, 0, 9);
+    QPointer<TParGrafFormView> alive(editor);
+    QTest::mouseClick(editor->SaveBtn, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(reg(43), 9);
+    EXPECT_EQ(reg(40), 360);
+    EXPECT_EQ(events("Paraméter görbe módosítás, " + varName(v[3]) + "%"), 1);
 }
