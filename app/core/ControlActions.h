@@ -34,16 +34,6 @@ struct TControlHit {
     QPoint Cells;               // table: its column and row counts, fixed ones included
 };
 
-// The parameter curve editor's break-point table: one row per break
-// point, its time (a fraction of a day, or a value) and up to 12 curves.
-struct TParGrafTable {
-    struct TRow {
-        double Time = 0;
-        double V[12] = {};
-    };
-    QList<TRow> Rows;
-};
-
 class TControlActions {
 public:
     virtual ~TControlActions() = default;

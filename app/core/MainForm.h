@@ -29,6 +29,7 @@ namespace tv {
 
 class TDm;
 class TMemTable;
+struct TParGrafTable;
 class TVars;
 class TArtFormula;
 class TColorSchemaList;
@@ -350,7 +351,9 @@ public:
     void ReceptEditBtnClick();
     void SelectRecept(std::function<void()> chosen);
     void WMShowUrlap(int WParam, int LParam);
-    bool EditParameterCurves(int controlID, TParGrafTable &table);
+    // Opens the parameter curve editor of a chart (MainFormParGraf.cpp); done
+    // writes what "Mentés a PLC-be" hands back and answers whether it closes.
+    void EditParameterCurves(const TControlHit &hit, std::function<bool(const TParGrafTable &, QPoint)> done);
     friend class TMapActions;
     // --- page navigation, pop-up maps, page management (MainFormNavigation.cpp)
     TPopupMaps Popups{MapControls, ClockControls};   // PopupMapList and its rules

@@ -62,13 +62,11 @@ void TMainForm::ModVarItem2(int varID, int fmt, const TControlHit &hit, std::opt
         ControlActions->ModVarItem2(varID, fmt, hit, min, max);
 }
 
-// Hand-overs: the recipe buttons and their picker, the user-defined forms,
-// and the parameter curve editor (not OK until built).
+// Hand-overs: the recipe buttons and their picker, the user-defined forms.
 void TMainForm::ReceptMentesBtnClick() {}
 void TMainForm::ReceptReloadBtnClick() {}
 void TMainForm::ReceptEditBtnClick() {}
 void TMainForm::SelectRecept(std::function<void()>) {}
 void TMainForm::WMShowUrlap(int, int) {}
-bool TMainForm::EditParameterCurves(int, TParGrafTable &) { return false; }
 
 } // namespace tv

@@ -3,6 +3,7 @@
 #include "app/core/MainForm.h"
 #include "charts/runtime/MapChartHistory.h"
 #include "charts/ui/MapChartView.h"
+#include "charts/ui/ParGrafView.h"
 #include "charts/ui/Series.h"
 #include "common/Clock.h"
 #include "common/Log.h"
@@ -175,6 +176,7 @@ QWidget *InsertChartControl(TMainForm *core, TBuildContext &ctx)
 void RegisterMapCharts()
 {
     TMapPages::SetChartCreator(&InsertChartControl);
+    SetParGrafOpener(&OpenParGrafForm);
 }
 
 } // namespace tv

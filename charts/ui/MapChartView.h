@@ -118,7 +118,7 @@ private:
 
 // The map chart of a Controls row, named and placed by the row (map pages,
 // pop-up charts); null for a failed chart. Registered with the map screens by
-// RegisterMapCharts.
+// RegisterMapCharts, which also installs the parameter curve editor.
 struct TBuildContext;
 class TMainForm;
 QWidget *InsertChartControl(TMainForm *core, TBuildContext &ctx);

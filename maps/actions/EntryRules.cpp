@@ -121,37 +121,6 @@ void LimitMarks(const QString &text, const QString &minimum, const QString &maxi
 
 } // namespace KeyPadText
 
-int ParameterWordCount(int displayContent, int points, int curves)
-{
-    points = std::min(points, 12);
-    curves = std::clamp(curves, 0, 12);
-    if ((displayContent != 0 && displayContent != 1) || points < 1)
-        return 0;
-    return points * (curves + 1);
-}
-
-std::vector<quint16> ParameterWords(int displayContent, int points, int curves, const TParGrafTable &table,
-                                    const std::vector<double> &scales)
-{
-    const int count = ParameterWordCount(displayContent, points, curves);
-    points = std::min(points, 12);
-    curves = std::clamp(curves, 0, 12);
-    if (count == 0 || int(scales.size()) < count || table.Rows.size() < points)
-        return {};
-    std::vector<quint16> words(size_t(count), 0);
-    auto word = [](double v) { return quint16(qint64(std::nearbyint(v)) & 0xFFFF); };
-    for (int k = 0; k < points; ++k) {
-        const double t = table.Rows[k].Time;
-        words[size_t(k)] = displayContent == 0 ? word(t * 1440.0) : word(t / scales[size_t(k)]);
-    }
-    for (int i = 1; i <= curves; ++i)
-        for (int k = 0; k < points; ++k) {
-            const size_t at = size_t(k + points * i);
-            words[at] = word(table.Rows[k].V[i - 1] / scales[at]);
-        }
-    return words;
-}
-
 bool VarWritable(const TVar &v) { return v.VType != TValueTypeCode::String && v.Scale != 0; }
 
 bool FitsVarType(const TVar &v, double value)

@@ -45,16 +45,6 @@ bool FitsVarType(const TVar &v, double value);
 // A value of the other write paths: only a String or a zero scale is refused.
 bool VarWritable(const TVar &v);
 
-// The registers of a parameter chart's curves: the X of every break point,
-// then each curve's values, each divided by the scale of the variable it
-// lands in (scales: one per register, in order). Only parameter charts
-// (kinds 0 and 1) with at least one break point write; counts above 12 are
-// held at 12. Kind 0 counts X in minutes of the day. Empty: nothing to write.
-std::vector<quint16> ParameterWords(int displayContent, int points, int curves, const TParGrafTable &table,
-                                    const std::vector<double> &scales);
-// Registers a parameter chart writes (0 when it writes none).
-int ParameterWordCount(int displayContent, int points, int curves);
-
 // The drop-down menu: 36-pixel rows and 1-pixel lines.
 inline int MenuClientHeight(int rows) { return rows * 37 + 2; }
 

@@ -11,6 +11,9 @@
 #include "database/vars/Var.h"
 #include "database/vars/WordCodec.h"
 #include "maps/actions/EntryRules.h"
+#include "charts/runtime/ChartPush.h"
+#include "charts/runtime/MapChart.h"
+#include "charts/runtime/ParGraf.h"
 #include "plc/PlcForm.h"
 #include <QHash>
 #include <array>
@@ -320,8 +323,8 @@ void TMapActions::PCChange(const TControlHit &hit)
     t->Post();
 }
 
-// The parameter curve editor comes with the map charts; what it returns
-// with OK is written into the registers of the chart's variables.
+// The parameter curve editor comes with the map charts; what "Mentés a
+// PLC-be" hands back is written, value by value, into the chart's variables.
 void TMapActions::ChartDblClick(const TControlHit &hit)
 {
     TRowData row;
@@ -333,36 +336,53 @@ void TMapActions::ChartDblClick(const TControlHit &hit)
     }
     if (!allowed(row, hit))
         return;
-    TParGrafTable table;
-    if (!core_->EditParameterCurves(hit.ID, table) || !locate(hit.ID, row))
-        return;
-    TVar *first = core_->Vars->GetVarByID(row.s("Alignment").trimmed().toInt());
-    if (!first)
-        return;
-    const int points = int(Round(calc(row, QStringLiteral("Töréspontok"), hit.Name, row.s("CaptionValueMin"))));
-    const int curves = int(Round(calc(row, QStringLiteral("Grafikonok"), hit.Name, row.s("CaptionValueMax"))));
-    const int count = ParameterWordCount(row.i("DisplayContent"), points, curves);
-    if (count == 0)
-        return;
-    // One variable per register, walking on from the first.
-    std::vector<double> scales;
-    for (TVar *v = first; v && int(scales.size()) < count; v = core_->Vars->Next(v, false)) {
-        if (v->Scale == 0) {
-            core_->WErrorInfo(EntryText::OutOfType + QStringLiteral(" ") + v->VarName());
-            return;
+    core_->EditParameterCurves(hit, [this, hit](const TParGrafTable &table, QPoint cursor) {
+        return writeCurves(hit, table, cursor);
+    });
+}
+
+// Everything is checked before the first write: a refused value or an
+// unreachable PLC writes nothing and keeps the editor open.
+bool TMapActions::writeCurves(const TControlHit &hit, const TParGrafTable &table, QPoint cursor)
+{
+    TRowData row;
+    if (!locate(hit.ID, row))
+        return true;
+    if (table.Kind != 0 && table.Kind != 1)
+        return true;
+    if (table.Unread) {
+        views_->ShowMyMessage(cursor, ParGrafText::BadData);
+        return false;
+    }
+    if (!allowed(row, hit))
+        return false;
+    const QList<double> values = ParGrafValues(table);
+    const QList<TVar *> vars =
+        MapChartVariables(*core_->Vars, row.s("Alignment").trimmed().toInt(), int(values.size()), row.b("VarsInBlock"));
+    for (int i = 0; i < vars.size(); ++i)
+        if (!FitsVarType(*vars[i], values[i])) {
+            views_->ShowMyMessage(cursor, EntryText::OutOfType + QStringLiteral(" ") + vars[i]->VarName());
+            return false;
         }
-        scales.push_back(v->Scale);
+    for (TVar *v : vars)
+        if (!plcReachable(*v)) {
+            views_->ShowMyMessage(cursor, EntryText::PlcUnreachable);
+            return false;
+        }
+    for (int i = 0; i < vars.size(); ++i) {
+        TVar &v = *vars[i];
+        double old = 0;
+        if (!ChartValueOf(&v, old) || old != values[i])
+            LogUserValueChange(QStringLiteral("Paraméter görbe módosítás"), v.VarName(), QString(), v.AsDouble(),
+                               values[i]);
+        try {
+            if (!v.WriteVarToPlc(values[i]))
+                reportWriteFailed(v, QString());
+        } catch (const std::exception &e) {
+            reportWriteFailed(v, QString::fromUtf8(e.what()));
+        }
     }
-    const std::vector<quint16> words = ParameterWords(row.i("DisplayContent"), points, curves, table, scales);
-    TPlcForm *plc = core_->GetPLCForm(first->PlcID);
-    if (words.empty() || !plc)
-        return;
-    if (!plcReachable(*first)) {
-        core_->WErrorInfo(EntryText::PlcUnreachable + QStringLiteral(" ") + first->VarName());
-        return;
-    }
-    if (!plc->WriteRegisters(quint16(first->FCode), quint16(first->WrModbusWordNo), words))
-        reportWriteFailed(*first, QString());
+    return true;
 }
 
 bool TMapActions::CalendarChangeCheck(const TControlHit &hit)

@@ -6,6 +6,7 @@
 // the user event and writes.
 
 #include "app/core/ControlActions.h"
+#include <QPoint>
 #include "database/dataset/Variant.h"
 #include <QHash>
 #include <QList>
@@ -21,6 +22,7 @@ namespace tv {
 class TMainForm;
 class TVar;
 class TMapActions;
+struct TParGrafTable;
 
 // Where an entry window opens: at the control's left, left of it when it
 // would pass the screen's right edge; above it, below when there is no room.
@@ -155,6 +157,7 @@ private:
     void showChartTab(int grafikonID);
     void writeValue(TVar &v, double value, const QString &event, const QString &text, double oldValue);
     void reportWriteFailed(const TVar &v, const QString &why);
+    bool writeCurves(const TControlHit &hit, const TParGrafTable &table, QPoint cursor);
     double calc(const TRowData &row, const QString &name, const QString &label, const QString &expression) const;
     void openMenu(const TRowData &row, TVar &v, const TControlHit &hit);
     void showModValue(const TVar &v, int fmt, const TControlHit &hit, int tag, const QString &rights,

@@ -11,6 +11,10 @@
 #include "maps/MapPages.h"
 #include "maps/StringGrid.h"
 #include "maps/actions/EntryRules.h"
+#include "charts/runtime/ParGraf.h"
+#include "charts/ui/MapChartView.h"
+#include "charts/ui/ParGrafView.h"
+#include "database/tables/CodeSets.h"
 #include "maps/runtime/PopupMaps.h"
 #include "support/LoginDriver.h"
 #include <QApplication>
@@ -656,4 +660,213 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The curve editor's table goes to the chart's variables one by one, each at
+// its own address, type, scale and word order, the run kept in its block.
+class CurveWrites : public ControlActions {
+protected:
+    void SetUp() override
+    {
+        ControlActions::SetUp();
+        SetParGrafOpener([this](std::unique_ptr<TParGrafForm> f, TParGrafDone d) {
+            form = std::move(f);
+            done = std::move(d);
+        });
+    }
+    void TearDown() override
+    {
+        SetParGrafOpener({});
+        form.reset();
+        ControlActions::TearDown();
+    }
+    // A numeric-axis chart of two break points and one curve over the block.
+    int addCurveChart(int firstVar, const QString &fix = QString())
+    {
+        return addControl({{"ControlType", "8"}, {"DisplayContent", 1}, {"Alignment", QString::number(firstVar)},
+                           {"CaptionValueMin", "2"}, {"CaptionValueMax", "1"}, {"VarsInBlock", true},
+                           {"YMinimum", "-100"}, {"YMaximum", "100"}, {"FixToresPont", fix}});
+    }
+    bool open(int chart)
+    {
+        form.reset();
+        TControlHit hit;
+        hit.ID = chart;
+        hit.Name = QStringLiteral("Chart_%1").arg(chart);
+        mf->ChartDblClick(hit);
+        return form != nullptr;
+    }
+    QString message()
+    {
+        auto *m = window<TMyMessageForm>();
+        const QString text = m ? m->Label->text() : QString();
+        closeMessages();
+        return text;
+    }
+    std::unique_ptr<TParGrafForm> form;
+    TParGrafDone done;
+};
+
+TEST_F(CurveWrites, EachValueToItsOwnVariableInBothWordOrders)
+{
+    TModbusTestServer server2;
+    ASSERT_TRUE(server2.StartTcp());
+    const int plc2 = AddPlc("B", 3, {{"Port", QString::number(server2.Port())}, {"DWordOrderLH", true},
+                                     {"SingleOrderLH", 1}});
+    dm->PlcT->Locate("ID", plc);
+    dm->PlcT->Edit();
+    dm->PlcT->FieldByName("SingleOrderLH")->SetAsInteger(0);
+    dm->PlcT->Post();
+    // Another block's variable lies amid each run: only the block keeps it out.
+    using namespace TValueTypeCode;
+    const Fields b1{{"Block", "P1"}}, b2{{"Block", "P2"}};
+    AddVar(plc, 3, 12, 0, Int16, 0, 1, {{"Block", "Q"}});
+    AddVar(plc2, 3, 12, 0, Int16, 0, 1, {{"Block", "Q"}});
+    QList<int> v1, v2;
+    v1 << AddVar(plc, 3, 10, 0, Int16, 0, 1, b1);
+    v2 << AddVar(plc2, 3, 10, 0, Int16, 0, 1, b2);
+    v1 << AddVar(plc, 3, 11, 0, Int16, 0, 1, b1);
+    v2 << AddVar(plc2, 3, 11, 0, Int16, 0, 1, b2);
+    v1 << AddVar(plc, 3, 20, 0, Single, 0, 1, b1);
+    v2 << AddVar(plc2, 3, 20, 0, Single, 0, 1, b2);
+    v1 << AddVar(plc, 3, 30, 0, DWord, 0, 0.1, b1);
+    v2 << AddVar(plc2, 3, 30, 0, DWord, 0, 0.1, b2);
+    build();
+    const int chart1 = addCurveChart(v1[0]), chart2 = addCurveChart(v2[0]);
+
+    for (int chart : {chart1, chart2}) {
+        ASSERT_TRUE(open(chart));
+        EXPECT_EQ(form->RowCount(), 2);
+        form->SetCell(0, -1, -15);
+        form->SetCell(1, -1, 20);
+        form->SetCell(0, 0, 12.5);
+        form->SetCell(1, 0, 23.4);
+        EXPECT_TRUE(done(form->Table(), QPoint(10, 10)));
+    }
+    ASSERT_TRUE(Pass());
+    auto regs = [](TModbusTestServer &s, int n) { return s.With([n](modbus_mapping_t &m) { return m.tab_registers[n]; }); };
+    for (TModbusTestServer *s : {&server, &server2}) {
+        const bool lh = s == &server2;
+        SCOPED_TRACE(lh ? "low word first" : "high word first");
+        EXPECT_EQ(regs(*s, 10), quint16(-15));
+        EXPECT_EQ(regs(*s, 11), 20);
+        EXPECT_EQ(regs(*s, 12), 0);
+        // 12.5f is 0x41480000, a whole Single; 23.4 over the scale 0.1 is 234.
+        EXPECT_EQ(regs(*s, lh ? 20 : 21), 0x0000);
+        EXPECT_EQ(regs(*s, lh ? 21 : 20), 0x4148);
+        EXPECT_EQ(regs(*s, lh ? 30 : 31), 234);
+        EXPECT_EQ(regs(*s, lh ? 31 : 30), 0);
+    }
+    EXPECT_EQ(events("Paraméter görbe módosítás, %"), 8);
+    EXPECT_EQ(events("Paraméter görbe módosítás, " + varName(v1[3]) + "%"), 1);
+
+    // Read back through the scan, the editor opens on what was written; an
+    // unchanged table writes again but logs nothing.
+    ASSERT_TRUE(Pass());
+    ASSERT_TRUE(open(chart1));
+    EXPECT_DOUBLE_EQ(form->RowX(0), -15);
+    EXPECT_DOUBLE_EQ(form->RowValue(0, 0), 12.5);
+    EXPECT_NEAR(form->RowValue(1, 0), 23.4, 1e-9);
+    EXPECT_TRUE(done(form->Table(), QPoint(10, 10)));
+    EXPECT_EQ(events("Paraméter görbe módosítás, %"), 8);
+}
+
+TEST_F(CurveWrites, RefusalsWriteNothingAndKeepTheEditorOpen)
+{
+    using namespace TValueTypeCode;
+    QList<int> v;
+    v << AddVar(plc, 3, 10, 0, Word) << AddVar(plc, 3, 11, 0, Word) << AddVar(plc, 3, 12, 0, Int16)
+      << AddVar(plc, 3, 13, 0, Int16);
+    server.With([](modbus_mapping_t &m) {
+        for (int i = 10; i < 14; ++i)
+            m.tab_registers[i] = quint16(i);
+        return 0;
+    });
+    build();
+    const int chart = addCurveChart(v[0]);
+    const QPoint at(40, 50);
+
+    // A value the variable's type cannot take names the variable; nothing goes.
+    ASSERT_TRUE(open(chart));
+    form->SetCell(0, 0, 40000);
+    form->SetCell(1, 0, 5);
+    EXPECT_FALSE(done(form->Table(), at));
+    EXPECT_EQ(message(), EntryText::OutOfType + " " + varName(v[2]));
+    form->SetCell(0, -1, -1);   // a Word break point below 0
+    form->SetCell(0, 0, 5);
+    EXPECT_FALSE(done(form->Table(), at));
+    EXPECT_EQ(message(), EntryText::OutOfType + " " + varName(v[0]));
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(reg(10), 10);
+    EXPECT_EQ(reg(12), 12);
+    EXPECT_EQ(reg(13), 13);
+    EXPECT_EQ(events("Paraméter görbe módosítás, %"), 0);
+
+    // A stopped server: the PLC's text, nothing written once it is back.
+    form->SetCell(0, -1, 1);
+    const int port = server.Port();
+    server.Stop();
+    ASSERT_TRUE(Pass());
+    EXPECT_FALSE(done(form->Table(), at));
+    EXPECT_EQ(message(), EntryText::PlcUnreachable);
+    EXPECT_EQ(events("Paraméter görbe módosítás, %"), 0);
+
+    // Opened while the PLC is away, the unread values keep the table from
+    // the PLC until they are typed, also once the link is back.
+    mf->Vars->GetVarByID(v[3])->Value = TVarValue::Null();
+    ASSERT_TRUE(open(chart));
+    ASSERT_TRUE(server.StartTcp(port));
+    ASSERT_TRUE(Pass());
+    ASSERT_TRUE(Pass());
+    ASSERT_TRUE(Plc(plc)->Connected());
+    EXPECT_FALSE(done(form->Table(), at));
+    EXPECT_EQ(message(), ParGrafText::BadData);
+    EXPECT_EQ(reg(13), 13);
+    form->SetCell(1, 0, 7);
+    EXPECT_TRUE(done(form->Table(), at));
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(reg(13), 7);
+    EXPECT_EQ(reg(10), 10);
+}
+
+// The whole way: the chart's double click opens the real editor window, its
+// button writes through the scan and closes it.
+TEST_F(CurveWrites, DoubleClickOpensTheWindowWhoseButtonWrites)
+{
+    RegisterMapCharts();
+    using namespace TValueTypeCode;
+    QList<int> v;
+    v << AddVar(plc, 3, 40, 0, Word) << AddVar(plc, 3, 41, 0, Word) << AddVar(plc, 3, 42, 0, Int16)
+      << AddVar(plc, 3, 43, 0, Int16);
+    server.With([](modbus_mapping_t &m) {
+        m.tab_registers[40] = 360;
+        m.tab_registers[41] = 720;
+        m.tab_registers[42] = 5;
+        return m.tab_registers[43] = 6;
+    });
+    const int chart = addControl({{"ControlType", "8"}, {"DisplayContent", 0}, {"Alignment", QString::number(v[0])},
+                                  {"CaptionValueMin", "2"}, {"CaptionValueMax", "1"}, {"YMinimum", "-10"},
+                                  {"YMaximum", "100"}, {"Width", 300}, {"Height", 200}, {"YPoz", 50}});
+    build();
+    ASSERT_TRUE(Pass());
+    TKvScrollBox *box = pages->BoxOf(pages->FindMapPage(1, map1));
+    ASSERT_NE(box, nullptr);
+    auto *view = box->findChild<TMapChartView *>();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(100, 100));
+    auto *editor = window<TParGrafFormView>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->parentWidget(), view->window());
+    ASSERT_EQ(editor->Form()->RowCount(), 3);
+    EXPECT_NEAR(editor->Form()->RowX(1), 0.5, 1e-12);
+    EXPECT_EQ(editor->Form()->RowValue(1, 0), 6);
+    editor->Form()->SetCell(1, 0, 9);
+    QPointer<TParGrafFormView> alive(editor);
+    QTest::mouseClick(editor->SaveBtn, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(reg(43), 9);
+    EXPECT_EQ(reg(40), 360);
+    EXPECT_EQ(events("Paraméter görbe módosítás, " + varName(v[3]) + "%"), 1);
 }

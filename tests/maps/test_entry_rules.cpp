@@ -1,6 +1,7 @@
 #include "app/cycle/Platform.h"
 #include "database/vars/Var.h"
 #include "maps/actions/EntryRules.h"
+#include "charts/runtime/ParGraf.h"
 #include "maps/actions/MapActions.h"
 #include <gtest/gtest.h>
 
@@ -112,26 +113,25 @@ TEST(EntryRules, DocumentsOpenAsUrls)
     EXPECT_EQ(opened[0].scheme(), "mailto");
 }
 
-TEST(EntryRules, ParameterCurveWords)
+TEST(EntryRules, ParameterCurveValues)
 {
     TParGrafTable t;
-    for (int k = 0; k < 13; ++k) {
+    t.Kind = 0;
+    t.Points = 3;
+    t.Curves = 2;
+    for (int k = 0; k < 3; ++k) {
         TParGrafTable::TRow r;
         r.Time = (6 + 6 * k) / 24.0;
         r.V[0] = 10 * (k + 1);
-        r.V[1] = 100 * (k + 1);
+        r.V[1] = 100 * (k + 1) + 0.5;
         t.Rows << r;
     }
-    // Three break points at 06:00, 12:00 and 18:00, two curves: 9 words.
-    std::vector<double> scales(9, 1.0);
-    scales[3] = 0.5;
-    scales[8] = 10;
-    EXPECT_EQ(ParameterWords(0, 3, 2, t, scales),
-              (std::vector<quint16>{360, 720, 1080, 20, 20, 30, 100, 200, 30}));
-    EXPECT_TRUE(ParameterWords(2, 3, 2, t, scales).empty());   // live and logged charts write nothing
-    EXPECT_TRUE(ParameterWords(3, 3, 2, t, scales).empty());
-    EXPECT_TRUE(ParameterWords(0, 0, 2, t, scales).empty());
-    EXPECT_EQ(ParameterWordCount(1, 20, 20), 12 * 13);        // held at 12 curves of 12 points
-    EXPECT_EQ(ParameterWordCount(1, 2, -3), 2);
-    EXPECT_TRUE(ParameterWords(1, 3, 2, t, std::vector<double>(8, 1.0)).empty());   // too few variables
+    // Three break points at 06:00, 12:00 and 18:00 in minutes, then the two
+    // curves as values: each variable scales its own.
+    EXPECT_EQ(ParGrafValues(t), (QList<double>{360, 720, 1080, 10, 20, 30, 100.5, 200.5, 300.5}));
+    t.Kind = 1;
+    t.Rows[0].Time = 0.123456;
+    EXPECT_EQ(ParGrafValues(t).first(), 0.123456);
+    t.Curves = 0;
+    EXPECT_EQ(ParGrafValues(t).size(), 3);
 }
