@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QThreadPool>
 #include <memory>
 
 namespace tv {
@@ -92,6 +93,9 @@ public:
     // Attaches the history file and reads the counters; true when open.
     bool Open(QString *error = nullptr);
     bool IsOpen() const;
+    void Close();
+    // The history file: the program folder and HistoryDbName.
+    static QString FilePath();
     // Snapshot of Controls ("Undo" + level); false when it failed (reported).
     bool MakeUndo(const QString &Operation);
     // Snapshot of ValuesSets and Plc ("UndoValues" / "UndoPlc" + level).
@@ -107,6 +111,14 @@ public:
     int ClearOld(int keep = 200);
 
 private:
+    bool takeSnapshot(TKind kind, const QString &Operation);
+    void snapshotIn(TKind kind, int level, const QString &Operation);
+    void restoreIn(TKind kind, int level, TDesignTouched *touched);
+    bool stepTo(int level, TDesignTouched *touched);
+    void reportSnapshotFailure(const QString &text);
+    void begin();
+    void commit();
+    void rollback();
     TMainForm *core_;
     bool attached_ = false;
 };
@@ -145,8 +157,16 @@ public:
     void DisablePaste();
     void EnablePaste();
 
+    // The pages follow the rows a step changed; nothing stays selected.
+    void FollowRows(const TDesignTouched &touched);
+
 protected:
+    void enterDesign();
+    void leaveDesign();
+    // The design database's backup on leaving, beside the window's thread.
+    void backupDesign();
     TMainForm *core_;
+    QThreadPool worker_;
     TDesignerView noView_;
     TDesignerView *view_;
     std::unique_ptr<TDesignHistory> history_;
