@@ -107,6 +107,12 @@ public:
     // names, IDs kept; serves Undo, UndoValues and UndoPlc levels.
     enum class TKind { Controls, Values, Plc };
     bool Restore(TKind kind, int level, TDesignTouched *touched = nullptr, QString *error = nullptr);
+    // One designer step: a transaction on the design connection that holds
+    // its snapshot (when titled) and the step's rows; steps nest. False when
+    // it could not start (reported).
+    bool BeginStep(const QString &Operation = QString());
+    void CommitStep();     // throws EDatabaseError
+    void RollbackStep();
     // Drops surplus map snapshots (at most `keep` kept); the number dropped.
     int ClearOld(int keep = 200);
 
@@ -121,6 +127,8 @@ private:
     void rollback();
     TMainForm *core_;
     bool attached_ = false;
+    int depth_ = 0;
+    QList<QPair<int, int>> saved_;   // the counters when each open step began
 };
 
 // The one implementation TMainForm forwards through.
@@ -165,6 +173,14 @@ protected:
     void leaveDesign();
     // The design database's backup on leaving, beside the window's thread.
     void backupDesign();
+    // Clipboard steps (Clipboard.cpp).
+    QList<int> withContents(const QList<int> &ids);   // the rows with everything inside them
+    bool storeClipboard(const QList<int> &ids, bool dropFirst);
+    void removeSelected(const QString &Operation, bool toClipboard);
+    bool pasteRows(TDataSet *source);
+    void afterPaste();
+    bool isParentOnMap(int parentID, int mapID);
+    QList<int> pasted_;   // the rows the last paste added
     TMainForm *core_;
     QThreadPool worker_;
     TDesignerView noView_;

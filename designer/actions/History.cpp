@@ -279,20 +279,58 @@ void TDesignHistory::restoreIn(TKind kind, int level, TDesignTouched *touched)
 
 void TDesignHistory::begin()
 {
-    design()->Execute(QStringLiteral("SAVEPOINT ") + kSavepoint);
+    design()->Execute(QStringLiteral("SAVEPOINT ") + kSavepoint + QString::number(depth_ + 1));
+    ++depth_;
 }
 
 void TDesignHistory::commit()
 {
-    design()->Execute(QStringLiteral("RELEASE ") + kSavepoint);
+    design()->Execute(QStringLiteral("RELEASE ") + kSavepoint + QString::number(depth_));
+    --depth_;
 }
 
 void TDesignHistory::rollback()
 {
+    const QString name = kSavepoint + QString::number(depth_);
+    --depth_;
     try {
-        design()->Execute(QStringLiteral("ROLLBACK TO ") + kSavepoint);
-        design()->Execute(QStringLiteral("RELEASE ") + kSavepoint);
+        design()->Execute(QStringLiteral("ROLLBACK TO ") + name);
+        design()->Execute(QStringLiteral("RELEASE ") + name);
     } catch (const std::exception &) {
+    }
+}
+
+bool TDesignHistory::BeginStep(const QString &Operation)
+{
+    if (!design() || !design()->Connected())
+        return false;
+    try {
+        begin();
+    } catch (const std::exception &e) {
+        core_->WErrorInfo(ExceptionText(e));
+        return false;
+    }
+    saved_ << qMakePair(core_->UndoLevel, core_->UndoValuesLevel);
+    // A snapshot failing alone is reported; the step goes ahead.
+    if (!Operation.isEmpty())
+        MakeUndo(Operation);
+    return true;
+}
+
+void TDesignHistory::CommitStep()
+{
+    commit();
+    if (!saved_.isEmpty())
+        saved_.removeLast();
+}
+void TDesignHistory::RollbackStep()
+{
+    rollback();
+    // A snapshot of the step went with it: the counters are as before the step.
+    if (!saved_.isEmpty()) {
+        core_->UndoLevel = saved_.last().first;
+        core_->UndoValuesLevel = saved_.last().second;
+        saved_.removeLast();
     }
 }
 
@@ -301,10 +339,6 @@ bool TDesignHistory::takeSnapshot(TKind kind, const QString &Operation)
     QString openError;
     // The variable commands may snapshot before designer mode opened the file.
     if (!Open(&openError)) {
-        if (kind == TKind::Controls)
-            ++core_->UndoLevel;
-        else
-            ++core_->UndoValuesLevel;
         reportSnapshotFailure(openError);
         return false;
     }
