@@ -47,6 +47,8 @@ void TDesignerActions::enterDesign()
     view_->SetSnap(view_->ToggleDown(QStringLiteral("SnapToGridBtn")));
     if (Dm && Dm->ClipBoardT && !Dm->ClipBoardT->Active()) {
         try {
+            if (!Dm->ClipConnection->Connected())
+                Dm->ClipConnection->Open();
             OpenCheckedTable(Dm->ClipBoardT);
         } catch (const std::exception &e) {
             core_->WErrorInfo(QStringLiteral("Hiba a Clipboard tábla megnyitásakor. ") + ExceptionText(e));
