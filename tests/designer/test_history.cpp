@@ -164,6 +164,23 @@ TEST_F(History, PageFollowsTheRowsAndNothingStaysSelected)
     EXPECT_TRUE(view.sel.IsEmpty());
 }
 
+TEST_F(History, PagesNotShownFollowToo)
+{
+    const int other = addMap("Második");
+    const int id = addControl({{"MapID", other}, {"Xpoz", 10}});
+    ASSERT_TRUE(dm->MapsT->Locate("ID", other));
+    pages->InsertMapControls(1, false);
+    QWidget *w = control(other, name(other, id));
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(tabs->currentWidget(), pages->FindMapPage(1, other));
+    move(id, 70);
+    pages->FollowControlRows({id}, {}, {}, {});
+    ASSERT_EQ(w->x(), 70);
+    mf->UndoBtnClick();
+    EXPECT_EQ(control(other, name(other, id)), w);
+    EXPECT_EQ(w->x(), 10);
+}
+
 TEST_F(History, VariableSnapshotOpensTheHistoryFirst)
 {
     // Before designer mode opened the file (the variable commands run first).
