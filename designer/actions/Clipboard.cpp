@@ -336,10 +336,9 @@ bool TDesignerActions::pasteRows(TDataSet *source)
     // The target of the rows whose parent is not in the block.
     const TDesignSelection sel = view_->Selection();
     int targetID = 0, targetPage = -1;
-    if (sel.Items.size() == 1 && (sel.Items[0].TabSheet || sel.Items[0].Parent == TDesignParent::Chart ||
-                                  sel.Items[0].PageIndex >= 0)) {
+    if (sel.Items.size() == 1 && sel.Items[0].TabSheet) {
         targetID = sel.Items[0].ID;
-        targetPage = sel.Items[0].TabSheet ? sel.Items[0].PageIndex : -1;
+        targetPage = sel.Items[0].PageIndex;
     }
     if (sel.Items.size() == 1 && !targetID) {
         // A selected chart takes the pasted controls as well.
