@@ -51,6 +51,11 @@ public:
     void DesignerPageShow() override;
     void RebuildActivePage(bool freeFirst) override;
     void ReZorder() override;
+    void SetDesignerMode(bool on) override;
+    void SetDesignTabs(bool designer) override;
+    void HideMonitorWindows() override;
+    void FollowControlRows(const QList<int> &moved, const QList<int> &changed, const QList<int> &added,
+                           const QList<int> &removed) override;
     void AddMapTab(int mapID, const QString &caption, unsigned color) override;
     void RemoveMapTab(int mapID) override;
     void MoveMapTab(int mapID, int delta) override;
