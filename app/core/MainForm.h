@@ -43,6 +43,7 @@ class TEventLists;
 class TEventSettings;
 class TGrafikonPage;
 class TChartScreens;
+class TFormWindows;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
 enum class TCommMode { OffLine, OnLine, Simulator };
@@ -465,6 +466,8 @@ public:
     std::function<void(int controlId)> ShowInfoForm;
     // --- chart tab (MainFormCharts.cpp): the logic is TGrafikonPage ------------
     TChartScreens *ChartScreens = nullptr;   // installed by the window layer; not owned
+    // Form windows, the report designer and the viewers (charts/runtime/FormWindows.h).
+    TFormWindows *FormWindows = nullptr;     // installed by the window layer; not owned
     TGrafikonPage *ChartPage();               // created on first use
     void StartGrafikonBtnClick();
     void RemoveGrafikons();
