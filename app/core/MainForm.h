@@ -44,6 +44,7 @@ class TEventSettings;
 class TGrafikonPage;
 class TChartScreens;
 class TFormWindows;
+class TReportFiles;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
 enum class TCommMode { OffLine, OnLine, Simulator };
@@ -441,6 +442,7 @@ public:
     void RunNewValueForm(bool UjAdat);
     void MakeUndoValues(const QString &Text);   // the designer's variable snapshot
     void WMEnterDesign();                       // designer mode on when it is off
+    void PostEnterDesign();                     // WMEnterDesign as a posted message
     // --- help and runtime windows (MainFormHelp.cpp) ---------------------------
     // The help handler of every window: clears CallHelp (no platform help);
     // a keyword request (HelpCommandKeyword) opens that keyword's topic.
@@ -469,6 +471,10 @@ public:
     // Form windows, the report designer and the viewers (charts/runtime/FormWindows.h).
     TFormWindows *FormWindows = nullptr;     // installed by the window layer; not owned
     TGrafikonPage *ChartPage();               // created on first use
+    // --- data monitor: the export is charts/reports' ----------------------------
+    TReportFiles *ReportFiles = nullptr;      // installed by the window layer; not owned
+    // Writes the monitor's file; its full name, or empty with `error` set.
+    QString SaveMonitorCSV(int monitorId, QString &error);
     void StartGrafikonBtnClick();
     void RemoveGrafikons();
     void GrafikonPagesChange();

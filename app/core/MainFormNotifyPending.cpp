@@ -1,6 +1,7 @@
 // Steps of the e-mail composition that other subsystems provide. Until they
 // exist the step fails with its own text and the mail goes without it.
 #include "app/core/MainForm.h"
+#include "app/core/ReportFiles.h"
 #include "common/SoundHooks.h"
 
 namespace tv {
@@ -12,9 +13,13 @@ QStringList TMainForm::MailFormExport(int, const QString &, QString &error)
     return {};
 }
 
-// The data monitor's file (SaveMonitorCSV).
-QString TMainForm::MailMonitorFile(int, QString &error)
+// The data monitor's file.
+QString TMainForm::MailMonitorFile(int monitorId, QString &error) { return SaveMonitorCSV(monitorId, error); }
+
+QString TMainForm::SaveMonitorCSV(int monitorId, QString &error)
 {
+    if (ReportFiles)
+        return ReportFiles->SaveMonitorCSV(monitorId, error);
     error = QStringLiteral("A monitor fájl nem érhető el.");
     return {};
 }

@@ -7,8 +7,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace tv {
+
+class TStackForm;
 
 class TFormWindows {
 public:
@@ -27,6 +30,11 @@ public:
     virtual QStringList ExportUrlap(int urlapId, const QString &base, QString &error) = 0;
     // The program's close: every open form window posts its edit and closes.
     virtual void CloseFormWindows() = 0;
+
+    // --- stack viewer -------------------------------------------------------------
+    // Shows "Verem adatok" (not modal) over the viewer's rows; the window owns
+    // them and frees them when it closes.
+    virtual void ShowStackForm(std::unique_ptr<TStackForm> form) = 0;
 };
 
 } // namespace tv
