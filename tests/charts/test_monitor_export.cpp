@@ -5,6 +5,7 @@
 #include "MonitorFixture.h"
 #include "app/cycle/Platform.h"
 #include "app/notify/MailQueue.h"
+#include "app/notify/Notifications.h"
 #include "charts/reports/DataMonitorPage.h"
 #include "charts/reports/MonitorExport.h"
 #include "database/dataset/DataSet.h"
@@ -221,6 +222,32 @@ TEST_F(MonitorExport, PickedVariablesBecomeLinesInTheOrderChosen)
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left[0][0].toInt(), 1);
     EXPECT_TRUE(pf.prompt.questions.isEmpty());
+}
+
+TEST_F(MonitorExport, MailCarriesTheFileOrSaysWhyNot)
+{
+    TMailQueue *mail = w.mf->Notifications()->Mail;
+    TDataSet *defs = w.dm->EmailTimeT;
+    auto send = [&](int monitorId) {
+        defs->AppendRecord({{"ID", Variant(qint64(defs->RecordCount() + 1))},
+                            {"ToAddr", Variant(QStringLiteral("a@b.hu"))},
+                            {"Uzenet", Variant(QStringLiteral("m"))},
+                            {"MonitorID", Variant(qint64(monitorId))}});
+        mail->MakeEmail({});
+        return Project::Rows(Data(), "SELECT Uzenet, SentFiles FROM SentEmail ORDER BY ID").last();
+    };
+    // No folder: the program folder, which the attachment rule accepts.
+    const auto ok = send(Monitor("Napi", "", 1, "0", {1, 2}));
+    EXPECT_EQ(ok[0].toString(), "m\r\n");
+    const QString file = QFileInfo(pf.path("Napi_20260310_150000.csv")).canonicalFilePath();
+    EXPECT_EQ(ok[1].toString(), file + "\r\n");
+    EXPECT_TRUE(ReadAll(file).startsWith("Idopont;B.A;B.H\xF5" "fok;\r\n"));
+
+    QFile(pf.path("tele")).open(QIODevice::WriteOnly);
+    const auto failed = send(Monitor("Rossz", "tele", 1, "0", {1}));
+    EXPECT_EQ(failed[0].toString(), "m\r\n\r\nEmail készítés monitor fájl hiba: A monitor mentési mappája nem írható: "
+                                        + pf.path("tele"));
+    EXPECT_EQ(failed[1].toString(), "");
 }
 
 int main(int argc, char **argv)
