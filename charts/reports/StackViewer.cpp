@@ -92,10 +92,6 @@ void TStackPage::BitBtn11Click()
     TorzsDeleteRecord(Dm->StackFieldsT);
 }
 
-namespace {
-
-// The grid's columns in their order; Value1..Value9 shown only where the
-// current level names a variable for them.
 QList<FieldDef> StackViewFields(TDataSet *level)
 {
     QList<FieldDef> defs;
@@ -118,8 +114,6 @@ QList<FieldDef> StackViewFields(TDataSet *level)
     add(QStringLiteral("Idopont"), FieldType::DateTime);
     return defs;
 }
-
-} // namespace
 
 void TStackPage::BitBtn5Click()
 {

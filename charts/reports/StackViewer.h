@@ -3,6 +3,8 @@
 // the rows of a stack's key range in "Verem adatok" (TStackForm) with that
 // window's Excel export.
 
+#include "database/dataset/FieldDef.h"
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -38,6 +40,10 @@ private:
 QString StackRangeSql(int stackId);
 QString StackRangeShownSql(int stackId, const QString &start, const QString &end);
 QString StackAllSql(int stackId);
+// The viewer's fields in the grid's order (id, KeyValue, Value0..Value9,
+// Idopont); Value1..Value9 visible only where the level (its current row)
+// names a variable for them.
+QList<FieldDef> StackViewFields(TDataSet *level);
 
 class TStackPage {
 public:
