@@ -69,11 +69,6 @@ bool MonitorFolder(const QString &mappa, QString &folder, QString &error)
     return writable;
 }
 
-namespace {
-
-// Steps 1-4: every existing variable's rows since today 0:00 minus the
-// interval (else its newest row alone), merged by exact time and carried
-// forward. Throws the query's error.
 TTimeRows MonitorRows(TConnection &data, const TMonitorDef &m, const TVars &vars, TDateTime now,
                       QStringList &names)
 {
@@ -109,6 +104,8 @@ TTimeRows MonitorRows(TConnection &data, const TMonitorDef &m, const TVars &vars
     rows.FillForward();
     return rows;
 }
+
+namespace {
 
 bool WriteCsv(const QString &file, const QByteArray &bytes, QString &error)
 {

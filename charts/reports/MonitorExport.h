@@ -3,6 +3,7 @@
 // one table (a row per logged moment, a column per variable, gaps carried
 // forward) written into the monitor's folder as CSV or xlsx.
 
+#include "charts/runtime/GrafikonExport.h"
 #include "common/DelphiFmt.h"
 #include <QList>
 #include <QString>
@@ -33,6 +34,12 @@ int MonitorFormat(const QString &formatum);
 // "A monitor mentési mappája nem írható: " + folder unless it is then a
 // directory a file can be made in.
 bool MonitorFolder(const QString &mappa, QString &folder, QString &error);
+
+// Steps 1-4 of the export: every line whose variable is in the list (its
+// full name into `names`) reads its rows since today 0:00 minus the
+// interval, else its newest row alone; merged by exact time and carried
+// forward. Throws the query's error.
+TTimeRows MonitorRows(TConnection &data, const TMonitorDef &m, const TVars &vars, TDateTime now, QStringList &names);
 
 // Writes the monitor's file at `now` (a temporary file renamed over the
 // target); the full name, or empty with `error` set (no such monitor, a

@@ -53,11 +53,19 @@ QByteArray TimeRowsCsv(const QStringList &names, const TTimeRows &rows, QChar se
     out += QStringLiteral("\r\n");
     const QString timeFormat = QStringLiteral("DD-MM-YYYY HH:NN:SS");
     const QString valueFormat = QStringLiteral("#0.000");
+    // Carried cells repeat their column's last value: its text is kept.
+    std::vector<std::optional<double>> lastValue(size_t(rows.ColumnCount()));
+    std::vector<QString> lastText(size_t(rows.ColumnCount()));
     for (const auto &[t, row] : rows.Rows()) {
         out += FormatDateTime(timeFormat, t) + sep;
-        for (const std::optional<double> &v : row) {
-            if (v)
-                out += FormatFloat(valueFormat, *v, DotFormatSettings());
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (const std::optional<double> &v = row[c]) {
+                if (lastValue[c] != v) {
+                    lastValue[c] = v;
+                    lastText[c] = FormatFloat(valueFormat, *v, DotFormatSettings());
+                }
+                out += lastText[c];
+            }
             out += sep;
         }
         out += QStringLiteral("\r\n");
