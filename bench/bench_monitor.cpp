@@ -59,23 +59,10 @@ struct Bench {
                         nullptr);
         int rows = 0;
         const QByteArray since = SqlDialect::storedDateTime(std::floor(Now()) - 1, true).toUtf8();
-        for (int v = 1; v <= kVars; ++v) {
-            sqlite3_stmt *st = nullptr;
-            const QByteArray sql = "select idopont, avalue from Saved" + QByteArray::number(1000 + v) +
-                                   " where idopont >= ?";
-            sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-            sqlite3_bind_text(st, 1, since.constData(), int(since.size()), SQLITE_STATIC);
-            double sum = 0;
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                TDateTime t = 0;
-                SqlDialect::parseStoredDateTime(
-                    QString::fromLatin1(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))), t);
-                sum += sqlite3_column_double(st, 1) + t;
-                ++rows;
-            }
-            benchmark::DoNotOptimize(sum);
-            sqlite3_finalize(st);
-        }
+        for (int v = 1; v <= kVars; ++v)
+            rows += tvbench::RawReadRows(db, "select idopont, avalue from Saved" + QByteArray::number(1000 + v) +
+                                                 " where idopont >= ?",
+                                         {since}, 0, 1);
         sqlite3_close(db);
         return rows;
     }
