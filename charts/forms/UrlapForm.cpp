@@ -112,11 +112,10 @@ QString TUrlapForm::Rights() const { return defValue(UrLapT, "Rights").toString(
 
 // --- first activation ------------------------------------------------------------------
 
-bool TUrlapForm::FormActivate()
+QPointer<TUrlapForm> UrlapForm;
+
+bool TUrlapForm::LocateDefinition()
 {
-    if (!Elso)
-        return true;
-    Elso = false;
     try {
         if (!UrLapT->Active())
             UrLapT->Open();
@@ -124,7 +123,15 @@ bool TUrlapForm::FormActivate()
         ErrorInfo(QStringLiteral("Űrlap táblázat hiba: ") + ExceptionText(e));
         return false;
     }
-    if (!UrLapT->Locate(QStringLiteral("ID"), Variant(UrlapID)))
+    return UrLapT->Locate(QStringLiteral("ID"), Variant(UrlapID));
+}
+
+bool TUrlapForm::FormActivate()
+{
+    if (!Elso)
+        return true;
+    Elso = false;
+    if (!LocateDefinition())
         return false;
     // 1.
     MakeUrlapTable(Dm ? Dm->ConnectData : nullptr, UrlapID, UrLapT, UrLapListT, UrlapTableT, UrlapFilterT,

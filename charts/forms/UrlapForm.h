@@ -9,6 +9,7 @@
 #include "database/tables/ObjectTables.h"
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 namespace tv {
@@ -49,6 +50,8 @@ public:
     int DefIntervall() const;
     QString Rights() const;
 
+    // Opens the window's definition table on UrlapID; false when there is none.
+    bool LocateDefinition();
     // Steps 1-7 of the first activation; false when the definition is missing.
     bool FormActivate();
     // Rebuilds and opens the record query from the filter row; false on failure
@@ -103,6 +106,9 @@ private:
 // writing the files.
 using TReportRender = std::function<QStringList(int docFormat, const QString &html, const QString &base,
                                                 QString &error)>;
+// The last form window opened from a map button (WM_SHOWURLAP).
+extern QPointer<TUrlapForm> UrlapForm;
+
 QStringList ExportUrlapFiles(int urlapId, const QString &base, const TReportRender &render, QString &error);
 
 } // namespace tv
