@@ -350,6 +350,8 @@ public:
     void ReceptEditBtnClick();
     void SelectRecept(std::function<void()> chosen);
     void WMShowUrlap(int WParam, int LParam);
+    // Opens the report designer on a template (the window layer's).
+    void DesignReport(const QString &ReportName);
     bool EditParameterCurves(int controlID, TParGrafTable &table);
     friend class TMapActions;
     // --- page navigation, pop-up maps, page management (MainFormNavigation.cpp)

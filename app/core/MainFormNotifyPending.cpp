@@ -2,13 +2,16 @@
 // exist the step fails with its own text and the mail goes without it.
 #include "app/core/MainForm.h"
 #include "app/core/ReportFiles.h"
+#include "charts/runtime/FormWindows.h"
 #include "common/SoundHooks.h"
 
 namespace tv {
 
 // The form's report or grid export (files under `base`).
-QStringList TMainForm::MailFormExport(int, const QString &, QString &error)
+QStringList TMainForm::MailFormExport(int urlapId, const QString &base, QString &error)
 {
+    if (FormWindows)
+        return FormWindows->ExportUrlap(urlapId, base, error);
     error = QStringLiteral("Az űrlap export nem érhető el.");
     return {};
 }

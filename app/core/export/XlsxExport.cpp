@@ -187,9 +187,9 @@ std::function<bool(const QString &)> &ExportOpenFile()
 }
 
 TExportResult RunExcelExport(const QString &iniSection, const std::function<bool(const QString &, QString *)> &write,
-                             QString *fileName)
+                             QString *fileName, const QString &iniKey)
 {
-    const QString key = QStringLiteral("FileName");
+    const QString &key = iniKey;
     QString name = IniFile().ReadString(iniSection, key);
     if (name.isEmpty())
         name = ProgramDir();
