@@ -2,6 +2,7 @@
 // real widgets (offscreen): names and captions, the lines' multiple
 // selection, the window opened without a modal wait, its grid and "Excel".
 #include "MonitorFixture.h"
+#include "charts/formsui/FormWindowsView.h"
 #include "charts/reports/DataMonitorPage.h"
 #include "charts/reports/StackViewer.h"
 #include "charts/ui/ReportPageViews.h"
@@ -97,7 +98,13 @@ TEST_F(MonitorFixture, StackWindowOpensUnblockedAndExports)
     q->SetSQL(StackAllSql(sid));
     q->SetFieldDefs(StackViewFields(nullptr));   // no level: Value0 alone of the values
     q->Open();
-    QPointer<TStackFormView> win = OpenStackForm(std::make_unique<TStackForm>(std::move(q), sid, "1", "9"), nullptr);
+    // Through the window layer the main window holds.
+    TFormWindowsView windows(nullptr);
+    windows.ShowStackForm(std::make_unique<TStackForm>(std::move(q), sid, "1", "9"));
+    QPointer<TStackFormView> win;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *v = qobject_cast<TStackFormView *>(t))
+            win = v;
     ASSERT_TRUE(win);
     EXPECT_TRUE(win->isVisible());
     EXPECT_FALSE(win->isModal());
