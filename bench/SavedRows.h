@@ -6,6 +6,7 @@
 #include "database/Connection.h"
 #include "database/SqlDialect.h"
 #include "database/tables/ObjectTables.h"
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <functional>
 
@@ -34,6 +35,29 @@ inline void FillMinuteRows(tv::TConnection *data, int varId, tv::TDateTime end, 
     sqlite3_finalize(st);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
+}
+
+// The bare C-API read of one statement's rows, its texts bound in order:
+// every row's time (column `timeCol`) parsed as the program parses it and
+// its value (column `valueCol`) taken; the row count.
+inline int RawReadRows(sqlite3 *db, const QByteArray &sql, const QList<QByteArray> &texts, int timeCol, int valueCol)
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    for (int i = 0; i < texts.size(); ++i)
+        sqlite3_bind_text(st, i + 1, texts[i].constData(), int(texts[i].size()), SQLITE_STATIC);
+    int rows = 0;
+    double sum = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        tv::TDateTime t = 0;
+        tv::SqlDialect::parseStoredDateTime(
+            QString::fromLatin1(reinterpret_cast<const char *>(sqlite3_column_text(st, timeCol))), t);
+        sum += sqlite3_column_double(st, valueCol) + t;
+        ++rows;
+    }
+    benchmark::DoNotOptimize(sum);
+    sqlite3_finalize(st);
+    return rows;
 }
 
 } // namespace tvbench

@@ -88,24 +88,10 @@ struct Bench {
         int rows = 0;
         const QByteArray s = SqlDialect::storedDateTime(start, true).toUtf8();
         const QByteArray e = SqlDialect::storedDateTime(end, true).toUtf8();
-        for (int v = 1; v <= kLines; ++v) {
-            sqlite3_stmt *st = nullptr;
-            const QByteArray sql = "SELECT AValue, Idopont FROM Saved" + QByteArray::number(v) +
-                                   " WHERE Idopont>=? AND Idopont<=? ORDER BY Idopont, ID";
-            sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-            sqlite3_bind_text(st, 1, s.constData(), int(s.size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 2, e.constData(), int(e.size()), SQLITE_STATIC);
-            double sum = 0;
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                TDateTime t = 0;
-                SqlDialect::parseStoredDateTime(
-                    QString::fromLatin1(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))), t);
-                sum += sqlite3_column_double(st, 0) + t;
-                ++rows;
-            }
-            benchmark::DoNotOptimize(sum);
-            sqlite3_finalize(st);
-        }
+        for (int v = 1; v <= kLines; ++v)
+            rows += tvbench::RawReadRows(db, "SELECT AValue, Idopont FROM Saved" + QByteArray::number(v) +
+                                                 " WHERE Idopont>=? AND Idopont<=? ORDER BY Idopont, ID",
+                                         {s, e}, 1, 0);
         sqlite3_close(db);
         return rows;
     }

@@ -45,6 +45,8 @@ class TEventLists;
 class TEventSettings;
 class TGrafikonPage;
 class TChartScreens;
+class TFormWindows;
+class TReportFiles;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
 enum class TCommMode { OffLine, OnLine, Simulator };
@@ -355,6 +357,8 @@ public:
     // Opens the parameter curve editor of a chart (MainFormParGraf.cpp); done
     // writes what "Mentés a PLC-be" hands back and answers whether it closes.
     void EditParameterCurves(const TControlHit &hit, std::function<bool(const TParGrafTable &, QPoint)> done);
+    // Opens the report designer on a template (the window layer's).
+    void DesignReport(const QString &ReportName);
     friend class TMapActions;
     friend class TDesignerActions;
     // --- page navigation, pop-up maps, page management (MainFormNavigation.cpp)
@@ -467,6 +471,7 @@ public:
     void RunNewValueForm(bool UjAdat);
     void MakeUndoValues(const QString &Text);   // the designer's variable snapshot
     void WMEnterDesign();                       // designer mode on when it is off
+    void PostEnterDesign();                     // WMEnterDesign as a posted message
     // --- help and runtime windows (MainFormHelp.cpp) ---------------------------
     // The help handler of every window: clears CallHelp (no platform help);
     // a keyword request (HelpCommandKeyword) opens that keyword's topic.
@@ -492,7 +497,13 @@ public:
     std::function<void(int controlId)> ShowInfoForm;
     // --- chart tab (MainFormCharts.cpp): the logic is TGrafikonPage ------------
     TChartScreens *ChartScreens = nullptr;   // installed by the window layer; not owned
+    // Form windows, the report designer and the viewers (charts/runtime/FormWindows.h).
+    TFormWindows *FormWindows = nullptr;     // installed by the window layer; not owned
     TGrafikonPage *ChartPage();               // created on first use
+    // --- data monitor: the export is charts/reports' ----------------------------
+    TReportFiles *ReportFiles = nullptr;      // installed by the window layer; not owned
+    // Writes the monitor's file; its full name, or empty with `error` set.
+    QString SaveMonitorCSV(int monitorId, QString &error);
     void StartGrafikonBtnClick();
     void RemoveGrafikons();
     void GrafikonPagesChange();

@@ -1,6 +1,7 @@
 // The names the map controls bind: each hands the control's plain data to
 // the action logic of the map screens (nothing without one installed).
 #include "app/core/MainForm.h"
+#include "charts/runtime/FormWindows.h"
 
 namespace tv {
 
@@ -67,6 +68,18 @@ void TMainForm::ReceptMentesBtnClick() {}
 void TMainForm::ReceptReloadBtnClick() {}
 void TMainForm::ReceptEditBtnClick() {}
 void TMainForm::SelectRecept(std::function<void()>) {}
-void TMainForm::WMShowUrlap(int, int) {}
+
+// WM_SHOWURLAP (a map button): the form of LParam in a window of its own.
+void TMainForm::WMShowUrlap(int, int LParam)
+{
+    if (FormWindows)
+        FormWindows->ShowUrlap(LParam);
+}
+
+void TMainForm::DesignReport(const QString &ReportName)
+{
+    if (FormWindows)
+        FormWindows->DesignReport(ReportName);
+}
 
 } // namespace tv

@@ -4,6 +4,7 @@
 #include "app/core/MapScreens.h"
 #include "common/UiHooks.h"
 #include "database/Dm.h"
+#include "database/RowSwap.h"
 #include "database/TorzsEdit.h"
 #include "database/dataset/DataSet.h"
 
@@ -108,25 +109,15 @@ void TMainForm::movePage(bool up)
     if (!ready() || Dm->MapsT->IsEmpty())
         return;
     TDataSet &maps = *Dm->MapsT;
-    const int a = int(F(maps, "MapIndex")->AsInteger());
     const int id = int(F(maps, "ID")->AsInteger());
     const int recNo = maps.RecNo();
     up ? maps.Prior() : maps.Next();
     if (maps.RecNo() == recNo)
         return;
-    const int b = int(F(maps, "MapIndex")->AsInteger());
     const int other = int(F(maps, "ID")->AsInteger());
-    TConnection *c = Dm->Connection;
     try {
-        c->BeginTrans();
-        c->Execute(QStringLiteral("update maps set MapIndex=? where id=?"), {a, other});
-        c->Execute(QStringLiteral("update maps set MapIndex=? where id=?"), {b, id});
-        c->CommitTrans();
+        SwapRowValues(*Dm->Connection, TableHome::Design, QStringLiteral("Maps"), QStringLiteral("MapIndex"), id, other);
     } catch (const std::exception &e) {
-        try {
-            c->RollbackTrans();
-        } catch (const std::exception &) {
-        }
         maps.Locate(QStringLiteral("ID"), Variant(id));
         WErrorInfo(QStringLiteral("Hiba a térkép lap mozgatásakor. ") + QString::fromUtf8(e.what()));
         return;

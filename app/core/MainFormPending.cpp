@@ -2,6 +2,7 @@
 // Each is the one place its subsystem plugs in; until then it does nothing
 // and reports nothing as done.
 #include "app/core/MainForm.h"
+#include "charts/runtime/FormWindows.h"
 #include "app/alarms/AlarmEngine.h"
 
 namespace tv {
@@ -9,7 +10,12 @@ namespace tv {
 void TMainForm::CreateTreesAndPages() { CreateTree(); cxMapPagesChange(); PagesPageChanging(QString(), true); FindGrafikonIDs(true); }
 void TMainForm::SetPagesChange() {}              // settings page change
 void TMainForm::CloseGsmPort() { CloseGsmPorts(); }
-void TMainForm::DetachFormReports() {}           // frxUrlapFilterT, frxUrlapTableT, frxUrlapT
+// Open form windows post their edit and close; the report datasets are released.
+void TMainForm::DetachFormReports()
+{
+    if (FormWindows)
+        FormWindows->CloseFormWindows();
+}
 void TMainForm::StopOwnersTimers() { StopAlarmTimers(); }   // GrafikonStartTimer, SaveAdatTimer, EmailTimeOut: their owners
 void TMainForm::EventListsShown() {}             // the events view runs AlarmTabChange itself
 void TMainForm::DownLoadWeatherData() {}         // weather download

@@ -44,6 +44,10 @@ void TMainForm::RunNewValueForm(bool UjAdat)
 }
 
 // Hand-overs to the designer (designer mode, history snapshots).
+void TMainForm::PostEnterDesign()
+{
+    QMetaObject::invokeMethod(this, [this] { WMEnterDesign(); }, Qt::QueuedConnection);
+}
 
 void TMainForm::UjValueBtnClick(const std::optional<QString> &Text)
 {

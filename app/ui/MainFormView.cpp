@@ -3,6 +3,7 @@
 #include "app/core/MainForm.h"
 #include "app/ui/LogoBox.h"
 #include "app/ui/NotifyPages.h"
+#include "app/ui/ReportPages.h"
 #include "app/ui/events/EventsPageView.h"
 #include "app/ui/variables/VariablesPage.h"
 #include "app/ui/WidgetPrompt.h"
@@ -186,6 +187,7 @@ void TMainFormView::FormCreate()
     InstallNotifyPages(this);
     InstallEventPages(this);
     InstallVariablePage(this);
+    InstallReportPages(this);
     Pages->setTabVisible(Pages->indexOf(Page(QStringLiteral("WeatherTab"))), false);
     setWindowTitle(QApplication::applicationName());
     if (QScreen *s = QApplication::primaryScreen())

@@ -4,12 +4,15 @@
 #include "app/ui/AlarmLinesView.h"
 #include "app/ui/MainFormView.h"
 #include "charts/runtime/GrafikonPage.h"
+#include "charts/formsui/FormWindowsView.h"
+#include "charts/formsui/UrlapPageView.h"
 #include "charts/ui/GrafikonView.h"
 #include "controls/DkTreeBox.h"
 #include "controls/FontDesc.h"
 
 #include <QApplication>
 #include <QLayout>
+#include <QVBoxLayout>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -57,6 +60,17 @@ void TMainFormView::SetupCharts(QWidget *grafikonTab, QWidget *mapsArea)
             if (auto *alarm = qobject_cast<TAlarmFormView *>(w))
                 ApplyFontDesc(s.AlarmFont, alarm->Memo1);
     };
+
+    // User forms: their windows, the designer and the form page.
+    auto *formWindows = new TFormWindowsView(this, this);
+    core_->FormWindows = formWindows;
+    connect(formWindows, &QObject::destroyed, core_, [core = core_] { core->FormWindows = nullptr; });
+    for (int i = 0; i < SetPages->count(); ++i)
+        if (QWidget *page = SetPages->widget(i); page->objectName() == QLatin1String("UrlapTab")) {
+            auto *l = new QVBoxLayout(page);
+            l->setContentsMargins(0, 0, 0, 0);
+            l->addWidget(new TUrlapPageView(page));
+        }
 }
 
 } // namespace tv

@@ -8,16 +8,14 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
-#include <map>
-#include <optional>
 
 namespace tv {
 
 namespace {
 
-QString CsvField(const QString &s)
+QString CsvField(const QString &s, QChar sep)
 {
-    if (!s.contains(QLatin1Char(';')) && !s.contains(QLatin1Char('"')))
+    if (!s.contains(sep) && !s.contains(QLatin1Char('"')))
         return s;
     QString q = s;
     q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -26,43 +24,76 @@ QString CsvField(const QString &s)
 
 } // namespace
 
+void TTimeRows::Set(TDateTime t, int column, std::optional<double> value)
+{
+    TCells &row = rows_[t];
+    row.resize(size_t(columns_));
+    if (value)
+        row[size_t(column)] = value;
+}
+
+void TTimeRows::FillForward()
+{
+    TCells carried(static_cast<size_t>(columns_));
+    for (auto &[t, row] : rows_) {
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (row[c])
+                carried[c] = row[c];
+            else
+                row[c] = carried[c];
+        }
+    }
+}
+
+QByteArray TimeRowsCsv(const QStringList &names, const TTimeRows &rows, QChar sep)
+{
+    QString out = QStringLiteral("Idopont") + sep;
+    for (const QString &n : names)
+        out += CsvField(n, sep) + sep;
+    out += QStringLiteral("\r\n");
+    const QString timeFormat = QStringLiteral("DD-MM-YYYY HH:NN:SS");
+    const QString valueFormat = QStringLiteral("#0.000");
+    // Carried cells repeat their column's last value: its text is kept.
+    std::vector<std::optional<double>> lastValue(size_t(rows.ColumnCount()));
+    std::vector<QString> lastText(size_t(rows.ColumnCount()));
+    for (const auto &[t, row] : rows.Rows()) {
+        out += FormatDateTime(timeFormat, t) + sep;
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (const std::optional<double> &v = row[c]) {
+                if (lastValue[c] != v) {
+                    lastValue[c] = v;
+                    lastText[c] = FormatFloat(valueFormat, *v, DotFormatSettings());
+                }
+                out += lastText[c];
+            }
+            out += sep;
+        }
+        out += QStringLiteral("\r\n");
+    }
+    return ToWin1250(out);
+}
+
 QByteArray GrafikonCsv(const QList<TGrafikonLine> &lines)
 {
+    QStringList names;
     QList<const TGrafikonLine *> cols;
     for (const TGrafikonLine &l : lines)
-        if (l.Typ == 0 && l.Active && !l.Title.isEmpty())
+        if (l.Typ == 0 && l.Active && !l.Title.isEmpty()) {
             cols.append(&l);
-    // Rows keyed by their exact time; a line contributes only its changes.
-    std::map<TDateTime, QList<std::optional<double>>> rows;
+            names << l.Title;
+        }
+    TTimeRows rows(int(cols.size()));
     for (qsizetype c = 0; c < cols.size(); ++c) {
         std::optional<double> last;
         for (const TChartPoint &p : cols[c]->Points) {
             if (last && *last == p.Y)
                 continue;
             last = p.Y;
-            auto &row = rows[p.X];
-            row.resize(cols.size());
-            row[c] = p.Y;
+            rows.Set(p.X, int(c), p.Y);
         }
     }
-    QString out = QStringLiteral("Idopont;");
-    for (const TGrafikonLine *l : cols)
-        out += CsvField(l->Title) + QLatin1Char(';');
-    out += QStringLiteral("\r\n");
-    QList<std::optional<double>> carried(cols.size());
-    for (auto &[t, row] : rows) {
-        row.resize(cols.size());
-        out += FormatDateTime(QStringLiteral("DD-MM-YYYY HH:NN:SS"), t) + QLatin1Char(';');
-        for (qsizetype c = 0; c < cols.size(); ++c) {
-            if (row[c])
-                carried[c] = row[c];
-            if (carried[c])
-                out += FormatFloat(QStringLiteral("#0.000"), *carried[c], DotFormatSettings());
-            out += QLatin1Char(';');
-        }
-        out += QStringLiteral("\r\n");
-    }
-    return ToWin1250(out);
+    rows.FillForward();
+    return TimeRowsCsv(names, rows, QLatin1Char(';'));
 }
 
 void TGrafikonPage::GrafikonExportBtnClick()

@@ -77,6 +77,9 @@ public:
     int Index() const { return index_; }
     TDataSet *DataSet() const { return owner_; }
     QString DisplayLabel() const { return def_.label(); }
+    // Presentation changed at run time (a window hides a field from its editor).
+    void SetVisible(bool on) { def_.visible = on; }
+    void SetReadOnly(bool on) { def_.readOnly = on; }
     bool Calculated() const { return def_.kind == FieldKind::Calculated; }
     bool IsLookup() const { return def_.kind == FieldKind::Lookup; }
 

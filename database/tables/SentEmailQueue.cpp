@@ -35,9 +35,9 @@ bool Secret(const QFileInfo &fi)
 QStringList AttachmentFolders(const QStringList &monitorFolders)
 {
     QStringList dirs{ProgramDir() + QStringLiteral("ScreenShots"), ProgramDir() + QStringLiteral("Urlapok")};
+    // A monitor without a folder writes into the program folder.
     for (const QString &m : monitorFolders)
-        if (!m.trimmed().isEmpty())
-            dirs << NormalizeStoredPath(m.trimmed());
+        dirs << (m.trimmed().isEmpty() ? ProgramDir() : NormalizeStoredPath(m.trimmed()));
     return dirs;
 }
 

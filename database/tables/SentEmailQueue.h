@@ -25,7 +25,7 @@ inline QString UnsentEmailQuery()
 
 // The folders the program itself writes attachments into: "ScreenShots" and
 // "Urlapok" of the program folder and the data monitors' folders
-// (Monitor.Mappa as stored; empty ones are skipped).
+// (Monitor.Mappa as stored; an empty one is the program folder).
 QStringList AttachmentFolders(const QStringList &monitorFolders);
 // An existing file whose resolved location (links and ".." resolved) lies in
 // one of `folders` and that is none of the program's own secrets: ini,

@@ -33,7 +33,10 @@ namespace {
 
 bool WriteSheet(const QByteArray &path, const QStringList &headers, const QList<QVariantList> &rows, QString &error)
 {
-    lxw_workbook *wb = workbook_new(path.constData());
+    // Rows go out in order: each is streamed as written instead of kept.
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(path.constData(), &options);
     if (!wb) {
         error = QStringLiteral("A fájl nem hozható létre");
         return false;
@@ -184,9 +187,9 @@ std::function<bool(const QString &)> &ExportOpenFile()
 }
 
 TExportResult RunExcelExport(const QString &iniSection, const std::function<bool(const QString &, QString *)> &write,
-                             QString *fileName)
+                             QString *fileName, const QString &iniKey)
 {
-    const QString key = QStringLiteral("FileName");
+    const QString &key = iniKey;
     QString name = IniFile().ReadString(iniSection, key);
     if (name.isEmpty())
         name = ProgramDir();

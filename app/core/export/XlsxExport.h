@@ -42,8 +42,9 @@ enum class TExportResult { Cancelled, NotOverwritten, Failed, Written };
 // 3. `write` makes the file; a failure goes to the error line as
 //    "Excel export hiba: " + name + ": " + reason;
 // 4. the file is opened with its associated program (ExportOpenFile).
+// `iniKey` names the ini value of step 1 and 2.
 TExportResult RunExcelExport(const QString &iniSection, const std::function<bool(const QString &, QString *)> &write,
-                             QString *fileName = nullptr);
+                             QString *fileName = nullptr, const QString &iniKey = QStringLiteral("FileName"));
 
 // How an exported file is opened; the default starts the desktop's opener.
 // Tests put their own here.
