@@ -52,6 +52,8 @@ public:
     void RebuildActivePage(bool freeFirst) override;
     void ReZorder() override;
     void InsertChildControls(int parentID) override;
+    bool InsertControlRow(TDataSet &row) override;
+    bool FreeControlByID(int ID) override;
     void AddMapTab(int mapID, const QString &caption, unsigned color) override;
     void RemoveMapTab(int mapID) override;
     void MoveMapTab(int mapID, int delta) override;

@@ -403,8 +403,6 @@ public:
     void ReDrawBtnClick();
     void ReZorder();
     void InsertActiveMapControls();
-    // Builds the controls inside the current Controls row (a page control or chart).
-    void InsertChildControls();
     void VarFormBtnClick();
     void VarFormBtnClick(const QList<int> &tags);   // the selected controls' tags
     void VarFindFormShow(const QStringList &exist); // TVarFindForm (variable picker)

@@ -214,12 +214,6 @@ void TMainForm::InsertActiveMapControls()
         MapScreens->RebuildActivePage(false);
 }
 
-void TMainForm::InsertChildControls()
-{
-    if (MapScreens && Dm && Dm->ControlsT && Dm->ControlsT->Active() && !Dm->ControlsT->IsEmpty())
-        MapScreens->InsertChildControls(int(Dm->ControlsT->FieldByName(QStringLiteral("ID"))->AsInteger()));
-}
-
 void TMainForm::ReZorder()
 {
     if (MapScreens)
