@@ -1,7 +1,10 @@
 #include "designer/actions/Duplication.h"
 
 #include "database/Connection.h"
+#include "common/ErrorLine.h"
+#include "common/UiHooks.h"
 #include "database/Dm.h"
+#include "database/Maintenance.h"
 #include "database/UserEvents.h"
 #include "database/VarNames.h"
 #include "database/schema/Sync.h"
@@ -217,6 +220,48 @@ int DeleteSameControls(TDataSet &controls)
         controls.Next();
     }
     return deleted;
+}
+
+namespace {
+TDataSet *openControls()
+{
+    if (!Dm || !Dm->ControlsT)
+        return nullptr;
+    if (!Dm->ControlsT->Active())
+        Dm->ControlsT->Open();
+    return Dm->ControlsT;
+}
+} // namespace
+
+void FindSameControlBtnClick()
+{
+    if (TDataSet *c = openControls())
+        FindSameControl(*c);
+}
+
+void DelSameControlBtnClick()
+{
+    TDataSet *c = openControls();
+    if (!c)
+        return;
+    QString path = DbPath + DbName;
+    const QString file = path;
+    if (!BackupFile(path)) {
+        ErrorInfo(QStringLiteral("Adatbázis mentés nem sikerült! ") + file);
+        return;
+    }
+    ErrorInfo(QStringLiteral("Adatbázis mentés készült: ") + path);
+    c->DisableControls();
+    int deleted = 0;
+    try {
+        deleted = DeleteSameControls(*c);
+    } catch (...) {
+        c->EnableControls();
+        throw;
+    }
+    c->EnableControls();
+    if (deleted > 0)
+        ShowMessage(QString::number(deleted) + QStringLiteral(" objektum törölve."));
 }
 
 } // namespace tv
