@@ -1,6 +1,7 @@
 #include "designer/DuplikalForm.h"
 
 #include "common/ErrorLine.h"
+#include "controls/DialogButtons.h"
 #include "database/dataset/DataSet.h"
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -76,14 +77,7 @@ TDuplikalForm::TDuplikalForm(TConnection *design, QWidget *parent) : QDialog(par
                      {QStringLiteral("Ne hozzon létre változókat"), QStringLiteral("Változók létrehozása mindig"),
                       QStringLiteral("Csak akkor ha nem létezik")},
                      "WithVar");
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(QStringLiteral("OKÉ"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("OkBtn"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Mégse"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelBtn"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    lay->addWidget(buttons);
+    lay->addWidget(OkCancelButtons(this));
 
     TDuplaParams p;
     try {
