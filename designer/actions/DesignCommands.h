@@ -100,6 +100,9 @@ public:
     void DuplikacioMenuClick(const TDesignSelection &sel, std::function<void(const TDesignTouched &)> done = {});
 
 private:
+    // One designer step: its snapshot titled `title`, `body`'s rows and the
+    // snapshot in one transaction; a failure rolls all back and is reported.
+    bool step(const QString &title, const std::function<void()> &body);
     void restoreTool();
     TDesignTouched stack(const TDesignSelection &sel, bool toFront);
     TMainForm *core() const { return core_; }
