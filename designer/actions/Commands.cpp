@@ -179,6 +179,7 @@ void TDesignCommands::cyResizer1Click(const TDesignSelection &sel, const TToolCl
         done = [](int) {};
     const int kind = ControlType;
     if (kind == 0) {
+        SyncSelectionRows(sel, actions_.View()->ToggleDown(QStringLiteral("InspectorOnBtn")));
         done(0);
         return;
     }
@@ -251,6 +252,27 @@ void TDesignCommands::cyResizer1Click(const TDesignSelection &sel, const TToolCl
         core()->FindGrafikonIDs(true);
         done(id);
     });
+}
+
+void TDesignCommands::SyncSelectionRows(const TDesignSelection &sel, bool inspectorOn)
+{
+    if (sel.IsEmpty() || !controlsReady())
+        return;
+    if (sel.Items.size() == 1) {
+        Dm->ControlsT->Locate(QStringLiteral("ID"), sel.Items.front().ID);
+        return;
+    }
+    if (!Dm->MemControlsT)
+        return;
+    ResetMemControls(*Dm->MemControlsT, *Dm->ControlsT);
+    if (!inspectorOn)
+        return;
+    bool first = true;
+    for (const TDesignItem &it : sel.Items)
+        if (Dm->ControlsT->Locate(QStringLiteral("ID"), it.ID)) {
+            MergeSelectedRow(*Dm->MemControlsT, *Dm->ControlsT, first);
+            first = false;
+        }
 }
 
 void TDesignCommands::cyResizer1DblClick(const TDesignSelection &sel, std::function<void(bool ok)> done)

@@ -37,6 +37,8 @@ public:
     void Select(const QList<int> &ids) override { selected << ids; }
     void ClearSelection() override { ++cleared; }
     bool ActivateOverlay() override { ++activations; return true; }
+    bool inspectorOn = false;
+    bool ToggleDown(const QString &name) override { return name == "InspectorOnBtn" && inspectorOn; }
 };
 
 // The snapshots the history file holds, by title, oldest first.
@@ -427,14 +429,12 @@ TEST_F(Commands, MergedRowsAndTheNewestSize)
     const int b = addControl({{"Width", 22}, {"Caption", "kettő"}, {"FontSize", 9}, {"ControlType", "2"}, {"DisplayContent", 101}});
     const int c = addControl({{"Width", 33}, {"Height", 44}, {"ControlType", "2"}, {"DisplayContent", 103}});
     TMemTable &mem = *dm->MemControlsT;
-    ResetMemControls(mem, *dm->ControlsT);
-    bool first = true;
-    for (int id : {a, b}) {
-        ASSERT_TRUE(dm->ControlsT->Locate("ID", id));
-        MergeSelectedRow(mem, *dm->ControlsT, first);
-        first = false;
-    }
+    // A click in selection mode with the inspector on merges the selected rows.
+    view.inspectorOn = true;
+    cmd->toolBtnClick(0, false);
+    cmd->cyResizer1Click(sel({a, b}), {});
     ASSERT_EQ(mem.RecordCount(), 3);
+    EXPECT_EQ(mem.FieldCount(), dm->ControlsT->FieldCount());
     mem.First();
     EXPECT_EQ(mem.FieldByName("FontSize")->AsInteger(), 9) << "common";
     EXPECT_TRUE(mem.FieldByName("Width")->IsNull()) << "differing";
@@ -443,6 +443,13 @@ TEST_F(Commands, MergedRowsAndTheNewestSize)
     EXPECT_EQ(mem.FieldByName("Width")->AsInteger(), 11);
     mem.Next();
     EXPECT_EQ(mem.FieldByName("Caption")->AsString(), "kettő");
+
+    // Inspector off: the rows are not merged; one selected: Controls on its row.
+    view.inspectorOn = false;
+    cmd->cyResizer1Click(sel({a, b}), {});
+    EXPECT_EQ(mem.RecordCount(), 0);
+    cmd->cyResizer1Click(sel({c}), {});
+    EXPECT_EQ(dm->ControlsT->FieldByName("ID")->AsInteger(), c);
 
     dm->ControlsT->Append();
     EXPECT_TRUE(mf->GetLastSizeValues("2", "101") || !mf->Designer) << "through the main window";
