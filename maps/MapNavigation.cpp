@@ -118,11 +118,28 @@ void TMapPages::RebuildActivePage(bool freeFirst)
     // The overlay (deactivated first, activated after) and snap-to-grid are the designer's.
     if (freeFirst)
         freeBoxControls(box, windowOf(box));
+    insertActiveRows(page, box, controlsOfMap(TagOf(page), !onlyPopupRow()));
+}
+
+void TMapPages::InsertChildControls(int parentID)
+{
+    QWidget *page = mapPages_ ? mapPages_->currentWidget() : nullptr;
+    TKvScrollBox *box = BoxOf(page);
+    if (!box || !Dm || !Dm->Connection)
+        return;
+    insertActiveRows(page, box,
+                     QStringLiteral("select * from controls where mapid=") + QString::number(TagOf(page)) +
+                         QStringLiteral(" and parentid=") + QString::number(parentID) +
+                         QStringLiteral(" order by mapid, parentid, parentpageindex, zorder"));
+}
+
+void TMapPages::insertActiveRows(QWidget *page, TKvScrollBox *box, const QString &sql)
+{
     box->ScrollTo(0, 0);
     const int tag = TagOf(page);
     TSqlQuery q(QStringLiteral("ActiveQ"), Dm->Connection);
     q.UpdateTable = QStringLiteral("Controls");
-    q.SetSQL(controlsOfMap(tag, !onlyPopupRow()));
+    q.SetSQL(sql);
     q.Open();
     for (q.First(); !q.Eof(); q.Next())
         InsertMapControl(q, tag, box, true);

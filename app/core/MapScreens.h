@@ -43,6 +43,8 @@ public:
     virtual void RebuildActivePage(bool freeFirst) { (void)freeFirst; }
     // Stacking order of the active page's controls by ZOrder.
     virtual void ReZorder() {}
+    // Builds the active page's controls whose parent is that container row.
+    virtual void InsertChildControls(int parentID) { (void)parentID; }
     // The live control of a Controls row (FindControlByID); nullptr when none.
     virtual QObject *LiveControlByID(int ID) { (void)ID; return nullptr; }
     // The tags of the controls the designer's overlay has selected.
