@@ -13,6 +13,7 @@
 #include "common/SysUtils.h"
 #include "maps/MapPages.h"
 #include "charts/ui/MapChartView.h"
+#include "settings/VarFindFormView.h"
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -106,6 +107,15 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
                 mapScreens->RenameMapTab(oldCaption, newCaption, unsigned(color));
             });
     RegisterMapCharts();
+    InstallVarFind(
+        [core = core_] {
+            TVarFindHost h;
+            h.Admin100 = [core] { return core->Admin100; };
+            h.EnterDesign = [core] { QMetaObject::invokeMethod(core, [core] { core->WMEnterDesign(); }, Qt::QueuedConnection); };
+            h.MakeUndoValues = [core](const QString &t) { core->MakeUndoValues(t); };
+            return h;
+        },
+        this);
 
     // The about page's own page control: its tabs hidden, its first page shown.
     NevjegyPages = new QTabWidget(nevjegy);
