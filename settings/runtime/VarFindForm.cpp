@@ -2,6 +2,7 @@
 #include "common/DelphiFmt.h"
 #include "common/UiHooks.h"
 #include "database/Dm.h"
+#include "database/PlcNames.h"
 #include "database/UserEvents.h"
 #include "database/dataset/DataSet.h"
 #include "database/tables/CodeSets.h"
@@ -18,20 +19,6 @@ const char *const Captions[TVarFindForm::ColCount] = {"PLC", "Blokk", "Változó
 // Windows colours (0x00BBGGRR).
 constexpr TColor Palette[10] = {0x0000FF, 0xFF0000, 0x008000, 0x00FFFF, 0x000080,
                                 0x00A5FF, 0x800080, 0x808080, 0xFFFF00, 0x800000};
-
-QHash<qint64, QString> plcNames()
-{
-    QHash<qint64, QString> out;
-    if (!Dm || !Dm->PlcT || !Dm->PlcT->Active())
-        return out;
-    TDataSet &p = *Dm->PlcT;
-    const TField *id = p.FindField(QStringLiteral("ID"));
-    const TField *name = p.FindField(QStringLiteral("Name"));
-    if (id && name)
-        for (int i = 0; i < p.RecordCount(); ++i)
-            out.insert(p.FieldValue(i, id->Index()).toInt(), p.FieldValue(i, name->Index()).toString());
-    return out;
-}
 
 bool isBit(int type) { return type == 1 || type == 11; }
 
@@ -145,7 +132,7 @@ void TVarFindForm::load()
     current_ = -1;
     if (Dm && Dm->ValuesSetsT && Dm->ValuesSetsT->Active()) {
         TDataSet &vs = *Dm->ValuesSetsT;
-        const QHash<qint64, QString> plcs = plcNames();
+        const QHash<qint64, QString> plcs = PlcNamesById();
         const TField *save = vs.FindField(QStringLiteral("SaveFlag"));
         const bool savedOnly = Mode() != TVarFindMode::Plain;
         all_.reserve(vs.RecordCount());
@@ -365,7 +352,7 @@ bool TVarFindForm::EditCell(int row, int column, const QString &text, QString *r
         emit dataChanged(a, b);
         return refuse(dynamic_cast<const EAbort *>(&e) ? QString() : ExceptionText(e));
     }
-    all_[i] = readRow(-1, plcNames());
+    all_[i] = readRow(-1, PlcNamesById());
     filter_.SetRow(i, all_[i].cells);
     emit dataChanged(index(row, 0), index(row, ColCount - 1));
     LogUserEvent(QStringLiteral("Változó módosítás: ") +

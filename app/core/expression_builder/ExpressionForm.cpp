@@ -3,6 +3,7 @@
 #include "common/DelphiFmt.h"
 #include "common/IniFile.h"
 #include "database/Dm.h"
+#include "database/PlcNames.h"
 #include "database/dataset/DataSet.h"
 #include "database/tables/CodeSets.h"
 #include "database/vars/Var.h"
@@ -57,20 +58,6 @@ const char *const Captions[TVarViewModel::ColCount] = {"ID",  "Block", "Érték 
 const QString FilterSection = QStringLiteral("TExpressionForm");
 QString FilterKey(int column) { return QStringLiteral("VarView.FilterRow.") + QLatin1String(Fields[column]); }
 
-QHash<qint64, QString> PlcNamesById()
-{
-    QHash<qint64, QString> out;
-    if (!Dm || !Dm->PlcT || !Dm->PlcT->Active())
-        return out;
-    TDataSet &p = *Dm->PlcT;
-    const TField *id = p.FindField(QStringLiteral("ID"));
-    const TField *name = p.FindField(QStringLiteral("Name"));
-    if (!id || !name)
-        return out;
-    for (int i = 0; i < p.RecordCount(); ++i)
-        out.insert(p.FieldValue(i, id->Index()).toInt(), p.FieldValue(i, name->Index()).toString());
-    return out;
-}
 } // namespace
 
 TVarViewModel::TVarViewModel(QObject *parent) : QAbstractTableModel(parent) {}
