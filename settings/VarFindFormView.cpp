@@ -174,6 +174,8 @@ TVarFindFormView::TVarFindFormView(const TVarFindOptions &options, TVarFindHost 
         logic_->SetNameFilterOn(false);
     if (first >= 0)
         selectRow(logic_->RowOfId(logic_->IdAt(first)));
+    else if (logic_->Current() >= 0)
+        selectRow(logic_->Current());
 }
 
 void TVarFindFormView::selectRow(int row)

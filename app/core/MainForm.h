@@ -42,6 +42,7 @@ class TMapScreens;
 class TEventLists;
 class TEventSettings;
 class TGrafikonPage;
+class TGrafikonDefs;
 class TChartScreens;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
@@ -466,6 +467,7 @@ public:
     // --- chart tab (MainFormCharts.cpp): the logic is TGrafikonPage ------------
     TChartScreens *ChartScreens = nullptr;   // installed by the window layer; not owned
     TGrafikonPage *ChartPage();               // created on first use
+    TGrafikonDefs *ChartDefs();               // definition editing; created on first use
     void StartGrafikonBtnClick();
     void RemoveGrafikons();
     void GrafikonPagesChange();

@@ -68,6 +68,12 @@ void TVarFindForm::FormCreate()
         nameFilterOn_ = options_.FilterOn;
     }
     load();
+    if (Mode() == TVarFindMode::Chart) {
+        if (options_.PreselectID > 0)
+            Preselect(options_.PreselectID);
+        if (options_.HasLine)
+            Line = options_.InitialLine;   // a changed line keeps its own steps
+    }
 }
 
 QString TVarFindForm::Caption() const
