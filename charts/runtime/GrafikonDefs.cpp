@@ -225,22 +225,14 @@ bool TGrafikonDefs::moveDefinition(bool up, bool settingsTab)
     if ((settingsTab && !admin()) || !Dm || !open(Dm->GrafikonT) || Dm->GrafikonT->IsEmpty())
         return false;
     TDataSet &g = *Dm->GrafikonT;
-    const int id = int(F(g, "ID")->AsInteger());
-    const int recNo = g.RecNo();
-    up ? g.Prior() : g.Next();
-    if (g.RecNo() == recNo)
-        return false;
-    const int other = int(F(g, "ID")->AsInteger());
     try {
-        SwapRowValues(*Dm->ConnectData, TableHome::SavedData, QStringLiteral("Grafikon"), QStringLiteral("GIndex"), id,
-                      other);
+        if (!SwapWithNeighbour(g, *Dm->ConnectData, TableHome::SavedData, QStringLiteral("Grafikon"),
+                               QStringLiteral("GIndex"), up))
+            return false;
     } catch (const std::exception &e) {
-        g.Locate(QStringLiteral("ID"), Variant(id));
         ErrorInfo(QStringLiteral("Hiba a grafikon mozgatásakor. ") + ExceptionText(e));
         return false;
     }
-    g.Requery();
-    g.Locate(QStringLiteral("ID"), Variant(id));
     LogUserEvent(QStringLiteral("Grafikon sorrend: ") + GrafikonLogName(g));
     Dm->GrafikonRendezes();
     return true;
@@ -417,24 +409,13 @@ bool TGrafikonDefs::GrafLineUpBtnClick()
 {
     if (!Dm || !open(Dm->GrafikonLinesT) || Dm->GrafikonLinesT->IsEmpty())
         return false;
-    TDataSet &l = *Dm->GrafikonLinesT;
-    const int id = int(F(l, "ID")->AsInteger());
-    const int recNo = l.RecNo();
-    l.Prior();
-    if (l.RecNo() == recNo)
-        return false;
-    const int other = int(F(l, "ID")->AsInteger());
     try {
-        SwapRowValues(*Dm->ConnectData, TableHome::SavedData, QStringLiteral("GrafikonLines"), QStringLiteral("LIndex"),
-                      id, other);
+        return SwapWithNeighbour(*Dm->GrafikonLinesT, *Dm->ConnectData, TableHome::SavedData,
+                                 QStringLiteral("GrafikonLines"), QStringLiteral("LIndex"), true);
     } catch (const std::exception &e) {
-        l.Locate(QStringLiteral("ID"), Variant(id));
         ErrorInfo(QStringLiteral("Hiba a grafikon vonal mozgatásakor. ") + ExceptionText(e));
         return false;
     }
-    l.Requery();
-    l.Locate(QStringLiteral("ID"), Variant(id));
-    return true;
 }
 
 } // namespace tv
