@@ -3,6 +3,7 @@
 #include "charts/ui/ChartLayer.h"
 #include "charts/ui/GrafikonView.h"
 #include "controls/ColorComboBox.h"
+#include "controls/NamedWidgets.h"
 #include "database/Dm.h"
 #include "database/dataset/DataSet.h"
 #include "database/dataset/DataSetModel.h"
@@ -24,23 +25,6 @@
 namespace tv {
 
 namespace {
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QTableView *grid(QWidget *parent, const char *name)
-{
-    auto *v = new QTableView(parent);
-    v->setObjectName(QString::fromLatin1(name));
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->horizontalHeader()->setStretchLastSection(true);
-    return v;
-}
-
 // Lines switched off are drawn in the disabled colours.
 class TLineStyleDelegate : public QStyledItemDelegate {
 public:
@@ -68,15 +52,15 @@ TSetGrafikonPage::TSetGrafikonPage(TGrafikonDefs *defs, QWidget *parent) : QWidg
 {
     setObjectName(QStringLiteral("SetGrafikonPage"));
     auto *lay = new QVBoxLayout(this);
-    SetGrafikonView = grid(this, "SetGrafikonView");
+    SetGrafikonView = DataSetGrid(this, "SetGrafikonView");
     lay->addWidget(SetGrafikonView, 1);
     auto *bar = new QHBoxLayout;
-    UjGrafikonBtn = button(this, "UjGrafikonBtn", QStringLiteral("Új grafikon"));
-    ModGrafikonBtn = button(this, "ModGrafikonBtn", QStringLiteral("Módosít"));
-    DelGrafikonBtn = button(this, "DelGrafikonBtn", QStringLiteral("Töröl"));
-    GrafikonUpBtn = button(this, "GrafikonUpBtn", QStringLiteral("Feljebb"));
-    GrafikonDownBtn = button(this, "GrafikonDownBtn", QStringLiteral("Lejjebb"));
-    BitBtn1 = button(this, "BitBtn1", QStringLiteral("Jobb lépték beállítása minden grafikon vonalra"));
+    UjGrafikonBtn = NamedButton(this, "UjGrafikonBtn", QStringLiteral("Új grafikon"));
+    ModGrafikonBtn = NamedButton(this, "ModGrafikonBtn", QStringLiteral("Módosít"));
+    DelGrafikonBtn = NamedButton(this, "DelGrafikonBtn", QStringLiteral("Töröl"));
+    GrafikonUpBtn = NamedButton(this, "GrafikonUpBtn", QStringLiteral("Feljebb"));
+    GrafikonDownBtn = NamedButton(this, "GrafikonDownBtn", QStringLiteral("Lejjebb"));
+    BitBtn1 = NamedButton(this, "BitBtn1", QStringLiteral("Jobb lépték beállítása minden grafikon vonalra"));
     for (QPushButton *b : {UjGrafikonBtn, ModGrafikonBtn, DelGrafikonBtn, GrafikonUpBtn, GrafikonDownBtn, BitBtn1})
         bar->addWidget(b);
     bar->addStretch(1);
@@ -106,9 +90,9 @@ TGrafikonSetTools::TGrafikonSetTools(TGrafikonView *view, TGrafikonDefs *defs) :
     for (QHBoxLayout *l : view->findChildren<QHBoxLayout *>())
         if (l->indexOf(view->DelGrafikonBtn2) >= 0)
             bar = l;
-    GrafikonSetBtn = button(view, "GrafikonSetBtn", QStringLiteral("Beállítások"));
+    GrafikonSetBtn = NamedButton(view, "GrafikonSetBtn", QStringLiteral("Beállítások"));
     GrafikonSetBtn->setCheckable(true);
-    NyomtatBtn = button(view, "NyomtatBtn", QStringLiteral("Nyomtat"));
+    NyomtatBtn = NamedButton(view, "NyomtatBtn", QStringLiteral("Nyomtat"));
     if (bar) {
         const int at = bar->indexOf(view->DelGrafikonBtn2) + 1;
         bar->insertWidget(at, NyomtatBtn);
@@ -156,19 +140,19 @@ TGrafikonSetTools::TGrafikonSetTools(TGrafikonView *view, TGrafikonDefs *defs) :
     form->addRow(QStringLiteral("Rács szín jobb lépték"), GridColor);
     form->addRow(QStringLiteral("Rács szín bal"), GridLeftColor);
     top->addLayout(form);
-    GrafikonLinesView = grid(panel, "GrafikonLinesView");
+    GrafikonLinesView = DataSetGrid(panel, "GrafikonLinesView");
     GrafikonLinesView->setItemDelegate(new TLineStyleDelegate(GrafikonLinesView));
     top->addWidget(GrafikonLinesView, 1);
     lay->addLayout(top, 1);
     auto *buttons = new QHBoxLayout;
-    GrafikonApplyBtn = button(panel, "GrafikonApplyBtn", QStringLiteral("Alkalmaz"));
-    GrafikonAddLineBtn = button(panel, "GrafikonAddLineBtn", QStringLiteral("Új változó"));
-    GrafikonModLineBtn = button(panel, "GrafikonModLineBtn", QStringLiteral("Módosít"));
-    GrafikonDelLineBtn = button(panel, "GrafikonDelLineBtn", QStringLiteral("Töröl"));
-    GrafLineUpBtn = button(panel, "GrafLineUpBtn", QStringLiteral("Feljebb"));
+    GrafikonApplyBtn = NamedButton(panel, "GrafikonApplyBtn", QStringLiteral("Alkalmaz"));
+    GrafikonAddLineBtn = NamedButton(panel, "GrafikonAddLineBtn", QStringLiteral("Új változó"));
+    GrafikonModLineBtn = NamedButton(panel, "GrafikonModLineBtn", QStringLiteral("Módosít"));
+    GrafikonDelLineBtn = NamedButton(panel, "GrafikonDelLineBtn", QStringLiteral("Töröl"));
+    GrafLineUpBtn = NamedButton(panel, "GrafLineUpBtn", QStringLiteral("Feljebb"));
     GrafLineUpBtn->hide();
-    BitBtn14 = button(panel, "BitBtn14", QStringLiteral("Új grafikon"));
-    BitBtn15 = button(panel, "BitBtn15", QStringLiteral("Törlés"));
+    BitBtn14 = NamedButton(panel, "BitBtn14", QStringLiteral("Új grafikon"));
+    BitBtn15 = NamedButton(panel, "BitBtn15", QStringLiteral("Törlés"));
     for (QPushButton *b : {GrafikonApplyBtn, GrafikonAddLineBtn, GrafikonModLineBtn, GrafikonDelLineBtn, GrafLineUpBtn,
                            BitBtn14, BitBtn15, view->BitBtn9})
         buttons->addWidget(b);
