@@ -26,6 +26,8 @@ public:
     TSetGrafikonPage(TGrafikonDefs *defs, QWidget *parent);
     QTableView *SetGrafikonView;
     QPushButton *UjGrafikonBtn, *ModGrafikonBtn, *DelGrafikonBtn, *GrafikonUpBtn, *GrafikonDownBtn, *BitBtn1;
+    // The page's tools squeeze rather than widen the main window.
+    QSize minimumSizeHint() const override { return QSize(200, 150); }
 
 protected:
     void showEvent(QShowEvent *e) override;   // SetGrafikonTabShow
