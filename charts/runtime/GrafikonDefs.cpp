@@ -18,13 +18,11 @@ TField *F(const TDataSet &ds, const char *name) { return ds.FieldByName(QLatin1S
 bool open(TDataSet *ds) { return ds && ds->Active(); }
 const QString OneMustStay = QStringLiteral("Egy grafikon oldal muszáj hogy maradjon!");
 
-int level(const QString &text, bool *ok = nullptr)
+int level(const QString &text)
 {
-    bool k = false;
-    const int v = text.trimmed().toInt(&k);
-    if (ok)
-        *ok = k;
-    return k ? v : 0;
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
 }
 
 QString lineName(const TDataSet &lines)
@@ -103,8 +101,10 @@ bool TGrafikonDefs::DeleteAllowed() const
 {
     if (!Dm || !open(Dm->GrafikonT) || Dm->GrafikonT->IsEmpty())
         return false;
-    return level(Host.UserRights ? Host.UserRights() : QString()) >= level(F(*Dm->GrafikonT, "Rights")->AsString());
+    return ChartRightsReach(Host.UserRights ? Host.UserRights() : QString(), F(*Dm->GrafikonT, "Rights")->AsString());
 }
+
+bool ChartRightsReach(const QString &userRights, const QString &needed) { return level(userRights) >= level(needed); }
 
 void TGrafikonDefs::SetGrafikonViewFocusedRecordChanged()
 {

@@ -73,6 +73,10 @@ private:
     int treeId_ = -1;
 };
 
+// The chart tab's delete: the user's level (a number; else 0) reaches the
+// definition's Rights (empty: anyone).
+bool ChartRightsReach(const QString &userRights, const QString &needed);
+
 // The name of the chart row and of the line's variable as the log shows them.
 QString GrafikonLogName(const TDataSet &grafikon);
 
