@@ -31,4 +31,25 @@ void SwapRowValues(TConnection &c, TableHome home, const QString &table, const Q
     }
 }
 
+bool SwapWithNeighbour(TDataSet &ds, TConnection &c, TableHome home, const QString &table, const QString &field,
+                       bool up)
+{
+    TField *key = ds.FieldByName(QStringLiteral("ID"));
+    const int id = int(key->AsInteger());
+    const int recNo = ds.RecNo();
+    up ? ds.Prior() : ds.Next();
+    if (ds.RecNo() == recNo)
+        return false;
+    const int other = int(key->AsInteger());
+    try {
+        SwapRowValues(c, home, table, field, id, other);
+    } catch (const std::exception &) {
+        ds.Locate(QStringLiteral("ID"), Variant(id));
+        throw;
+    }
+    ds.Requery();
+    ds.Locate(QStringLiteral("ID"), Variant(id));
+    return true;
+}
+
 } // namespace tv

@@ -44,6 +44,7 @@ class TMapScreens;
 class TEventLists;
 class TEventSettings;
 class TGrafikonPage;
+class TGrafikonDefs;
 class TChartScreens;
 class TFormWindows;
 class TReportFiles;
@@ -504,6 +505,7 @@ public:
     TReportFiles *ReportFiles = nullptr;      // installed by the window layer; not owned
     // Writes the monitor's file; its full name, or empty with `error` set.
     QString SaveMonitorCSV(int monitorId, QString &error);
+    TGrafikonDefs *ChartDefs();               // definition editing; created on first use
     void StartGrafikonBtnClick();
     void RemoveGrafikons();
     void GrafikonPagesChange();

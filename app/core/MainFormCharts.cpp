@@ -1,6 +1,7 @@
 // The chart tab's names other parts call, forwarded to TGrafikonPage.
 #include "app/core/MainForm.h"
 #include "charts/runtime/ChartTree.h"
+#include "charts/runtime/GrafikonDefs.h"
 #include "charts/runtime/GrafikonPage.h"
 #include "database/Dm.h"
 
@@ -21,6 +22,23 @@ TGrafikonPage *TMainForm::ChartPage()
     }
     page->View = ChartScreens;
     return page;
+}
+
+TGrafikonDefs *TMainForm::ChartDefs()
+{
+    auto *defs = findChild<TGrafikonDefs *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!defs) {
+        defs = new TGrafikonDefs(ChartPage(), this);
+        defs->Host.Admin100 = [this] { return Admin100; };
+        defs->Host.UserRights = ChartPage()->Host.UserRights;
+        defs->Host.CreateTree = [this] { CreateTree(); };
+        defs->Host.SelectLastTab = [this] {
+            const QStringList tabs = Dm && Dm->GrafikonT ? ChartTabCaptions(*Dm->GrafikonT) : QStringList();
+            if (!tabs.isEmpty())
+                emit chartTabRequested(tabs.last());
+        };
+    }
+    return defs;
 }
 
 void TMainForm::StartGrafikonBtnClick() { ChartPage()->StartGrafikonBtnClick(); }

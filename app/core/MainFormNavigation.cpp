@@ -9,6 +9,7 @@
 #include "database/Dm.h"
 #include "database/TorzsEdit.h"
 #include "database/dataset/DataSet.h"
+#include "settings/runtime/VarFindOpener.h"
 #include <QTimer>
 
 namespace tv {
@@ -259,6 +260,13 @@ void TMainForm::VarFormBtnClick(const QList<int> &tags)
                              QLatin1Char('\n') + caption);
 }
 
-void TMainForm::VarFindFormShow(const QStringList &) {}   // TVarFindForm with SetExistLst, FreeOnClose
+void TMainForm::VarFindFormShow(const QStringList &exist)
+{
+    TVarFindOptions o;
+    o.Mode = TVarFindMode::Plain;
+    o.ExistLst = exist;
+    o.FreeOnClose = true;
+    OpenVarFind(o, {});
+}
 
 } // namespace tv

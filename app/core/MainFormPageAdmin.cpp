@@ -110,19 +110,13 @@ void TMainForm::movePage(bool up)
         return;
     TDataSet &maps = *Dm->MapsT;
     const int id = int(F(maps, "ID")->AsInteger());
-    const int recNo = maps.RecNo();
-    up ? maps.Prior() : maps.Next();
-    if (maps.RecNo() == recNo)
-        return;
-    const int other = int(F(maps, "ID")->AsInteger());
     try {
-        SwapRowValues(*Dm->Connection, TableHome::Design, QStringLiteral("Maps"), QStringLiteral("MapIndex"), id, other);
+        if (!SwapWithNeighbour(maps, *Dm->Connection, TableHome::Design, QStringLiteral("Maps"), QStringLiteral("MapIndex"), up))
+            return;
     } catch (const std::exception &e) {
-        maps.Locate(QStringLiteral("ID"), Variant(id));
         WErrorInfo(QStringLiteral("Hiba a térkép lap mozgatásakor. ") + QString::fromUtf8(e.what()));
         return;
     }
-    maps.Requery();
     if (MapScreens)
         MapScreens->MoveMapTab(id, up ? -1 : 1);
     // Last: the tab move's page change locates the active page.

@@ -3,6 +3,7 @@
 // that keeps the grid's row and the dataset's current row together; and the
 // named button the pages and windows are built from.
 
+#include "controls/NamedWidgets.h"
 #include <QString>
 
 class QPushButton;
@@ -14,8 +15,6 @@ namespace tv {
 class TDataSet;
 class TDataSetModel;
 
-QPushButton *NamedButton(QWidget *parent, const char *name, const QString &caption);
-QTableView *DataSetGrid(QWidget *parent, const char *name);
 // Shows the dataset in the grid (a new model owned by the grid); nullptr without a dataset.
 TDataSetModel *ShowDataSet(QTableView *view, TDataSet *ds);
 // Hides every column of the grid's dataset model but the named fields.

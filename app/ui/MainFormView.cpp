@@ -15,6 +15,7 @@
 #include "maps/MapPages.h"
 #include "designer/actions/DesignerActions.h"
 #include "charts/ui/MapChartView.h"
+#include "settings/VarFindFormView.h"
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -110,6 +111,15 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     RegisterMapCharts();
     // The designer's logic; its widgets join it through SetView.
     Designer = std::make_unique<TDesignerActions>(core_);
+    InstallVarFind(
+        [core = core_] {
+            TVarFindHost h;
+            h.Admin100 = [core] { return core->Admin100; };
+            h.EnterDesign = [core] { QMetaObject::invokeMethod(core, [core] { core->WMEnterDesign(); }, Qt::QueuedConnection); };
+            h.MakeUndoValues = [core](const QString &t) { core->MakeUndoValues(t); };
+            return h;
+        },
+        this);
 
     // The about page's own page control: its tabs hidden, its first page shown.
     NevjegyPages = new QTabWidget(nevjegy);

@@ -6,6 +6,7 @@
 #include "charts/runtime/GrafikonPage.h"
 #include "charts/formsui/FormWindowsView.h"
 #include "charts/formsui/UrlapPageView.h"
+#include "charts/ui/GrafikonDefsView.h"
 #include "charts/ui/GrafikonView.h"
 #include "controls/DkTreeBox.h"
 #include "controls/FontDesc.h"
@@ -16,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace tv {
 
@@ -24,6 +26,12 @@ void TMainFormView::SetupCharts(QWidget *grafikonTab, QWidget *mapsArea)
     GrafikonView = new TGrafikonView(core_->ChartPage(), mapsArea, grafikonTab);
     grafikonTab->layout()->addWidget(GrafikonView);
     core_->ChartScreens = GrafikonView;
+    new TGrafikonSetTools(GrafikonView, core_->ChartDefs());
+    if (QWidget *set = findChild<QWidget *>(QStringLiteral("SetGrafikonTab"))) {
+        if (!set->layout())
+            new QVBoxLayout(set);
+        set->layout()->addWidget(new TSetGrafikonPage(core_->ChartDefs(), set));
+    }
     core_->ChartPage()->Host.PagesEnabled = [this] { return Pages->isEnabled(); };
     connect(GrafikonPages, &QTabBar::currentChanged, this, [this](int i) {
         core_->ChartPage()->TabIndex = i;

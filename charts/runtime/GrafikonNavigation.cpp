@@ -1,6 +1,7 @@
 // The chart tab's navigation, the delayed start, the tab switch, the live
 // refresh and the mouse read-out.
 #include "charts/runtime/ChartMath.h"
+#include "charts/runtime/GrafikonDefs.h"
 #include "charts/runtime/GrafikonPage.h"
 #include "common/Clock.h"
 #include "common/ErrorLine.h"
@@ -276,12 +277,8 @@ void TGrafikonPage::GrafikonPagesChange()
         g->DisableControls();
         g->SetRecNo(tabs[TabIndex].Row + 1);
         g->EnableControls();
-        if (View) {
-            bool okR = false, okU = false;
-            const int need = F(g, "Rights")->AsString().toInt(&okR);
-            const int user = Host.UserRights ? Host.UserRights().toInt(&okU) : 0;
-            View->SetDeleteVisible((okR ? need : 0) <= (okU ? user : 0));
-        }
+        if (View)
+            View->SetDeleteVisible(ChartRightsReach(Host.UserRights ? Host.UserRights() : QString(), F(g, "Rights")->AsString()));
         if (F(g, "Trend")->AsBoolean())
             GrafikonLastBtnClick(true);
         else

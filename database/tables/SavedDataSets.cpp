@@ -98,6 +98,7 @@ void TSavedDataSets::CreateSavedDataSets(QObject *owner, TConnection *data, TCon
     GrafikonT->SetSort(QStringLiteral("GIndex"));
     GrafikonLinesT = MakeTable(owner, "GrafikonLinesT", data, S, "GrafikonLines");
     GrafikonLinesT->SetMaster(GrafikonT, QStringLiteral("ID"), QStringLiteral("GrafikonID"));
+    GrafikonLinesT->SetSort(QStringLiteral("LIndex"));
     WeatherT = MakeTable(owner, "WeatherT", data, S, "Weather");
     WeatherT->SetFilter(QStringLiteral("ID=1"));
     WeatherT->SetFiltered(true);

@@ -19,6 +19,22 @@ enum class TVarFindMode {
     Monitor    // saved variables ("Monitorozott változó hozzáadása")
 };
 
+// Chart mode: the line panel's settings for the new line(s).
+struct TVarFindLine {
+    TColor Color = 0x0000FF;   // Windows BGR order
+    int LineStyle = 0;
+    int LineWidth = 2;
+    bool LeftAxis = false;
+    double Offset = 0;
+    bool Smooth = true;
+    int Average = 0;
+    double TimeOffset = 0;
+    bool Stair = false;
+    bool Invert = false;
+    int GStyle = 0;
+    bool Emphasized = false;
+};
+
 struct TVarFindOptions {
     TVarFindMode Mode = TVarFindMode::Plain;
     // Several rows may be chosen; the answer lists them in the order chosen.
@@ -38,6 +54,11 @@ struct TVarFindOptions {
     int ChartLineCount = 0;
     // The dialog frees itself when closed (shown without a modal wait).
     bool FreeOnClose = true;
+    // Chart mode: the variable chosen at opening (0: none) and, when
+    // changing a line, that line's settings instead of the defaults.
+    int PreselectID = 0;
+    bool HasLine = false;
+    TVarFindLine InitialLine;
 };
 
 // A chosen variable: its ValuesSets ID and name as the grid shows it.
@@ -46,22 +67,6 @@ struct TVarFindPick {
     QString Block;
     QString ValueName;
     QString FullName() const { return Block.isEmpty() ? ValueName : Block + QLatin1Char('.') + ValueName; }
-};
-
-// Chart mode: the line panel's settings for the new line(s).
-struct TVarFindLine {
-    TColor Color = 0x0000FF;   // Windows BGR order
-    int LineStyle = 0;
-    int LineWidth = 2;
-    bool LeftAxis = false;
-    double Offset = 0;
-    bool Smooth = true;
-    int Average = 0;
-    double TimeOffset = 0;
-    bool Stair = false;
-    bool Invert = false;
-    int GStyle = 0;
-    bool Emphasized = false;
 };
 
 struct TVarFindResult {

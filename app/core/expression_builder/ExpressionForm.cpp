@@ -3,6 +3,7 @@
 #include "common/DelphiFmt.h"
 #include "common/IniFile.h"
 #include "database/Dm.h"
+#include "database/PlcNames.h"
 #include "database/dataset/DataSet.h"
 #include "database/tables/CodeSets.h"
 #include "database/vars/Var.h"
@@ -57,27 +58,9 @@ const char *const Captions[TVarViewModel::ColCount] = {"ID",  "Block", "Érték 
 const QString FilterSection = QStringLiteral("TExpressionForm");
 QString FilterKey(int column) { return QStringLiteral("VarView.FilterRow.") + QLatin1String(Fields[column]); }
 
-QHash<qint64, QString> PlcNamesById()
-{
-    QHash<qint64, QString> out;
-    if (!Dm || !Dm->PlcT || !Dm->PlcT->Active())
-        return out;
-    TDataSet &p = *Dm->PlcT;
-    const TField *id = p.FindField(QStringLiteral("ID"));
-    const TField *name = p.FindField(QStringLiteral("Name"));
-    if (!id || !name)
-        return out;
-    for (int i = 0; i < p.RecordCount(); ++i)
-        out.insert(p.FieldValue(i, id->Index()).toInt(), p.FieldValue(i, name->Index()).toString());
-    return out;
-}
 } // namespace
 
-TVarViewModel::TVarViewModel(QObject *parent) : QAbstractTableModel(parent)
-{
-    for (int c = 0; c < ColCount; ++c)
-        filters_ << QString();
-}
+TVarViewModel::TVarViewModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 QString TVarViewModel::ColumnField(int column)
 {
@@ -127,29 +110,19 @@ void TVarViewModel::Reload()
             all_ << cells;
         }
     }
+    filter_.SetRows(all_);
     applyFilters();
     endResetModel();
 }
 
-void TVarViewModel::applyFilters()
-{
-    shown_.clear();
-    for (int r = 0; r < all_.size(); ++r) {
-        bool pass = true;
-        for (int c = 0; c < ColCount && pass; ++c)
-            if (!filters_[c].isEmpty() && !all_[r][c].contains(filters_[c], Qt::CaseInsensitive))
-                pass = false;
-        if (pass)
-            shown_ << r;
-    }
-}
+void TVarViewModel::applyFilters() { shown_ = filter_.Apply(); }
 
 void TVarViewModel::SetFilter(int column, const QString &text)
 {
-    if (column < 0 || column >= ColCount || filters_[column] == text)
+    if (filter_.Text(column) == text)
         return;
     beginResetModel();
-    filters_[column] = text;
+    filter_.SetText(column, text);
     applyFilters();
     endResetModel();
 }
@@ -158,7 +131,7 @@ void TVarViewModel::LoadFilters()
 {
     beginResetModel();
     for (int c = 0; c < ColCount; ++c)
-        filters_[c] = IniFile().ReadString(FilterSection, FilterKey(c));
+        filter_.SetText(c, IniFile().ReadString(FilterSection, FilterKey(c)));
     applyFilters();
     endResetModel();
 }
@@ -166,8 +139,8 @@ void TVarViewModel::LoadFilters()
 void TVarViewModel::SaveFilters() const
 {
     for (int c = 0; c < ColCount; ++c)
-        if (IniFile().ReadString(FilterSection, FilterKey(c)) != filters_[c])
-            IniFile().WriteString(FilterSection, FilterKey(c), filters_[c]);
+        if (IniFile().ReadString(FilterSection, FilterKey(c)) != filter_.Text(c))
+            IniFile().WriteString(FilterSection, FilterKey(c), filter_.Text(c));
 }
 
 QString TVarViewModel::Block(int row) const

@@ -5,6 +5,7 @@
 // CheckExpression, which every dialog with an expression field uses. The
 // window (app/ui/expression_builder) shows it.
 
+#include "common/RowFilter.h"
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
@@ -46,7 +47,7 @@ public:
     // The filter row: a column's text keeps the rows whose cell contains it
     // (case-blind). Kept in the ini file between runs.
     void SetFilter(int column, const QString &text);
-    QString Filter(int column) const { return filters_.value(column); }
+    QString Filter(int column) const { return filter_.Text(column); }
     void LoadFilters();
     void SaveFilters() const;
 
@@ -65,7 +66,7 @@ private:
     QPointer<TDataSet> source_;
     QList<QStringList> all_;     // cells per row, in table order
     QList<int> shown_;           // rows of all_ passing the filters
-    QStringList filters_;
+    TRowFilter filter_{ColCount, TRowFilter::Rule::Contains};
 };
 
 class TExpressionForm {

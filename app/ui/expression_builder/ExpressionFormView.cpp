@@ -1,5 +1,6 @@
 #include "app/ui/expression_builder/ExpressionFormView.h"
 #include "app/core/MainForm.h"
+#include "controls/FilterRow.h"
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -98,25 +99,20 @@ TExpressionFormView::TExpressionFormView(QWidget *parent) : QDialog(parent)
     auto *gridLay = new QVBoxLayout(grid);
     gridLay->setContentsMargins(0, 0, 0, 0);
     gridLay->setSpacing(0);
-    auto *filterBar = new QWidget(grid);
-    filterBar->setObjectName(QStringLiteral("FilterRow"));
-    for (int c = 0; c < TVarViewModel::ColCount; ++c) {
-        auto *e = new QLineEdit(filterBar);
-        e->setObjectName(QStringLiteral("Filter") + TVarViewModel::ColumnField(c));
-        e->setPlaceholderText(QStringLiteral("Írj be egy szűrőt"));
-        connect(e, &QLineEdit::textChanged, this, [this, c](const QString &t) {
-            if (logic_)
-                logic_->VarView.SetFilter(c, t);
-        });
-        FilterRow << e;
-    }
     VarView = new QTableView(grid);
     VarView->setObjectName(QStringLiteral("VarView"));
     VarView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     VarView->setSelectionBehavior(QAbstractItemView::SelectRows);
     VarView->setSelectionMode(QAbstractItemView::SingleSelection);
-    filterBar->setFixedHeight(FilterRow.first()->sizeHint().height());
-    gridLay->addWidget(filterBar);
+    QStringList names;
+    for (int c = 0; c < TVarViewModel::ColCount; ++c)
+        names << TVarViewModel::ColumnField(c);
+    FilterRow = new TFilterRow(VarView, names, grid);
+    connect(FilterRow, &TFilterRow::TextChanged, this, [this](int c, const QString &t) {
+        if (logic_)
+            logic_->VarView.SetFilter(c, t);
+    });
+    gridLay->addWidget(FilterRow);
     gridLay->addWidget(VarView, 1);
     split->addWidget(grid);
     split->addWidget(ListPanel(split, QStringLiteral("Függvények"), 203, FunctionsLabel, FuncList, "FuncList"));
@@ -150,8 +146,6 @@ TExpressionFormView::TExpressionFormView(QWidget *parent) : QDialog(parent)
         insertText(TExpressionForm::VariableText(logic_->VarView.Block(ix.row()), logic_->VarView.ValueName(ix.row())),
                    logic_->OnlyOne);
     });
-    connect(VarView->horizontalHeader(), &QHeaderView::sectionResized, this, &TExpressionFormView::layoutFilterRow);
-    connect(VarView->horizontalHeader(), &QHeaderView::geometriesChanged, this, &TExpressionFormView::layoutFilterRow);
     connect(cyBitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(cyBitBtn4, &QPushButton::clicked, this, [this] {
         Edit1->setPlainText(TExpressionForm::Vissza(Edit1->toPlainText()));
@@ -173,10 +167,8 @@ void TExpressionFormView::Bind(TExpressionForm &form)
         for (int c = 1; c < TVarViewModel::ColCount; ++c)
             VarView->setColumnWidth(c, widths[c]);
     }
-    for (int c = 0; c < FilterRow.size(); ++c) {
-        QSignalBlocker b(FilterRow[c]);
-        FilterRow[c]->setText(form.VarView.Filter(c));
-    }
+    for (int c = 0; c < FilterRow->Count(); ++c)
+        FilterRow->SetText(c, form.VarView.Filter(c));
     const QSignalBlocker b(Edit1);
     Edit1->setPlainText(form.Text);
 }
@@ -202,18 +194,6 @@ void TExpressionFormView::insertText(const QString &text, bool replaceAll)
     c.insertText(text);
     Edit1->setTextCursor(c);
     Edit1->setFocus();
-}
-
-void TExpressionFormView::layoutFilterRow()
-{
-    const QHeaderView *h = VarView->horizontalHeader();
-    const int x0 = VarView->verticalHeader()->isVisible() ? VarView->verticalHeader()->width() : 0;
-    for (int c = 0; c < FilterRow.size(); ++c) {
-        QLineEdit *e = FilterRow[c];
-        e->setVisible(!h->isSectionHidden(c));
-        e->setGeometry(x0 + h->sectionViewportPosition(c) + VarView->frameWidth(), 0, h->sectionSize(c),
-                       e->parentWidget()->height());
-    }
 }
 
 void TExpressionFormView::done(int r)

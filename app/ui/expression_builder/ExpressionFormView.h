@@ -14,6 +14,8 @@ class QTableView;
 
 namespace tv {
 
+class TFilterRow;
+
 class TExpressionFormView : public QDialog {
     Q_OBJECT
 public:
@@ -34,14 +36,13 @@ public:
     QLabel *FunctionsLabel;
     QListWidget *FuncList;
     QTableView *VarView;
-    QList<QLineEdit *> FilterRow;   // one per column of VarView
+    TFilterRow *FilterRow;   // one edit per column of VarView
 
     void done(int r) override;
 
 private:
     void insertText(const QString &text, bool replaceAll = false);
     void textChanged();
-    void layoutFilterRow();
     TExpressionForm *logic_ = nullptr;
 };
 
