@@ -196,8 +196,15 @@ bool TUrlapForm::FilterQuery()
     UrlapTableTQ->ClearParams();
     for (const auto &p : st.Params)
         UrlapTableTQ->SetParam(p.first, p.second);
-    // 8. The record table's columns: types, visibility and captions.
-    UrlapTableTQ->SetFieldDefs(UrlapTableT->FieldDefs());
+    // 8. The record table's columns: types, visibility and captions (the
+    // report's caption where the declaration has none, "Időpont").
+    QList<FieldDef> defs = UrlapTableT->FieldDefs();
+    for (FieldDef &d : defs)
+        if (d.displayLabel.isEmpty())
+            for (const QString &a : frxUrlapTableT.FieldAliases)
+                if (a.startsWith(d.name + QLatin1Char('='), Qt::CaseInsensitive))
+                    d.displayLabel = a.mid(d.name.size() + 1);
+    UrlapTableTQ->SetFieldDefs(defs);
     UrlapTableTQ->UpdateTable = UrlapTableT->TableName();
     UrlapTableTQ->UpdateKey = QStringLiteral("ID");
     try {
