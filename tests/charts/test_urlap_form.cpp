@@ -2,6 +2,7 @@
 // window's datasets and handlers, and the report templates' expansion.
 #include "charts/forms/ReportTemplate.h"
 #include "charts/forms/UrlapForm.h"
+#include "charts/forms/UrlapPage.h"
 #include "charts/forms/UrlapQuery.h"
 #include "common/Clock.h"
 #include "database/Connection.h"
@@ -250,6 +251,66 @@ TEST_F(FormFixture, TemplateBandsAliasesAndCurrentRecord)
                 || html.contains("<tr><td>második</td><td>2.5</td></tr><tr><td>&lt;b&gt;vastag&lt;/b&gt;</td><td>1.5</td></tr>"))
         << html.toStdString();
     EXPECT_EQ(unknown, QStringList({"[frxUrlapTableT.\"Nincs\"]", "[frxMas.\"X\"]"}));
+}
+
+TEST_F(FormFixture, ItemDeletionDropsItsColumnsAndOrderSwaps)
+{
+    {
+        TUrlapForm first;   // record and filter tables with every item's columns
+        first.UrlapID = 5;
+        ASSERT_TRUE(first.FormActivate());
+    }
+    auto columns = [&](const QString &table) {
+        QStringList out;
+        for (const auto &r : tvtest::Project::Rows(p.dm->ConnectData, "pragma table_info(" + table + ")"))
+            out << r[1].toString();
+        return out;
+    };
+    ASSERT_TRUE(columns("UrlapFilter5").contains("UrlapList13_Start_"));
+    TDataSet &forms = *p.dm->UrLapT, &items = *p.dm->UrLapListT;
+    forms.Requery();
+    ASSERT_TRUE(forms.Locate("ID", Variant(5)));
+    items.Requery();
+    auto order = [&] {
+        QStringList out;
+        for (const auto &r : tvtest::Project::Rows(p.dm->Connection, "select ID from UrlapList where UrlapID=5 order by FIndex"))
+            out << r[0].toString();
+        return out;
+    };
+
+    // Order: the third item one place up, then down again.
+    ASSERT_TRUE(items.Locate("ID", Variant(13)));
+    UrlapPage::ToolButton11Click();
+    EXPECT_EQ(order(), QStringList({"11", "13", "12", "14", "15"}));
+    EXPECT_EQ(items.FieldByName("ID")->AsInteger(), 13);
+    UrlapPage::ToolButton12Click();
+    EXPECT_EQ(order(), QStringList({"11", "12", "13", "14", "15"}));
+    ASSERT_TRUE(items.Locate("ID", Variant(11)));
+    UrlapPage::ToolButton11Click();   // the first stays first
+    EXPECT_EQ(order(), QStringList({"11", "12", "13", "14", "15"}));
+
+    // Deleting the range item: its record column and both filter columns go.
+    ASSERT_TRUE(items.Locate("ID", Variant(13)));
+    pf.prompt.answerYes = true;
+    pf.prompt.messages.clear();
+    UrlapPage::UrlapListDelBtnClick();
+    EXPECT_EQ(pf.prompt.messages.value(0), "Az elem törlésével, az űrlap táblázatban eddig rögzített oszlop adatok is törlődnek.");
+    EXPECT_FALSE(columns("Urlap5").contains("UrlapList13"));
+    const QStringList filter = columns("UrlapFilter5");
+    EXPECT_FALSE(filter.contains("UrlapList13_Start_")) << filter.join(',').toStdString();
+    EXPECT_FALSE(filter.contains("UrlapList13_EnD_"));
+    EXPECT_TRUE(filter.contains("UrlapList15"));
+    const auto log = tvtest::Project::Rows(p.dm->ConnectData, "select UserEvent from UserEvent");
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QVariantList &r) {
+        return r[0].toString() == "Űrlap elem törlés: Műszak napló, Nyomás";
+    }));
+
+    // The form still opens and filters.
+    TUrlapForm f;
+    f.UrlapID = 5;
+    ASSERT_TRUE(f.FormActivate());
+    EXPECT_TRUE(f.FilterQuery());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 TEST(ReportTemplateFiles, LoadErrorsAndImages)
