@@ -9,10 +9,10 @@
 #include "charts/forms/UrlapForm.h"
 #include "charts/formsui/UrlapFormView.h"
 #include "common/Clock.h"
-#include "common/IniFile.h"
 #include "database/Connection.h"
 #include "database/Dm.h"
 #include "database/dataset/DataSetModel.h"
+#include "tests/support/MainWindowProject.h"
 #include "tests/support/TestEnv.h"
 #include <QDir>
 #include <QTableView>
@@ -27,21 +27,15 @@ constexpr int kRecords = 10000;
 
 struct Project {
     tvtest::ProgramFolder pf;
-    std::unique_ptr<TMainForm> mf;
-    std::unique_ptr<TDm> dm;
+    tvtest::MainWindowProject p;
+    TDm *dm = nullptr;
     QString dataFile;
 
     Project()
     {
-        MsSqlMode = false;
         TClock::SetTestTime(QDateTime(QDate(2026, 3, 31), QTime(12, 0)));
-        IniFile().WriteString("Users", "InitialAdminPassword", "Kezdő-Jelszó1");
-        QDir().mkpath(pf.path("ADAT"));
-        mf = std::make_unique<TMainForm>();
-        dm = std::make_unique<TDm>();
-        dm->Vars = mf->Vars;
-        dm->ColorSchemaList = mf->ColorSchemaList;
-        dm->DataModuleCreate();
+        p.Start();
+        dm = p.dm.get();
         dm->Connection->Execute("insert into UrLap (ID, UrlapName, DefIntervall, LastUp, Rights) "
                                 "values (1, 'Mérési napló', 30, 1, 0)");
         for (int i = 1; i <= 10; ++i)
@@ -64,7 +58,11 @@ struct Project {
                 .arg(kRecords));
         dataFile = dm->ConnectData->Database().databaseName();
     }
-    ~Project() { TClock::UseSystemClock(); }
+    ~Project()
+    {
+        p.Stop();
+        TClock::UseSystemClock();
+    }
     // Start 2026-03-10, end 2026-03-25 (the whole day), UrlapList1 = 'Gép 1'.
     static void Filter(TUrlapForm &f)
     {
