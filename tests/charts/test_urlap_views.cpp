@@ -6,10 +6,13 @@
 #include "charts/formsui/FormWindowsView.h"
 #include "charts/formsui/ReportDesigner.h"
 #include "charts/formsui/UrlapFormView.h"
+#include "app/notify/MailQueue.h"
+#include "app/notify/Notifications.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTextDocumentFragment>
 #include <QPlainTextEdit>
@@ -217,6 +220,45 @@ TEST_F(Views, DesignerStartsMissingTemplateFromTheFormsFields)
     QString html, error;
     EXPECT_EQ(LoadReportTemplate(ReportTemplateName(5, 2), html, error), TTemplateLoad::Loaded);
     EXPECT_EQ(html, src);
+}
+
+TEST_F(Views, MailCarriesTheFormExportByDocFormat)
+{
+    Record("2026-03-09 10:00:00", "Első", 1.5);
+    Template(5, QString::fromUtf8(kTemplate));
+    TDataSet &def = *p.dm->EmailTimeT;
+    if (!def.Active())
+        def.Open();
+    def.Append();
+    def.FieldByName("Uzenet")->SetAsString("űrlap");
+    def.FieldByName("ToAddr")->SetAsString("a@b.hu");
+    def.FieldByName("UrlapID")->SetAsInteger(5);
+    def.Post();
+    auto sent = [&] {
+        QStringList out;
+        for (const auto &r : tvtest::Project::Rows(p.dm->ConnectData, "select SentFiles from SentEmail order by ID"))
+            out << r[0].toString().trimmed();
+        return out;
+    };
+    const struct {
+        int format;
+        const char *ext;
+    } cases[] = {{1, ".xlsx"}, {2, ".jpg"}, {3, ".rtf"}, {0, ".pdf"}, {7, ".pdf"}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        SetDocFormat(c.format);
+        p.mf->MakeEmail(QString());
+        ++n;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sent().size() == n; }, 10000))
+            << errors.join('|').toStdString() << p.mf->ErrorInfoText().toStdString()
+            << p.mf->Notifications()->Mail->ComposingMails();
+        const QString file = sent().last();
+        EXPECT_TRUE(QFileInfo(file).fileName() == QString("Urlap_Műszak napló_20260310_150000") + c.ext)
+            << file.toStdString();
+        EXPECT_TRUE(QFileInfo(file).absolutePath().endsWith("/Urlapok")) << file.toStdString();
+        EXPECT_GT(QFileInfo(file).size(), 0);
+    }
 }
 
 int main(int argc, char **argv)
