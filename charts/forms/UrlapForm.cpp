@@ -417,9 +417,17 @@ void TUrlapForm::LogRecord(const QString &what)
     LogUserEvent(what + UrlapName() + QStringLiteral(", ID: ") + (id ? id->AsString() : QString()));
 }
 
+bool TUrlapForm::EditFilterRow()
+{
+    // An empty filter table gets its one row now.
+    if (!UrlapFilterT->Active())
+        return false;
+    return UrlapFilterT->IsEmpty() ? TorzsNewRecord(UrlapFilterT) : TorzsEditRecord(UrlapFilterT);
+}
+
 void TUrlapForm::ToolButton6Click()
 {
-    if (UrlapFilterT->Active() && TorzsEditRecord(UrlapFilterT))
+    if (EditFilterRow())
         FilterQuery();
 }
 
@@ -446,15 +454,8 @@ QString TUrlapForm::ExpandTemplate(int which, QString &error, QStringList *unkno
 
 void TUrlapForm::UrlapTablePrintBtnClick(int which)
 {
-    // The filter row is edited first (an empty one gets its row now).
-    if (!UrlapFilterT->Active())
+    if (!EditFilterRow())
         return;
-    if (UrlapFilterT->IsEmpty()) {
-        if (!TorzsNewRecord(UrlapFilterT))
-            return;
-    } else if (!TorzsEditRecord(UrlapFilterT)) {
-        return;
-    }
     FilterQuery();
     QString error;
     QStringList unknown;

@@ -313,6 +313,28 @@ TEST_F(FormFixture, ItemDeletionDropsItsColumnsAndOrderSwaps)
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
+TEST(ReportTemplateText, AnyTextExpandsWithoutData)
+{
+    // Broken markup and placeholders with nothing behind them: the text
+    // comes back with the placeholders emptied and named once.
+    const struct {
+        const char *in, *out;
+        QStringList unknown;
+    } cases[] = {
+        {"</tr></tr><tr", "</tr></tr><tr", {}},
+        {"<tr><tr>[frxUrlapTableT.\"x\"]</tr>", "<tr>", {"[frxUrlapTableT.\"x\"]"}},
+        {"[frxUrlapT.\"\"][frxUrlapT.\"\"]x", "x", {"[frxUrlapT.\"\"]"}},
+        {"[frxUrlapT.\"a\"", "[frxUrlapT.\"a\"", {}},
+        {"<TR>[frxUrlapFilterT.\"ű\"]</TR >", "<TR></TR >", {"[frxUrlapFilterT.\"ű\"]"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in);
+        const TReportExpansion x = ExpandReportTemplate(QString::fromUtf8(c.in), TReportSources{});
+        EXPECT_EQ(x.Html, QString::fromUtf8(c.out));
+        EXPECT_EQ(x.Unknown, c.unknown);
+    }
+}
+
 TEST(ReportTemplateFiles, LoadErrorsAndImages)
 {
     tvtest::ProgramFolder pf;

@@ -3,6 +3,8 @@
 #include "UrlapFixture.h"
 #include "charts/forms/ReportTemplate.h"
 #include "charts/forms/UrlapPage.h"
+#include "app/core/export/XlsxExport.h"
+#include "common/IniFile.h"
 #include "charts/formsui/FormWindowsView.h"
 #include "charts/formsui/ReportDesigner.h"
 #include "charts/formsui/UrlapFormView.h"
@@ -259,6 +261,47 @@ TEST_F(Views, MailCarriesTheFormExportByDocFormat)
         EXPECT_TRUE(QFileInfo(file).absolutePath().endsWith("/Urlapok")) << file.toStdString();
         EXPECT_GT(QFileInfo(file).size(), 0);
     }
+}
+
+TEST_F(Views, ExcelSoftDeleteAndTheProgramsClose)
+{
+    p.LogIn(100);
+    Record("2026-03-09 10:00:00", "Első", 1.5);
+    Record("2026-03-09 11:00:00", "Második", 2.5);
+    p.mf->WMShowUrlap(0, 5);
+    ASSERT_EQ(windows->UrlapWindows().size(), 1);
+    TUrlapFormView *w = windows->UrlapWindows()[0];
+    TSqlQuery &q = *w->Logic()->UrlapTableTQ;
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(w->UrlapTableGrid->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Időpont");
+
+    // "Excel": the name from and back to the ini's "Űrlap"/"ExcelFileName".
+    QStringList opened;
+    ExportOpenFile() = [&](const QString &f) {
+        opened << f;
+        return true;
+    };
+    pf.prompt.saveFileName = pf.path("urlap.xls");
+    QTest::mouseClick(w->ToolButton5, Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList({pf.path("urlap.xlsx")}));
+    EXPECT_EQ(IniFile().ReadString("Űrlap", "ExcelFileName"), pf.path("urlap.xlsx"));
+    ExportOpenFile() = nullptr;
+
+    // The soft delete: marked, gone from the grid, logged.
+    ASSERT_TRUE(q.Locate("UrlapList15", Variant(QString("Első"))));
+    pf.prompt.answerYes = true;
+    QTest::mouseClick(w->UrlapTableDelBtn, Qt::LeftButton);
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(tvtest::Project::Rows(p.dm->ConnectData, "select count(*) from Urlap5 where UrlapList15 = 'Első' and Rontott is not null").value(0).value(0).toInt(), 1);
+
+    // The close: the open edit is posted and the window goes.
+    QPointer<TUrlapFormView> guard(w);
+    q.Edit();
+    q.FieldByName("UrlapList15")->SetAsString("Javított");
+    windows->CloseFormWindows();   // what the close step DetachFormReports runs
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(tvtest::Project::Rows(p.dm->ConnectData, "select count(*) from Urlap5 where UrlapList15 = 'Javított'").value(0).value(0).toInt(), 1);
 }
 
 int main(int argc, char **argv)
