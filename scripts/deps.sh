@@ -13,7 +13,7 @@ PACKAGES=(
   libespeak-ng-dev espeak-ng-data qt6-multimedia-dev python3 openssl pulseaudio pulseaudio-utils
   qt6-webengine-dev qt6-pdf-dev libvlc-dev vlc-plugin-base fonts-liberation2
   qt6-multimedia-dev gstreamer1.0-plugins-good libxlsxwriter-dev libsqlite3-dev
-  python3-openpyxl pulseaudio pulseaudio-utils poppler-utils
+  python3-openpyxl pulseaudio pulseaudio-utils poppler-utils unrtf
   qt6-image-formats-plugins qt6-charts-dev
 )
 missing=()

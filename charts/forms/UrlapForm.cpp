@@ -196,8 +196,15 @@ bool TUrlapForm::FilterQuery()
     UrlapTableTQ->ClearParams();
     for (const auto &p : st.Params)
         UrlapTableTQ->SetParam(p.first, p.second);
-    // 8. The record table's columns: types, visibility and captions.
-    UrlapTableTQ->SetFieldDefs(UrlapTableT->FieldDefs());
+    // 8. The record table's columns: types, visibility and captions (the
+    // report's caption where the declaration has none, "Időpont").
+    QList<FieldDef> defs = UrlapTableT->FieldDefs();
+    for (FieldDef &d : defs)
+        if (d.displayLabel.isEmpty())
+            for (const QString &a : frxUrlapTableT.FieldAliases)
+                if (a.startsWith(d.name + QLatin1Char('='), Qt::CaseInsensitive))
+                    d.displayLabel = a.mid(d.name.size() + 1);
+    UrlapTableTQ->SetFieldDefs(defs);
     UrlapTableTQ->UpdateTable = UrlapTableT->TableName();
     UrlapTableTQ->UpdateKey = QStringLiteral("ID");
     try {
@@ -410,9 +417,17 @@ void TUrlapForm::LogRecord(const QString &what)
     LogUserEvent(what + UrlapName() + QStringLiteral(", ID: ") + (id ? id->AsString() : QString()));
 }
 
+bool TUrlapForm::EditFilterRow()
+{
+    // An empty filter table gets its one row now.
+    if (!UrlapFilterT->Active())
+        return false;
+    return UrlapFilterT->IsEmpty() ? TorzsNewRecord(UrlapFilterT) : TorzsEditRecord(UrlapFilterT);
+}
+
 void TUrlapForm::ToolButton6Click()
 {
-    if (UrlapFilterT->Active() && TorzsEditRecord(UrlapFilterT))
+    if (EditFilterRow())
         FilterQuery();
 }
 
@@ -439,15 +454,8 @@ QString TUrlapForm::ExpandTemplate(int which, QString &error, QStringList *unkno
 
 void TUrlapForm::UrlapTablePrintBtnClick(int which)
 {
-    // The filter row is edited first (an empty one gets its row now).
-    if (!UrlapFilterT->Active())
+    if (!EditFilterRow())
         return;
-    if (UrlapFilterT->IsEmpty()) {
-        if (!TorzsNewRecord(UrlapFilterT))
-            return;
-    } else if (!TorzsEditRecord(UrlapFilterT)) {
-        return;
-    }
     FilterQuery();
     QString error;
     QStringList unknown;

@@ -91,6 +91,7 @@ signals:
 
 private:
     void AttachQueryHandlers(bool on);
+    bool EditFilterRow();
     void ShowAckInEditor(bool on);
     void LogRecord(const QString &what);
     bool recordEditable() const;

@@ -21,6 +21,7 @@ namespace tv {
 
 namespace {
 constexpr int kJpegDpi = 120;
+constexpr double kLayoutDpi = 96.0;
 constexpr double kMarginMm = 15.0;
 
 QPageLayout layoutOf(bool landscape)
@@ -57,11 +58,11 @@ QSizeF TReportDocument::PagePoints() const
     return layoutOf(landscape_).paintRect(QPageLayout::Point).size();
 }
 
-int TReportDocument::Paginate(int dpi)
+int TReportDocument::Paginate()
 {
+    // Laid out in the screen's logical pixels, as print() scales a page.
     const QSizeF pt = PagePoints();
-    setPageSize(QSizeF(pt.width() * dpi / 72.0, pt.height() * dpi / 72.0));
-    documentLayout()->setPaintDevice(nullptr);
+    setPageSize(QSizeF(pt.width() * kLayoutDpi / 72.0, pt.height() * kLayoutDpi / 72.0));
     return pageCount();
 }
 
@@ -92,18 +93,22 @@ bool WriteReportPdf(const QString &html, const QString &fileName, QString *error
 QStringList WriteReportJpegs(const QString &html, const QString &base, QString *error)
 {
     TReportDocument doc(html);
-    const int pages = std::max(1, doc.Paginate(kJpegDpi));
+    const int pages = std::max(1, doc.Paginate());
     const QSizeF page = doc.pageSize();
+    const double scale = kJpegDpi / kLayoutDpi;
     const int margin = int(kMarginMm / 25.4 * kJpegDpi);
     QStringList files;
     for (int i = 0; i < pages; ++i) {
-        QImage img(int(page.width()) + 2 * margin, int(page.height()) + 2 * margin, QImage::Format_RGB32);
+        QImage img(int(page.width() * scale) + 2 * margin, int(page.height() * scale) + 2 * margin,
+                   QImage::Format_RGB32);
         img.setDotsPerMeterX(int(kJpegDpi / 0.0254));
         img.setDotsPerMeterY(int(kJpegDpi / 0.0254));
         img.fill(Qt::white);
         {
             QPainter p(&img);
-            p.translate(margin, margin - i * page.height());
+            p.translate(margin, margin);
+            p.scale(scale, scale);
+            p.translate(0, -i * page.height());
             const QRectF clip(0, i * page.height(), page.width(), page.height());
             doc.drawContents(&p, clip);
         }
@@ -133,7 +138,7 @@ QStringList WriteReportJpegs(const QString &html, const QString &base, QString *
 bool WriteReportRtf(const QString &html, const QString &fileName, QString *error)
 {
     TReportDocument doc(html);
-    doc.Paginate(72);
+    doc.Paginate();
     return WriteFileReplacing(fileName, DocumentRtf(doc), error);
 }
 

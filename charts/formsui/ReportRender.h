@@ -24,8 +24,8 @@ public:
     bool Landscape() const { return landscape_; }
     // Page size in points (1/72 inch) and the matching layout.
     QSizeF PagePoints() const;
-    // Lays the document out for a page of `dpi` and returns the page count.
-    int Paginate(int dpi);
+    // Lays the document out on its pages and returns the page count.
+    int Paginate();
     // Images named by the template that were refused (outside Reports).
     QStringList Refused;
 
@@ -41,7 +41,8 @@ bool WriteReportPdf(const QString &html, const QString &fileName, QString *error
 QStringList WriteReportJpegs(const QString &html, const QString &base, QString *error);
 bool WriteReportRtf(const QString &html, const QString &fileName, QString *error);
 // The RTF of a laid-out document: paragraphs, bold, italic, underline, font
-// sizes, tables, page breaks; characters beyond ASCII as \u escapes.
+// sizes, tables, page breaks; text in Windows-1250 (\'xx), other
+// characters as \u escapes.
 QByteArray DocumentRtf(const QTextDocument &doc);
 
 // The e-mail export's writer by DocFormat: 2 JPEG pages, 3 RTF, else PDF.

@@ -1,7 +1,8 @@
 // A small RTF writer over a laid-out QTextDocument: what the report templates
 // use (paragraphs with alignment, bold, italic, underline, sizes, tables,
-// page breaks), every character beyond ASCII as a \u escape.
+// page breaks) in Windows-1250, other characters as \u escapes.
 #include "charts/formsui/ReportRender.h"
+#include "common/Win1250.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -32,7 +33,14 @@ public:
             } else if (u >= 0x20 && u < 0x80) {
                 out += char(u);
             } else if (u >= 0x80) {
-                out += "\\u" + QByteArray::number(short(u)) + '?';
+                // The document's code page where it has the character (what
+                // every reader takes), a \u escape beyond it.
+                bool ok = false;
+                const unsigned char b = UnicodeToWin1250(c, &ok);
+                if (ok)
+                    out += "\\'" + QByteArray::number(b, 16).rightJustified(2, '0');
+                else
+                    out += "\\u" + QByteArray::number(short(u)) + '?';
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -73,7 +74,6 @@ TUrlapFormView::TUrlapFormView(std::unique_ptr<TUrlapForm> logic, QWidget *paren
     UrlapTableGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     UrlapTableGrid->setWordWrap(true);
     UrlapTableGrid->verticalHeader()->setVisible(true);   // the row indicator
-    UrlapTableGrid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lay->addWidget(UrlapTableGrid);
     model_ = new TUrlapGridModel(logic_->UrlapTableTQ, this);
     UrlapTableGrid->setModel(model_);
@@ -88,6 +88,19 @@ TUrlapFormView::TUrlapFormView(std::unique_ptr<TUrlapForm> logic, QWidget *paren
             UrlapTableGrid->setCurrentIndex(model_->index(row, std::max(0, UrlapTableGrid->currentIndex().column())));
     });
     connect(logic_.get(), &TUrlapForm::stateChanged, this, &TUrlapFormView::Refresh);
+    // Rows take the height of their content as they come into view (measuring
+    // every row of a long list would hold the first paint).
+    connect(UrlapTableGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, &TUrlapFormView::FitVisibleRows);
+    auto reloaded = [this] {
+        fitted_.clear();
+        FitVisibleRows();
+    };
+    connect(model_, &QAbstractItemModel::modelReset, this, reloaded, Qt::QueuedConnection);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, reloaded, Qt::QueuedConnection);
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &a) {
+        fitted_.remove(a.row());
+        FitVisibleRows();
+    });
 
     connect(UrlapTableNewBtn, &QToolButton::clicked, this, [this] { Run(&TUrlapForm::UrlapTableNewBtnClick); });
     connect(UrlapTableModBtn, &QToolButton::clicked, this, [this] { Run(&TUrlapForm::UrlapTableModBtnClick); });
@@ -134,12 +147,30 @@ void TUrlapFormView::Run(void (TUrlapForm::*command)())
 void TUrlapFormView::Refresh()
 {
     setWindowTitle(logic_->UrlapName());
+    fitted_.clear();
     UrlapTableModBtn->setEnabled(logic_->ModEnabled());
     UrlapTableDelBtn->setEnabled(logic_->DelEnabled());
-    UrlapTableGrid->resizeRowsToContents();
+    FitVisibleRows();
     const int row = logic_->UrlapTableTQ->Active() ? logic_->UrlapTableTQ->RecNo() - 1 : -1;
     if (row >= 0)
         UrlapTableGrid->setCurrentIndex(model_->index(row, 0));
+}
+
+void TUrlapFormView::FitVisibleRows()
+{
+    QTableView *g = UrlapTableGrid;
+    const int n = model_->rowCount();
+    int first = g->rowAt(0);
+    if (first < 0)
+        first = 0;
+    // Resizing moves the rows below: a bounded walk over what fits.
+    for (int r = first, y = 0; r < n && y <= g->viewport()->height(); ++r) {
+        if (!fitted_.contains(r)) {
+            g->resizeRowToContents(r);
+            fitted_.insert(r);
+        }
+        y += g->rowHeight(r);
+    }
 }
 
 void TUrlapFormView::showEvent(QShowEvent *e)

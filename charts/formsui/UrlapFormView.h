@@ -4,6 +4,7 @@
 // editable) over the window's logic (charts/forms/UrlapForm.h). Not modal; it
 // closes itself when activation moves to a window it did not open.
 
+#include <QSet>
 #include <QWidget>
 #include <memory>
 
@@ -34,11 +35,13 @@ protected:
 
 private:
     void Refresh();
+    void FitVisibleRows();
     void Run(void (TUrlapForm::*command)());
     void Deactivated();
     std::unique_ptr<TUrlapForm> logic_;
     TDataSetModel *model_ = nullptr;
     bool busy_ = false;
+    QSet<int> fitted_;   // rows sized since the last reload
 };
 
 } // namespace tv

@@ -2,13 +2,12 @@
 // window's datasets and handlers, and the report templates' expansion.
 #include "charts/forms/ReportTemplate.h"
 #include "charts/forms/UrlapForm.h"
+#include "charts/forms/UrlapPage.h"
 #include "charts/forms/UrlapQuery.h"
 #include "common/Clock.h"
 #include "database/Connection.h"
 #include "database/Dm.h"
-#include "support/MainWindowProject.h"
-#include "support/ProjectFixture.h"
-#include "support/TestEnv.h"
+#include "UrlapFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace tv;
+using tvtest::FormFixture;
 
 namespace {
 
@@ -69,59 +69,6 @@ TEST(UrlapStatement, ConditionsValuesAndOrder)
     }
 }
 
-namespace {
-
-// A project with form 5: items 11 Bit (variable 1), 12 Integer (variable 2),
-// 13 Float with a range filter, 14 date-time, 15 text with an equality filter
-// (variable 1).
-struct FormFixture : ::testing::Test {
-    tvtest::ProgramFolder pf;
-    tvtest::MainWindowProject p;
-    QStringList errors;
-
-    void SetUp() override
-    {
-        TClock::SetTestTime(QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
-        p.Start();
-        QObject::connect(p.mf.get(), &TMainForm::errorInfoChanged, [this](const QString &s, bool) { errors << s; });
-        Design("insert into UrLap (ID, UrlapName, DefIntervall, LastUp, Acknowledge, TableReadOnly, Rights) "
-               "values (5, 'Műszak napló', 7, 1, 1, 0, 0)");
-        Design("insert into UrLap (ID, UrlapName, DefIntervall, LastUp, Acknowledge, TableReadOnly, Rights) "
-               "values (6, 'Más', 1, 0, 0, 1, 0)");
-        Design("insert into UrlapList (ID, UrlapID, Header, FieldType, FieldSize, Filter, FIndex, VarID) values "
-               "(11, 5, 'Kész', 1, 0, 0, 1, 1), (12, 5, 'Darab', 2, 0, 0, 2, 2), (13, 5, 'Nyomás', 3, 0, 2, 3, NULL),"
-               "(14, 5, 'Mikor', 4, 0, 0, 4, NULL), (15, 5, 'Név', 5, 10, 1, 5, 1)");
-    }
-    void TearDown() override
-    {
-        p.Stop();
-        TClock::UseSystemClock();
-    }
-    void Design(const QString &sql) { p.dm->Connection->Execute(sql); }
-    void Data(const QString &sql) { p.dm->ConnectData->Execute(sql); }
-    void Record(const QString &when, const QString &name, double pressure, const char *rontott = "NULL")
-    {
-        Data(QString("insert into Urlap5 (Idopont, UrlapList15, UrlapList13, Rontott) values ('%1', '%2', %3, %4)")
-                 .arg(when, QString(name).replace("'", "''"))
-                 .arg(pressure)
-                 .arg(rontott));
-    }
-    static QStringList Column(TDataSet &ds, const char *field)
-    {
-        QStringList out;
-        for (int i = 0; i < ds.RecordCount(); ++i)
-            out << ds.FieldValue(i, ds.FieldByName(field)->Index()).toString();
-        return out;
-    }
-    void SetFilter(TUrlapForm &f, const char *field, const Variant &v)
-    {
-        f.UrlapFilterT->Edit();
-        f.UrlapFilterT->FieldByName(field)->SetValue(v);
-        f.UrlapFilterT->Post();
-    }
-};
-
-} // namespace
 
 TEST_F(FormFixture, DefaultFilterSevenDaysAndRangesAndQuotes)
 {
@@ -304,6 +251,88 @@ TEST_F(FormFixture, TemplateBandsAliasesAndCurrentRecord)
                 || html.contains("<tr><td>második</td><td>2.5</td></tr><tr><td>&lt;b&gt;vastag&lt;/b&gt;</td><td>1.5</td></tr>"))
         << html.toStdString();
     EXPECT_EQ(unknown, QStringList({"[frxUrlapTableT.\"Nincs\"]", "[frxMas.\"X\"]"}));
+}
+
+TEST_F(FormFixture, ItemDeletionDropsItsColumnsAndOrderSwaps)
+{
+    {
+        TUrlapForm first;   // record and filter tables with every item's columns
+        first.UrlapID = 5;
+        ASSERT_TRUE(first.FormActivate());
+    }
+    auto columns = [&](const QString &table) {
+        QStringList out;
+        for (const auto &r : tvtest::Project::Rows(p.dm->ConnectData, "pragma table_info(" + table + ")"))
+            out << r[1].toString();
+        return out;
+    };
+    ASSERT_TRUE(columns("UrlapFilter5").contains("UrlapList13_Start_"));
+    TDataSet &forms = *p.dm->UrLapT, &items = *p.dm->UrLapListT;
+    forms.Requery();
+    ASSERT_TRUE(forms.Locate("ID", Variant(5)));
+    items.Requery();
+    auto order = [&] {
+        QStringList out;
+        for (const auto &r : tvtest::Project::Rows(p.dm->Connection, "select ID from UrlapList where UrlapID=5 order by FIndex"))
+            out << r[0].toString();
+        return out;
+    };
+
+    // Order: the third item one place up, then down again.
+    ASSERT_TRUE(items.Locate("ID", Variant(13)));
+    UrlapPage::ToolButton11Click();
+    EXPECT_EQ(order(), QStringList({"11", "13", "12", "14", "15"}));
+    EXPECT_EQ(items.FieldByName("ID")->AsInteger(), 13);
+    UrlapPage::ToolButton12Click();
+    EXPECT_EQ(order(), QStringList({"11", "12", "13", "14", "15"}));
+    ASSERT_TRUE(items.Locate("ID", Variant(11)));
+    UrlapPage::ToolButton11Click();   // the first stays first
+    EXPECT_EQ(order(), QStringList({"11", "12", "13", "14", "15"}));
+
+    // Deleting the range item: its record column and both filter columns go.
+    ASSERT_TRUE(items.Locate("ID", Variant(13)));
+    pf.prompt.answerYes = true;
+    pf.prompt.messages.clear();
+    UrlapPage::UrlapListDelBtnClick();
+    EXPECT_EQ(pf.prompt.messages.value(0), "Az elem törlésével, az űrlap táblázatban eddig rögzített oszlop adatok is törlődnek.");
+    EXPECT_FALSE(columns("Urlap5").contains("UrlapList13"));
+    const QStringList filter = columns("UrlapFilter5");
+    EXPECT_FALSE(filter.contains("UrlapList13_Start_")) << filter.join(',').toStdString();
+    EXPECT_FALSE(filter.contains("UrlapList13_EnD_"));
+    EXPECT_TRUE(filter.contains("UrlapList15"));
+    const auto log = tvtest::Project::Rows(p.dm->ConnectData, "select UserEvent from UserEvent");
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QVariantList &r) {
+        return r[0].toString() == "Űrlap elem törlés: Műszak napló, Nyomás";
+    }));
+
+    // The form still opens and filters.
+    TUrlapForm f;
+    f.UrlapID = 5;
+    ASSERT_TRUE(f.FormActivate());
+    EXPECT_TRUE(f.FilterQuery());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST(ReportTemplateText, AnyTextExpandsWithoutData)
+{
+    // Broken markup and placeholders with nothing behind them: the text
+    // comes back with the placeholders emptied and named once.
+    const struct {
+        const char *in, *out;
+        QStringList unknown;
+    } cases[] = {
+        {"</tr></tr><tr", "</tr></tr><tr", {}},
+        {"<tr><tr>[frxUrlapTableT.\"x\"]</tr>", "<tr>", {"[frxUrlapTableT.\"x\"]"}},
+        {"[frxUrlapT.\"\"][frxUrlapT.\"\"]x", "x", {"[frxUrlapT.\"\"]"}},
+        {"[frxUrlapT.\"a\"", "[frxUrlapT.\"a\"", {}},
+        {"<TR>[frxUrlapFilterT.\"ű\"]</TR >", "<TR></TR >", {"[frxUrlapFilterT.\"ű\"]"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in);
+        const TReportExpansion x = ExpandReportTemplate(QString::fromUtf8(c.in), TReportSources{});
+        EXPECT_EQ(x.Html, QString::fromUtf8(c.out));
+        EXPECT_EQ(x.Unknown, c.unknown);
+    }
 }
 
 TEST(ReportTemplateFiles, LoadErrorsAndImages)
