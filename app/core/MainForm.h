@@ -15,6 +15,7 @@
 #include "app/core/pages/Rights.h"
 #include "app/core/pages/PageBindings.h"
 #include "app/core/ControlActions.h"
+#include "app/core/DesignerLink.h"
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -417,7 +418,27 @@ public:
     void UpPageBtnClick();
     void DownPageBtnClick();
     void MapsViewFocusedRecordChanged();
+    // --- map designer (MainFormDesigner.cpp): each entry forwards to the
+    // installed designer logic; without one they change nothing.
+    TDesignerLink *Designer = nullptr;   // installed at start-up; not owned
+    // The menu item's click: toggles the mode. With `on`: the mode follows it.
     void TervezoModClick();
+    void TervezoModClick(bool on);
+    void EnterDesign();
+    void DesignStartBtnClick();
+    void DesignStopBtnClick();
+    void MakeUndo(const QString &Operation);
+    void UndoBtnClick();
+    void RedoBtnClick();
+    void SavePositions();
+    bool GetLastSizeValues(const QString &ControlType, const QString &DisplayContent = QString());
+    // Pastes the rows of a clipboard table (nullptr: the program's clipboard).
+    void Paste(TDataSet *Clipboard = nullptr);
+    void SetMaxDim();
+    // The page containers' scroll and scroll-end handlers.
+    void KvScrollBox1HScrollEnd();
+    void KvScrollBox1VScrollEnd();
+    void InsertChildControls();
 
     // --- pages and rights (MainFormPages.cpp) ---------------------------------
     TRightsState RightsState;         // what the last rights application decided

@@ -260,6 +260,5 @@ void TMainForm::VarFormBtnClick(const QList<int> &tags)
 }
 
 void TMainForm::VarFindFormShow(const QStringList &) {}   // TVarFindForm with SetExistLst, FreeOnClose
-void TMainForm::TervezoModClick() {}                      // designer mode switch
 
 } // namespace tv

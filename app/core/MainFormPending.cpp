@@ -11,7 +11,6 @@ void TMainForm::SetPagesChange() {}              // settings page change
 void TMainForm::CloseGsmPort() { CloseGsmPorts(); }
 void TMainForm::DetachFormReports() {}           // frxUrlapFilterT, frxUrlapTableT, frxUrlapT
 void TMainForm::StopOwnersTimers() { StopAlarmTimers(); }   // GrafikonStartTimer, SaveAdatTimer, EmailTimeOut: their owners
-void TMainForm::SelectOptionClick() {}           // designer selection option
 void TMainForm::EventListsShown() {}             // the events view runs AlarmTabChange itself
 void TMainForm::DownLoadWeatherData() {}         // weather download
 void TMainForm::PlcModBtnClick() {}              // PLC edit dialog (settings)

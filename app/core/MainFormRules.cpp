@@ -69,6 +69,5 @@ void TMainForm::ChangeCaptionSchema(const QString &captionSchemaOldText)
 }
 
 // Hand-over points of later subsystems.
-void TMainForm::RepaintResizer() {}                      // designer selection frame
 
 } // namespace tv

@@ -44,8 +44,6 @@ void TMainForm::RunNewValueForm(bool UjAdat)
 }
 
 // Hand-overs to the designer (designer mode, history snapshots).
-void TMainForm::MakeUndoValues(const QString &) {}
-void TMainForm::WMEnterDesign() {}
 
 void TMainForm::UjValueBtnClick(const std::optional<QString> &Text)
 {

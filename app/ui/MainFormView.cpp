@@ -12,6 +12,7 @@
 #include "common/ProgramDir.h"
 #include "common/SysUtils.h"
 #include "maps/MapPages.h"
+#include "designer/actions/DesignerActions.h"
 #include "charts/ui/MapChartView.h"
 #include <QApplication>
 #include <QEvent>
@@ -106,6 +107,8 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
                 mapScreens->RenameMapTab(oldCaption, newCaption, unsigned(color));
             });
     RegisterMapCharts();
+    // The designer's logic; its widgets join it through SetView.
+    Designer = std::make_unique<TDesignerActions>(core_);
 
     // The about page's own page control: its tabs hidden, its first page shown.
     NevjegyPages = new QTabWidget(nevjegy);

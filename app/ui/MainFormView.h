@@ -3,6 +3,7 @@
 // the splash box during start-up) and forwards the user's actions to it.
 
 #include <QMainWindow>
+#include <memory>
 
 class QLabel;
 class QTabBar;
@@ -16,6 +17,7 @@ class TLogoBox;
 class TPlcStatusPanels;
 class TPlcViews;
 class TAlarmLinesView;
+class TDesignerActions;
 
 class TMainFormView : public QMainWindow {
     Q_OBJECT
@@ -43,6 +45,8 @@ public:
     TAlarmLinesView *AlarmsMemo = nullptr;
     TAlarmLinesView *EventsMemo = nullptr;
     class TGrafikonView *GrafikonView = nullptr;   // the chart tab's content and the trees
+    // The map designer's logic; TMainForm forwards its designer entries to it.
+    std::unique_ptr<TDesignerActions> Designer;
 
     QWidget *Page(const QString &name) const;   // a page of Pages by object name
     // Shows/enables the widgets, actions and tabs the last rights

@@ -1,0 +1,155 @@
+#pragma once
+// The map designer's logic without widgets: the mode switch, the history,
+// the edit commands and the clipboard. Commands take the selection as plain
+// data and name the controls they touched; the overlay, the tool bar and the
+// menus (tv_designer) show the result through TDesignerView.
+
+#include "app/core/DesignerLink.h"
+#include "common/DelphiFmt.h"
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <memory>
+
+namespace tv {
+
+class TMainForm;
+class TDataSet;
+
+// Where a selected control lies.
+enum class TDesignParent { Page, TabSheet, Chart };
+
+struct TDesignItem {
+    int ID = 0;          // Controls.ID (a selected tab sheet stands for its page control)
+    QRect Rect;          // screen geometry in its parent's coordinates (zoomed)
+    TDesignParent Parent = TDesignParent::Page;
+    int ParentID = 0;    // Controls.ID of the page control or chart holding it; 0 on the page
+    int PageIndex = -1;  // the tab sheet's index when Parent is TabSheet
+    bool TabSheet = false;  // the item is a tab sheet of a page control (ID is the page control's)
+    QSize Joined;        // width and height when it joined the selection
+};
+
+struct TDesignSelection {
+    int MapID = 0;             // the active page's map
+    QList<TDesignItem> Items;  // in selection order
+    QPoint Scroll;             // the page container's scroll position
+    double Zoom = 1;           // FZoom
+    bool IsEmpty() const { return Items.isEmpty(); }
+    QList<int> IDs() const
+    {
+        QList<int> ids;
+        for (const TDesignItem &i : Items)
+            ids << i.ID;
+        return ids;
+    }
+};
+
+// The Controls rows a step touched, for the pages to follow by difference.
+struct TDesignTouched {
+    QList<int> Added;     // new rows (pasted, created, duplicated)
+    QList<int> Changed;   // rows whose columns changed beyond geometry
+    QList<int> Moved;     // rows whose geometry alone changed
+    QList<int> Removed;   // rows deleted
+    QList<int> MapIDs;    // maps whose rows changed
+    bool IsEmpty() const { return Added.isEmpty() && Changed.isEmpty() && Moved.isEmpty() && Removed.isEmpty(); }
+};
+
+// The widgets' side the logic drives; tv_designer implements it and the
+// window installs it. Every entry does nothing by default.
+class TDesignerView {
+public:
+    virtual ~TDesignerView() = default;
+    // Tool bar, designer menu items, error panel and status widgets of the mode.
+    virtual void ShowDesignWidgets(bool on) { (void)on; }
+    // The overlay over the active page's container; false when it failed.
+    virtual bool ActivateOverlay() { return false; }
+    virtual void DeactivateOverlay() {}
+    virtual void SetOverlayLimits(int maxWidth, int maxHeight) { (void)maxWidth; (void)maxHeight; }
+    virtual void SetOverlayColors(TColor color, TColor workColor) { (void)color; (void)workColor; }
+    virtual void RepaintOverlay() {}
+    // The overlay's snap (Paste switches it off while it builds).
+    virtual void SetSnap(bool on) { (void)on; }
+    // A toggle of the tool bar by name (GridVisibleBtn, SnapToGridBtn, SelectOption,
+    // InfoViewBtn, InfoViewBtn2, InspectorOnBtn): true when down.
+    virtual bool ToggleDown(const QString &name) { (void)name; return false; }
+    // The selection as it is now; the selection replaced; emptied.
+    virtual TDesignSelection Selection() { return {}; }
+    virtual void Select(const QList<int> &ids) { (void)ids; }
+    virtual void ClearSelection() {}
+    // The editing menu items' enabled state (DisablePaste / EnablePaste).
+    virtual void EnableEditMenus(bool on) { (void)on; }
+};
+
+// Snapshots of the design tables in the history file and the steps back
+// and forth between them. The file is attached once to the design
+// connection; each step is one transaction.
+class TDesignHistory {
+public:
+    explicit TDesignHistory(TMainForm *core);
+    ~TDesignHistory();
+    // Attaches the history file and reads the counters; true when open.
+    bool Open(QString *error = nullptr);
+    bool IsOpen() const;
+    // Snapshot of Controls ("Undo" + level); false when it failed (reported).
+    bool MakeUndo(const QString &Operation);
+    // Snapshot of ValuesSets and Plc ("UndoValues" / "UndoPlc" + level).
+    bool MakeUndoValues(const QString &Operation);
+    // One step back or forward; `touched` names the Controls rows that changed.
+    bool Undo(TDesignTouched *touched = nullptr);
+    bool Redo(TDesignTouched *touched = nullptr);
+    // The one restore of a snapshot level over its live table, by column
+    // names, IDs kept; serves Undo, UndoValues and UndoPlc levels.
+    enum class TKind { Controls, Values, Plc };
+    bool Restore(TKind kind, int level, TDesignTouched *touched = nullptr, QString *error = nullptr);
+    // Drops surplus map snapshots (at most `keep` kept); the number dropped.
+    int ClearOld(int keep = 200);
+
+private:
+    TMainForm *core_;
+    bool attached_ = false;
+};
+
+// The one implementation TMainForm forwards through.
+class TDesignerActions : public TDesignerLink {
+public:
+    // Installs itself as core->Designer; the view may come later (SetView).
+    explicit TDesignerActions(TMainForm *core, TDesignerView *view = nullptr);
+    ~TDesignerActions() override;
+    void SetView(TDesignerView *view) { view_ = view ? view : &noView_; }
+    TDesignerView *View() const { return view_; }
+    TDesignHistory &History() { return *history_; }
+
+    // TDesignerLink
+    void TervezoModClick(bool on) override;
+    void MakeUndo(const QString &Operation) override;
+    void MakeUndoValues(const QString &Operation) override;
+    void UndoBtnClick() override;
+    void RedoBtnClick() override;
+    void SavePositions() override;
+    void SetMaxDim() override;
+    void RepaintResizer() override;
+    void SelectOptionClick() override;
+    bool GetLastSizeValues(const QString &ControlType, const QString &DisplayContent) override;
+    void Paste(TDataSet *Clipboard) override;
+    void InsertChildControls() override;
+
+    // --- clipboard ----------------------------------------------------------
+    void toolCopyBtnClick();
+    void toolCutBtnClick();
+    void toolDeleteBtnClick();
+    void toolPasteBtnClick();
+    // The seven paste items: FCopyAlign 0..5, or -1 to keep it ("Mint az előbb").
+    void PasteItemClick(int copyAlign);
+    void DisablePaste();
+    void EnablePaste();
+
+protected:
+    TMainForm *core_;
+    TDesignerView noView_;
+    TDesignerView *view_;
+    std::unique_ptr<TDesignHistory> history_;
+};
+
+} // namespace tv
