@@ -13,7 +13,7 @@
 #include <QWidget>
 #include <functional>
 
-class QAbstractScrollArea;
+#include <QAbstractScrollArea>
 
 namespace tv {
 

@@ -19,16 +19,16 @@ void placeInfo(TMainForm &core, int tag, int x, int y)
 }
 } // namespace
 
-TSavedPositions SavePositions(TMainForm &core, TDataSet &controls, const QList<TPlacedControl> &selection,
-                              int scrollX, int scrollY, double zoom)
+TSavedPositions SavePositions(TMainForm &core, TDataSet &controls, const TDesignSelection &selection)
 {
     TSavedPositions out;
-    if (zoom <= 0)
-        zoom = 1;
-    for (const TPlacedControl &c : selection) {
-        if (!controls.Locate(QStringLiteral("ID"), Variant(c.Tag)))
+    const double zoom = selection.Zoom > 0 ? selection.Zoom : 1;
+    for (const TDesignItem &c : selection.Items) {
+        if (!controls.Locate(QStringLiteral("ID"), Variant(c.ID)))
             continue;
-        const int sx = c.OnContainer ? scrollX : 0, sy = c.OnContainer ? scrollY : 0;
+        // Only a control on the container moves with the page's scroll.
+        const bool onPage = c.Parent == TDesignParent::Page;
+        const int sx = onPage ? selection.Scroll.x() : 0, sy = onPage ? selection.Scroll.y() : 0;
         const int x = int(Round((c.Rect.left() + sx) / zoom));
         const int y = int(Round((c.Rect.top() + sy) / zoom));
         const int w = int(Round(c.Rect.width() / zoom));
@@ -43,13 +43,17 @@ TSavedPositions SavePositions(TMainForm &core, TDataSet &controls, const QList<T
                 autoSize->SetAsBoolean(false);
             if (controls.FieldByName(QStringLiteral("Mozaik"))->AsBoolean()) {
                 TImageReload r;
-                r.Tag = c.Tag;
-                QString unknown;
-                bool failed = false;
-                const double v = core.CalcValueOf(c.Name, QStringLiteral("Képváltás"), unknown,
-                                                  controls.FieldByName(QStringLiteral("CaptionValue"))->AsString(),
-                                                  &failed);
-                r.Index = failed ? 0 : int(Round(v));
+                r.ID = c.ID;
+                try {
+                    QString unknown;
+                    bool failed = false;
+                    const double v = core.CalcValueOf(ControlName(controls), QStringLiteral("Képváltás"), unknown,
+                                                      controls.FieldByName(QStringLiteral("CaptionValue"))->AsString(),
+                                                      &failed);
+                    r.Index = failed ? 0 : int(Round(v));
+                } catch (const std::exception &) {
+                    r.Index = 0;
+                }
                 r.AutoSize = autoSize->AsBoolean();
                 r.Load = ImageFrame(controls.FieldByName(QStringLiteral("Caption"))->AsString(), r.Index,
                                     controls.FieldByName(QStringLiteral("ColorValue"))->AsString(), r.FileName,
@@ -60,8 +64,8 @@ TSavedPositions SavePositions(TMainForm &core, TDataSet &controls, const QList<T
         controls.FieldByName(QStringLiteral("Width"))->SetAsInteger(w);
         controls.FieldByName(QStringLiteral("Height"))->SetAsInteger(h);
         controls.Post();
-        placeInfo(core, c.Tag, x, y);
-        out.Saved << c.Tag;
+        placeInfo(core, c.ID, x, y);
+        out.Saved << c.ID;
     }
     return out;
 }
