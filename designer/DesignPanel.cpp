@@ -69,7 +69,7 @@ const Entry kToggles[] = {
 const Entry kMore[] = {
     {"InfoWhereBtn", "🔍", "Változók keresése a térkép objektumokon", 0},
     {"ReDrawBtn", "⟳", "A térkép újrarajzolása", 0},
-    {"VarFormBtn", "x=", "Változók", 0},
+    {"VarFormBtn", "x=", "A kiválasztott objektumhoz tartozó változó", 0},
     {"DesignStopBtn", "⏏", "Kilépés a tervező módból", 0},
 };
 } // namespace

@@ -43,6 +43,12 @@ void TcyResizer::Activate(QAbstractScrollArea *container)
         return;
     container->installEventFilter(this);
     container->viewport()->installEventFilter(this);
+    for (QScrollBar *bar : {container->horizontalScrollBar(), container->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            update();
+            if (OnScroll)
+                OnScroll();
+        });
     connect(container, &QObject::destroyed, this, [this] {
         list_.clear();
         drag_ = Drag::None;
@@ -62,6 +68,8 @@ void TcyResizer::Deactivate()
         container_->removeEventFilter(this);
         container_->viewport()->removeEventFilter(this);
         disconnect(container_, nullptr, this, nullptr);
+        disconnect(container_->horizontalScrollBar(), nullptr, this, nullptr);
+        disconnect(container_->verticalScrollBar(), nullptr, this, nullptr);
     }
     container_ = nullptr;
     hide();

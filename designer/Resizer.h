@@ -81,6 +81,8 @@ public:
     std::function<void(const QPoint &)> OnClick, OnDblClick;
     std::function<void(QKeyEvent *)> OnKeyDown, OnKeyUp;
     std::function<void(const QPoint &, Qt::KeyboardModifiers)> OnMouseMove, OnMouseUp;
+    // The container scrolled.
+    std::function<void()> OnScroll;
     // The selection changed (a control joined or left, or it was emptied).
     std::function<void()> OnSelectionChanged;
 

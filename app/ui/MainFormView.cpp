@@ -13,6 +13,7 @@
 #include "common/SysUtils.h"
 #include "maps/MapPages.h"
 #include "designer/actions/DesignerActions.h"
+#include "designer/DesignerWidgets.h"
 #include "charts/ui/MapChartView.h"
 #include <QApplication>
 #include <QEvent>
@@ -109,6 +110,7 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     RegisterMapCharts();
     // The designer's logic; its widgets join it through SetView.
     Designer = std::make_unique<TDesignerActions>(core_);
+    new TDesignerWidgets(core_, Designer.get(), mapScreens, this, Pages, terkep, ErrorPanel);
 
     // The about page's own page control: its tabs hidden, its first page shown.
     NevjegyPages = new QTabWidget(nevjegy);
