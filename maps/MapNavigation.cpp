@@ -130,11 +130,54 @@ void TMapPages::RebuildActivePage(bool freeFirst)
     const TSnapOff snapOff(DesignerHooks);
     if (freeFirst)
         freeBoxControls(box, windowOf(box));
+    insertActiveRows(page, box, controlsOfMap(TagOf(page), !onlyPopupRow()));
+}
+
+void TMapPages::InsertChildControls(int parentID)
+{
+    QWidget *page = mapPages_ ? mapPages_->currentWidget() : nullptr;
+    TKvScrollBox *box = BoxOf(page);
+    if (!box || !Dm || !Dm->Connection)
+        return;
+    insertActiveRows(page, box,
+                     QStringLiteral("select * from controls where mapid=") + QString::number(TagOf(page)) +
+                         QStringLiteral(" and parentid=") + QString::number(parentID) +
+                         QStringLiteral(" order by mapid, parentid, parentpageindex, zorder"));
+}
+
+bool TMapPages::InsertControlRow(TDataSet &row)
+{
+    QWidget *page = mapPages_ ? mapPages_->currentWidget() : nullptr;
+    TKvScrollBox *box = BoxOf(page);
+    return box && InsertMapControl(row, TagOf(page), box, false);
+}
+
+bool TMapPages::FreeControlByID(int ID)
+{
+    TKvScrollBox *box = mapPages_ ? BoxOf(mapPages_->currentWidget()) : nullptr;
+    if (!box || !Dm || !Dm->Connection)
+        return false;
+    TSqlQuery q(QStringLiteral("FreeQ"), Dm->Connection);
+    q.SetSQL(QStringLiteral("select ID, ParentID, ParentPageIndex, MapID, ControlType, DisplayContent from controls "
+                            "where id=") + QString::number(ID));
+    q.Open();
+    QWidget *w = q.IsEmpty() ? nullptr : FindControl(box, q);
+    if (!w)
+        return false;
+    QObject *window = windowOf(w);
+    core_->MapControls.DeleteID(ID, window);
+    core_->ClockControls.DeleteID(ID, window);
+    delete w;
+    return true;
+}
+
+void TMapPages::insertActiveRows(QWidget *page, TKvScrollBox *box, const QString &sql)
+{
     box->ScrollTo(0, 0);
     const int tag = TagOf(page);
     TSqlQuery q(QStringLiteral("ActiveQ"), Dm->Connection);
     q.UpdateTable = QStringLiteral("Controls");
-    q.SetSQL(controlsOfMap(tag, !onlyPopupRow()));
+    q.SetSQL(sql);
     q.Open();
     for (q.First(); !q.Eof(); q.Next())
         InsertMapControl(q, tag, box, true);

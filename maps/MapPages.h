@@ -73,6 +73,9 @@ public:
     void DesignerPageShow() override;
     void RebuildActivePage(bool freeFirst) override;
     void ReZorder() override;
+    void InsertChildControls(int parentID) override;
+    bool InsertControlRow(TDataSet &row) override;
+    bool FreeControlByID(int ID) override;
     void AddMapTab(int mapID, const QString &caption, unsigned color) override;
     void RemoveMapTab(int mapID) override;
     void MoveMapTab(int mapID, int delta) override;
@@ -162,6 +165,8 @@ private:
     void writeBackSize(TBuildContext &ctx, int w, int h, bool unzoomed);
     QString mapName() const;
     void freeBoxControls(TKvScrollBox *box, QObject *window);
+    // Builds the rows of `sql` on the active page, scrolled to the top left first.
+    void insertActiveRows(QWidget *page, TKvScrollBox *box, const QString &sql);
     void pushPass(TSqlQuery &q, TKvScrollBox *box, bool withId, const char *tail);
     QObject *windowOf(QObject *o) const;
     // Every change of the main window's page passes the page-changing check.

@@ -9,6 +9,10 @@
 class QObject;
 
 namespace tv {
+class TDataSet;
+}
+
+namespace tv {
 
 class TMapScreens {
 public:
@@ -36,6 +40,13 @@ public:
     virtual void RebuildActivePage(bool freeFirst) { (void)freeFirst; }
     // Stacking order of the active page's controls by ZOrder.
     virtual void ReZorder() {}
+    // Builds the active page's controls whose parent is that container row.
+    virtual void InsertChildControls(int parentID) { (void)parentID; }
+    // The designer's single-control steps on the active page: builds the
+    // current row of `row`; frees the live control of a row with its
+    // registry entries. False when there is no such page or control.
+    virtual bool InsertControlRow(TDataSet &row) { (void)row; return false; }
+    virtual bool FreeControlByID(int ID) { (void)ID; return false; }
     // The live control of a Controls row (FindControlByID); nullptr when none.
     virtual QObject *LiveControlByID(int ID) { (void)ID; return nullptr; }
     // The tags of the controls the designer's overlay has selected.

@@ -391,6 +391,19 @@ QList<TableDef> BuildDesignTables()
         IntField("Width"),
         IntField("Height"),
     });
+    // The designer's last duplication parameters: one row shared by the project.
+    l << Table("DuplaT", {
+        AutoIncField(),
+        IntField("Col"),
+        IntField("Row"),
+        IntField("XGap"),
+        IntField("YGap"),
+        TextField("LeftToRight", 20),
+        TextField("WithVar", 1),
+        BoolField("IncMain"),
+        BoolField("IncMin"),
+        BoolField("IncMax"),
+    });
     l << Table("Picture", {
         AutoIncField(),
         BlobField("Picture"),
