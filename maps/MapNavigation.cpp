@@ -131,6 +131,8 @@ void TMapPages::RebuildActivePage(bool freeFirst)
     if (freeFirst)
         freeBoxControls(box, windowOf(box));
     insertActiveRows(page, box, controlsOfMap(TagOf(page), !onlyPopupRow()));
+    if (DesignerHooks.OverlayOn)
+        DesignerHooks.OverlayOn();
 }
 
 void TMapPages::InsertChildControls(int parentID)
@@ -181,8 +183,6 @@ void TMapPages::insertActiveRows(QWidget *page, TKvScrollBox *box, const QString
     q.Open();
     for (q.First(); !q.Eof(); q.Next())
         InsertMapControl(q, tag, box, true);
-    if (DesignerHooks.OverlayOn)
-        DesignerHooks.OverlayOn();
 }
 
 void TMapPages::ReZorder()
