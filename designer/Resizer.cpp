@@ -491,12 +491,13 @@ void TcyResizer::keyPressEvent(QKeyEvent *e)
     default: break;
     }
     if ((dx || dy) && Count() > 0) {
-        if (e->modifiers() & Qt::ControlModifier) {
-            if (MoveSelection(dx, dy) && AfterMoveSelection)
-                AfterMoveSelection(e->modifiers());
-        } else if (e->modifiers() & Qt::ShiftModifier) {
+        // Shift sizes (Alt and Ctrl may join it for the ratio); Ctrl alone moves.
+        if (e->modifiers() & Qt::ShiftModifier) {
             if (ResizeSelection(dx, dy) && AfterResizeSelection)
                 AfterResizeSelection(e->modifiers());
+        } else if (e->modifiers() & Qt::ControlModifier) {
+            if (MoveSelection(dx, dy) && AfterMoveSelection)
+                AfterMoveSelection(e->modifiers());
         }
     }
     if (OnKeyDown)
