@@ -387,7 +387,9 @@ void TMapPages::colourSheet(QWidget *sheet, unsigned color)
 
 void TMapPages::RebuildAll()
 {
-    // Leaving designer mode and the resizer belong to the designer.
+    // Nothing is rebuilt under the designer's overlay.
+    if (core_->TervezoModStatus)
+        core_->TervezoModClick(false);
     if (mapPages_) {
         for (int i = mapPages_->count() - 1; i >= 0; --i)
             if (TKvScrollBox *box = BoxOf(mapPages_->widget(i)))

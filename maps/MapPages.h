@@ -76,6 +76,11 @@ public:
     void InsertChildControls(int parentID) override;
     bool InsertControlRow(TDataSet &row) override;
     bool FreeControlByID(int ID) override;
+    void SetDesignerMode(bool on) override;
+    void SetDesignTabs(bool designer) override;
+    void HideMonitorWindows() override;
+    void FollowControlRows(const QList<int> &moved, const QList<int> &changed, const QList<int> &added,
+                           const QList<int> &removed) override;
     void AddMapTab(int mapID, const QString &caption, unsigned color) override;
     void RemoveMapTab(int mapID) override;
     void MoveMapTab(int mapID, int delta) override;

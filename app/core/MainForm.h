@@ -351,6 +351,7 @@ public:
     void WMShowUrlap(int WParam, int LParam);
     bool EditParameterCurves(int controlID, TParGrafTable &table);
     friend class TMapActions;
+    friend class TDesignerActions;
     // --- page navigation, pop-up maps, page management (MainFormNavigation.cpp)
     TPopupMaps Popups{MapControls, ClockControls};   // PopupMapList and its rules
     int LastMouseX = 0, LastMouseY = 0;

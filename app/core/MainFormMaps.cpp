@@ -21,7 +21,9 @@ void TMainForm::SetZoom(double Percent)
     if (Percent == FZoom * 100)
         return;
     FZoom = Percent / 100;
-    // Leaving designer mode and the resizer belong to the designer.
+    // The pages are rebuilt outside designer mode.
+    if (TervezoModStatus)
+        TervezoModClick(false);
     if (MapScreens) {
         MapScreens->RebuildAll();
         MapScreens->CheckZoomMenu(int(Round(Percent)));

@@ -34,6 +34,13 @@ public:
     // Page navigation and management (empty where a screen has no such part).
     // The values of that map's page pushed at once (live charts left alone).
     virtual void PushPageValues(int mapID) { (void)mapID; }
+    // The screen figures' designer flag; the designer switch sets it here only.
+    virtual void SetDesignerMode(bool on) { (void)on; }
+    // Designer mode on: pages of maps without one are built and every tab
+    // shows. Off: tabs of pop-up-only maps show only when a tree holds
+    // them, and a hidden active page gives way to the first visible one.
+    virtual void SetDesignTabs(bool designer) { (void)designer; }
+    virtual void HideMonitorWindows() {}
     // Designer mode shows every control of the active page, unblinking.
     virtual void DesignerPageShow() {}
     // Rebuild of the active page's controls (all freed first when `freeFirst`).
@@ -51,6 +58,12 @@ public:
     virtual QObject *LiveControlByID(int ID) { (void)ID; return nullptr; }
     // The tags of the controls the designer's overlay has selected.
     virtual QList<int> SelectedControlTags() { return {}; }
+    // Brings every built page to the Controls rows after a designer step:
+    // rows whose geometry alone changed are moved in place, changed rows
+    // rebuilt, new rows added, gone rows freed; then the stacking order.
+    virtual void FollowControlRows(const QList<int> &moved, const QList<int> &changed, const QList<int> &added,
+                                   const QList<int> &removed)
+    { (void)moved; (void)changed; (void)added; (void)removed; }
     virtual void AddMapTab(int mapID, const QString &caption, unsigned color)
     { (void)mapID; (void)caption; (void)color; }
     virtual void RemoveMapTab(int mapID) { (void)mapID; }

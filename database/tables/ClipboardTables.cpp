@@ -12,18 +12,10 @@ QList<TableDef> BuildClipboardTableDefs()
 {
     QList<TableDef> l;
 
-    // The Controls columns with Rotation after ReadOnly and YMinimum, YMaximum
-    // after XCanSame; expression columns are narrow texts in this file.
+    // The Controls columns, with their types and widths, Rotation after
+    // ReadOnly and YMinimum, YMaximum after XCanSame.
     l << DerivedTable(FindTableDef(TableHome::Design, QStringLiteral("Controls")), QStringLiteral("ClipBoard"),
-                      {{"Rotation", "ReadOnly"}, {"YMinimum", "XCanSame"}, {"YMaximum", "YMinimum"}},
-                      {TextField("CaptionValueMin", 20), TextField("CaptionValueMax", 20),
-                       TextField("Visible", 100),
-                       TextField("HorizontalDim", 50), TextField("VerticalDim", 50),
-                       TextField("Sebesseg", 50), TextField("Reverse", 50),
-                       TextField("Minimum", 50), TextField("Maximum", 50),
-                       TextField("SectorLoLo", 50), TextField("SectorLow", 50),
-                       TextField("SectorHi", 50), TextField("SectorHiHi", 50),
-                       TextField("Rotating", 50)});
+                      {{"Rotation", "ReadOnly"}, {"YMinimum", "XCanSame"}, {"YMaximum", "YMinimum"}});
 
     // Variables of a map block (dataset BlockValuesT): the variable snapshot
     // columns of the history file, shown as the variable lists show them.

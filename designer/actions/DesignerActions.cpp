@@ -11,6 +11,7 @@ TDesignerActions::TDesignerActions(TMainForm *core, TDesignerView *view)
 
 TDesignerActions::~TDesignerActions()
 {
+    worker_.waitForDone();
     if (core_->Designer == this)
         core_->Designer = nullptr;
 }

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QThreadPool>
 #include <memory>
 
 namespace tv {
@@ -97,6 +98,9 @@ public:
     // Attaches the history file and reads the counters; true when open.
     bool Open(QString *error = nullptr);
     bool IsOpen() const;
+    void Close();
+    // The history file: the program folder and HistoryDbName.
+    static QString FilePath();
     // Snapshot of Controls ("Undo" + level); false when it failed (reported).
     bool MakeUndo(const QString &Operation);
     // Snapshot of ValuesSets and Plc ("UndoValues" / "UndoPlc" + level).
@@ -108,12 +112,28 @@ public:
     // names, IDs kept; serves Undo, UndoValues and UndoPlc levels.
     enum class TKind { Controls, Values, Plc };
     bool Restore(TKind kind, int level, TDesignTouched *touched = nullptr, QString *error = nullptr);
+    // One designer step: a transaction on the design connection that holds
+    // its snapshot (when titled) and the step's rows; steps nest. False when
+    // it could not start (reported).
+    bool BeginStep(const QString &Operation = QString());
+    void CommitStep();     // throws EDatabaseError
+    void RollbackStep();
     // Drops surplus map snapshots (at most `keep` kept); the number dropped.
     int ClearOld(int keep = 200);
 
 private:
+    bool takeSnapshot(TKind kind, const QString &Operation);
+    void snapshotIn(TKind kind, int level, const QString &Operation);
+    void restoreIn(TKind kind, int level, TDesignTouched *touched);
+    bool stepTo(int level, TDesignTouched *touched);
+    void reportSnapshotFailure(const QString &text);
+    void begin();
+    void commit();
+    void rollback();
     TMainForm *core_;
     bool attached_ = false;
+    int depth_ = 0;
+    QList<QPair<int, int>> saved_;   // the counters when each open step began
 };
 
 // The one implementation TMainForm forwards through.
@@ -154,9 +174,24 @@ public:
     // The page size of a map: Maps.Width/Height, else the chosen resolution's
     // (MapsT positioned on the map).
     static QSize PageSize(int mapID);
+    // The pages follow the rows a step changed; nothing stays selected.
+    void FollowRows(const TDesignTouched &touched);
 
 protected:
+    void enterDesign();
+    void leaveDesign();
+    // The design database's backup on leaving, beside the window's thread.
+    void backupDesign();
+    // Clipboard steps (Clipboard.cpp).
+    QList<int> withContents(const QList<int> &ids);   // the rows with everything inside them
+    bool storeClipboard(const QList<int> &ids, bool dropFirst);
+    void removeSelected(const QString &Operation, bool toClipboard);
+    bool pasteRows(TDataSet *source);
+    void afterPaste();
+    bool isParentOnMap(int parentID, int mapID);
+    QList<int> pasted_;   // the rows the last paste added
     TMainForm *core_;
+    QThreadPool worker_;
     TDesignerView noView_;
     TDesignerView *view_;
     std::unique_ptr<TDesignHistory> history_;
