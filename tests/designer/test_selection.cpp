@@ -221,6 +221,63 @@ TEST_F(Selection, KeysMoveAndSizeAndAreStoredOnKeyUp)
     EXPECT_TRUE(selected().isEmpty());
 }
 
+TEST_F(Selection, KeyMovesAreStepsThatUndoAndRedoByKeys)
+{
+    const int id = addControl({{"Xpoz", 40}, {"YPoz", 40}});
+    mf->FZoom = 1;
+    pages->InsertMapControls(1, true);
+    tabs->show();
+    tabs->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tabs.get()));
+    tabs->setCurrentWidget(pages->FindMapPage(1, map1));
+    // Designer mode by its switch, as the menu does it.
+    mf->Admin100 = true;
+    mf->ActivePageName = "TerkepTab";
+    mf->TervezoModClick(true);
+    ASSERT_TRUE(mf->TervezoModStatus);
+    ASSERT_TRUE(ov()->Active());
+    widgets->DesignPanel->SnapToGridBtn->setChecked(true);
+    const int before = mf->UndoLevel;
+
+    // Five changes by the keys: each one level, taken at key up before the row is stored.
+    for (int k = 1; k <= 5; ++k) {
+        QTest::mouseClick(ov(), Qt::LeftButton, {}, in(id));
+        QTest::keyPress(ov(), Qt::Key_Control, Qt::ControlModifier);
+        QTest::keyClick(ov(), Qt::Key_Right, Qt::ControlModifier);
+        QTest::keyRelease(ov(), Qt::Key_Control, Qt::ControlModifier);
+        ASSERT_EQ(stored(id, "Xpoz"), 40 + 4 * k);
+        ASSERT_EQ(mf->UndoLevel, before + k);
+    }
+    // A click after the moves takes no further level.
+    QTest::mouseClick(ov(), Qt::LeftButton, {}, in(id));
+    EXPECT_EQ(mf->UndoLevel, before + 5);
+
+    auto key = [&](Qt::KeyboardModifiers mods) {
+        ov()->setFocus();
+        QTest::keyClick(ov(), Qt::Key_Z, mods);
+    };
+    const Qt::KeyboardModifiers undo = Qt::ControlModifier, redo = Qt::ControlModifier | Qt::ShiftModifier;
+    struct Step {
+        Qt::KeyboardModifiers mods;
+        int x;
+    } steps[] = {{undo, 56}, {undo, 52}, {redo, 56}, {redo, 60}, {redo, 60}};
+    for (const Step &st : steps) {
+        key(st.mods);
+        EXPECT_EQ(stored(id, "Xpoz"), st.x);
+        ASSERT_NE(live(id), nullptr);
+        EXPECT_EQ(live(id)->x(), st.x);
+        EXPECT_TRUE(selected().isEmpty());
+    }
+    tv::TSqlQuery q("L", dm->UndoConnection);
+    q.SetSQL("select Operation from UndoLevel order by UndoLevel");
+    q.Open();
+    QStringList ops;
+    for (q.First(); !q.Eof(); q.Next())
+        ops << q.Fields(0)->AsString();
+    EXPECT_EQ(ops, QStringList({"Move object", "Move object", "Move object", "Move object", "Move object",
+                                "Visszavonás"}));
+}
+
 TEST_F(Selection, WorkingAreaIsThePageZoomedLessTheScroll)
 {
     const int id = addControl({{"Xpoz", 100}, {"YPoz", 100}});
