@@ -1,4 +1,5 @@
 #include "maps/ColorSchemaForm.h"
+#include "controls/DialogButtons.h"
 #include "common/ErrorLine.h"
 #include "controls/BarGraph.h"
 #include "controls/BlinkBtn.h"
@@ -97,13 +98,7 @@ TColorSchemaForm::TColorSchemaForm(TDataSet &colorSchemaT, TColorSchemaList *lis
     side->addStretch();
     top->addLayout(side);
 
-    auto *buttons = new QDialogButtonBox;
-    QPushButton *ok = buttons->addButton(QStringLiteral("OKÉ"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("OkBtn"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Mégse"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelBtn"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = OkCancelButtons(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -4,6 +4,7 @@
 #include "database/Dm.h"
 #include "database/dataset/DataSetModel.h"
 #include "designer/MapFormView.h"
+#include "designer/actions/Duplication.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -95,6 +96,11 @@ TMapsSetPage::TMapsSetPage(TMainForm *core, QWidget *parent)
     for (QPushButton *b : {NewPageBtn, ModPageBtn, DelPageBtn, UpPageBtn, DownPageBtn})
         bar->addWidget(b);
     bar->addStretch(1);
+    // Controls lying exactly on an equal control of the same map.
+    FindSameControlBtn = button(this, "FindSameControlBtn", QStringLiteral("Egyezőt keres"));
+    DelSameControlBtn = button(this, "DelSameControlBtn", QStringLiteral("Egyező törlés"));
+    bar->addWidget(FindSameControlBtn);
+    bar->addWidget(DelSameControlBtn);
     lay->addLayout(bar);
     MapsView = new QTableView(this);
     MapsView->setObjectName(QStringLiteral("MapsView"));
@@ -145,6 +151,8 @@ TMapsSetPage::TMapsSetPage(TMainForm *core, QWidget *parent)
     connect(DelPageBtn, &QPushButton::clicked, this, [this] { core_->DelPageBtnClick(); selectCurrentRow(); });
     connect(UpPageBtn, &QPushButton::clicked, this, [this] { core_->UpPageBtnClick(); selectCurrentRow(); });
     connect(DownPageBtn, &QPushButton::clicked, this, [this] { core_->DownPageBtnClick(); selectCurrentRow(); });
+    connect(FindSameControlBtn, &QPushButton::clicked, this, [] { FindSameControlBtnClick(); });
+    connect(DelSameControlBtn, &QPushButton::clicked, this, [] { DelSameControlBtnClick(); });
     auto selector = [this](QComboBox *c, const char *field) {
         connect(c, &QComboBox::currentIndexChanged, this, [this, field](int i) {
             if (i >= 0 && settingInt(field) != i)

@@ -1,6 +1,7 @@
 #pragma once
 // The settings' "Térkép" tab: the page grid MapsView with its bar ("Új
-// oldal", "Módosít", "Töröl", "Feljebb", "Lejjebb") and the placement
+// oldal", "Módosít", "Töröl", "Feljebb", "Lejjebb"; "Egyezőt keres" and
+// "Egyező törlés" over the map controls) and the placement
 // settings of the map and chart trees. Bound to the data module when shown.
 
 #include <QWidget>
@@ -23,6 +24,7 @@ public:
 
     QTableView *MapsView = nullptr;
     QPushButton *NewPageBtn, *ModPageBtn, *DelPageBtn, *UpPageBtn, *DownPageBtn;
+    QPushButton *FindSameControlBtn, *DelSameControlBtn;
     QComboBox *MapsTreeV, *GrafTreeV;
     QSpinBox *MapsTreeX, *MapsTreeY, *MapsTreeW, *MapsTreeH;
     QSpinBox *GrafTreeX, *GrafTreeY, *GrafTreeW, *GrafTreeH;

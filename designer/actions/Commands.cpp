@@ -263,8 +263,10 @@ void TDesignCommands::cyResizer1DblClick(const TDesignSelection &sel, std::funct
                 c.Post();
                 if (core()->MapScreens)
                     core()->MapScreens->InsertControlRow(c);
-                if (prefix == QLatin1String("Pag") || prefix == QLatin1String("Gra"))
-                    core()->InsertChildControls();
+                // Freeing a container freed what it held. Page controls are
+                // named as text controls here, so not only "Pag" and "Gra"
+                // rows get theirs back: a row without children builds none.
+                core()->InsertChildControls();
             } else {
                 c.Cancel();
             }

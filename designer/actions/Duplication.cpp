@@ -1,9 +1,14 @@
 #include "designer/actions/Duplication.h"
 
 #include "database/Connection.h"
+#include "common/ErrorLine.h"
+#include "common/UiHooks.h"
 #include "database/Dm.h"
+#include "database/Maintenance.h"
 #include "database/UserEvents.h"
 #include "database/VarNames.h"
+#include "database/schema/Sync.h"
+#include "database/schema/TableCatalog.h"
 #include "database/dataset/DataSet.h"
 #include "database/vars/Var.h"
 
@@ -16,10 +21,21 @@ TField *F(const TDataSet &ds, const char *name) { return ds.FieldByName(QLatin1S
 const char *const kDuplaSelect = "SELECT Col, Row, XGap, YGap, LeftToRight, WithVar, IncMain, IncMin, IncMax "
                                  "FROM DuplaT ORDER BY ID LIMIT 1";
 
+// A project made before the table was declared gets it on first use.
+void ensureDuplaTable(TConnection *design)
+{
+    if (design->TableExists(QStringLiteral("DuplaT")))
+        return;
+    const TableDef *def = FindTableDef(TableHome::Design, QStringLiteral("DuplaT"));
+    if (!def || !CreateTableFromFields(design, def->name, def->fields))
+        throw EDatabaseError(QStringLiteral("DuplaT"));
+}
+
 } // namespace
 
 TDuplaParams ReadDuplaParams(TConnection *design)
 {
+    ensureDuplaTable(design);
     TDuplaParams p;
     TSqlQuery q(QStringLiteral("DuplaQ"), design);
     q.SetSQL(QLatin1String(kDuplaSelect));
@@ -42,6 +58,7 @@ TDuplaParams ReadDuplaParams(TConnection *design)
 
 void WriteDuplaParams(TConnection *design, const TDuplaParams &p)
 {
+    ensureDuplaTable(design);
     QVariantList values{p.Col, p.Row, p.XGap, p.YGap, p.LeftToRight, p.WithVar, p.IncMain, p.IncMin, p.IncMax};
     const Variant id = design->ScalarValue(QStringLiteral("SELECT MIN(ID) FROM DuplaT"));
     if (id.isNull())
@@ -171,7 +188,7 @@ bool FindSameControl(TDataSet &controls)
         controls.SetSort(kSameOrder);
         controls.First();
     }
-    if (controls.Eof() || controls.RecNo() >= controls.RecordCount())
+    if (controls.Eof())
         controls.First();
     while (!controls.Eof()) {
         const QList<Variant> before = keyOf(controls);
@@ -203,6 +220,48 @@ int DeleteSameControls(TDataSet &controls)
         controls.Next();
     }
     return deleted;
+}
+
+namespace {
+TDataSet *openControls()
+{
+    if (!Dm || !Dm->ControlsT)
+        return nullptr;
+    if (!Dm->ControlsT->Active())
+        Dm->ControlsT->Open();
+    return Dm->ControlsT;
+}
+} // namespace
+
+void FindSameControlBtnClick()
+{
+    if (TDataSet *c = openControls())
+        FindSameControl(*c);
+}
+
+void DelSameControlBtnClick()
+{
+    TDataSet *c = openControls();
+    if (!c)
+        return;
+    QString path = DbPath + DbName;
+    const QString file = path;
+    if (!BackupFile(path)) {
+        ErrorInfo(QStringLiteral("Adatbázis mentés nem sikerült! ") + file);
+        return;
+    }
+    ErrorInfo(QStringLiteral("Adatbázis mentés készült: ") + path);
+    c->DisableControls();
+    int deleted = 0;
+    try {
+        deleted = DeleteSameControls(*c);
+    } catch (...) {
+        c->EnableControls();
+        throw;
+    }
+    c->EnableControls();
+    if (deleted > 0)
+        ShowMessage(QString::number(deleted) + QStringLiteral(" objektum törölve."));
 }
 
 } // namespace tv

@@ -56,4 +56,10 @@ bool FindSameControl(TDataSet &controls);
 // rows and deletes the rest; the count deleted.
 int DeleteSameControls(TDataSet &controls);
 
+// The map settings page's buttons over the data module's Controls: the
+// search, and the removal after a backup of the design database (none
+// without one), reported on the error line and by a message.
+void FindSameControlBtnClick();
+void DelSameControlBtnClick();
+
 } // namespace tv
