@@ -7,6 +7,7 @@
 #include "database/Dm.h"
 #include "database/dataset/DataSet.h"
 #include "designer/DesignPanel.h"
+#include "designer/DuplikalForm.h"
 #include "designer/Resizer.h"
 #include "designer/actions/SavePositions.h"
 #include "maps/BuildContext.h"
@@ -52,10 +53,20 @@ TDesignerWidgets::TDesignerWidgets(TMainForm *core, TDesignerActions *actions, T
                                    QMainWindow *window, QTabWidget *pages, QWidget *terkepTab, QWidget *errorPanel)
     : QObject(mapScreens), core_(core), actions_(actions), mapScreens_(mapScreens),
       mapPages_(mapScreens ? mapScreens->MapPagesOf(1) : nullptr), pages_(pages), terkepTab_(terkepTab),
-      errorPanel_(errorPanel)
+      errorPanel_(errorPanel), window_(window)
 {
+    if (actions_) {
+        Commands = std::make_unique<TDesignCommands>(core_, *actions_);
+        Commands->DuplikalDialog = [this](std::function<void(bool)> done) {
+            cyResizer1->DropDrag();
+            OpenDuplikalForm(Dm ? Dm->Connection : nullptr, window_, [this](const QString &k) { core_->HH(k); },
+                             std::move(done));
+        };
+    }
     cyResizer1 = new TcyResizer(mapPages_);
     cyResizer1->Selectable = [this](QWidget *w) { return selectable(w); };
+    // A selected tab sheet stands for its page control: the page control moves.
+    cyResizer1->StandIn = [](QWidget *w) { return isTabSheet(w) ? w->parentWidget()->parentWidget() : w; };
     cyResizer1->OnControlListInsert = [this](QWidget *c) { return cyResizer1ControlListInsert(c); };
     cyResizer1->AfterMoveSelection = [this](Qt::KeyboardModifiers m) { cyResizer1AfterMoveSelection(m); };
     cyResizer1->AfterResizeSelection = [this](Qt::KeyboardModifiers m) { cyResizer1AfterMoveSelection(m); };
@@ -195,7 +206,15 @@ void TDesignerWidgets::buildMenu()
     }
     item(menu, "TorolMenu", "Töröl", QKeySequence(Qt::CTRL | Qt::Key_Delete), true,
          [this] { DesignPanel->Button(QStringLiteral("toolDeleteBtn"))->click(); });
-    item(menu, "DuplikacioMenu", "Duplikál", QKeySequence(Qt::CTRL | Qt::Key_D), true, {});
+    item(menu, "DuplikacioMenu", "Duplikál", QKeySequence(Qt::CTRL | Qt::Key_D), true, [this] {
+        if (Commands)
+            Commands->DuplikacioMenuClick(Selection(), [this](const TDesignTouched &touched) {
+                // The page is rebuilt with the copies; the overlay comes back in front.
+                if (!touched.Added.isEmpty())
+                    core_->ReDrawBtnClick();
+                cyResizer1->raise();
+            });
+    });
     separator("N3");
     item(menu, "BlockSaveMenu", "Térkép blokk mentése", QKeySequence(Qt::CTRL | Qt::Key_S), true, {});
     item(menu, "BlockLoadMenu", "Térkép blokk betöltése", QKeySequence(Qt::CTRL | Qt::Key_L), true, {});
@@ -232,6 +251,23 @@ void TDesignerWidgets::connectPanel()
     }
     cyResizer1->GridVisible = p->GridVisibleBtn->isChecked();
     cyResizer1->SnapToGrid = p->SnapToGridBtn->isChecked();
+    if (!Commands)
+        return;
+    connect(p, &TDesignPanel::toolPressed, this, [this](int tag, bool shift) { Commands->toolBtnClick(tag, shift); });
+    for (const QString &name : p->AlignmentButtons())
+        connect(p->Button(name), &QToolButton::clicked, this, [this, name] {
+            const QList<QWidget *> moving = cyResizer1->Selection();
+            QWidget *first = moving.isEmpty() ? nullptr : cyResizer1->StandIn(moving.first());
+            const QSize parentSize = first && first->parentWidget() ? first->parentWidget()->size() : QSize();
+            Commands->AlignBtnClick(name, Selection(), parentSize,
+                                    [this](const QList<QRect> &rects) { cyResizer1->SetRects(rects); });
+        });
+    connect(p->Button(QStringLiteral("toolSendToBackBtn")), &QToolButton::clicked, this,
+            [this] { Commands->toolSendToBackBtnClick(Selection()); });
+    connect(p->Button(QStringLiteral("toolBringToFrontBtn")), &QToolButton::clicked, this, [this] {
+        Commands->toolBringToFrontBtnClick(Selection());
+        cyResizer1->raise();
+    });
 }
 
 // --- TDesignerView ------------------------------------------------------------------
@@ -247,7 +283,7 @@ QWidget *TDesignerWidgets::ActiveControl(int id) const
     if (!box || id == 0)
         return nullptr;
     for (QWidget *w : box->viewport()->findChildren<QWidget *>())
-        if (TagOf(w) == id && selectable(w))
+        if (TagOf(w) == id && selectable(w) && !isTabSheet(w))
             return w;
     return nullptr;
 }
@@ -320,8 +356,8 @@ QWidget *TDesignerWidgets::tabSheetOf(QWidget *w) const
 
 bool TDesignerWidgets::selectable(QWidget *w) const
 {
-    // A control carries its row's ID; a tab sheet stands for its page control.
-    return w && TagOf(w) != 0 && !isTabSheet(w) && w != cyResizer1;
+    // A control carries its row's ID; a tab sheet carries its page control's.
+    return w && TagOf(w) != 0 && w != cyResizer1;
 }
 
 TDesignSelection TDesignerWidgets::Selection()
@@ -333,9 +369,15 @@ TDesignSelection TDesignerWidgets::Selection()
     if (box)
         sel.Scroll = QPoint(box->HorzScrollPosition(), box->VertScrollPosition());
     QWidget *vp = box ? box->viewport() : nullptr;
-    for (QWidget *w : cyResizer1->Selection()) {
+    for (QWidget *selected : cyResizer1->Selection()) {
         TDesignItem item;
-        item.ID = TagOf(w);
+        item.ID = TagOf(selected);
+        if (isTabSheet(selected)) {
+            auto *pc = qobject_cast<QTabWidget *>(selected->parentWidget()->parentWidget());
+            item.TabSheet = true;
+            item.PageIndex = pc->indexOf(selected);
+        }
+        QWidget *w = cyResizer1->StandIn(selected);
         item.Rect = w->geometry();
         QWidget *parent = w->parentWidget();
         if (parent == vp) {
@@ -344,7 +386,8 @@ TDesignSelection TDesignerWidgets::Selection()
             auto *pc = qobject_cast<QTabWidget *>(sheet->parentWidget()->parentWidget());
             item.Parent = TDesignParent::TabSheet;
             item.ParentID = TagOf(pc);
-            item.PageIndex = pc ? pc->indexOf(sheet) : -1;
+            if (!item.TabSheet)
+                item.PageIndex = pc ? pc->indexOf(sheet) : -1;
         } else {
             item.Parent = TDesignParent::Chart;
             for (QWidget *a = parent; a && a != vp; a = a->parentWidget())
@@ -484,7 +527,16 @@ void TDesignerWidgets::cyResizer1Click(const QPoint &p)
 {
     core_->LastMouseX = p.x();
     core_->LastMouseY = p.y();
-    // The tools' click (a new control at the point) is the tool commands'.
+    if (!Commands || Commands->ControlType == 0)
+        return;
+    // A new control at the point; inside a single selected tab sheet or chart
+    // it is placed relative to that parent's client area.
+    TToolClick at{p, {}};
+    const QList<QWidget *> sel = cyResizer1->Selection();
+    if (sel.size() == 1)
+        at.ParentOrigin = cyResizer1->RectOf(sel.first()).topLeft();
+    cyResizer1->DropDrag();
+    Commands->cyResizer1Click(Selection(), at, [this](int) { DesignPanel->SelectTool(Commands->ControlType); });
 }
 
 void TDesignerWidgets::cyResizer1MouseMove(const QPoint &p, Qt::KeyboardModifiers)
@@ -541,10 +593,10 @@ void TDesignerWidgets::cyResizer1DblClick(const QPoint &)
     const QList<QWidget *> sel = cyResizer1->Selection();
     if (sel.isEmpty())
         return;
+    // A dialog opens over the overlay: no drag may stay behind it.
     cyResizer1->DropDrag();
-    QWidget *first = sel.first();
-    if (OpenPropertyDialog)
-        OpenPropertyDialog(TagOf(first), first->objectName().left(3));
+    if (Commands)
+        Commands->cyResizer1DblClick(Selection(), [this](bool) { cyResizer1->DropDrag(); });
 }
 
 void TDesignerWidgets::cyResizer1AfterPaint(QPainter &p)

@@ -5,10 +5,12 @@
 // Alt sizing, saving on release and key up, status text, info overlay).
 // The logic (designer/actions) drives them through TDesignerView.
 
+#include "designer/actions/DesignCommands.h"
 #include "designer/actions/DesignerActions.h"
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QKeyEvent;
@@ -85,9 +87,9 @@ public:
     void cyResizer1Click(const QPoint &p);
     void cyResizer1AfterPaint(QPainter &p);
 
-    // The property dialogs' opener (double click; by the control's name prefix).
-    // Unset: nothing opens.
-    std::function<void(int id, const QString &prefix)> OpenPropertyDialog;
+    // The tools, property dialogs, alignment, z-order and duplication the
+    // buttons, menu items and overlay clicks run (nullptr without the logic).
+    std::unique_ptr<TDesignCommands> Commands;
 
 private:
     void buildMenu();
@@ -102,6 +104,7 @@ private:
     QPointer<TMapPages> mapScreens_;
     QPointer<QTabWidget> mapPages_, pages_;
     QPointer<QWidget> terkepTab_, errorPanel_;
+    QPointer<QMainWindow> window_;
     QHash<QString, QAction *> menu_;
     QList<QAction *> designItems_;   // shown only in designer mode
 };

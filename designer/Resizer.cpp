@@ -165,6 +165,15 @@ QList<QWidget *> TcyResizer::Selection() const
     return l;
 }
 
+QList<QWidget *> TcyResizer::targets() const
+{
+    QList<QWidget *> l = Selection();
+    if (StandIn)
+        for (QWidget *&w : l)
+            w = StandIn(w);
+    return l;
+}
+
 void TcyResizer::changed()
 {
     update();
@@ -223,7 +232,7 @@ int TcyResizer::snap(int v) const
 
 bool TcyResizer::multiResizeAllowed() const
 {
-    const QList<QWidget *> sel = Selection();
+    const QList<QWidget *> sel = targets();
     for (QWidget *w : sel)
         if (w->parentWidget() != sel.first()->parentWidget())
             return false;
@@ -233,7 +242,7 @@ bool TcyResizer::multiResizeAllowed() const
 bool TcyResizer::MoveSelection(int dx, int dy)
 {
     bool any = false;
-    for (QWidget *w : Selection()) {
+    for (QWidget *w : targets()) {
         const QRect lim = limitOf(w);
         QRect r = w->geometry().translated(dx, dy);
         r.moveLeft(std::clamp(r.left(), lim.left(), std::max(lim.left(), lim.left() + lim.width() - r.width())));
@@ -252,7 +261,7 @@ bool TcyResizer::ResizeSelection(int dw, int dh)
     if (Count() > 1 && !multiResizeAllowed())
         return false;
     bool any = false;
-    for (QWidget *w : Selection()) {
+    for (QWidget *w : targets()) {
         const QRect lim = limitOf(w);
         const QRect g = w->geometry();
         const int wNew = std::clamp(g.width() + dw, 1, std::max(1, lim.left() + lim.width() - g.left()));
@@ -268,7 +277,7 @@ bool TcyResizer::ResizeSelection(int dw, int dh)
 
 void TcyResizer::SetRects(const QList<QRect> &rects)
 {
-    const QList<QWidget *> sel = Selection();
+    const QList<QWidget *> sel = targets();
     for (int i = 0; i < sel.size() && i < rects.size(); ++i)
         if (sel[i]->geometry() != rects[i])
             sel[i]->setGeometry(rects[i]);
@@ -295,7 +304,7 @@ QList<QRect> TcyResizer::handleRects(const QRect &r, bool single) const
 
 int TcyResizer::handleAt(const QPoint &p, int *controlIndex) const
 {
-    const QList<QWidget *> sel = Selection();
+    const QList<QWidget *> sel = targets();
     for (int i = int(sel.size()) - 1; i >= 0; --i) {
         if (!sel[i]->isVisible())
             continue;
@@ -349,7 +358,7 @@ void TcyResizer::mousePressEvent(QMouseEvent *e)
         band_ = QRect(pressPos_, QSize(1, 1));
     }
     startRects_.clear();
-    for (QWidget *w : Selection())
+    for (QWidget *w : targets())
         startRects_ << w->geometry();
     update();
 }
@@ -358,7 +367,7 @@ void TcyResizer::mouseMoveEvent(QMouseEvent *e)
 {
     const QPoint p = e->position().toPoint();
     lastPos_ = p;
-    const QList<QWidget *> sel = Selection();
+    const QList<QWidget *> sel = targets();
     const int dx0 = p.x() - pressPos_.x(), dy0 = p.y() - pressPos_.y();
     if (drag_ == Drag::Pending && (dx0 || dy0))
         drag_ = Drag::Move;
@@ -542,7 +551,7 @@ void TcyResizer::paintEvent(QPaintEvent *)
         brush.setTransform(QTransform::fromTranslate(-(sx % GridSize), -(sy % GridSize)));
         p.fillRect(work.intersected(rect()), brush);
     }
-    const QList<QWidget *> sel = Selection();
+    const QList<QWidget *> sel = targets();
     const bool single = sel.size() == 1;
     for (QWidget *w : sel) {
         if (!w->isVisible())

@@ -39,6 +39,9 @@ public:
     void Remove(int i);
     void Clear();
     QList<QWidget *> Selection() const;
+    // The widget that moves for a selected one (a tab sheet: its page
+    // control); unset: the widget itself.
+    std::function<QWidget *(QWidget *)> StandIn;
 
     // --- settings ------------------------------------------------------------
     bool GridVisible = false;
@@ -101,6 +104,7 @@ private:
     enum class Drag { None, Pending, Move, Resize, Band };
     // handle index 0..7: corners TL, TR, BR, BL, then edges T, R, B, L
     int handleAt(const QPoint &p, int *controlIndex) const;
+    QList<QWidget *> targets() const;   // the selection, stand-ins taken
     QList<QRect> handleRects(const QRect &r, bool single) const;
     bool multiResizeAllowed() const;
     // The area a control must stay in, in its parent's coordinates.
