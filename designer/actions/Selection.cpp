@@ -1,6 +1,7 @@
 // The selection's geometry written back, the working area, the overlay's options.
 #include "designer/actions/DesignerActions.h"
 #include "app/core/MainForm.h"
+#include "database/Connection.h"
 #include "database/Dm.h"
 #include "database/dataset/DataSet.h"
 #include "designer/actions/SavePositions.h"
@@ -11,7 +12,24 @@ void TDesignerActions::SavePositions()
 {
     if (!Dm || !Dm->ControlsT || !Dm->ControlsT->Active())
         return;
-    const TSavedPositions saved = tv::SavePositions(*core_, *Dm->ControlsT, view_->Selection());
+    // The rows of one move are one transaction: stored together or not at all.
+    TConnection *c = Dm->Connection;
+    TSavedPositions saved;
+    try {
+        c->BeginTrans();
+        saved = tv::SavePositions(*core_, *Dm->ControlsT, view_->Selection());
+        c->CommitTrans();
+    } catch (const std::exception &e) {
+        try {
+            c->RollbackTrans();
+        } catch (const std::exception &) {
+        }
+        if (Dm->ControlsT->State() != DataSetState::Browse)
+            Dm->ControlsT->Cancel();
+        Dm->ControlsT->Requery();
+        core_->WErrorInfo(QStringLiteral("Hiba a pozíciók mentésekor. ") + QString::fromUtf8(e.what()));
+        return;
+    }
     if (!saved.Images.isEmpty())
         view_->ReloadImages(saved.Images);
 }
