@@ -8,8 +8,11 @@ namespace tv {
 
 TEventLists *TMainForm::EventLists()
 {
-    if (!eventLists_)
+    if (!eventLists_) {
         eventLists_ = new TEventLists(this);
+        // The record delete's designer request arrives as the queued message does.
+        eventLists_->EnterDesign = [this] { QMetaObject::invokeMethod(this, [this] { WMEnterDesign(); }, Qt::QueuedConnection); };
+    }
     return eventLists_;
 }
 

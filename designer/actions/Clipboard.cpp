@@ -109,7 +109,9 @@ bool TDesignerActions::storeClipboard(const QList<int> &ids, bool dropFirst)
         try {
             if (!clip->Connected())
                 clip->Open();
-            clip->Execute(QStringLiteral("DROP TABLE ClipBoard"));
+            // A new clipboard file has no table yet: nothing to drop.
+            if (clip->TableExists(QStringLiteral("ClipBoard")))
+                clip->Execute(QStringLiteral("DROP TABLE ClipBoard"));
         } catch (const std::exception &e) {
             core_->WErrorInfo(QStringLiteral("Hiba a Clipboard tábla törlésekor.\r\r") + ExceptionText(e));
         }

@@ -2,6 +2,8 @@
 #include "designer/actions/DesignerActions.h"
 #include "app/core/MainForm.h"
 #include "app/core/MapScreens.h"
+#include "app/alarms/AlarmEngine.h"
+#include "app/alarms/AlarmForm.h"
 #include "common/Clock.h"
 #include "common/Log.h"
 #include "database/Dm.h"
@@ -39,14 +41,19 @@ void TDesignerActions::enterDesign()
     QString error;
     if (!history_->Open(&error))
         core_->WErrorInfo(QStringLiteral("A visszavonás adatbázis nem érhető el. ") + error);
-    // Pop-up maps are not designed in their windows: every one is closed.
+    // Pop-up maps are not designed in their windows: every one is closed,
+    // the alarm window too.
     core_->Popups.FreeAll();
+    if (AlarmForm)
+        AlarmForm->Hide();
     core_->SetMaxDim();
     if (core_->PageShown("TerkepTab"))
         view_->ActivateOverlay();
     view_->SetSnap(view_->ToggleDown(QStringLiteral("SnapToGridBtn")));
     if (Dm && Dm->ClipBoardT && !Dm->ClipBoardT->Active()) {
         try {
+            if (!Dm->ClipConnection->Connected())
+                Dm->ClipConnection->Open();
             OpenCheckedTable(Dm->ClipBoardT);
         } catch (const std::exception &e) {
             core_->WErrorInfo(QStringLiteral("Hiba a Clipboard tábla megnyitásakor. ") + ExceptionText(e));
@@ -72,6 +79,8 @@ void TDesignerActions::leaveDesign()
     core_->TervezoModStatus = false;
     core_->TervezoModLastTime = TClock::Now();
     core_->SetPlcErrors();
+    if ((core_->JelzoW & 1) && AlarmForm && !AlarmForm->Showing() && core_->Alarms)
+        AlarmForm->ShowNoActivate(core_->Alarms->Settings.AlarmWindowStayOnTop);
     // Tabs of pop-up-only maps hide again unless a tree shows them; the active
     // page moves to the first visible one when its tab went.
     if (screens)

@@ -133,6 +133,7 @@ private:
     TMainForm *core_;
     bool attached_ = false;
     int depth_ = 0;
+    bool atSnapshot_ = false;   // the rows are the counter's snapshot (after a step)
     QList<QPair<int, int>> saved_;   // the counters when each open step began
 };
 

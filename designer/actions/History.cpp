@@ -152,13 +152,13 @@ bool isGeometry(const QString &c)
 } // namespace
 
 TDesignHistory::TDesignHistory(TMainForm *core) : core_(core) {}
-TDesignHistory::~TDesignHistory() = default;
+TDesignHistory::~TDesignHistory() { Close(); }
 
 QString TDesignHistory::FilePath() { return ProgramDir() + HistoryDbName; }
 
 bool TDesignHistory::IsOpen() const
 {
-    if (!attached_ || !design() || !design()->Connected())
+    if (!design() || !design()->Connected())
         return false;
     // The attachment lives as long as the design connection's session.
     QSqlQuery q(design()->Database());
@@ -205,7 +205,7 @@ bool TDesignHistory::Open(QString *error)
 
 void TDesignHistory::Close()
 {
-    if (attached_ && design() && design()->Connected()) {
+    if (IsOpen()) {
         try {
             design()->Execute(QStringLiteral("DETACH DATABASE ") + kSchema);
         } catch (const std::exception &) {
@@ -344,6 +344,7 @@ bool TDesignHistory::takeSnapshot(TKind kind, const QString &Operation)
     }
     int &counter = kind == TKind::Controls ? core_->UndoLevel : core_->UndoValuesLevel;
     const int n = ++counter;
+    atSnapshot_ = false;
     try {
         begin();
     } catch (const std::exception &e) {
@@ -422,7 +423,8 @@ bool TDesignHistory::Undo(TDesignTouched *touched)
         reportSnapshotFailure(ExceptionText(e));
         return false;
     }
-    if (newest == core_->UndoLevel && !MakeUndo(QStringLiteral("Visszavonás")))
+    // After a step back or forth the state is that level's snapshot already.
+    if (newest == core_->UndoLevel && !atSnapshot_ && !MakeUndo(QStringLiteral("Visszavonás")))
         return false;
     return stepTo(core_->UndoLevel - 1, touched);
 }
@@ -459,6 +461,7 @@ bool TDesignHistory::stepTo(int level, TDesignTouched *touched)
         core_->WErrorInfo(QStringLiteral("A visszavonás nem sikerült. Hiba:") + error);
         return false;
     }
+    atSnapshot_ = true;
     return true;
 }
 

@@ -359,6 +359,12 @@ TEST(SnapshotTables, CopyTheDesignColumnsWithTheirOwnOrder)
     EXPECT_EQ(v.size(), 27);
     EXPECT_TRUE(after(v, "SaveFlag", "LongName"));
     EXPECT_EQ(values->find("LifeSign")->type, FieldType::Boolean);   // an integer in the design table
-    EXPECT_EQ(FindTableDef(TableHome::Clipboard, "ClipBoard")->find("Visible")->size, 100);
+    // The clipboard holds what Controls holds: no expression is cut on the way.
+    for (const FieldDef &f : FindTableDef(TableHome::Design, "Controls")->fields) {
+        const FieldDef *c = FindTableDef(TableHome::Clipboard, "ClipBoard")->find(f.name);
+        ASSERT_TRUE(c) << f.name.toStdString();
+        EXPECT_EQ(c->type, f.type) << f.name.toStdString();
+        EXPECT_EQ(c->size, f.size) << f.name.toStdString();
+    }
     EXPECT_EQ(FindTableDef(TableHome::Clipboard, "ValuesSets")->find("LifeSign")->type, FieldType::Boolean);
 }
