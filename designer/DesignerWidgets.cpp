@@ -520,16 +520,19 @@ void TDesignerWidgets::cyResizer1MouseUp(const QPoint &p, Qt::KeyboardModifiers)
             cyResizer1->update();
             break;
         }
-    // Synchronising the property inspector with the selection is the inspector's (not built yet).
+    // With the selection tool the inspector's rows follow the selection.
+    if (Commands && Commands->ControlType == 0)
+        Commands->SyncSelectionRows(Selection(), DesignPanel->InspectorOnBtn->isChecked());
 }
 
 void TDesignerWidgets::cyResizer1Click(const QPoint &p)
 {
     core_->LastMouseX = p.x();
     core_->LastMouseY = p.y();
-    if (!Commands || Commands->ControlType == 0)
+    if (!Commands)
         return;
-    // A new control at the point; inside a single selected tab sheet or chart
+    // With the selection tool the inspector's rows follow the selection;
+    // with a tool, a new control at the point; inside a single selected tab sheet or chart
     // it is placed relative to that parent's client area.
     TToolClick at{p, {}};
     const QList<QWidget *> sel = cyResizer1->Selection();

@@ -147,32 +147,6 @@ void TMapPages::InsertChildControls(int parentID)
                          QStringLiteral(" order by mapid, parentid, parentpageindex, zorder"));
 }
 
-bool TMapPages::InsertControlRow(TDataSet &row)
-{
-    QWidget *page = mapPages_ ? mapPages_->currentWidget() : nullptr;
-    TKvScrollBox *box = BoxOf(page);
-    return box && InsertMapControl(row, TagOf(page), box, false);
-}
-
-bool TMapPages::FreeControlByID(int ID)
-{
-    TKvScrollBox *box = mapPages_ ? BoxOf(mapPages_->currentWidget()) : nullptr;
-    if (!box || !Dm || !Dm->Connection)
-        return false;
-    TSqlQuery q(QStringLiteral("FreeQ"), Dm->Connection);
-    q.SetSQL(QStringLiteral("select ID, ParentID, ParentPageIndex, MapID, ControlType, DisplayContent from controls "
-                            "where id=") + QString::number(ID));
-    q.Open();
-    QWidget *w = q.IsEmpty() ? nullptr : FindControl(box, q);
-    if (!w)
-        return false;
-    QObject *window = windowOf(w);
-    core_->MapControls.DeleteID(ID, window);
-    core_->ClockControls.DeleteID(ID, window);
-    delete w;
-    return true;
-}
-
 void TMapPages::insertActiveRows(QWidget *page, TKvScrollBox *box, const QString &sql)
 {
     box->ScrollTo(0, 0);

@@ -74,8 +74,6 @@ public:
     void RebuildActivePage(bool freeFirst) override;
     void ReZorder() override;
     void InsertChildControls(int parentID) override;
-    bool InsertControlRow(TDataSet &row) override;
-    bool FreeControlByID(int ID) override;
     void SetDesignerMode(bool on) override;
     void SetDesignTabs(bool designer) override;
     void HideMonitorWindows() override;

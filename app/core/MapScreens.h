@@ -9,10 +9,6 @@
 class QObject;
 
 namespace tv {
-class TDataSet;
-}
-
-namespace tv {
 
 class TMapScreens {
 public:
@@ -49,11 +45,6 @@ public:
     virtual void ReZorder() {}
     // Builds the active page's controls whose parent is that container row.
     virtual void InsertChildControls(int parentID) { (void)parentID; }
-    // The designer's single-control steps on the active page: builds the
-    // current row of `row`; frees the live control of a row with its
-    // registry entries. False when there is no such page or control.
-    virtual bool InsertControlRow(TDataSet &row) { (void)row; return false; }
-    virtual bool FreeControlByID(int ID) { (void)ID; return false; }
     // The live control of a Controls row (FindControlByID); nullptr when none.
     virtual QObject *LiveControlByID(int ID) { (void)ID; return nullptr; }
     // The tags of the controls the designer's overlay has selected.

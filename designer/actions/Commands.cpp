@@ -139,6 +139,27 @@ void TDesignerActions::InsertChildControls()
 TDesignCommands::TDesignCommands(TMainForm *core, TDesignerActions &actions) : core_(core), actions_(actions) {}
 TDesignCommands::~TDesignCommands() = default;
 
+bool TDesignCommands::step(const QString &title, const std::function<void()> &body)
+{
+    TDesignHistory &h = actions_.History();
+    if (!h.BeginStep(title))
+        return false;
+    try {
+        body();
+        h.CommitStep();
+        return true;
+    } catch (const std::exception &e) {
+        h.RollbackStep();
+        if (Dm && Dm->ControlsT && Dm->ControlsT->Active()) {
+            if (Dm->ControlsT->State() != DataSetState::Browse)
+                Dm->ControlsT->Cancel();
+            Dm->ControlsT->Requery();   // rows the step posted are gone again
+        }
+        core()->WErrorInfo(title + QStringLiteral(": ") + ExceptionText(e));
+        return false;
+    }
+}
+
 void TDesignCommands::toolBtnClick(int tag, bool shift)
 {
     ControlType = tag;
@@ -158,6 +179,7 @@ void TDesignCommands::cyResizer1Click(const TDesignSelection &sel, const TToolCl
         done = [](int) {};
     const int kind = ControlType;
     if (kind == 0) {
+        SyncSelectionRows(sel, actions_.View()->ToggleDown(QStringLiteral("InspectorOnBtn")));
         done(0);
         return;
     }
@@ -215,21 +237,42 @@ void TDesignCommands::cyResizer1Click(const TDesignSelection &sel, const TToolCl
             return;
         }
         int id = 0;
-        try {
-            core()->MakeUndo(QStringLiteral("Új objektum"));
-            c.Post();
-            id = int(F(c, "ID")->AsInteger());
+        if (step(QStringLiteral("Új objektum"), [&] {
+                c.Post();
+                id = int(F(c, "ID")->AsInteger());
+            })) {
             if (core()->MapScreens)
-                core()->MapScreens->InsertControlRow(c);
+                core()->MapScreens->FollowControlRows({}, {}, {id}, {});
             actions_.View()->Select({id});
-        } catch (const std::exception &e) {
+        } else {
+            id = 0;
             if (c.State() != DataSetState::Browse)
                 c.Cancel();
-            core()->WErrorInfo(ExceptionText(e));
         }
         core()->FindGrafikonIDs(true);
         done(id);
     });
+}
+
+void TDesignCommands::SyncSelectionRows(const TDesignSelection &sel, bool inspectorOn)
+{
+    if (sel.IsEmpty() || !controlsReady())
+        return;
+    if (sel.Items.size() == 1) {
+        Dm->ControlsT->Locate(QStringLiteral("ID"), sel.Items.front().ID);
+        return;
+    }
+    if (!Dm->MemControlsT)
+        return;
+    ResetMemControls(*Dm->MemControlsT, *Dm->ControlsT);
+    if (!inspectorOn)
+        return;
+    bool first = true;
+    for (const TDesignItem &it : sel.Items)
+        if (Dm->ControlsT->Locate(QStringLiteral("ID"), it.ID)) {
+            MergeSelectedRow(*Dm->MemControlsT, *Dm->ControlsT, first);
+            first = false;
+        }
 }
 
 void TDesignCommands::cyResizer1DblClick(const TDesignSelection &sel, std::function<void(bool ok)> done)
@@ -250,31 +293,20 @@ void TDesignCommands::cyResizer1DblClick(const TDesignSelection &sel, std::funct
     }
     const int id = sel.Items.front().ID;
     c.Edit();
-    opener_->Open(dialog, c, [this, done, prefix, id](bool ok) {
+    opener_->Open(dialog, c, [this, done, prefix, id](bool ok) mutable {
         TDataSet &c = *Dm->ControlsT;
         TDesignerView *view = actions_.View();
-        try {
-            if (ok) {
-                core()->MakeUndo(QStringLiteral("Objektum módosítása: ") + prefix);
-                view->ClearSelection();
-                // Freed by its stored row before the edit may move it elsewhere.
-                if (core()->MapScreens)
-                    core()->MapScreens->FreeControlByID(id);
-                c.Post();
-                if (core()->MapScreens)
-                    core()->MapScreens->InsertControlRow(c);
-                // Freeing a container freed what it held. Page controls are
-                // named as text controls here, so not only "Pag" and "Gra"
-                // rows get theirs back: a row without children builds none.
-                core()->InsertChildControls();
-            } else {
-                c.Cancel();
-            }
-        } catch (const std::exception &e) {
-            if (c.State() != DataSetState::Browse)
-                c.Cancel();
-            core()->WErrorInfo(ExceptionText(e));
+        if (ok) {
+            view->ClearSelection();
+            ok = step(QStringLiteral("Objektum módosítása: ") + prefix, [&] { c.Post(); });
+            // Freed and built again from its row, with what a page control
+            // or chart holds (page controls are named as text controls
+            // here, so the prefix cannot tell them).
+            if (ok && core()->MapScreens)
+                core()->MapScreens->FollowControlRows({}, {id}, {}, {});
         }
+        if (c.State() != DataSetState::Browse)
+            c.Cancel();
         core()->ReZorder();
         view->DeactivateOverlay();
         view->ActivateOverlay();
@@ -297,12 +329,13 @@ bool TDesignCommands::AlignBtnClick(const QString &name, const TDesignSelection 
         in.sameParent = in.sameParent && it.Parent == sel.Items.front().Parent &&
                         it.ParentID == sel.Items.front().ParentID && it.PageIndex == sel.Items.front().PageIndex;
     }
-    core()->MakeUndo(QString::fromUtf8(b->undoTitle));
-    if (move)
-        move(AlignRects(b->op, in));
-    core()->SavePositions();
+    const bool done = step(QString::fromUtf8(b->undoTitle), [&] {
+        if (move)
+            move(AlignRects(b->op, in));
+        core()->SavePositions();
+    });
     core()->FindGrafikonIDs(true);
-    return true;
+    return done;
 }
 
 TDesignTouched TDesignCommands::stack(const TDesignSelection &sel, bool toFront)
@@ -310,21 +343,25 @@ TDesignTouched TDesignCommands::stack(const TDesignSelection &sel, bool toFront)
     TDesignTouched touched;
     if (sel.IsEmpty() || !controlsReady())
         return touched;
-    core()->MakeUndo(toFront ? QStringLiteral("Előrehoz") : QStringLiteral("Hátraküldés"));
-    int z = toFront ? Dm->MaxMapZOrder(sel.MapID) : Dm->MinMapZOrder(sel.MapID);
-    const int n = int(sel.Items.size());
-    TDataSet &c = *Dm->ControlsT;
-    for (int k = 0; k < n; ++k) {
-        // To the back from the last selected, so the first ends lowest.
-        const int id = sel.Items[toFront ? k : n - 1 - k].ID;
-        if (!c.Locate(QStringLiteral("ID"), id))
-            continue;
-        z += toFront ? 1 : -1;
-        c.Edit();
-        F(c, "Zorder")->SetAsInteger(z);
-        c.Post();
-        touched.Changed << id;
-    }
+    const QString title = toFront ? QStringLiteral("Előrehoz") : QStringLiteral("Hátraküldés");
+    const bool ok = step(title, [&] {
+        int z = toFront ? Dm->MaxMapZOrder(sel.MapID) : Dm->MinMapZOrder(sel.MapID);
+        const int n = int(sel.Items.size());
+        TDataSet &c = *Dm->ControlsT;
+        for (int k = 0; k < n; ++k) {
+            // To the back from the last selected, so the first ends lowest.
+            const int id = sel.Items[toFront ? k : n - 1 - k].ID;
+            if (!c.Locate(QStringLiteral("ID"), id))
+                continue;
+            z += toFront ? 1 : -1;
+            c.Edit();
+            F(c, "Zorder")->SetAsInteger(z);
+            c.Post();
+            touched.Changed << id;
+        }
+    });
+    if (!ok)
+        touched.Changed.clear();
     touched.MapIDs << sel.MapID;
     core()->ReZorder();
     actions_.View()->RepaintOverlay();
@@ -349,23 +386,27 @@ void TDesignCommands::DuplikacioMenuClick(const TDesignSelection &sel, std::func
         return done({});
     const int sourceID = sel.Items.front().ID;
     const int mapID = sel.MapID;
-    DuplikalDialog([this, done, sourceID, mapID](bool ok) {
+    DuplikalDialog([this, done, sourceID, mapID](bool accepted) {
         TDesignTouched touched;
-        if (!ok)
+        if (!accepted)
             return done(touched);
+        TDuplaParams p;
         try {
-            const TDuplaParams p = ReadDuplaParams(Dm->Connection);
-            core()->MakeUndo(QStringLiteral("Duplikálás"));
-            if (p.WithVar != QLatin1String("N"))
-                core()->MakeUndoValues(QStringLiteral("Duplikálás"));
-            if (controlsReady()) {
-                const TDuplicationResult r = DuplicateControl(*Dm, *core()->Vars, sourceID, p);
-                touched.Added = r.newControlIDs;
-                touched.MapIDs << mapID;
-            }
+            p = ReadDuplaParams(Dm->Connection);
         } catch (const std::exception &e) {
             core()->WErrorInfo(ExceptionText(e));
+            return done(touched);
         }
+        // The map and the variables it may make are both kept for the undo.
+        const bool ok = step(QStringLiteral("Duplikálás"), [&] {
+            if (p.WithVar != QLatin1String("N"))
+                actions_.History().MakeUndoValues(QStringLiteral("Duplikálás"));
+            if (controlsReady())
+                touched.Added = DuplicateControl(*Dm, *core()->Vars, sourceID, p).newControlIDs;
+        });
+        if (!ok)
+            touched.Added.clear();
+        touched.MapIDs << mapID;
         core()->ReDrawBtnClick();
         actions_.View()->RepaintOverlay();
         core()->FindGrafikonIDs(true);

@@ -81,7 +81,12 @@ public:
     void toolBtnClick(int tag, bool shift);
     // With a tool down: a new row of that kind at `at`, its dialog opened;
     // `done` gets the new row's ID after OK, 0 after Cancel or nothing made.
+    // With the selection tool: the rows the inspector shows follow the
+    // selection (SyncSelectionRows).
     void cyResizer1Click(const TDesignSelection &sel, const TToolClick &at, std::function<void(int newID)> done = {});
+    // One selected: Controls stands on its row. Several: MemControlsT is
+    // rebuilt and, with the inspector on, holds their merged rows.
+    void SyncSelectionRows(const TDesignSelection &sel, bool inspectorOn);
     // The first selected control's property dialog; `done(true)` after OK.
     void cyResizer1DblClick(const TDesignSelection &sel, std::function<void(bool ok)> done = {});
 
@@ -100,6 +105,9 @@ public:
     void DuplikacioMenuClick(const TDesignSelection &sel, std::function<void(const TDesignTouched &)> done = {});
 
 private:
+    // One designer step: its snapshot titled `title`, `body`'s rows and the
+    // snapshot in one transaction; a failure rolls all back and is reported.
+    bool step(const QString &title, const std::function<void()> &body);
     void restoreTool();
     TDesignTouched stack(const TDesignSelection &sel, bool toFront);
     TMainForm *core() const { return core_; }

@@ -37,23 +37,31 @@ public:
     void Select(const QList<int> &ids) override { selected << ids; }
     void ClearSelection() override { ++cleared; }
     bool ActivateOverlay() override { ++activations; return true; }
+    bool inspectorOn = false;
+    bool ToggleDown(const QString &name) override { return name == "InspectorOnBtn" && inspectorOn; }
 };
 
-// The snapshots asked for, by title.
-class SpyActions : public TDesignerActions {
-public:
-    using TDesignerActions::TDesignerActions;
-    QStringList undos, undoValues;
-    void MakeUndo(const QString &t) override { undos << t; TDesignerActions::MakeUndo(t); }
-    void MakeUndoValues(const QString &t) override { undoValues << t; TDesignerActions::MakeUndoValues(t); }
-};
+// The snapshots the history file holds, by title, oldest first.
+QStringList titles(TConnection *c, const char *levels)
+{
+    TSqlQuery q("Q", c);
+    q.SetSQL(QStringLiteral("select Operation from UndoDb.") + levels + " order by UndoLevel");
+    QStringList l;
+    try {
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            l << q.Fields(0)->AsString();
+    } catch (const std::exception &) {
+    }
+    return l;
+}
 
 class Commands : public tvtest::MapFixture {
 protected:
     void SetUp() override
     {
         MapFixture::SetUp();
-        actions = std::make_unique<SpyActions>(mf.get(), &view);
+        actions = std::make_unique<TDesignerActions>(mf.get(), &view);
         cmd = std::make_unique<TDesignCommands>(mf.get(), *actions);
         cmd->SetPropertyOpener(&opener);
         pages->InsertMapControls(1, true);
@@ -84,6 +92,8 @@ protected:
         EXPECT_NE(made, -1) << "the command answered";
         return made;
     }
+    QStringList undos() { return titles(dm->Connection, "UndoLevel"); }
+    QStringList undoValues() { return titles(dm->Connection, "UndoValuesLevel"); }
     int count(const QString &where = "1=1")
     {
         return int(dm->Connection->ScalarValue("select count(*) from controls where " + where).toInt());
@@ -91,7 +101,7 @@ protected:
 
     RecordingView view;
     TestOpener opener;
-    std::unique_ptr<SpyActions> actions;
+    std::unique_ptr<TDesignerActions> actions;
     std::unique_ptr<TDesignCommands> cmd;
 };
 
@@ -131,7 +141,7 @@ TEST_F(Commands, EveryToolStoresItsDefaultRow)
             EXPECT_EQ(column(id, col).toString(), v.toString()) << "kind " << c.kind << " " << col.toStdString();
         EXPECT_EQ(view.selected.last(), QList<int>{id}) << "a new control ends selected";
     }
-    EXPECT_EQ(actions->undos, QStringList(8, QStringLiteral("Új objektum")));
+    EXPECT_EQ(undos(), QStringList(8, QStringLiteral("Új objektum")));
 }
 
 TEST(ToolDefaultsTable, ColoursAreTheFigureClassesOwn)
@@ -166,14 +176,14 @@ TEST_F(Commands, ZorderFollowsTheHighestAndCancelStoresNothing)
 
     // Cancel: no row, no snapshot, the selection tool is down again.
     const int before = count();
-    actions->undos.clear();
+    const QStringList undosBefore = undos();
     opener.answer = [](TPropertyDialog, TDataSet &c) {
         c.FieldByName("Caption")->SetAsString("elvetve");
         return false;
     };
     EXPECT_EQ(create(3, sel()), 0);
     EXPECT_EQ(count(), before);
-    EXPECT_TRUE(actions->undos.isEmpty());
+    EXPECT_EQ(undos(), undosBefore);
     EXPECT_EQ(cmd->ControlType, 0);
     EXPECT_EQ(dm->ControlsT->State(), DataSetState::Browse);
 
@@ -236,7 +246,7 @@ TEST_F(Commands, DoubleClickByPrefixCancelAndOk)
     cmd->cyResizer1DblClick(sel({odd}), [&](bool ok) { answered = ok; });
     EXPECT_FALSE(answered);
     EXPECT_TRUE(opener.opened.isEmpty());
-    EXPECT_TRUE(actions->undos.isEmpty());
+    EXPECT_TRUE(undos().isEmpty());
 
     // Cancel: the edit is dropped.
     opener.answer = [](TPropertyDialog, TDataSet &c) {
@@ -247,7 +257,7 @@ TEST_F(Commands, DoubleClickByPrefixCancelAndOk)
     EXPECT_FALSE(answered);
     EXPECT_EQ(opener.opened, QList<TPropertyDialog>{TPropertyDialog::Label});
     EXPECT_EQ(column(text, "Caption").toString(), "régi");
-    EXPECT_TRUE(actions->undos.isEmpty());
+    EXPECT_TRUE(undos().isEmpty());
 
     // OK on the page control: stored, rebuilt, and what it holds rebuilt too.
     opener.answer = [](TPropertyDialog, TDataSet &c) {
@@ -257,7 +267,7 @@ TEST_F(Commands, DoubleClickByPrefixCancelAndOk)
     QPointer<QWidget> old = control(map1, name(map1, pc));
     cmd->cyResizer1DblClick(sel({pc}), [&](bool ok) { answered = ok; });
     EXPECT_TRUE(answered);
-    EXPECT_EQ(actions->undos, QStringList{"Objektum módosítása: Cim"});
+    EXPECT_EQ(undos(), QStringList{"Objektum módosítása: Cim"});
     EXPECT_EQ(column(pc, "Caption").toString(), "Első\r\nMásodik");
     EXPECT_TRUE(old.isNull()) << "the old control is freed";
     auto *rebuilt = qobject_cast<QTabWidget *>(control(map1, name(map1, pc)));
@@ -265,6 +275,13 @@ TEST_F(Commands, DoubleClickByPrefixCancelAndOk)
     EXPECT_EQ(rebuilt->tabText(0), "Első");
     QWidget *c = rebuilt->widget(0)->findChild<QWidget *>(name(map1, child));
     EXPECT_NE(c, nullptr) << "the child control is built again inside the page control";
+
+    // The contents of a container alone, built from the current row.
+    delete c;
+    ASSERT_TRUE(dm->ControlsT->Locate("ID", pc));
+    mf->InsertChildControls();
+    EXPECT_NE(rebuilt->widget(0)->findChild<QWidget *>(name(map1, child)), nullptr);
+    EXPECT_EQ(rebuilt->findChildren<QWidget *>(name(map1, child)).size(), 1);
     EXPECT_GE(view.cleared, 1);
     EXPECT_GE(view.activations, 1);
 }
@@ -279,9 +296,9 @@ TEST_F(Commands, StackingToTheBackAndToTheFront)
     cmd->toolBringToFrontBtnClick(sel({c, a}));
     EXPECT_EQ(column(c, "Zorder").toInt(), 6);
     EXPECT_EQ(column(a, "Zorder").toInt(), 7);
-    EXPECT_EQ(actions->undos, (QStringList{"Hátraküldés", "Előrehoz"}));
+    EXPECT_EQ(undos(), (QStringList{"Hátraküldés", "Előrehoz"}));
     EXPECT_TRUE(cmd->toolSendToBackBtnClick(sel()).IsEmpty());
-    EXPECT_EQ(actions->undos.size(), 2) << "an empty selection takes no snapshot";
+    EXPECT_EQ(undos().size(), 2) << "an empty selection takes no snapshot";
 }
 
 TEST_F(Commands, AlignmentTakesItsSnapshotAndMovesTheSelection)
@@ -292,7 +309,7 @@ TEST_F(Commands, AlignmentTakesItsSnapshotAndMovesTheSelection)
     QList<QRect> moved;
     EXPECT_TRUE(cmd->AlignBtnClick("SBAlignTop", s, QSize(100, 100), [&](const QList<QRect> &r) { moved = r; }));
     EXPECT_EQ(moved, (QList<QRect>{QRect(10, 10, 20, 20), QRect(50, 10, 20, 20)}));
-    EXPECT_EQ(actions->undos, QStringList{"Igazítás felülre"});
+    EXPECT_EQ(undos(), QStringList{"Igazítás felülre"});
     EXPECT_FALSE(cmd->AlignBtnClick("SBAlignTop", sel(), QSize(), {}));
 }
 
@@ -339,8 +356,8 @@ TEST_F(Commands, DuplicationCopiesWithCountingVariables)
     TDesignTouched t;
     cmd->DuplikacioMenuClick(sel({src}), [&](const TDesignTouched &x) { t = x; });
     ASSERT_EQ(t.Added.size(), 5);
-    EXPECT_EQ(actions->undos, QStringList{"Duplikálás"});
-    EXPECT_EQ(actions->undoValues, QStringList{"Duplikálás"});
+    EXPECT_EQ(undos(), QStringList{"Duplikálás"});
+    EXPECT_EQ(undoValues(), QStringList{"Duplikálás"});
     struct Expect { int x, y; const char *var; };
     const QList<Expect> expected = {{62, 20, "Tank.Level2"}, {114, 20, "Tank.Level3"}, {10, 52, "Tank.Level4"},
                                     {62, 52, "Tank.Level5"}, {114, 52, "Tank.Level6"}};
@@ -359,6 +376,10 @@ TEST_F(Commands, DuplicationCopiesWithCountingVariables)
                   .toInt(), 6);
     EXPECT_EQ(dm->Connection->ScalarValue("select WordNo from valuessets where valuename='Level3'").toInt(), 101);
     EXPECT_EQ(dm->Connection->ScalarValue("select WordNo from valuessets where valuename='Level2'").toInt(), 102);
+    // The snapshot holds the map as it was: one undo takes the copies away.
+    ASSERT_TRUE(actions->History().Undo());
+    EXPECT_EQ(count(QString("id >= %1").arg(t.Added.first())), 0);
+    EXPECT_EQ(count(QString("id = %1").arg(src)), 1);
 
     // "N" keeps the bindings; two selected refuse with the message.
     p.WithVar = "N";
@@ -408,14 +429,12 @@ TEST_F(Commands, MergedRowsAndTheNewestSize)
     const int b = addControl({{"Width", 22}, {"Caption", "kettő"}, {"FontSize", 9}, {"ControlType", "2"}, {"DisplayContent", 101}});
     const int c = addControl({{"Width", 33}, {"Height", 44}, {"ControlType", "2"}, {"DisplayContent", 103}});
     TMemTable &mem = *dm->MemControlsT;
-    ResetMemControls(mem, *dm->ControlsT);
-    bool first = true;
-    for (int id : {a, b}) {
-        ASSERT_TRUE(dm->ControlsT->Locate("ID", id));
-        MergeSelectedRow(mem, *dm->ControlsT, first);
-        first = false;
-    }
+    // A click in selection mode with the inspector on merges the selected rows.
+    view.inspectorOn = true;
+    cmd->toolBtnClick(0, false);
+    cmd->cyResizer1Click(sel({a, b}), {});
     ASSERT_EQ(mem.RecordCount(), 3);
+    EXPECT_EQ(mem.FieldCount(), dm->ControlsT->FieldCount());
     mem.First();
     EXPECT_EQ(mem.FieldByName("FontSize")->AsInteger(), 9) << "common";
     EXPECT_TRUE(mem.FieldByName("Width")->IsNull()) << "differing";
@@ -424,6 +443,13 @@ TEST_F(Commands, MergedRowsAndTheNewestSize)
     EXPECT_EQ(mem.FieldByName("Width")->AsInteger(), 11);
     mem.Next();
     EXPECT_EQ(mem.FieldByName("Caption")->AsString(), "kettő");
+
+    // Inspector off: the rows are not merged; one selected: Controls on its row.
+    view.inspectorOn = false;
+    cmd->cyResizer1Click(sel({a, b}), {});
+    EXPECT_EQ(mem.RecordCount(), 0);
+    cmd->cyResizer1Click(sel({c}), {});
+    EXPECT_EQ(dm->ControlsT->FieldByName("ID")->AsInteger(), c);
 
     dm->ControlsT->Append();
     EXPECT_TRUE(mf->GetLastSizeValues("2", "101") || !mf->Designer) << "through the main window";
