@@ -501,8 +501,19 @@ void TDesignerWidgets::saveMove()
     if (!ResizedOrMoved)
         return;
     ResizedOrMoved = false;
-    core_->MakeUndo(QStringLiteral("Move object"));
+    // The snapshot and the rows are one step of the history.
+    const bool step = actions_ && core_->Designer && actions_->History().BeginStep(QStringLiteral("Move object"));
+    if (!step)
+        core_->MakeUndo(QStringLiteral("Move object"));
     core_->SavePositions();
+    if (step) {
+        try {
+            actions_->History().CommitStep();
+        } catch (const std::exception &e) {
+            actions_->History().RollbackStep();
+            core_->WErrorInfo(QStringLiteral("Hiba a pozíciók mentésekor. ") + QString::fromUtf8(e.what()));
+        }
+    }
 }
 
 void TDesignerWidgets::cyResizer1MouseUp(const QPoint &p, Qt::KeyboardModifiers)

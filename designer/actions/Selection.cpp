@@ -1,7 +1,6 @@
 // The selection's geometry written back, the working area, the overlay's options.
 #include "designer/actions/DesignerActions.h"
 #include "app/core/MainForm.h"
-#include "database/Connection.h"
 #include "database/Dm.h"
 #include "database/dataset/DataSet.h"
 #include "designer/actions/SavePositions.h"
@@ -12,18 +11,17 @@ void TDesignerActions::SavePositions()
 {
     if (!Dm || !Dm->ControlsT || !Dm->ControlsT->Active())
         return;
-    // The rows of one move are one transaction: stored together or not at all.
-    TConnection *c = Dm->Connection;
+    // The rows of one move are one step: stored together or not at all (a
+    // savepoint inside the step that took its snapshot).
     TSavedPositions saved;
+    const bool step = history_->BeginStep();
     try {
-        c->BeginTrans();
         saved = tv::SavePositions(*core_, *Dm->ControlsT, view_->Selection());
-        c->CommitTrans();
+        if (step)
+            history_->CommitStep();
     } catch (const std::exception &e) {
-        try {
-            c->RollbackTrans();
-        } catch (const std::exception &) {
-        }
+        if (step)
+            history_->RollbackStep();
         if (Dm->ControlsT->State() != DataSetState::Browse)
             Dm->ControlsT->Cancel();
         Dm->ControlsT->Requery();
