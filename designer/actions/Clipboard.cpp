@@ -214,47 +214,33 @@ void TDesignerActions::toolPasteBtnClick() { PasteItemClick(-1); }
 void TDesignerActions::PasteItemClick(int copyAlign)
 {
     DisablePaste();
-    if (!history_->BeginStep(QStringLiteral("Beillesztés"))) {
-        EnablePaste();
-        return;
-    }
-    if (copyAlign >= 0)
-        core_->FCopyAlign = copyAlign;
-    const bool ok = pasteRows(nullptr);
-    try {
-        if (ok)
-            history_->CommitStep();
-        else
-            history_->RollbackStep();
-    } catch (const std::exception &e) {
-        history_->RollbackStep();
-        core_->WErrorInfo(QStringLiteral("A beillesztés nem sikerült. ") + ExceptionText(e));
-    }
+    pasteStep(QStringLiteral("Beillesztés"), nullptr, copyAlign);
     EnablePaste();
-    if (ok)
-        afterPaste();
 }
 
 void TDesignerActions::DisablePaste() { view_->EnableEditMenus(false); }
 void TDesignerActions::EnablePaste() { view_->EnableEditMenus(true); }
 
-void TDesignerActions::Paste(TDataSet *Clipboard)
+void TDesignerActions::Paste(TDataSet *Clipboard) { pasteStep(QString(), Clipboard, -1); }
+
+void TDesignerActions::pasteStep(const QString &Operation, TDataSet *source, int copyAlign)
 {
-    if (!history_->BeginStep())
+    if (!history_->BeginStep(Operation))
         return;
-    const bool ok = pasteRows(Clipboard);
+    if (copyAlign >= 0)
+        core_->FCopyAlign = copyAlign;
     try {
-        if (ok)
-            history_->CommitStep();
-        else
+        if (!pasteRows(source)) {
             history_->RollbackStep();
+            return;
+        }
+        history_->CommitStep();
     } catch (const std::exception &e) {
         history_->RollbackStep();
         core_->WErrorInfo(QStringLiteral("A beillesztés nem sikerült. ") + ExceptionText(e));
         return;
     }
-    if (ok)
-        afterPaste();
+    afterPaste();
 }
 
 void TDesignerActions::afterPaste()
@@ -336,10 +322,9 @@ bool TDesignerActions::pasteRows(TDataSet *source)
     // The target of the rows whose parent is not in the block.
     const TDesignSelection sel = view_->Selection();
     int targetID = 0, targetPage = -1;
-    if (sel.Items.size() == 1 && (sel.Items[0].TabSheet || sel.Items[0].Parent == TDesignParent::Chart ||
-                                  sel.Items[0].PageIndex >= 0)) {
+    if (sel.Items.size() == 1 && sel.Items[0].TabSheet) {
         targetID = sel.Items[0].ID;
-        targetPage = sel.Items[0].TabSheet ? sel.Items[0].PageIndex : -1;
+        targetPage = sel.Items[0].PageIndex;
     }
     if (sel.Items.size() == 1 && !targetID) {
         // A selected chart takes the pasted controls as well.

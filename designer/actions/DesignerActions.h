@@ -188,6 +188,8 @@ protected:
     bool storeClipboard(const QList<int> &ids, bool dropFirst);
     void removeSelected(const QString &Operation, bool toClipboard);
     bool pasteRows(TDataSet *source);
+    // One paste in one step (titled: with its snapshot); copyAlign -1 keeps FCopyAlign.
+    void pasteStep(const QString &Operation, TDataSet *source, int copyAlign);
     void afterPaste();
     bool isParentOnMap(int parentID, int mapID);
     QList<int> pasted_;   // the rows the last paste added

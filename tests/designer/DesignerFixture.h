@@ -3,6 +3,7 @@
 // them, designer mode on, and a view that keeps the selection as data.
 
 #include "maps/MapFixture.h"
+#include "controls/Abra.h"
 #include "designer/actions/DesignerActions.h"
 #include "database/tables/ObjectTables.h"
 #include <QSqlQuery>
@@ -59,6 +60,7 @@ protected:
     void TearDown() override
     {
         actions.reset();
+        tv::DesignerMode = false;   // the figures' flag outlives the fixture
         MapFixture::TearDown();
     }
     int scalar(const QString &sql)

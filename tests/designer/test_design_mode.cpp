@@ -34,6 +34,7 @@ protected:
     void TearDown() override
     {
         actions.reset();
+        DesignerMode = false;
         MapFixture::TearDown();
     }
     bool tabShown(int mapID)
