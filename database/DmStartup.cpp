@@ -427,7 +427,7 @@ void TDm::OpenStartupTables()
                             SaveReceptT, SaveReceptVarT, ImageT, EmailT})
             OpenCheckedTable(t);
         SyncTableStructure(SentEmailT);
-        for (TDataSet *t : std::initializer_list<TDataSet *>{UrLapT, UrLapListT, StackT, StackFieldsT})
+        for (TDataSet *t : std::initializer_list<TDataSet *>{UrLapT, UrLapListT, StackT, StackFieldsT, DuplaT})
             OpenCheckedTable(t);
 
         SyncStackTables(StackValuesT, *StackT);

@@ -113,6 +113,7 @@ void TDesignDataSets::CreateDesignDataSets(QObject *owner, TConnection *design)
     CommandListT = NewTable(owner, design, "CommandListT", "CommandList");
     CommandsT = NewTable(owner, design, "CommandsT", "CommandsT");
     ALevelT = NewTable(owner, design, "ALevelT", "ALevel");
+    DuplaT = NewTable(owner, design, "DuplaT", "DuplaT");
 
     // Rights are compared as numbers; "100" (everything) until a user logs in.
     EmailMapQ = NewQuery(owner, design, "EmailMapQ",

@@ -53,6 +53,7 @@ struct TDesignDataSets {
     TSqlTable *CommandListT = nullptr;
     TSqlTable *CommandsT = nullptr;
     TSqlTable *ALevelT = nullptr;
+    TSqlTable *DuplaT = nullptr;           // the designer's duplication parameters (one row)
 
     TSqlQuery *EmailMapQ = nullptr;        // pages the user may see (:userrights)
     TSqlQuery *EmailUrlapQ = nullptr;      // forms the user may see (:userrights)

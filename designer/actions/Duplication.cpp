@@ -7,8 +7,6 @@
 #include "database/Maintenance.h"
 #include "database/UserEvents.h"
 #include "database/VarNames.h"
-#include "database/schema/Sync.h"
-#include "database/schema/TableCatalog.h"
 #include "database/dataset/DataSet.h"
 #include "database/vars/Var.h"
 
@@ -21,21 +19,10 @@ TField *F(const TDataSet &ds, const char *name) { return ds.FieldByName(QLatin1S
 const char *const kDuplaSelect = "SELECT Col, Row, XGap, YGap, LeftToRight, WithVar, IncMain, IncMin, IncMax "
                                  "FROM DuplaT ORDER BY ID LIMIT 1";
 
-// A project made before the table was declared gets it on first use.
-void ensureDuplaTable(TConnection *design)
-{
-    if (design->TableExists(QStringLiteral("DuplaT")))
-        return;
-    const TableDef *def = FindTableDef(TableHome::Design, QStringLiteral("DuplaT"));
-    if (!def || !CreateTableFromFields(design, def->name, def->fields))
-        throw EDatabaseError(QStringLiteral("DuplaT"));
-}
-
 } // namespace
 
 TDuplaParams ReadDuplaParams(TConnection *design)
 {
-    ensureDuplaTable(design);
     TDuplaParams p;
     TSqlQuery q(QStringLiteral("DuplaQ"), design);
     q.SetSQL(QLatin1String(kDuplaSelect));
@@ -58,7 +45,6 @@ TDuplaParams ReadDuplaParams(TConnection *design)
 
 void WriteDuplaParams(TConnection *design, const TDuplaParams &p)
 {
-    ensureDuplaTable(design);
     QVariantList values{p.Col, p.Row, p.XGap, p.YGap, p.LeftToRight, p.WithVar, p.IncMain, p.IncMin, p.IncMax};
     const Variant id = design->ScalarValue(QStringLiteral("SELECT MIN(ID) FROM DuplaT"));
     if (id.isNull())

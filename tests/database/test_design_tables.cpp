@@ -23,7 +23,7 @@ const FieldDef *Stored(const TableDef &t, const QString &name)
 TEST(DesignTables, EveryTableHasItsKeyFirstAndDistinctColumns)
 {
     const QList<TableDef> &tables = DesignTableDefs();
-    ASSERT_EQ(tables.size(), 31);
+    ASSERT_EQ(tables.size(), 32);
     QSet<QString> tableNames;
     for (const TableDef &t : tables) {
         const std::string tn = t.name.toStdString();
@@ -125,7 +125,7 @@ protected:
                 CaptionSchemaT, UserT, UserGroupT, FelbontasT, ImageT, TelefonGroupT, TelefonGroup2T,
                 TelefonT, Telefon2T, TelEventLinkT, EventGroupT, EventExpT, ReceptT, ReceptVarT,
                 SaveReceptT, SaveReceptVarT, EmailT, UrLapT, UrLapListT, MonitorT, MonitorLineT,
-                StackT, StackFieldsT, SetByPCT, CommandListT, CommandsT, ALevelT};
+                StackT, StackFieldsT, SetByPCT, CommandListT, CommandsT, ALevelT, DuplaT};
     }
 
     QTemporaryDir dir;
