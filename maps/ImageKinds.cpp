@@ -11,33 +11,15 @@
 
 namespace tv {
 
-QStringList CaptionLines(const QString &text);
-
-namespace {
-constexpr quint32 kNoTransparent = 0x1FFFFFFF;
-} // namespace
-
-// Frame n from line n of Caption: a file name, optionally ";" and the
-// transparent colour; without ";" the row's ColorValue.
+// Frame n from line n of Caption (ImageFrame).
 void TMapPages::LoadImageFrame(TBuildContext &ctx, TBlinkImage *image, int n)
 {
     try {
-        const QStringList frames = CaptionLines(ctx.s("Caption"));
-        if (n < 0 || n >= frames.size())
-            return;
-        QString file = frames[n];
+        QString file;
         quint32 transparent = kNoTransparent;
-        const qsizetype semi = file.indexOf(QLatin1Char(';'));
-        if (semi < 0) {
-            if (!ctx.isNull("ColorValue"))
-                transparent = quint32(ctx.i("ColorValue"));
-        } else {
-            bool ok = false;
-            const qint64 colour = file.mid(semi + 1).trimmed().toLongLong(&ok);
-            if (ok)
-                transparent = quint32(colour);
-            file = file.left(semi);
-        }
+        if (!ImageFrame(ctx.s("Caption"), n, ctx.isNull("ColorValue") ? QString() : QString::number(ctx.i("ColorValue")),
+                        file, transparent))
+            return;
         image->AutoSize = ctx.b("AutoSize");
         LoadBlinkImagePicture(image, file, 0, 0, n, transparent);
     } catch (const std::exception &) {

@@ -89,6 +89,8 @@ void TMapPages::PushPageValues(int mapID)
 void TMapPages::DesignerPageShow()
 {
     TKvScrollBox *box = mapPages_ ? BoxOf(mapPages_->currentWidget()) : nullptr;
+    if (DesignerHooks.OverlayOff)
+        DesignerHooks.OverlayOff();
     if (!box)
         return;
     const int h = box->HorzScrollPosition(), v = box->VertScrollPosition();
@@ -106,7 +108,14 @@ void TMapPages::DesignerPageShow()
                 reveal(child);
     }
     box->SetAutoScroll(true);
-    // SetMaxDim and the overlay's activation on the box are the designer's.
+    core_->SetMaxDim();
+    if (DesignerHooks.OverlayOn)
+        DesignerHooks.OverlayOn();
+}
+
+QList<int> TMapPages::SelectedControlTags()
+{
+    return DesignerHooks.SelectedTags ? DesignerHooks.SelectedTags() : QList<int>();
 }
 
 void TMapPages::RebuildActivePage(bool freeFirst)
@@ -115,10 +124,15 @@ void TMapPages::RebuildActivePage(bool freeFirst)
     TKvScrollBox *box = BoxOf(page);
     if (!box || !Dm || !Dm->Connection)
         return;
-    // The overlay (deactivated first, activated after) and snap-to-grid are the designer's.
+    // The overlay holds pointers to the controls: off while they are rebuilt.
+    if (DesignerHooks.OverlayOff)
+        DesignerHooks.OverlayOff();
+    const TSnapOff snapOff(DesignerHooks);
     if (freeFirst)
         freeBoxControls(box, windowOf(box));
     insertActiveRows(page, box, controlsOfMap(TagOf(page), !onlyPopupRow()));
+    if (DesignerHooks.OverlayOn)
+        DesignerHooks.OverlayOn();
 }
 
 void TMapPages::InsertChildControls(int parentID)
@@ -151,7 +165,7 @@ void TMapPages::ReZorder()
     TKvScrollBox *box = BoxOf(page);
     if (!box || !Dm || !Dm->Connection)
         return;
-    // Snap-to-grid off for the duration is the designer's.
+    const TSnapOff snapOff(DesignerHooks);
     TSqlQuery q(QStringLiteral("ZOrderQ"), Dm->Connection);
     q.SetSQL(controlsOfMap(TagOf(page), !onlyPopupRow()));
     q.Open();

@@ -174,7 +174,7 @@ void TMapPages::InsertMapControls(int Monitor, bool All)
         return;
     const int rows = maps.RecordCount();
     const int step = rows == 0 ? 1 : 100 / rows;
-    // Snap-to-grid of the designer is off while building (designer's hand-over).
+    const TSnapOff snapOff(DesignerHooks);
     if (All)
         maps.First();
     while (!maps.Eof() && !core_->FInFormClose) {
@@ -369,7 +369,10 @@ TKvScrollBox *TMapPages::newPageBox(QWidget *sheet, unsigned color)
     box->setObjectName(sheet->objectName() + QStringLiteral("Box"));
     box->SetAutoScroll(true);
     box->SetColor(color);
-    // Scroll events go to the designer's handlers (KvScrollBox1HScrollEnd / VScrollEnd).
+    // In designer mode a scroll moves the overlay's working area.
+    TMainForm *core = core_;
+    box->OnHScroll = box->OnHScrollEnd = [core](QObject *) { core->KvScrollBox1HScrollEnd(); };
+    box->OnVScroll = box->OnVScrollEnd = [core](QObject *) { core->KvScrollBox1VScrollEnd(); };
     auto *lay = sheet->layout() ? sheet->layout() : new QVBoxLayout(sheet);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(box);

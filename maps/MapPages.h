@@ -32,6 +32,28 @@ class TMonitorForm;
 class TSqlQuery;
 struct TBuildContext;
 
+// The designer's overlay as the pages reach it; its widgets install it.
+struct TPageDesignerHooks {
+    std::function<QList<int>()> SelectedTags;
+    std::function<bool(bool on)> SetSnap;   // the state before
+    std::function<void()> OverlayOff, OverlayOn;
+};
+
+// Snap-to-grid of the overlay off for a scope (restored after).
+class TSnapOff {
+public:
+    explicit TSnapOff(const TPageDesignerHooks &h) : h_(h), was_(h.SetSnap ? h.SetSnap(false) : false) {}
+    ~TSnapOff()
+    {
+        if (h_.SetSnap)
+            h_.SetSnap(was_);
+    }
+
+private:
+    const TPageDesignerHooks &h_;
+    bool was_;
+};
+
 class TMapPages : public QObject, public TMapScreens {
     Q_OBJECT
 public:
@@ -64,6 +86,8 @@ public:
     // colour, its page box too (after a Maps row is posted).
     void RenameMapTab(const QString &oldCaption, const QString &newCaption, unsigned color);
     QObject *LiveControlByID(int ID) override;
+    QList<int> SelectedControlTags() override;
+    TPageDesignerHooks DesignerHooks;
 
     // --- page building -------------------------------------------------------
     QTabWidget *MapPagesOf(int Monitor) const;

@@ -117,12 +117,14 @@ void TMainForm::cxMapPagesChange()
     if (MapScreens)
         MapScreens->MapPagesChange();   // MapBackColor
     if (located && TervezoModStatus) {
-        // Deactivating the overlay, SetMaxDim and its activation are the designer's.
+        // The overlay goes off, the page shows every control, the working
+        // area is set and the overlay comes back over the page.
         if (MapScreens)
             MapScreens->DesignerPageShow();
         const TColor page = TColor(Dm->MapsT->FieldByName(QStringLiteral("Color"))->AsInteger());
         ResizerColor = OverlayColor(page);
         ResizerWorkColor = page;
+        RepaintResizer();
         // The property inspector's detach from its data is the designer's.
     }
     if (located)

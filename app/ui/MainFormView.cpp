@@ -14,6 +14,7 @@
 #include "common/SysUtils.h"
 #include "maps/MapPages.h"
 #include "designer/actions/DesignerActions.h"
+#include "designer/DesignerWidgets.h"
 #include "charts/ui/MapChartView.h"
 #include "settings/VarFindFormView.h"
 #include <QApplication>
@@ -120,6 +121,7 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
             return h;
         },
         this);
+    new TDesignerWidgets(core_, Designer.get(), mapScreens, this, Pages, terkep, ErrorPanel);
 
     // The about page's own page control: its tabs hidden, its first page shown.
     NevjegyPages = new QTabWidget(nevjegy);

@@ -18,6 +18,7 @@ namespace tv {
 
 class TMainForm;
 class TDataSet;
+struct TImageReload;
 
 // Where a selected control lies.
 enum class TDesignParent { Page, TabSheet, Chart };
@@ -81,6 +82,10 @@ public:
     virtual void ClearSelection() {}
     // The editing menu items' enabled state (DisablePaste / EnablePaste).
     virtual void EnableEditMenus(bool on) { (void)on; }
+    // The rubber band option from the SelectOption toggle (and its picture).
+    virtual void ApplySelectOption() {}
+    // Mosaic images whose picture SavePositions named again.
+    virtual void ReloadImages(const QList<TImageReload> &images) { (void)images; }
 };
 
 // Snapshots of the design tables in the history file and the steps back
@@ -166,6 +171,10 @@ public:
     void DisablePaste();
     void EnablePaste();
 
+    // --- selection ----------------------------------------------------------
+    // The page size of a map: Maps.Width/Height, else the chosen resolution's
+    // (MapsT positioned on the map).
+    static QSize PageSize(int mapID);
     // The pages follow the rows a step changed; nothing stays selected.
     void FollowRows(const TDesignTouched &touched);
 

@@ -117,4 +117,27 @@ QStringList CaptionLines(const QString &text)
     return t.isEmpty() ? QStringList() : t.split('\n');
 }
 
+bool ImageFrame(const QString &caption, int n, const QString &colorValue, QString &file, quint32 &transparent)
+{
+    const QStringList frames = CaptionLines(caption);
+    if (n < 0 || n >= frames.size())
+        return false;
+    file = frames[n];
+    transparent = kNoTransparent;
+    const qsizetype semi = file.indexOf(QLatin1Char(';'));
+    if (semi < 0) {
+        bool ok = false;
+        const qint64 colour = colorValue.trimmed().toLongLong(&ok);
+        if (ok)
+            transparent = quint32(colour);
+    } else {
+        bool ok = false;
+        const qint64 colour = file.mid(semi + 1).trimmed().toLongLong(&ok);
+        if (ok)
+            transparent = quint32(colour);
+        file = file.left(semi);
+    }
+    return true;
+}
+
 } // namespace tv

@@ -19,6 +19,13 @@ QString VarTypeStr(int Fmt, double Value);
 // The lines of a stored list text (CR LF or LF; a last line break ends it).
 QStringList CaptionLines(const QString &text);
 
+// Frame n of an image's picture list (Caption): line n is a file name,
+// optionally ";" and the transparent colour; without ";" the row's
+// ColorValue when it has one. No colour (or one that does not parse):
+// kNoTransparent. False when n is no line of the list.
+constexpr quint32 kNoTransparent = 0x1FFFFFFF;
+bool ImageFrame(const QString &caption, int n, const QString &colorValue, QString &file, quint32 &transparent);
+
 // One entry per item separated by blanks, commas, semicolons or full stops;
 // anything but digits is reported once per character on the error line.
 QStringList ParseFixBreakPoints(const QString &Text);
