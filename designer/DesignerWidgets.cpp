@@ -486,12 +486,7 @@ void TDesignerWidgets::cyResizer1AfterMoveSelection(Qt::KeyboardModifiers modifi
         figure->NewOrigin();
         if (!box || w->parentWidget() != box->viewport())
             continue;
-        TMapControl *entry = core_->MapControls.FindID(TagOf(w));
-        if (!entry || !entry->Info.startsWith(QLatin1Char('X')))
-            continue;
-        const qsizetype br = entry->Info.indexOf(QLatin1Char('\n'));
-        entry->Info = QStringLiteral("X:") + QString::number(w->x() + sx) + QStringLiteral(" Y:") +
-                      QString::number(w->y() + sy) + (br < 0 ? QString() : entry->Info.mid(br));
+        core_->MapControls.PlaceInfo(TagOf(w), w->x() + sx, w->y() + sy);
     }
     cyResizer1->update();
 }

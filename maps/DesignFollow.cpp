@@ -98,6 +98,8 @@ void TMapPages::FollowControlRows(const QList<int> &moved, const QList<int> &cha
                             (onPage ? box->VertScrollPosition() : 0);
             const int width = Zoomed(q.FieldByName(QStringLiteral("Width"))->AsInteger(), zoom);
             const int height = Zoomed(q.FieldByName(QStringLiteral("Height"))->AsInteger(), zoom);
+            core_->MapControls.PlaceInfo(id, int(q.FieldByName(QStringLiteral("Xpoz"))->AsInteger()),
+                                         int(q.FieldByName(QStringLiteral("YPoz"))->AsInteger()));
             if (auto *a = qobject_cast<TAbra *>(w)) {
                 a->SetBounds(left, top, width, height);
                 a->NewOrigin();

@@ -6,19 +6,6 @@
 
 namespace tv {
 
-namespace {
-// Info's first line names the place: "X:<x> Y:<y>".
-void placeInfo(TMainForm &core, int tag, int x, int y)
-{
-    TMapControl *entry = core.MapControls.FindID(tag);
-    if (!entry || !entry->Info.startsWith(QLatin1Char('X')))
-        return;
-    const qsizetype br = entry->Info.indexOf(QLatin1Char('\n'));
-    const QString rest = br < 0 ? QString() : entry->Info.mid(br);
-    entry->Info = QStringLiteral("X:") + QString::number(x) + QStringLiteral(" Y:") + QString::number(y) + rest;
-}
-} // namespace
-
 TSavedPositions SavePositions(TMainForm &core, TDataSet &controls, const TDesignSelection &selection)
 {
     TSavedPositions out;
@@ -64,7 +51,7 @@ TSavedPositions SavePositions(TMainForm &core, TDataSet &controls, const TDesign
         controls.FieldByName(QStringLiteral("Width"))->SetAsInteger(w);
         controls.FieldByName(QStringLiteral("Height"))->SetAsInteger(h);
         controls.Post();
-        placeInfo(core, c.ID, x, y);
+        core.MapControls.PlaceInfo(c.ID, x, y);
         out.Saved << c.ID;
     }
     return out;

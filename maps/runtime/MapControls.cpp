@@ -142,4 +142,18 @@ void TClockControls::RefresClocks()
     }
 }
 
+void TMapControls::PlaceInfo(int ID, int x, int y)
+{
+    TMapControl *entry = FindID(ID);
+    if (!entry || !entry->Info.startsWith(QLatin1Char('X')))
+        return;
+    // the line break may be CR LF: it stays whole
+    qsizetype br = entry->Info.indexOf(QLatin1Char('\n'));
+    const qsizetype cr = entry->Info.indexOf(QLatin1Char('\r'));
+    if (cr >= 0 && (br < 0 || cr < br))
+        br = cr;
+    const QString rest = br < 0 ? QString() : entry->Info.mid(br);
+    entry->Info = QStringLiteral("X:") + QString::number(x) + QStringLiteral(" Y:") + QString::number(y) + rest;
+}
+
 } // namespace tv

@@ -52,6 +52,9 @@ public:
     void AddID(std::unique_ptr<TMapControl> Entry);
     TMapControl *AddID(TMapControl *Entry) { AddID(std::unique_ptr<TMapControl>(Entry)); return Entry; }
     void Clear() { list_.clear(); }
+    // An Info whose first line names the place ("X:<x> Y:<y>") gets the new
+    // stored place; other Infos stay as they are.
+    void PlaceInfo(int ID, int x, int y);
 
 private:
     void dropDead() const;

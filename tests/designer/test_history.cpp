@@ -156,9 +156,13 @@ TEST_F(History, PageFollowsTheRowsAndNothingStaysSelected)
     EXPECT_EQ(control(map1, name(map1, removed)), nullptr);
     view.Select({moved});
 
+    ASSERT_NE(mf->MapControls.FindID(moved), nullptr);
+    mf->MapControls.FindID(moved)->Info = "X:40 Y:10\r\nBlock1.x";   // as a variable's figure labels itself
+
     mf->UndoBtnClick();
     EXPECT_EQ(control(map1, name(map1, moved)), movedW);   // moved in place, not rebuilt
     EXPECT_EQ(movedW->x(), 10);
+    EXPECT_EQ(mf->MapControls.FindID(moved)->Info, "X:10 Y:10\r\nBlock1.x");   // the overlay's label follows
     ASSERT_NE(control(map1, name(map1, removed)), nullptr);   // built again
     EXPECT_NE(mf->MapControls.FindID(removed), nullptr);
     EXPECT_TRUE(view.sel.IsEmpty());
