@@ -11,7 +11,7 @@ TEventLists *TMainForm::EventLists()
     if (!eventLists_) {
         eventLists_ = new TEventLists(this);
         // The record delete's designer request arrives as the queued message does.
-        eventLists_->EnterDesign = [this] { QMetaObject::invokeMethod(this, [this] { WMEnterDesign(); }, Qt::QueuedConnection); };
+        eventLists_->EnterDesign = [this] { PostEnterDesign(); };
     }
     return eventLists_;
 }

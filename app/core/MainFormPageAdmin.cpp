@@ -70,7 +70,7 @@ void TMainForm::DelPageBtnClick()
 {
     if (!ready() || Dm->MapsT->IsEmpty())
         return;
-    QMetaObject::invokeMethod(this, [this] { WMEnterDesign(); }, Qt::QueuedConnection);
+    PostEnterDesign();
     TDataSet &maps = *Dm->MapsT;
     const int id = int(F(maps, "ID")->AsInteger());
     // MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, as every record delete asks.

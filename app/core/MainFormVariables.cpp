@@ -80,7 +80,7 @@ void TMainForm::UjValueBtnClick(const std::optional<QString> &Text)
         UserPrompt().ShowMessage(QStringLiteral("Nem adott meg plc nevet."), TUserPrompt::Kind::Warning);
         return;
     }
-    QMetaObject::invokeMethod(this, [this] { WMEnterDesign(); }, Qt::QueuedConnection);
+    PostEnterDesign();
     MakeUndoValues(QStringLiteral("Új változó"));
 
     // The variable dialog may be editing NewValuesT (the builder opened from
@@ -125,7 +125,7 @@ void TMainForm::CopyValueBtnClick()
     TDataSet &vs = *Dm->ValuesSetsT;
     if (!vs.Active() || vs.IsEmpty() || vs.State() == DataSetState::Insert)
         return;
-    QMetaObject::invokeMethod(this, [this] { WMEnterDesign(); }, Qt::QueuedConnection);
+    PostEnterDesign();
     MakeUndoValues(QStringLiteral("Érték duplikálása"));
     try {
         if (!nv.Active())
@@ -160,7 +160,7 @@ void TMainForm::UjValueTableBtnClick()
 {
     if (!Admin100)
         return;
-    QMetaObject::invokeMethod(this, [this] { WMEnterDesign(); }, Qt::QueuedConnection);
+    PostEnterDesign();
     MakeUndoValues(QStringLiteral("Új változó táblázat"));
     if (NewValsForm)
         NewValsForm();

@@ -116,7 +116,7 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
         [core = core_] {
             TVarFindHost h;
             h.Admin100 = [core] { return core->Admin100; };
-            h.EnterDesign = [core] { QMetaObject::invokeMethod(core, [core] { core->WMEnterDesign(); }, Qt::QueuedConnection); };
+            h.EnterDesign = [core] { core->PostEnterDesign(); };
             h.MakeUndoValues = [core](const QString &t) { core->MakeUndoValues(t); };
             return h;
         },

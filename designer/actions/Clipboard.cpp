@@ -159,35 +159,36 @@ bool TDesignerActions::storeClipboard(const QList<int> &ids, bool dropFirst)
     }
 }
 
-void TDesignerActions::toolCopyBtnClick()
+// The selection, newest first, with everything inside it; false (a failure on
+// the error line after `errorPrefix`) when there is nothing to take.
+bool TDesignerActions::selectedWithContents(QList<int> &ids, const QString &errorPrefix)
 {
     const TDesignSelection sel = view_->Selection();
     if (!core_->TervezoModStatus || sel.IsEmpty() || !Dm)
-        return;
-    QList<int> ids = sel.IDs();
+        return false;
+    ids = sel.IDs();
     std::reverse(ids.begin(), ids.end());
     try {
         ids = withContents(ids);
     } catch (const std::exception &e) {
-        core_->WErrorInfo(QStringLiteral("Hiba a Clipboard tábla feltöltésekor.\r\r") + ExceptionText(e));
-        return;
+        core_->WErrorInfo(errorPrefix + ExceptionText(e));
+        return false;
     }
-    storeClipboard(ids, true);
+    return true;
+}
+
+void TDesignerActions::toolCopyBtnClick()
+{
+    QList<int> ids;
+    if (selectedWithContents(ids, QStringLiteral("Hiba a Clipboard tábla feltöltésekor.\r\r")))
+        storeClipboard(ids, true);
 }
 
 void TDesignerActions::removeSelected(const QString &Operation, bool toClipboard)
 {
-    const TDesignSelection sel = view_->Selection();
-    if (!core_->TervezoModStatus || sel.IsEmpty() || !Dm)
+    QList<int> ids;
+    if (!selectedWithContents(ids, QString()))
         return;
-    QList<int> ids = sel.IDs();
-    std::reverse(ids.begin(), ids.end());
-    try {
-        ids = withContents(ids);
-    } catch (const std::exception &e) {
-        core_->WErrorInfo(ExceptionText(e));
-        return;
-    }
     // What the clipboard could not take stays where it is.
     if (toClipboard && !storeClipboard(ids, false))
         return;

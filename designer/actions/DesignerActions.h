@@ -185,6 +185,7 @@ protected:
     void backupDesign();
     // Clipboard steps (Clipboard.cpp).
     QList<int> withContents(const QList<int> &ids);   // the rows with everything inside them
+    bool selectedWithContents(QList<int> &ids, const QString &errorPrefix);
     bool storeClipboard(const QList<int> &ids, bool dropFirst);
     void removeSelected(const QString &Operation, bool toClipboard);
     bool pasteRows(TDataSet *source);
