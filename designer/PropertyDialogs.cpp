@@ -1,6 +1,7 @@
 #include "designer/PropertyDialogs.h"
 
 #include "app/core/MainForm.h"
+#include "designer/ShapeFormView.h"
 #include <QHash>
 
 namespace tv {
@@ -23,6 +24,7 @@ void RegisterBuiltInPropertyDialogs()
     if (done)
         return;
     done = true;
+    RegisterShapeDialog();
 }
 
 TPropertyDialogs::TPropertyDialogs(TPropertyDialogContext base) : base_(std::move(base)) { RegisterBuiltInPropertyDialogs(); }
