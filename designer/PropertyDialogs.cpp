@@ -1,6 +1,7 @@
 #include "designer/PropertyDialogs.h"
 
 #include "app/core/MainForm.h"
+#include "designer/ButtonFormView.h"
 #include "designer/ShapeFormView.h"
 #include <QHash>
 
@@ -25,6 +26,7 @@ void RegisterBuiltInPropertyDialogs()
         return;
     done = true;
     RegisterShapeDialog();
+    RegisterButtonDialog();
 }
 
 TPropertyDialogs::TPropertyDialogs(TPropertyDialogContext base) : base_(std::move(base)) { RegisterBuiltInPropertyDialogs(); }
