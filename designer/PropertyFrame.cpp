@@ -184,6 +184,9 @@ QWidget *TPropertyFrame::MakeField(const TFieldSpec &spec, QWidget *parent)
     }
     case TFieldKind::LookUp: {
         auto *c = new QComboBox(parent);
+        // Sized by a fixed length: measuring thousands of rows per open is what a long list costs.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(16);
         if (spec.LookUpTable == QLatin1String("ValuesSetsT")) {
             c->setModel(VariableNamesModel());
             c->setModelColumn(1);
@@ -501,6 +504,8 @@ QWidget *TPropertyFrame::JumpTargetEditor(QWidget *parent, const QList<TFieldCod
     JumpTargetLabelW->setObjectName(QStringLiteral("JumpTargetLabel"));
     JumpLookUp = new QComboBox(box);
     JumpLookUp->setObjectName(QStringLiteral("JumpLookUp"));
+    JumpLookUp->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    JumpLookUp->setMinimumContentsLength(16);
     UrlMemo = static_cast<QPlainTextEdit *>(
         MakeField({QStringLiteral("UrlMemo"), QStringLiteral("URL"), TFieldKind::Memo, QStringLiteral("URL")}, box));
     auto *targets = new QWidget(box);
