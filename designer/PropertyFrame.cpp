@@ -86,9 +86,11 @@ TPropertyFrame::TPropertyFrame(const TPropertyDialogContext &ctx, const QString 
     connect(&Binder, &TRowBinder::changed, this, &TPropertyFrame::RefreshEditors);
     connect(&Binder2, &TRowBinder::changed, this, &TPropertyFrame::RefreshEditors);
     NewVariable = [core = ctx.Core](const QString &text, std::function<void()> next) {
-        if (core)
-            core->UjValueBtnClick(text);
-        next();
+        if (!core) {
+            next();
+            return;
+        }
+        core->UjValueBtnClick(text, [next = std::move(next)](bool) { next(); });
     };
     if (const QRect r = ReadFormPlacement(className_); r.isValid())
         setGeometry(r);
@@ -480,10 +482,15 @@ void TPropertyFrame::OpenBuilder(const TFieldSpec &spec, bool onlyOne)
     TRowBinder &binder = binderOf(spec);
     if (!binder.Bound())
         return;
-    EditExpression(binder.DataSet(), spec.Column, onlyOne);
-    RefreshEditors();
-    if (QLineEdit *e = LineEdit(spec.Editor))
-        CheckEdit(e, ResultLabel);
+    QPointer<TPropertyFrame> self(this);
+    const QString editor = spec.Editor;
+    EditExpression(binder.DataSet(), spec.Column, onlyOne, [self, editor](bool) {
+        if (!self)
+            return;
+        self->RefreshEditors();
+        if (QLineEdit *e = self->LineEdit(editor))
+            self->CheckEdit(e, self->ResultLabel);
+    });
 }
 
 // --- shared pieces ---------------------------------------------------------------------
