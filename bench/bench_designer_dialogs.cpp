@@ -123,7 +123,7 @@ struct Project {
         mf->FZoom = 1;
         pages->InsertMapControls(1, true);
         tabs->show();
-        QTest::qWaitForWindowExposed(tabs.get());
+        (void)QTest::qWaitForWindowExposed(tabs.get());
         mf->TervezoModClick(true);
     }
     ~Project()
@@ -148,7 +148,7 @@ struct Project {
         auto *d = qobject_cast<TPropertyFrame *>(CurrentPropertyDialog());
         if (!d)
             return -1;
-        QTest::qWaitForWindowExposed(d);
+        (void)QTest::qWaitForWindowExposed(d);
         d->grab();
         const double ms = t.nsecsElapsed() / 1e6;
         d->reject();
@@ -200,7 +200,7 @@ void BM_PeerBareDialog(benchmark::State &state, int editors)
                 f->addRow(QString::number(i), new QLineEdit(&d));
         }
         d.show();
-        QTest::qWaitForWindowExposed(&d);
+        (void)QTest::qWaitForWindowExposed(&d);
         d.grab();
         times.push_back(t.nsecsElapsed() / 1e6);
     }
