@@ -77,11 +77,7 @@ struct Project {
 
     Project()
     {
-        MsSqlMode = false;
-        IniFile().WriteString("Users", "InitialAdminPassword", "Kezdő-Jelszó1");
-        QDir().mkpath(pf.path("ADAT"));
-        w.Start();
-        w.LogIn(100);
+        w.StartAsAdmin(pf.path());
         mf = w.mf.get();
         dm = w.dm.get();
         map = int(dm->MapsT->FieldByName("ID")->AsInteger());
