@@ -115,17 +115,22 @@ TEST_F(ButtonDialog, ClosingChecksTheVariable)
 
     // An unknown one: the not-found notice, then the new-variable command with its text.
     pf.prompt.messages.clear();
+    // The real new-variable command: its dialog opens pre-filled.
     id = button({{"CaptionValue", "Tank.Level"}});
     d = open<TButtonFormView>(id);
     EXPECT_TRUE(d->EditRed(d->LineEdit("ControlVarEdit")));
-    d->NewVariable = [&](const QString &t, std::function<void()> next) {
-        asked << t;
-        next();
+    QStringList prefilled;
+    mf->NewValueForm = [&](bool, std::function<void(bool)> closed) {
+        prefilled << dm->NewValuesT->FieldByName("Block")->AsString() + "|" +
+                         dm->NewValuesT->FieldByName("ValueName")->AsString();
+        closed(false);
     };
+    answers.clear();
     ok(d);
     EXPECT_EQ(pf.prompt.messages,
               QStringList{"Nem található a kiválasztott változó. Így nem fog jól működni a vezérlő gomb."});
-    EXPECT_EQ(asked, QStringList{"Tank.Level"});
+    EXPECT_EQ(prefilled, QStringList{"Tank|Level"});
+    EXPECT_EQ(answers, QList<bool>{true});
 }
 
 TEST(ButtonPictures, Lines)
