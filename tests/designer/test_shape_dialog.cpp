@@ -1,6 +1,8 @@
 // The shape dialog opened by the designer's double click or a tool on a real
 // project: its field edits, one undoable step on OK, Cancel leaving all.
 #include "designer/DialogFixture.h"
+#include "maps/StartedWindow.h"
+#include "designer/DesignerWidgets.h"
 #include "maps/WidgetTestMain.h"
 #include "common/IniFile.h"
 #include "controls/BlinkShape.h"
@@ -116,6 +118,37 @@ TEST_F(ShapeDialog, ToolMadeShapeIsNewObjectAndCancelDropsTheRow)
     ASSERT_EQ(newIDs.size(), 1);
     EXPECT_GT(newIDs[0], 0);
     EXPECT_EQ(undoTitles(), QStringList{"Új objektum"});
+}
+
+TEST(ShapeDialogInWindow, TheMainWindowsDesignerOpensItOverItsMapTab)
+{
+    tvtest::StartedWindow st;
+    TDataSet &maps = *st.dm.MapsT;
+    maps.First();
+    const int map = int(maps.FieldByName("ID")->AsInteger());
+    st.dm.ControlsT->AppendRecord({{"MapID", map}, {"Xpoz", 10}, {"YPoz", 10}, {"Width", 60}, {"Height", 30},
+                                   {"ControlType", "2"}, {"DisplayContent", 0}, {"FontName", "Arial"}, {"FontSize", 8}});
+    const int id = int(st.dm.ControlsT->FieldByName("ID")->AsInteger());
+    st.view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !st.core.FirstActivation; }, 10000));
+    auto *widgets = st.view.findChild<TDesignerWidgets *>();
+    ASSERT_TRUE(widgets && widgets->Commands && widgets->PropertyDialogs);
+    st.core.Admin100 = true;
+    st.core.TervezoModClick(true);
+    TDesignSelection s;
+    s.MapID = map;
+    TDesignItem it;
+    it.ID = id;
+    s.Items << it;
+    QList<bool> answers;
+    widgets->Commands->cyResizer1DblClick(s, [&](bool ok) { answers << ok; });
+    auto *d = qobject_cast<TShapeFormView *>(CurrentPropertyDialog());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->parentWidget(), &st.view);
+    EXPECT_EQ(d->PolygonEditor()->parentWidget(), st.view.Page("TerkepTab"));
+    d->reject();
+    EXPECT_EQ(answers, QList<bool>{false});
+    st.core.TervezoModClick(false);
 }
 
 } // namespace
