@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -23,6 +24,45 @@ namespace tv {
 
 namespace {
 using Page = TShapeForm::Page;
+
+// A preset button's picture: the shape it makes, drawn small.
+QIcon presetIcon(int button)
+{
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(90, 150, 220));
+    const QRect r(2, 4, 16, 12);
+    static const int arcStart[] = {90, 0, 270, 180};
+    switch (button) {
+    case 1: p.drawRect(r); break;
+    case 2: p.drawEllipse(r); break;
+    case 3: p.drawRoundedRect(r, 4, 4); break;
+    case 4: p.drawPolygon(QPolygon({QPoint(10, 3), QPoint(18, 17), QPoint(2, 17)})); break;
+    case 5: p.drawLine(2, 3, 18, 17); break;
+    case 6: p.drawLine(2, 17, 18, 3); break;
+    case 7: p.drawRect(1, 7, 18, 6); break;
+    case 8: p.drawRect(7, 1, 6, 18); break;
+    case 9: case 10: case 11: case 12:
+        p.setPen(QPen(QColor(90, 150, 220), 4));
+        p.drawArc(QRect(2, 2, 16, 16), arcStart[button - 9] * 16, 90 * 16);
+        break;
+    case 13: p.setBrush(Qt::green); p.drawEllipse(QRect(3, 3, 14, 14)); break;
+    case 14: p.setBrush(Qt::green); p.drawRect(QRect(3, 3, 14, 14)); break;
+    case 15: p.setBrush(Qt::green); p.drawRoundedRect(QRect(3, 3, 14, 14), 4, 4); break;
+    case 16: p.setBrush(Qt::green); p.drawPolygon(QPolygon({QPoint(10, 3), QPoint(17, 17), QPoint(3, 17)})); break;
+    case 25: p.drawPolygon(QPolygon({QPoint(2, 10), QPoint(8, 2), QPoint(18, 6), QPoint(14, 18), QPoint(5, 16)})); break;
+    default: // the bends with pipe, by direction
+        p.setPen(QPen(QColor(90, 150, 220), 4));
+        p.drawArc(QRect(2, 2, 16, 16), ((button - 17) % 4) * 90 * 16, 90 * 16);
+        p.setPen(QPen(Qt::black, 1));
+        p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, QString::number(button - 16));
+        break;
+    }
+    return QIcon(pm);
+}
 
 QFormLayout *formOn(QWidget *w)
 {
@@ -54,6 +94,8 @@ TShapeFormView::TShapeFormView(const TPropertyDialogContext &ctx)
         auto *b = new QToolButton(presets);
         b->setObjectName(QStringLiteral("Preset%1").arg(i));
         b->setText(QString::number(i));
+        b->setIcon(presetIcon(i));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         b->setCheckable(true);
         PresetGroup->addButton(b, i);
         presets->addWidget(b);
