@@ -161,6 +161,7 @@ QWidget *TPropertyFrame::MakeField(const TFieldSpec &spec, QWidget *parent)
     case TFieldKind::Memo: {
         auto *m = new QPlainTextEdit(parent);
         m->setTabChangesFocus(true);
+        m->setMaximumHeight(110);   // a dialog wanting more lifts it
         w = m;
         break;
     }

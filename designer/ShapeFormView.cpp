@@ -16,7 +16,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -87,18 +86,23 @@ TShapeFormView::TShapeFormView(const TPropertyDialogContext &ctx)
     auto *general = new QWidget;
     general->setObjectName(QStringLiteral("GeneralTab"));
     auto *gl = new QVBoxLayout(general);
-    auto *presets = new QToolBar(general);
+    // Two rows, so all 25 show at once.
+    auto *presets = new QWidget(general);
     presets->setObjectName(QStringLiteral("PresetBar"));
+    auto *pg = new QGridLayout(presets);
+    pg->setContentsMargins(0, 0, 0, 0);
+    pg->setSpacing(1);
     PresetGroup = new QButtonGroup(this);
     for (int i = 1; i <= 25; ++i) {
         auto *b = new QToolButton(presets);
+        b->setAutoRaise(true);
         b->setObjectName(QStringLiteral("Preset%1").arg(i));
         b->setText(QString::number(i));
         b->setIcon(presetIcon(i));
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         b->setCheckable(true);
         PresetGroup->addButton(b, i);
-        presets->addWidget(b);
+        pg->addWidget(b, (i - 1) / 13, (i - 1) % 13);
     }
     connect(PresetGroup, &QButtonGroup::idClicked, this, &TShapeFormView::PresetClick);
     gl->addWidget(presets);
