@@ -504,8 +504,8 @@ QWidget *TPropertyFrame::JumpTargetEditor(QWidget *parent, const QList<TFieldCod
     box->setObjectName(QStringLiteral("JumpTargetBox"));
     auto *form = new QFormLayout(box);
     form->setContentsMargins(0, 0, 0, 0);
-    TFieldSpec spec{QStringLiteral("JumpList"), QStringLiteral("ClickOperation"), TFieldKind::CodeList,
-                    QStringLiteral("Ugrás"), codes};
+    TFieldSpec spec = FieldRow("JumpList", "ClickOperation", TFieldKind::CodeList, "Ugrás");
+    spec.Codes = codes;
     JumpList = static_cast<QComboBox *>(MakeField(spec, box));
     JumpLabel = new QLabel(QStringLiteral("Ugrás"), box);
     JumpLabel->setObjectName(QStringLiteral("JumpLabel"));
@@ -517,7 +517,7 @@ QWidget *TPropertyFrame::JumpTargetEditor(QWidget *parent, const QList<TFieldCod
     JumpLookUp->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     JumpLookUp->setMinimumContentsLength(16);
     UrlMemo = static_cast<QPlainTextEdit *>(
-        MakeField({QStringLiteral("UrlMemo"), QStringLiteral("URL"), TFieldKind::Memo, QStringLiteral("URL")}, box));
+        MakeField(FieldRow("UrlMemo", "URL", TFieldKind::Memo, "URL"), box));
     auto *targets = new QWidget(box);
     auto *tl = new QVBoxLayout(targets);
     tl->setContentsMargins(0, 0, 0, 0);
@@ -593,11 +593,10 @@ QWidget *TPropertyFrame::ColorSchemaPicker(QWidget *parent)
     auto *box = new QWidget(parent);
     auto *lay = new QHBoxLayout(box);
     lay->setContentsMargins(0, 0, 0, 0);
-    ColorSchemaCombo = static_cast<QComboBox *>(
-        MakeField({QStringLiteral("ColorSchemaCombo"), QStringLiteral("ColorSchema"), TFieldKind::LookUp,
-                   QStringLiteral("Színséma"), {}, 0, -1, 0, 0, false, false, 0, QStringLiteral("ColorSchemaT"),
-                   QStringLiteral("SchemaName")},
-                  box));
+    TFieldSpec spec = FieldRow("ColorSchemaCombo", "ColorSchema", TFieldKind::LookUp, "Színséma");
+    spec.LookUpTable = QStringLiteral("ColorSchemaT");
+    spec.LookUpFields = QStringLiteral("SchemaName");
+    ColorSchemaCombo = static_cast<QComboBox *>(MakeField(spec, box));
     ColorSchemaBtn = new QPushButton(QStringLiteral("Színséma"), box);
     ColorSchemaBtn->setObjectName(QStringLiteral("ColorSchemaBtn"));
     lay->addWidget(ColorSchemaCombo, 1);
@@ -644,9 +643,9 @@ void TPropertyFrame::ColorSchemaBtnClick()
 
 QPlainTextEdit *TPropertyFrame::HintMemo(QWidget *parent)
 {
-    auto *m = static_cast<QPlainTextEdit *>(MakeField(
-        {QStringLiteral("HintMemo"), QStringLiteral("Hint"), TFieldKind::Memo, QStringLiteral("Súgó"), {}, 0, -1, 0, 250},
-        parent));
+    TFieldSpec spec = FieldRow("HintMemo", "Hint", TFieldKind::Memo, "Súgó");
+    spec.Length = 250;
+    auto *m = static_cast<QPlainTextEdit *>(MakeField(spec, parent));
     m->viewport()->installEventFilter(this);
     m->setProperty("hintMemo", true);
     return m;

@@ -15,7 +15,11 @@ QList<TFieldCode> MakeCodes(std::initializer_list<std::pair<const char *, int>> 
 
 TFieldSpec FieldRow(const char *editor, const char *column, TFieldKind kind, const char *caption)
 {
-    TFieldSpec s{QString::fromLatin1(editor), QString::fromLatin1(column), kind, QString::fromUtf8(caption)};
+    TFieldSpec s;
+    s.Editor = QString::fromLatin1(editor);
+    s.Column = QString::fromLatin1(column);
+    s.Kind = kind;
+    s.Caption = QString::fromUtf8(caption);
     s.Live = kind == TFieldKind::Expression;
     return s;
 }
@@ -138,7 +142,8 @@ void TRowBinder::SetDataSet(TDataSet *ds)
 
 Variant TRowBinder::Value(const QString &column) const
 {
-    if (!ds_ || column.isEmpty() || ds_->State() == DataSetState::Inactive || ds_->IsEmpty() && ds_->State() == DataSetState::Browse)
+    if (!ds_ || column.isEmpty() || ds_->State() == DataSetState::Inactive ||
+        (ds_->IsEmpty() && ds_->State() == DataSetState::Browse))
         return {};
     const TField *f = ds_->FindField(column);
     return f ? f->Value() : Variant();

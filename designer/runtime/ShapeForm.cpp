@@ -97,7 +97,10 @@ QList<TFieldSpec> TShapeForm::Fields()
       << e("VarHeightEdit", "VarHeight", K::Expression, "Magasság");
     // "Interpoláció": a variable's ID at each compass point.
     for (int a : {0, 45, 90, 135, 180, 225, 270, 315}) {
-        TFieldSpec g{QStringLiteral("Gradient%1Combo").arg(a), QStringLiteral("Gradient%1").arg(a), K::LookUp};
+        TFieldSpec g;
+        g.Editor = QStringLiteral("Gradient%1Combo").arg(a);
+        g.Column = QStringLiteral("Gradient%1").arg(a);
+        g.Kind = K::LookUp;
         g.LookUpTable = QStringLiteral("ValuesSetsT");
         g.LookUpFields = QStringLiteral("LongName");
         f << g;
