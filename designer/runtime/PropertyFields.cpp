@@ -222,6 +222,11 @@ bool TRowBinder::Checked(const TFieldSpec &spec) const
     const Variant v = Value(spec.Column);
     if (spec.Kind == TFieldKind::Flag90)
         return v.toString().trimmed() == QLatin1String("90");
+    // A text column ("True"/"False") reads as the figures read it.
+    if (v.kind() == Variant::Kind::Text) {
+        const QString t = v.toString().trimmed();
+        return !t.isEmpty() && QStringLiteral("TtYy").contains(t.at(0));
+    }
     return !v.isNull() && v.toBool();
 }
 
@@ -231,6 +236,8 @@ bool TRowBinder::WriteChecked(const TFieldSpec &spec, bool on)
         return false;
     if (spec.Kind == TFieldKind::Flag90)
         return Write(spec.Column, Variant(on ? QStringLiteral("90") : QStringLiteral("0")));
+    if (const TField *f = ds_ ? ds_->FindField(spec.Column) : nullptr; f && IsTextType(f->DataType()))
+        return Write(spec.Column, Variant(on ? QStringLiteral("True") : QStringLiteral("False")));
     return Write(spec.Column, Variant(on));
 }
 
