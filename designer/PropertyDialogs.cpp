@@ -1,6 +1,8 @@
 #include "designer/PropertyDialogs.h"
 
 #include "app/core/MainForm.h"
+#include "designer/BarGraphFormView.h"
+#include "designer/MeterFormView.h"
 #include <QHash>
 
 namespace tv {
@@ -23,6 +25,8 @@ void RegisterBuiltInPropertyDialogs()
     if (done)
         return;
     done = true;
+    RegisterBarGraphDialog();
+    RegisterMeterDialog();
 }
 
 TPropertyDialogs::TPropertyDialogs(TPropertyDialogContext base) : base_(std::move(base)) { RegisterBuiltInPropertyDialogs(); }

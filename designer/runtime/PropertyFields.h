@@ -39,19 +39,19 @@ struct TFieldCode {
 };
 
 struct TFieldSpec {
-    QString Editor;             // the editor's object name
-    QString Column;             // the column it edits
+    QString Editor{};           // the editor's object name
+    QString Column{};           // the column it edits
     TFieldKind Kind = TFieldKind::Text;
-    QString Caption;            // its label
-    QList<TFieldCode> Codes;    // CodeList: items in list order with their codes
+    QString Caption{};          // its label
+    QList<TFieldCode> Codes{};  // CodeList: items in list order with their codes
     double Min = 0, Max = -1;   // numbers: the range (Max < Min: none)
     int Decimals = 0;           // Float: decimals shown
     int Length = 0;             // texts: the longest accepted (0: the column's)
     bool Live = false;          // expressions: validated on every change
     bool AtOnce = false;        // edits: written on every change, not on leaving
     int Row = 0;                // 0: the control's row; 1: the second binder's
-    QString LookUpTable;        // LookUp: the dataset's name ("MapsT")
-    QString LookUpFields;       // LookUp: the columns shown, ";" between
+    QString LookUpTable{};      // LookUp: the dataset's name ("MapsT")
+    QString LookUpFields{};     // LookUp: the columns shown, ";" between
 };
 
 // The list position of a stored code; -1 when no item carries it (the list
