@@ -1,6 +1,8 @@
 #include "designer/PropertyDialogs.h"
 
 #include "app/core/MainForm.h"
+#include "designer/ButtonFormView.h"
+#include "designer/ShapeFormView.h"
 #include "designer/BarGraphFormView.h"
 #include "designer/MeterFormView.h"
 #include <QHash>
@@ -25,6 +27,8 @@ void RegisterBuiltInPropertyDialogs()
     if (done)
         return;
     done = true;
+    RegisterShapeDialog();
+    RegisterButtonDialog();
     RegisterBarGraphDialog();
     RegisterMeterDialog();
 }

@@ -455,6 +455,13 @@ bool TPropertyFrame::CheckEdit(QLineEdit *edit, QLabel *label)
         return false;
     const bool red = ctx_.CheckEdit ? ctx_.CheckEdit(edit, label) : false;
     edit->setProperty("expressionRed", red);
+    if (label && label == ResultLabel)
+        for (QLabel *m : MirrorLabels)
+            if (m) {
+                m->setText(label->text());
+                m->setFont(label->font());
+                m->setPalette(label->palette());
+            }
     return red;
 }
 
@@ -825,6 +832,11 @@ void TPropertyFrame::done(int r)
         return;
     }
     closing_ = true;
+    try {
+        BeforeUjValues();
+    } catch (const std::exception &x) {
+        reportBuiltin(ExceptionText(x));
+    }
     QList<QPointer<QLineEdit>> edits;
     for (QLineEdit *e : UjValueEdits())
         edits << e;
