@@ -163,16 +163,12 @@ void TScaleFormView::Showing()
     RowChanged();
 }
 
-void TScaleFormView::done(int r)
+void TScaleFormView::BeforeUjValues()
 {
-    if (r == QDialog::Accepted && isVisible()) {
-        CommitEditors();
-        keepOpen_ = false;
-        const QString value = Binder.Text(QStringLiteral("CaptionValue"));
-        if (!RowFlag(QStringLiteral("ReadOnly")) && PlainVariableID(value).isNull())
-            keepOpen_ = UserPrompt().AskYesNo(WritableExpressionWarning(value), TUserPrompt::Kind::Warning);
-    }
-    TPropertyFrame::done(r);
+    keepOpen_ = false;
+    const QString value = Binder.Text(QStringLiteral("CaptionValue"));
+    if (!RowFlag(QStringLiteral("ReadOnly")) && PlainVariableID(value).isNull())
+        keepOpen_ = UserPrompt().AskYesNo(WritableExpressionWarning(value), TUserPrompt::Kind::Warning);
 }
 
 } // namespace tv

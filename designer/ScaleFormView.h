@@ -24,8 +24,8 @@ public:
     QWidget *Colors = nullptr;    // "Színek"
     QLabel *ValueResult = nullptr;
     QList<QLineEdit *> UjValueEdits() override;
+    void BeforeUjValues() override;
     bool OkWork() override { return !keepOpen_; }
-    void done(int r) override;
 
 protected:
     // The editor of the spec named `editor`, placed in `form`.
