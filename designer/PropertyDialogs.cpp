@@ -2,6 +2,7 @@
 
 #include "app/core/MainForm.h"
 #include "designer/ButtonFormView.h"
+#include "designer/ImageFormView.h"
 #include "designer/ShapeFormView.h"
 #include "designer/BarGraphFormView.h"
 #include "designer/MeterFormView.h"
@@ -30,6 +31,7 @@ void RegisterBuiltInPropertyDialogs()
     RegisterShapeDialog();
     RegisterButtonDialog();
     RegisterBarGraphDialog();
+    RegisterImageDialog();
     RegisterMeterDialog();
 }
 
