@@ -3,6 +3,7 @@
 #include "common/ProgramDir.h"
 #include "database/Dm.h"
 #include "designer/PropertyDialogs.h"
+#include "designer/runtime/DialogFields.h"
 #include "maps/PictureCache.h"
 #include "maps/PictureLibrary.h"
 #include <QFileInfo>
@@ -21,14 +22,7 @@
 namespace tv {
 
 namespace {
-const TFieldSpec &spec(const char *editor)
-{
-    for (const TFieldSpec &s : TImageForm::Fields())
-        if (s.Editor == QLatin1String(editor))
-            return s;
-    static const TFieldSpec none;
-    return none;
-}
+const TFieldSpec &spec(const char *editor) { return FindFieldSpec(TImageForm::Fields(), QString::fromLatin1(editor)); }
 } // namespace
 
 TImageFormView::TImageFormView(const TPropertyDialogContext &ctx)

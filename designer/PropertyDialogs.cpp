@@ -3,6 +3,7 @@
 #include "app/core/MainForm.h"
 #include "designer/ButtonFormView.h"
 #include "designer/ImageFormView.h"
+#include "designer/LabelFormView.h"
 #include "designer/ShapeFormView.h"
 #include "designer/BarGraphFormView.h"
 #include "designer/MeterFormView.h"
@@ -32,6 +33,7 @@ void RegisterBuiltInPropertyDialogs()
     RegisterButtonDialog();
     RegisterBarGraphDialog();
     RegisterImageDialog();
+    RegisterLabelDialog();
     RegisterMeterDialog();
 }
 

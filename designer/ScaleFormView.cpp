@@ -2,6 +2,7 @@
 
 #include "common/UiHooks.h"
 #include "designer/runtime/BarGraphForm.h"
+#include "designer/runtime/DialogFields.h"
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -32,20 +33,17 @@ TScaleFormView::TScaleFormView(const TPropertyDialogContext &ctx, const QString 
 
 QWidget *TScaleFormView::Add(const QString &editor, QFormLayout *form)
 {
-    for (const TFieldSpec &s : fields_)
-        if (s.Editor == editor)
-            return AddField(s, form);
-    return nullptr;
+    const TFieldSpec &s = FindFieldSpec(fields_, editor);
+    return s.Editor.isEmpty() ? nullptr : AddField(s, form);
 }
 
 QWidget *TScaleFormView::Place(const QString &editor, QWidget *parent)
 {
-    for (const TFieldSpec &s : fields_)
-        if (s.Editor == editor) {
-            QWidget *w = MakeField(s, parent);
-            return s.Kind == TFieldKind::Expression ? w->parentWidget() : w;
-        }
-    return nullptr;
+    const TFieldSpec &s = FindFieldSpec(fields_, editor);
+    if (s.Editor.isEmpty())
+        return nullptr;
+    QWidget *w = MakeField(s, parent);
+    return s.Kind == TFieldKind::Expression ? w->parentWidget() : w;
 }
 
 QWidget *TScaleFormView::SectorBox(QWidget *parent, const QString &title, bool between)

@@ -4,6 +4,15 @@ namespace tv {
 
 using K = TFieldKind;
 
+const TFieldSpec &FindFieldSpec(const QList<TFieldSpec> &fields, const QString &editor)
+{
+    for (const TFieldSpec &s : fields)
+        if (s.Editor == editor)
+            return s;
+    static const TFieldSpec none;
+    return none;
+}
+
 QList<TFieldSpec> PositionFields()
 {
     return {

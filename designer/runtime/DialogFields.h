@@ -6,6 +6,9 @@
 
 namespace tv {
 
+// The row of `editor` in a field map (an empty spec when none).
+const TFieldSpec &FindFieldSpec(const QList<TFieldSpec> &fields, const QString &editor);
+
 // "X koordináta", "Y koordináta", "Szélesség", "Magasság" (XEdit, YEdit,
 // WidthEdit, HeightEdit).
 QList<TFieldSpec> PositionFields();

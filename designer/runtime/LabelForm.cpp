@@ -27,7 +27,8 @@ TFieldSpec captionSchema(const QString &editor)
 
 TFieldSpec variable(const QString &editor, const QString &caption)
 {
-    return {.Editor = editor, .Column = "CaptionValue", .Kind = K::Expression, .Caption = caption, .Live = true};
+    return {.Editor = editor, .Column = "CaptionValue", .Kind = K::Expression, .Caption = caption, .Live = true,
+            .AtOnce = true};
 }
 } // namespace
 
