@@ -5,19 +5,9 @@
 
 namespace tv {
 
-namespace {
-QList<TFieldCode> codes(std::initializer_list<std::pair<const char *, int>> l)
-{
-    QList<TFieldCode> r;
-    for (const auto &[item, code] : l)
-        r << TFieldCode{QString::fromUtf8(item), code};
-    return r;
-}
-} // namespace
-
 const QList<TFieldCode> &TButtonForm::OperationCodes()
 {
-    static const QList<TFieldCode> c = codes({
+    static const QList<TFieldCode> c = MakeCodes({
         {"Vezérlő gomb, egyesével lépkedő", 0}, {"Vezérlő gomb, belapuló rádiógomb", 5},
         {"Legördülő menüs beállító", 2},      {"Térkép megjelenítő", 3},
         {"Ugrás egy grafikon lapra", 4},      {"URL megnyitása", 6},
@@ -58,18 +48,14 @@ bool TButtonForm::KeepsVariable(int code) { return WritesVariable(code) || code 
 
 const QList<TFieldCode> &TButtonForm::LayoutCodes()
 {
-    static const QList<TFieldCode> c = codes({{"Kép balra", 0}, {"Kép jobbra", 1}, {"Kép felül", 2}, {"Kép alul", 3}});
+    static const QList<TFieldCode> c = MakeCodes({{"Kép balra", 0}, {"Kép jobbra", 1}, {"Kép felül", 2}, {"Kép alul", 3}});
     return c;
 }
 
 QList<TFieldSpec> TButtonForm::Fields()
 {
     using K = TFieldKind;
-    auto e = [](const char *ed, const char *col, K k, const char *cap) {
-        TFieldSpec s{QString::fromLatin1(ed), QString::fromLatin1(col), k, QString::fromUtf8(cap)};
-        s.Live = k == K::Expression;
-        return s;
-    };
+    const auto e = FieldRow;
     auto look = [&](const char *ed, const char *col, const char *cap, const char *table, const char *fields) {
         TFieldSpec s = e(ed, col, K::LookUp, cap);
         s.LookUpTable = QString::fromLatin1(table);

@@ -7,19 +7,9 @@
 
 namespace tv {
 
-namespace {
-QList<TFieldCode> codes(std::initializer_list<std::pair<const char *, int>> l)
-{
-    QList<TFieldCode> r;
-    for (const auto &[item, code] : l)
-        r << TFieldCode{QString::fromUtf8(item), code};
-    return r;
-}
-} // namespace
-
 const QList<TFieldCode> &TShapeForm::ShapeCodes()
 {
-    static const QList<TFieldCode> c = codes({{"Téglalap", 0}, {"Ellipszis", 1}, {"Kerek téglalap", 2},
+    static const QList<TFieldCode> c = MakeCodes({{"Téglalap", 0}, {"Ellipszis", 1}, {"Kerek téglalap", 2},
                                               {"Háromszög", 3}, {"Cső", 101}, {"Ív", 102}, {"Ív csővel", 105},
                                               {"Vonal le", 4}, {"Vonal fel", 5}, {"LED", 103}, {"Polygon", 6}});
     return c;
@@ -28,7 +18,7 @@ const QList<TFieldCode> &TShapeForm::ShapeCodes()
 const QList<TFieldCode> &TShapeForm::GradientCodes()
 {
     static const QList<TFieldCode> c =
-        codes({{"Vízszintes", 0}, {"Függőleges", 1}, {"Átlós Előre", 2}, {"Átlós vissza", 3},
+        MakeCodes({{"Vízszintes", 0}, {"Függőleges", 1}, {"Átlós Előre", 2}, {"Átlós vissza", 3},
                {"Vízszintes tükrözve", 4}, {"Függőleges tükrözve", 5}, {"Átlós Előre tükrözve", 6},
                {"Átlós vissza tükrözve", 7}});
     return c;
@@ -37,25 +27,21 @@ const QList<TFieldCode> &TShapeForm::GradientCodes()
 const QList<TFieldCode> &TShapeForm::BendCodes()
 {
     static const QList<TFieldCode> c =
-        codes({{"Balról le", 0}, {"Balról fel", 1}, {"Fentről jobbra", 2}, {"Lentről jobbra", 3},
+        MakeCodes({{"Balról le", 0}, {"Balról fel", 1}, {"Fentről jobbra", 2}, {"Lentről jobbra", 3},
                {"Balról le jobbra", 4}, {"Balról fel jobbra", 5}, {"Fentről jobbra le", 6}, {"Fentről balra le", 7}});
     return c;
 }
 
 const QList<TFieldCode> &TShapeForm::LedCodes()
 {
-    static const QList<TFieldCode> c = codes({{"Kör", 1}, {"Téglalap", 0}, {"Kerekített", 2}, {"Háromszög", 3}});
+    static const QList<TFieldCode> c = MakeCodes({{"Kör", 1}, {"Téglalap", 0}, {"Kerekített", 2}, {"Háromszög", 3}});
     return c;
 }
 
 QList<TFieldSpec> TShapeForm::Fields()
 {
     using K = TFieldKind;
-    auto e = [](const char *ed, const char *col, K k, const char *cap) {
-        TFieldSpec s{QString::fromLatin1(ed), QString::fromLatin1(col), k, QString::fromUtf8(cap)};
-        s.Live = k == K::Expression;
-        return s;
-    };
+    const auto e = FieldRow;
     QList<TFieldSpec> f;
     TFieldSpec shape = e("ShapeList", "DisplayContent", K::CodeList, "Alakzat típus");
     shape.Codes = ShapeCodes();

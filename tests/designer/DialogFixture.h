@@ -6,6 +6,7 @@
 #include "app/ui/expression_builder/ExpressionFormView.h"
 #include "designer/PropertyFrame.h"
 #include "designer/actions/DesignCommands.h"
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -27,6 +28,7 @@ protected:
         cmd->SetPropertyOpener(opener.get());
         tabs->resize(800, 600);
         tabs->show();
+        tv::InstallExpressionBuilder();
     }
     void TearDown() override
     {
@@ -65,6 +67,21 @@ protected:
         if (d)
             EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
         return d;
+    }
+    // Chooses a list's item as a user does.
+    static void choose(tv::TPropertyFrame *d, const char *n, const QString &item)
+    {
+        auto *c = qobject_cast<QComboBox *>(d->Editor(n));
+        ASSERT_NE(c, nullptr) << n;
+        const int i = c->findText(item);
+        ASSERT_GE(i, 0) << item.toStdString();
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+    // A shape row (a rectangle unless `more` says otherwise).
+    int shape(const tvtest::Row &more = {})
+    {
+        return addControl(tvtest::Row{{"ControlType", "2"}, {"DisplayContent", 0}, {"Caption", ""}} + more);
     }
     static void ok(tv::TPropertyFrame *d) { QTest::mouseClick(d->OkBtn, Qt::LeftButton); }
     static void cancel(tv::TPropertyFrame *d) { QTest::mouseClick(d->CancelBtn, Qt::LeftButton); }

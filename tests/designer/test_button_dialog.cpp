@@ -20,14 +20,6 @@ protected:
     {
         return addControl(tvtest::Row{{"ControlType", "3"}, {"ClickOperation", 0}, {"Caption", ""}} + more);
     }
-    void choose(TPropertyFrame *d, const char *n, const QString &item)
-    {
-        auto *c = qobject_cast<QComboBox *>(d->Editor(n));
-        const int i = c->findText(item);
-        ASSERT_GE(i, 0) << item.toStdString();
-        c->setCurrentIndex(i);
-        emit c->activated(i);
-    }
     // "Block.Name" of the first ValuesSets row, its scale set.
     QString variable(double scale)
     {
