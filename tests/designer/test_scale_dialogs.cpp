@@ -186,4 +186,34 @@ TEST_F(ScaleDialogs, GaugePreview)
     TClock::UseSystemClock();
 }
 
+TEST_F(ScaleDialogs, ToolMadeAndCancelled)
+{
+    // A gauge made with the tool is one step titled "Új objektum".
+    auto *made = create<TMeterFormView>(7);
+    ASSERT_NE(made, nullptr);
+    ok(made);
+    ASSERT_EQ(newIDs.size(), 1);
+    EXPECT_GT(newIDs[0], 0);
+    EXPECT_EQ(undoTitles().last(), "Új objektum");
+    // Cancel after edits leaves every row and the live control as they were.
+    const QList<QPair<const char *, const char *>> kinds{{"5", "BarGraph"}, {"7", "Gauge"}, {"1", "Cimke"},
+                                                        {"6", "Image"}};
+    for (const auto &[controlType, kind] : kinds) {
+        SCOPED_TRACE(kind);
+        const int id = addScale(controlType, {{"Caption", controlType == QString("6") ? pf.path("a.png") : "x"}});
+        const std::string before = dump();
+        QWidget *live = control(map1, name(map1, id, kind));
+        ASSERT_NE(live, nullptr);
+        auto *d = open<TPropertyFrame>(id);
+        ASSERT_NE(d, nullptr);
+        type(d->LineEdit("XEdit"), "77");
+        if (auto *box = d->findChild<QCheckBox *>("AllPageBox"))
+            tick(box);
+        cancel(d);
+        EXPECT_EQ(answers, QList<bool>{false});
+        EXPECT_EQ(dump(), before);
+        EXPECT_EQ(control(map1, name(map1, id, kind)), live);
+    }
+}
+
 int main(int argc, char **argv) { return tvtest::RunWidgetTests(argc, argv); }
