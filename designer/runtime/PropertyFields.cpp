@@ -251,8 +251,6 @@ bool TRowBinder::WriteChecked(const TFieldSpec &spec, bool on)
         return false;
     if (spec.Kind == TFieldKind::Flag90)
         return Write(spec.Column, Variant(on ? QStringLiteral("90") : QStringLiteral("0")));
-    if (const TField *f = ds_ ? ds_->FindField(spec.Column) : nullptr; f && IsTextType(f->DataType()))
-        return Write(spec.Column, Variant(on ? QStringLiteral("True") : QStringLiteral("False")));
     return Write(spec.Column, Variant(on));
 }
 

@@ -25,7 +25,8 @@ enum class TFieldKind {
     Expression,  // one-line expression edit with the builder
     Integer,
     Float,
-    Bool,        // check box on a Boolean column (a text column: "True"/"False")
+    Bool,        // check box on a Boolean column (a text column: "True"/"False",
+                 // read as the figures read it: T, t, Y or y first)
     Flag90,      // check box on a text column: "90" ticked, "0" not
     CodeList,    // drop-down list storing its items' codes
     Color,       // colour combo storing a colour code

@@ -48,9 +48,11 @@ protected:
 
 TEST_F(ScaleDialogs, BarGraphFieldsReachTheirColumns)
 {
-    const int id = addScale("5", {{"Reverse", "False"}, {"DisplayContent", 0}, {"Alignment", 0}});
+    // A stored text that is no Boolean reads as the figure reads it.
+    const int id = addScale("5", {{"Reverse", "nem"}, {"DisplayContent", 0}, {"Alignment", 0}});
     auto *d = open<TBarGraphFormView>(id);
     ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(find<QCheckBox>(d, "ReverseBox")->isChecked());
     EXPECT_EQ(d->MarkedPreview(), 0);
     // Preview 3: horizontal, scale in the middle; only it is marked.
     QTest::mouseClick(d->Previews[3], Qt::LeftButton);
