@@ -8,6 +8,7 @@
 #include "designer/MeterFormView.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 
 using namespace tv;
 using tvtest::Row;
@@ -68,6 +69,15 @@ TEST_F(ScaleDialogs, BarGraphFieldsReachTheirColumns)
         EXPECT_TRUE(b->Reverse());
         EXPECT_TRUE(b->Sectors());
     }
+    // Read-only: "Ugrás" shown, "Jogok" hidden; writable: the reverse.
+    EXPECT_FALSE(d->JumpList->isHidden());
+    EXPECT_FALSE(d->Editor("RightsEdit")->isVisibleTo(d));
+    tick(find<QCheckBox>(d, "ReadOnlyBox"));
+    EXPECT_TRUE(d->JumpList->isHidden());
+    EXPECT_TRUE(d->Editor("RightsEdit")->isVisibleTo(d));
+    EXPECT_EQ(d->JumpTargetLabelW->text(), "Jogok");
+    type(d->LineEdit("RightsEdit"), "40");
+    tick(find<QCheckBox>(d, "ReadOnlyBox"));
     type(d->LineEdit("DecimalsEdit"), "2");
     type(d->LineEdit("MajorTicksEdit"), "x5");   // refused: the column keeps its value
     EXPECT_EQ(d->FieldError("MajorTicksEdit"), "Érvénytelen szám: x5");
@@ -77,6 +87,8 @@ TEST_F(ScaleDialogs, BarGraphFieldsReachTheirColumns)
     EXPECT_EQ(column(id, "Alignment").toInt(), 1);
     EXPECT_EQ(column(id, "Reverse").toString(), "True");
     EXPECT_EQ(column(id, "Decimals").toInt(), 2);
+    EXPECT_EQ(column(id, "Rights").toInt(), 40);
+    EXPECT_TRUE(column(id, "ReadOnly").toBool());
     EXPECT_TRUE(column(id, "Sectors").toBool());
     EXPECT_EQ(undoTitles().last(), "Objektum módosítása: Bar");
     // The control built from the written row reads the same.
