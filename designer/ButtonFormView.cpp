@@ -157,18 +157,8 @@ TButtonFormView::TButtonFormView(const TPropertyDialogContext &ctx)
     for (const char *n : {"ControlSchemaLookUp", "InfoSchemaLookUp", "GroupSchemaLookUp"})
         connect(static_cast<QComboBox *>(Editor(QString::fromLatin1(n))), &QComboBox::activated, this,
                 [this] { ApplyCaptionSchema(); });
-    connect(static_cast<QComboBox *>(Editor(QStringLiteral("RecipeLookUp"))), &QComboBox::activated, this, [this] {
-        const Variant id = Binder.Value(QStringLiteral("ReceptID"));
-        if (!id.isNull() && Dm && Dm->ReceptT && Dm->ReceptT->Locate(QStringLiteral("ID"), id))
-            if (auto *saved = static_cast<QComboBox *>(Editor(QStringLiteral("SavedRecipeLookUp")))) {
-                saved->clear();
-                if (Dm->SaveReceptT && Dm->SaveReceptT->Active())
-                    for (int r = 0; r < Dm->SaveReceptT->RecordCount(); ++r)
-                        saved->addItem(Dm->SaveReceptT->FieldValue(r, Dm->SaveReceptT->FieldByName("Nev")->Index()).toString(),
-                                       int(Dm->SaveReceptT->FieldValue(r, Dm->SaveReceptT->FieldByName("ID")->Index()).toInt()));
-                RefreshEditors();
-            }
-    });
+    connect(static_cast<QComboBox *>(Editor(QStringLiteral("RecipeLookUp"))), &QComboBox::activated, this,
+            [this] { FillSavedRecipes(); });
 
     // --- "Színek" ---
     auto *colours = new QWidget;
@@ -221,8 +211,8 @@ void TButtonFormView::AddPicture()
     CommitEditors();
     const QStringList lines = TButtonForm::PictureLines(Binder.Text(QStringLiteral("Files")));
     const QString last = lines.isEmpty() ? QString() : NormalizeStoredPath(lines.back());
-    const QString folder = Binder.Text(QStringLiteral("Caption")).isEmpty() || last.isEmpty() ? QString()
-                                                                                                : QFileInfo(last).path();
+    // Empty: "KÉPEK"; else the folder of the last picture, its name proposed.
+    const QString folder = last.isEmpty() ? QString() : QFileInfo(last).path();
     ChoosePicture(folder, last.isEmpty() ? QString() : QFileInfo(last).fileName(), [this](const QString &file) {
         Binder.Write(QStringLiteral("Files"),
                      Variant(TButtonForm::AddPictureLine(Binder.Text(QStringLiteral("Files")), file)));
@@ -243,8 +233,26 @@ void TButtonFormView::ReplacePicture(int line)
     });
 }
 
+void TButtonFormView::FillSavedRecipes()
+{
+    // The recipe table stands on the chosen definition; its saved recipes follow.
+    const Variant id = Binder.Value(QStringLiteral("ReceptID"));
+    auto *saved = static_cast<QComboBox *>(Editor(QStringLiteral("SavedRecipeLookUp")));
+    if (id.isNull() || !saved || !Dm || !Dm->ReceptT || !Dm->SaveReceptT || !Dm->ReceptT->Locate(QStringLiteral("ID"), id))
+        return;
+    saved->clear();
+    TDataSet &t = *Dm->SaveReceptT;
+    if (t.Active()) {
+        const int name = t.FieldByName(QStringLiteral("Nev"))->Index(), key = t.FieldByName(QStringLiteral("ID"))->Index();
+        for (int r = 0; r < t.RecordCount(); ++r)
+            saved->addItem(t.FieldValue(r, name).toString(), int(t.FieldValue(r, key).toInt()));
+    }
+    RefreshEditors();
+}
+
 void TButtonFormView::Showing()
 {
+    FillSavedRecipes();
     for (const char *n : {"ControlVarEdit", "RadioVarEdit", "CheckVarEdit", "GroupVarEdit"})
         CheckEdit(LineEdit(QString::fromLatin1(n)), ResultLabel);
 }

@@ -25,6 +25,8 @@ public:
     void AddPicture();
     void ReplacePicture(int line);
     void ShowPreviews();
+    // "Mentett recept": the saved recipes of the chosen definition.
+    void FillSavedRecipes();
 
     void BeforeUjValues() override;
     QList<QLineEdit *> UjValueEdits() override;

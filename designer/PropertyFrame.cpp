@@ -305,6 +305,8 @@ void TPropertyFrame::bindEditor(Bound &b)
         });
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
         connect(combo, &QComboBox::activated, this, [this, find, guarded](int index) {
+            if (index < 0)
+                return;
             guarded([&] {
                 Bound *b = find();
                 if (b->spec.Kind == TFieldKind::CodeList) {

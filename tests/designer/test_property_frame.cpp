@@ -162,6 +162,30 @@ TEST_F(Frame, JumpTargetFollowsTheListAndPopupChartTakesThePlainVariable)
     EXPECT_EQ(column(id, "PopupGrafikonID").toInt(), varID);
 }
 
+TEST_F(Frame, ASecondRowPutIntoEditIsCancelledWithTheDialog)
+{
+    const int id = shape();
+    auto *d = open<TShapeFormView>(id);
+    ASSERT_NE(d, nullptr);
+    TDataSet &vs = *dm->ValuesSetsT;
+    vs.First();
+    ASSERT_FALSE(vs.IsEmpty());
+    d->Binder2.SetDataSet(&vs);
+    EXPECT_TRUE(d->Binder2.Write("Prefix", Variant("cancelled")));
+    EXPECT_EQ(vs.State(), DataSetState::Edit);
+    cancel(d);
+    EXPECT_EQ(vs.State(), DataSetState::Browse);
+    // The next posting of the table stores nothing of what was cancelled.
+    vs.Last();
+    vs.Edit();
+    vs.FieldByName("Suffix")->SetAsString("s");
+    vs.Post();
+    QSqlQuery q(dm->Connection->Database());
+    q.exec("select count(*) from ValuesSets where Prefix='cancelled'");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+}
+
 } // namespace
 
 int main(int argc, char **argv) { return tvtest::RunWidgetTests(argc, argv); }
