@@ -27,6 +27,7 @@ TMeterFormView::TMeterFormView(const TPropertyDialogContext &ctx)
     : TScaleFormView(ctx, TMeterForm::ClassName, TMeterForm::Caption, TMeterForm::Fields())
 {
     // --- "General" ----------------------------------------------------------------
+    TabsW->setTabText(0, QStringLiteral("General"));
     auto *gl = new QHBoxLayout(General);
     auto *left = new QFormLayout;
     gl->addLayout(left, 1);
