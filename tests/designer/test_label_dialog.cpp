@@ -5,6 +5,7 @@
 #include "designer/LabelFormView.h"
 #include "maps/Panes.h"
 #include <QComboBox>
+#include <QPixmap>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -98,6 +99,21 @@ TEST_F(LabelDialog, TabListRoundTrip)
     ASSERT_NE(pc, nullptr);
     EXPECT_EQ(pc->count(), 3);
     EXPECT_EQ(pc->tabText(1), "Harmadik");
+
+    // A picture chosen for a tab is drawn at 32 x 32.
+    const int pics = addText({{"ControlType2", 2}, {"Caption", "Egy"}, {"Files", ""}});
+    d = open<TLabelFormView>(pics);
+    ASSERT_NE(d, nullptr);
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(pf.path("ful.png"), "PNG"));
+    pf.prompt.openFileName = pf.path("ful.png");
+    d->TabGrid->setCurrentCell(0, 0);
+    QTest::mouseClick(d->TabPictureBtn, Qt::LeftButton);
+    EXPECT_EQ(d->Tabs()[0].Bitmap, pf.path("ful.png"));
+    EXPECT_EQ(d->TabGrid->item(0, 1)->data(Qt::DecorationRole).value<QPixmap>().size(), QSize(32, 32));
+    ok(d);
+    EXPECT_EQ(column(pics, "Files").toString(), pf.path("ful.png") + "\r\n");
 
     // An empty list gets a first row numbered 1.
     const int empty = addText({{"ControlType2", 2}, {"Caption", ""}, {"Files", ""}});
