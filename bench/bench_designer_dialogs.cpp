@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFormLayout>
+#include <QImage>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -53,11 +54,24 @@ QString polygon50()
     return PolyPointsToStr(p);
 }
 
+// Ten picture files of the program folder's "KÉPEK" (written at start-up).
+QString tenPictures()
+{
+    QString list;
+    for (int i = 0; i < 10; ++i)
+        list += QStringLiteral("KÉPEK/kep%1.png;\r\n").arg(i);
+    return list;
+}
+
 const QList<DialogRow> &dialogs()
 {
     static const QList<DialogRow> rows = {
         {"Shape", {{"ControlType", "2"}, {"DisplayContent", 6}, {"Files", polygon50()}}, 70},
         {"Button", {{"ControlType", "3"}, {"ClickOperation", 0}}, 75},
+        {"BarGraph", {{"ControlType", "5"}, {"CaptionValue", "B1.V100"}}, 50},
+        {"Meter", {{"ControlType", "7"}, {"StartAngle", 120}, {"EndAngle", 420}, {"Width", 120}}, 50},
+        {"Label", {{"ControlType", "1"}, {"ControlType2", 2}, {"Caption", "A\r\nB\r\nC"}}, 45},
+        {"Image", {{"ControlType", "6"}, {"Caption", tenPictures()}}, 25},
     };
     return rows;
 }
@@ -81,6 +95,12 @@ struct Project {
         mf = w.mf.get();
         dm = w.dm.get();
         map = int(dm->MapsT->FieldByName("ID")->AsInteger());
+        QDir().mkpath(pf.path("KÉPEK"));
+        for (int i = 0; i < 10; ++i) {
+            QImage img(64, 48, QImage::Format_RGB32);
+            img.fill(QColor::fromHsv(i * 36, 200, 200));
+            img.save(pf.path(QStringLiteral("KÉPEK/kep%1.png").arg(i)), "PNG");
+        }
         TConnection &c = *dm->Connection;
         c.Execute("delete from controls");
         c.Execute("insert into ValuesSets (PlcID, Block, ValueName, LongName, TypeI, FCode, WordNo, BitNo, Scale, "

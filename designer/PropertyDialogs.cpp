@@ -2,7 +2,11 @@
 
 #include "app/core/MainForm.h"
 #include "designer/ButtonFormView.h"
+#include "designer/ImageFormView.h"
+#include "designer/LabelFormView.h"
 #include "designer/ShapeFormView.h"
+#include "designer/BarGraphFormView.h"
+#include "designer/MeterFormView.h"
 #include <QHash>
 
 namespace tv {
@@ -27,6 +31,10 @@ void RegisterBuiltInPropertyDialogs()
     done = true;
     RegisterShapeDialog();
     RegisterButtonDialog();
+    RegisterBarGraphDialog();
+    RegisterImageDialog();
+    RegisterLabelDialog();
+    RegisterMeterDialog();
 }
 
 TPropertyDialogs::TPropertyDialogs(TPropertyDialogContext base) : base_(std::move(base)) { RegisterBuiltInPropertyDialogs(); }

@@ -242,6 +242,11 @@ bool TRowBinder::Checked(const TFieldSpec &spec) const
     const Variant v = Value(spec.Column);
     if (spec.Kind == TFieldKind::Flag90)
         return v.toString().trimmed() == QLatin1String("90");
+    // A text column ("True"/"False") reads as the figures read it.
+    if (v.kind() == Variant::Kind::Text) {
+        const QString t = v.toString().trimmed();
+        return !t.isEmpty() && QStringLiteral("TtYy").contains(t.at(0));
+    }
     return !v.isNull() && v.toBool();
 }
 

@@ -25,7 +25,8 @@ enum class TFieldKind {
     Expression,  // one-line expression edit with the builder
     Integer,
     Float,
-    Bool,        // check box on a Boolean column
+    Bool,        // check box on a Boolean column (a text column: "True"/"False",
+                 // read as the figures read it: T, t, Y or y first)
     Flag90,      // check box on a text column: "90" ticked, "0" not
     CodeList,    // drop-down list storing its items' codes
     Color,       // colour combo storing a colour code
@@ -39,19 +40,19 @@ struct TFieldCode {
 };
 
 struct TFieldSpec {
-    QString Editor;             // the editor's object name
-    QString Column;             // the column it edits
+    QString Editor{};           // the editor's object name
+    QString Column{};           // the column it edits
     TFieldKind Kind = TFieldKind::Text;
-    QString Caption;            // its label
-    QList<TFieldCode> Codes;    // CodeList: items in list order with their codes
+    QString Caption{};          // its label
+    QList<TFieldCode> Codes{};  // CodeList: items in list order with their codes
     double Min = 0, Max = -1;   // numbers: the range (Max < Min: none)
     int Decimals = 0;           // Float: decimals shown
     int Length = 0;             // texts: the longest accepted (0: the column's)
     bool Live = false;          // expressions: validated on every change
     bool AtOnce = false;        // edits: written on every change, not on leaving
     int Row = 0;                // 0: the control's row; 1: the second binder's
-    QString LookUpTable;        // LookUp: the dataset's name ("MapsT")
-    QString LookUpFields;       // LookUp: the columns shown, ";" between
+    QString LookUpTable{};      // LookUp: the dataset's name ("MapsT")
+    QString LookUpFields{};     // LookUp: the columns shown, ";" between
 };
 
 // A code list from UTF-8 item texts.
