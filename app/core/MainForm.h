@@ -50,6 +50,7 @@ class TChartScreens;
 class TFormWindows;
 class TReportFiles;
 class TProjectDbFiles;
+class TWeather;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
 enum class TCommMode { OffLine, OnLine, Simulator };
@@ -545,6 +546,12 @@ public:
     // Messages of other programs (the local message socket).
     void WMHideForm() { emit hideRequested(); }
     void WMWeather();
+    // The weather page (settings/runtime/Weather.h): "Beolvas" and "Képek
+    // letöltése"; the window layer decodes the icons into Windows bitmaps.
+    TWeather &Weather();
+    void WeatherReadBtnClick() { DownLoadWeatherData(); }
+    void IdoKepDownBtnClick();
+    std::function<QByteArray(const QByteArray &icon, QString *error)> WeatherIconToBitmap;
     // Moves the focus off and back so that the focused editor writes its text.
     std::function<void()> CommitFocusedEdit;
 
@@ -582,6 +589,7 @@ private:
     // The database label's save-as and import, made at their first use.
     TProjectDbFiles &ProjectDbFiles();
     std::shared_ptr<TProjectDbFiles> projectDb_;
+    TWeather *weather_ = nullptr;   // child of this
     // Steps of the first activation that later subsystems provide; each is
     // its one hand-over point.
     void StartModemIfEnabled();
