@@ -200,8 +200,13 @@ void TConnection::Open()
         throw EDatabaseError(QStringLiteral("Could not find file '") + spec_.filePath + QStringLiteral("'."));
     QSqlDatabase db = QSqlDatabase::addDatabase(spec_.driver, qtName_);
     db.setDatabaseName(spec_.databaseName);
-    if (spec_.driver == QStringLiteral("QSQLITE"))
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (spec_.driver == QStringLiteral("QSQLITE")) {
+        // ADO's "Mode=Read": a source opened only to be read
+        const QString mode = ParseConnectionString(cs_).value(QStringLiteral("mode")).trimmed();
+        const bool readOnly = mode.compare(QLatin1String("Read"), Qt::CaseInsensitive) == 0;
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000")
+                             + (readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
+    }
     else
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
     if (!db.open()) {

@@ -28,6 +28,8 @@
 #include <memory>
 #include <utility>
 
+#include <filesystem>
+
 namespace tv {
 
 bool CompactBusy = false;
@@ -109,6 +111,45 @@ QString RepairTempFileName(const QString &path)
 {
     const QFileInfo fi(path);
     return fi.absolutePath() + QStringLiteral("/TEMP") + fi.fileName();
+}
+
+bool CopyDatabaseFile(const QString &source, const QString &target, QString *error)
+{
+    const QFileInfo fi(target);
+    const QString temp = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".")
+                         + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp");
+    try {
+        if (!QFileInfo(source).isFile())
+            throw EDatabaseError(QStringLiteral("Could not find file '") + source + QStringLiteral("'."));
+        QString made;
+        if (!TConnection::CreatePrivateFile(temp, &made))
+            throw EDatabaseError(made);
+        {
+            TFileDb db(source, true);
+            if (!db.ok())
+                throw EDatabaseError(db.error());
+            db.exec(QStringLiteral("VACUUM INTO ?"), {temp});
+        }
+        {
+            TFileDb copy(temp, true);
+            if (!copy.ok())
+                throw EDatabaseError(copy.error());
+            QSqlQuery q = copy.exec(QStringLiteral("PRAGMA integrity_check"));
+            if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
+                throw EDatabaseError(QStringLiteral("integrity_check: ") + q.value(0).toString());
+        }
+        // rename(2) replaces the target in one step
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(target).toStdString(), ec);
+        if (ec)
+            throw EDatabaseError(QString::fromStdString(ec.message()));
+        return true;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = ExceptionText(e);
+        QFile::remove(temp);
+        return false;
+    }
 }
 
 bool BackupFile(QString &Path, QString *error)

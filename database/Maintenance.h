@@ -33,6 +33,11 @@ QString BackupFileName(const QString &path, int n);
 // folder/TEMP<name>.
 QString RepairTempFileName(const QString &path);
 
+// A consistent copy of the SQLite file `source` (also while another
+// connection writes it), made beside `target`, checked and renamed over it;
+// on failure the target is as it was and nothing else is left behind.
+bool CopyDatabaseFile(const QString &source, const QString &target, QString *error = nullptr);
+
 // Copies the SQLite file online into BACKUP beside it under the first free
 // number; Path becomes the backup's path (also when the copy failed).
 bool BackupFile(QString &Path, QString *error = nullptr);

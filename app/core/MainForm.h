@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -48,6 +49,8 @@ class TGrafikonDefs;
 class TChartScreens;
 class TFormWindows;
 class TReportFiles;
+class TProjectDbFiles;
+class TWeather;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
 enum class TCommMode { OffLine, OnLine, Simulator };
@@ -195,7 +198,13 @@ public:
     void RestartProgram();
     void ApplicationEvents1Exception(const QString &message, bool outOfMemory = false);
     void DbNameLabelClick(bool newDb);
-    std::function<bool(const QString &dir, const QString &preset, QString &chosen)> OpenDb;
+    // The database label's other commands (settings/runtime/ProjectDb.h).
+    void SaveAsDbClick();
+    void blzatimport1Click();
+    // The main window's open and save choosers of a project database (folder,
+    // proposed name); false when cancelled.
+    std::function<bool(const QString &dir, const QString &preset, bool mustExist, QString &chosen)> OpenDb;
+    std::function<bool(const QString &dir, const QString &preset, QString &chosen)> SaveDb;
     void RebootBtnClick();
     bool NewVersionAvailable();
     void UpdateBtnClick();
@@ -537,6 +546,12 @@ public:
     // Messages of other programs (the local message socket).
     void WMHideForm() { emit hideRequested(); }
     void WMWeather();
+    // The weather page (settings/runtime/Weather.h): "Beolvas" and "Képek
+    // letöltése"; the window layer decodes the icons into Windows bitmaps.
+    TWeather &Weather();
+    void WeatherReadBtnClick() { DownLoadWeatherData(); }
+    void IdoKepDownBtnClick();
+    std::function<QByteArray(const QByteArray &icon, QString *error)> WeatherIconToBitmap;
     // Moves the focus off and back so that the focused editor writes its text.
     std::function<void()> CommitFocusedEdit;
 
@@ -571,6 +586,10 @@ signals:
     void chartTabRequested(const QString &grafikon, bool load = false);
 
 private:
+    // The database label's save-as and import, made at their first use.
+    TProjectDbFiles &ProjectDbFiles();
+    std::shared_ptr<TProjectDbFiles> projectDb_;
+    TWeather *weather_ = nullptr;   // child of this
     // Steps of the first activation that later subsystems provide; each is
     // its one hand-over point.
     void StartModemIfEnabled();

@@ -2,6 +2,7 @@
 // unhandled-exception report, the choice of another project database and
 // the reboot and update buttons.
 #include "app/core/MainForm.h"
+#include "settings/runtime/ProjectDb.h"
 #include "app/cycle/Platform.h"
 #include "app/cycle/Shutdown.h"
 #include "common/ErrorLine.h"
@@ -192,28 +193,35 @@ void TMainForm::DbNameLabelClick(bool newDb)
     if (UserRights() != 100 || !OpenDb)
         return;
     QString chosen;
-    if (!OpenDb(DbPath, newDb ? QString() : DbName, chosen))
+    if (!OpenDb(DbPath, newDb ? QString() : DbName, false, chosen))
         return;
-    QFileInfo fi(chosen);
-    if (chosen.isEmpty() || fi.completeBaseName().isEmpty())
+    const QString target = ProjectDbTarget(
+        chosen, QStringLiteral("Ez úgy néz ki mintha egy adat fájl volna. Biztos hogy ezt akarod megnyitni?"));
+    if (target.isEmpty() || SameDbFile(target, DbPath + DbName))
         return;
-    if (fi.completeBaseName().right(4).toUpper() == QLatin1String("DATA") &&
-        !UserPrompt().AskYesNo(
-            QStringLiteral("Ez úgy néz ki mintha egy adat fájl volna. Biztos hogy ezt akarod megnyitni?"),
-            TUserPrompt::Kind::Warning))
-        return;
-    if (fi.suffix().isEmpty())
-        fi = QFileInfo(chosen + QStringLiteral(".accdb"));
-    QString folder = fi.absolutePath();
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    if (fi.fileName() == DbName && folder == DbPath)
-        return;
-    IniFile().WriteString(QStringLiteral("Database"), QStringLiteral("Path"), folder);
-    IniFile().WriteString(QStringLiteral("Database"), QStringLiteral("Name"), fi.fileName());
+    WriteProjectDb(target);
     if (Dm && Dm->Connection && Dm->Connection->Connected())
         Restart();
 }
+
+TProjectDbFiles &TMainForm::ProjectDbFiles()
+{
+    if (!projectDb_) {
+        TProjectDbHost h;
+        h.OpenDb = [this](const QString &dir, const QString &preset, bool mustExist, QString &chosen) {
+            return OpenDb && OpenDb(dir, preset, mustExist, chosen);
+        };
+        h.SaveDb = [this](const QString &dir, const QString &preset, QString &chosen) {
+            return SaveDb && SaveDb(dir, preset, chosen);
+        };
+        h.Restart = [this] { Restart(); };
+        projectDb_ = std::make_shared<TProjectDbFiles>(std::move(h));
+    }
+    return *projectDb_;
+}
+
+void TMainForm::SaveAsDbClick() { ProjectDbFiles().SaveAsDbClick(); }
+void TMainForm::blzatimport1Click() { ProjectDbFiles().blzatimport1Click(); }
 
 void TMainForm::RebootBtnClick()
 {

@@ -1,4 +1,5 @@
 #include "app/ui/CycleViews.h"
+#include "app/ui/DbNameLabel.h"
 #include "app/core/MainForm.h"
 #include "app/cycle/Platform.h"
 #include "app/ui/MainFormView.h"
@@ -164,23 +165,12 @@ void InstallCycleView(TMainFormView *view)
         QCursor::setPos(QCursor::pos() + QPoint(dx, 0));
     };
     core->ShowRebootWindow = [view] { TRebootWindow::Open(view); };
+    InstallDbNameLabel(view);
     core->Minimize = [view] { view->showMinimized(); };
     core->ShowCloseForm = [view] {
         TCloseForm f(view);
         f.exec();
         return f.Choice();
-    };
-    core->OpenDb = [view](const QString &dir, const QString &preset, QString &chosen) {
-        QFileDialog d(view, QString(), dir + preset,
-                      QStringLiteral("Access adatbázis (*.accdb);;Minden fájl (*)"));
-        d.setObjectName(QStringLiteral("OpenDb"));
-        d.setFileMode(QFileDialog::AnyFile);
-        d.setAcceptMode(QFileDialog::AcceptOpen);
-        d.setOption(QFileDialog::DontUseNativeDialog);
-        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-            return false;
-        chosen = d.selectedFiles().first();
-        return true;
     };
 }
 

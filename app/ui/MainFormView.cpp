@@ -1,4 +1,5 @@
 #include "app/ui/MainFormView.h"
+#include "app/ui/WeatherPage.h"
 #include "app/ui/HintStyle.h"
 #include "app/core/MainForm.h"
 #include "app/ui/LogoBox.h"
@@ -203,6 +204,7 @@ void TMainFormView::FormCreate()
     InstallEventPages(this);
     InstallVariablePage(this);
     InstallReportPages(this);
+    InstallWeatherPage(this);
     Pages->setTabVisible(Pages->indexOf(Page(QStringLiteral("WeatherTab"))), false);
     setWindowTitle(QApplication::applicationName());
     if (QScreen *s = QApplication::primaryScreen())

@@ -28,6 +28,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 using namespace tv;
@@ -331,7 +332,7 @@ TEST_F(CycleTest, AnotherProjectDatabase)
 {
     TMainForm core;
     QString offered;
-    core.OpenDb = [&](const QString &, const QString &, QString &chosen) {
+    core.OpenDb = [&](const QString &, const QString &, bool, QString &chosen) {
         chosen = offered;
         return true;
     };
@@ -361,6 +362,43 @@ TEST_F(CycleTest, AnotherProjectDatabase)
     core.DbNameLabelClick(false);
     EXPECT_EQ(chosenName(), "Masikdata.accdb");
     p->dm.Connection->Open();
+    u.Edit();
+    u.FieldByName("Rights")->Clear();
+    u.Post();
+}
+
+TEST_F(CycleTest, DatabaseLabelAndItsMenu)
+{
+    TMainForm core;
+    TMainFormView view(&core);
+    InstallCycleView(&view);
+    auto *label = qobject_cast<QLabel *>(view.Pages->cornerWidget(Qt::TopRightCorner));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->objectName(), "DbNameLabel");
+    EXPECT_EQ(label->text(), QFileInfo(DbName).completeBaseName());
+    EXPECT_EQ(label->toolTip(), "Adatbázis: " + DbPath + DbName);
+    auto *menu = label->findChild<QMenu *>("DbPopupMenu");
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    for (QAction *a : menu->actions())
+        items << (a->isSeparator() ? QString("-") : a->objectName() + ":" + a->text());
+    EXPECT_EQ(items, QStringList({"NewDb:Új adatbázis", "LoadDb:Beolvas", "SaveAsDb:Mentés más néven", "-",
+                                  "blzatimport1:Táblázat import"}));
+    // a click asks for another database only from an administrator with rights 100
+    int asked = 0;
+    core.OpenDb = [&](const QString &, const QString &, bool, QString &) {
+        ++asked;
+        return false;
+    };
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(asked, 0);
+    TDataSet &u = *p->dm.UserNowT;
+    u.Edit();
+    u.FieldByName("Rights")->SetAsInteger(100);
+    u.Post();
+    QTest::mouseClick(label, Qt::LeftButton);
+    menu->actions().value(0)->trigger();
+    EXPECT_EQ(asked, 2);
     u.Edit();
     u.FieldByName("Rights")->Clear();
     u.Post();

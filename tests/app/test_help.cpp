@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include "support/HttpServer.h"
 #include <QProcess>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -65,35 +66,15 @@ protected:
     void TearDown() override
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        if (server.state() != QProcess::NotRunning) {
-            server.kill();
-            server.waitForFinished(2000);
-        }
     }
     // python3 -m http.server on a free port of 127.0.0.1 serving `web`.
     QString StartServer()
     {
         QDir().mkpath(web.path());
-        server.setProgram(QStringLiteral("python3"));
-        server.setArguments({"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", web.path()});
-        server.start();
-        if (!QTest::qWaitFor([&] { return server.canReadLine(); }, 10000))
-            return {};
-        // "Serving HTTP on 127.0.0.1 port 40123 (http://127.0.0.1:40123/) ..."
-        const QString line = QString::fromLatin1(server.readLine());
-        const QString port = line.section(QStringLiteral(" port "), 1).section(QLatin1Char(' '), 0, 0);
-        return QStringLiteral("http://127.0.0.1:") + port + QStringLiteral("/manual");
+        const QString base = http.Start(web.path());
+        return base.isEmpty() ? QString() : base + QStringLiteral("/manual");
     }
-    // Request lines the server logged so far ("HEAD /manual/... ").
-    QStringList Requests()
-    {
-        serverLog += QString::fromLatin1(server.readAllStandardError());
-        QStringList out;
-        for (const QString &l : serverLog.split('\n'))
-            if (const qsizetype q = l.indexOf('"'); q >= 0)
-                out << l.mid(q + 1).section(QStringLiteral(" HTTP/"), 0, 0);
-        return out;
-    }
+    QStringList Requests() { return http.Requests(); }
     void Check(TMainForm &mf)
     {
         bool done = false;
@@ -104,8 +85,7 @@ protected:
 
     tvtest::ProgramFolder folder;
     QTemporaryDir web;
-    QProcess server;
-    QString serverLog;
+    tvtest::HttpServer http;
     OpenedUrls opened;
 };
 
