@@ -8,6 +8,7 @@
 #include "database/dataset/DataSet.h"
 #include "designer/DesignPanel.h"
 #include "designer/DuplikalForm.h"
+#include "designer/PathFindView.h"
 #include "designer/Resizer.h"
 #include "designer/actions/SavePositions.h"
 #include "maps/BuildContext.h"
@@ -63,6 +64,10 @@ TDesignerWidgets::TDesignerWidgets(TMainForm *core, TDesignerActions *actions, T
                              std::move(done));
         };
     }
+    if (actions_)
+        actions_->PathFindDialog = [this](std::shared_ptr<TPathFind> find) {
+            OpenPathFind(std::move(find), window_, [this](const QString &k) { core_->HH(k); });
+        };
     cyResizer1 = new TcyResizer(mapPages_);
     cyResizer1->Selectable = [this](QWidget *w) { return selectable(w); };
     // A selected tab sheet stands for its page control: the page control moves.
@@ -127,8 +132,10 @@ TDesignerWidgets::TDesignerWidgets(TMainForm *core, TDesignerActions *actions, T
 TDesignerWidgets::~TDesignerWidgets()
 {
     // The logic may have gone first (it leaves core->Designer then).
-    if (actions_ && core_->Designer == static_cast<TDesignerLink *>(actions_) && actions_->View() == this)
+    if (actions_ && core_->Designer == static_cast<TDesignerLink *>(actions_) && actions_->View() == this) {
         actions_->SetView(nullptr);
+        actions_->PathFindDialog = nullptr;
+    }
     if (mapScreens_)
         mapScreens_->DesignerHooks = TPageDesignerHooks();
 }

@@ -12,12 +12,14 @@
 #include <QSize>
 #include <QString>
 #include <QThreadPool>
+#include <functional>
 #include <memory>
 
 namespace tv {
 
 class TMainForm;
 class TDataSet;
+class TPathFind;
 struct TImageReload;
 
 // Where a selected control lies.
@@ -160,6 +162,11 @@ public:
     bool GetLastSizeValues(const QString &ControlType, const QString &DisplayContent) override;
     void Paste(TDataSet *Clipboard) override;
     void InsertChildControls() override;
+    void ChangePathBtnClick() override;
+
+    // The relocation dialog "Elérési út váltás" over its listed folders,
+    // opened without waiting; the window layer installs it.
+    std::function<void(std::shared_ptr<TPathFind>)> PathFindDialog;
 
     // --- clipboard ----------------------------------------------------------
     void toolCopyBtnClick();
