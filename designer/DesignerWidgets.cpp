@@ -8,6 +8,7 @@
 #include "database/dataset/DataSet.h"
 #include "designer/DesignPanel.h"
 #include "designer/DuplikalForm.h"
+#include "designer/InspectorFormView.h"
 #include "designer/PathFindView.h"
 #include "designer/Resizer.h"
 #include "designer/actions/SavePositions.h"
@@ -64,10 +65,13 @@ TDesignerWidgets::TDesignerWidgets(TMainForm *core, TDesignerActions *actions, T
                              std::move(done));
         };
     }
-    if (actions_)
+    if (actions_) {
         actions_->PathFindDialog = [this](std::shared_ptr<TPathFind> find) {
             OpenPathFind(std::move(find), window_, [this](const QString &k) { core_->HH(k); });
         };
+        actions_->Inspector().ShowWindow = [this](bool show) { showInspector(show); };
+        actions_->Inspector().Destroyed = [this] { delete inspector_; };
+    }
     cyResizer1 = new TcyResizer(mapPages_);
     cyResizer1->Selectable = [this](QWidget *w) { return selectable(w); };
     // A selected tab sheet stands for its page control: the page control moves.
@@ -135,9 +139,30 @@ TDesignerWidgets::~TDesignerWidgets()
     if (actions_ && core_->Designer == static_cast<TDesignerLink *>(actions_) && actions_->View() == this) {
         actions_->SetView(nullptr);
         actions_->PathFindDialog = nullptr;
+        actions_->Inspector().ShowWindow = nullptr;
+        actions_->Inspector().Destroyed = nullptr;
     }
+    delete inspector_;
     if (mapScreens_)
         mapScreens_->DesignerHooks = TPageDesignerHooks();
+}
+
+void TDesignerWidgets::showInspector(bool show)
+{
+    if (!actions_)
+        return;
+    if (!show) {
+        if (inspector_)
+            inspector_->hide();
+        return;
+    }
+    if (!inspector_) {
+        inspector_ = new TInspectorFormView(core_, actions_->Inspector(), window_);
+        inspector_->Help = [this](const QString &k) { core_->HH(k); };
+        inspector_->OnClosed = [this] { DesignPanel->InspectorOnBtn->setChecked(false); };
+    }
+    inspector_->Reload();
+    inspector_->show();
 }
 
 QAction *TDesignerWidgets::MenuItem(const QString &name) const { return menu_.value(name); }
@@ -249,6 +274,12 @@ void TDesignerWidgets::connectPanel()
     connect(p->ReDrawBtn, &QToolButton::clicked, this, [this] { core_->ReDrawBtnClick(); });
     connect(p->VarFormBtn, &QToolButton::clicked, this, [this] { core_->VarFormBtnClick(); });
     connect(p->DesignStopBtn, &QToolButton::clicked, this, [this] { core_->DesignStopBtnClick(); });
+    connect(p->InspectorOnBtn, &QToolButton::toggled, this, [this] {
+        core_->InspectorOnBtnClick();
+        // Shown: it takes the selection's rows now.
+        if (Commands && DesignPanel->InspectorOnBtn->isChecked())
+            Commands->SyncSelectionRows(Selection(), true);
+    });
     if (actions_) {
         connect(p->Button(QStringLiteral("toolCutBtn")), &QToolButton::clicked, this, [this] { actions_->toolCutBtnClick(); });
         connect(p->Button(QStringLiteral("toolCopyBtn")), &QToolButton::clicked, this, [this] { actions_->toolCopyBtnClick(); });

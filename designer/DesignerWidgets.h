@@ -24,6 +24,7 @@ class QWidget;
 namespace tv {
 
 class TcyResizer;
+class TInspectorFormView;
 class TDesignPanel;
 class TDesignerActions;
 class TKvScrollBox;
@@ -90,6 +91,8 @@ public:
     // The tools, property dialogs, alignment, z-order and duplication the
     // buttons, menu items and overlay clicks run (nullptr without the logic).
     std::unique_ptr<TDesignCommands> Commands;
+    // The property inspector's window (made at its first showing).
+    TInspectorFormView *InspectorWindow() const { return inspector_; }
 
 private:
     void buildMenu();
@@ -105,6 +108,8 @@ private:
     QPointer<QTabWidget> mapPages_, pages_;
     QPointer<QWidget> terkepTab_, errorPanel_;
     QPointer<QMainWindow> window_;
+    QPointer<TInspectorFormView> inspector_;
+    void showInspector(bool show);
     QHash<QString, QAction *> menu_;
     QList<QAction *> designItems_;   // shown only in designer mode
 };

@@ -50,6 +50,8 @@ public:
     // The inspector's rows for the current Controls row's type; First starts
     // a new selection, later calls keep only the rows every control shares.
     virtual void SelectInspectorItem(bool First) { (void)First; }
+    // The inspector lets go of its rows while the page changes.
+    virtual void DetachInspector() {}
     // The picture folders' relocation dialog (the pictures page's button).
     virtual void ChangePathBtnClick() {}
 };

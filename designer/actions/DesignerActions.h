@@ -20,6 +20,7 @@ namespace tv {
 class TMainForm;
 class TDataSet;
 class TPathFind;
+class TInspectorForm;
 struct TImageReload;
 
 // Where a selected control lies.
@@ -122,6 +123,9 @@ public:
     void RollbackStep();
     // Drops surplus map snapshots (at most `keep` kept); the number dropped.
     int ClearOld(int keep = 200);
+    // After every committed outermost step and every step back or forth
+    // (the inspector shows the stored rows again).
+    std::function<void()> AfterChange;
 
 private:
     bool takeSnapshot(TKind kind, const QString &Operation);
@@ -163,6 +167,13 @@ public:
     void Paste(TDataSet *Clipboard) override;
     void InsertChildControls() override;
     void ChangePathBtnClick() override;
+    void InspectorOnBtnClick() override;
+    void SelectInspectorItem(bool First) override;
+    void DetachInspector() override;
+
+    // The property inspector's logic, made at its first use (designer mode's
+    // first entry) and kept while this lives.
+    TInspectorForm &Inspector();
 
     // The relocation dialog "Elérési út váltás" over its listed folders,
     // opened without waiting; the window layer installs it.
@@ -206,6 +217,7 @@ protected:
     TDesignerView noView_;
     TDesignerView *view_;
     std::unique_ptr<TDesignHistory> history_;
+    std::unique_ptr<TInspectorForm> inspector_;
 };
 
 } // namespace tv
