@@ -8,6 +8,7 @@
 #include "database/dataset/DataSet.h"
 #include "designer/DesignPanel.h"
 #include "designer/DuplikalForm.h"
+#include "designer/FindFormView.h"
 #include "designer/InspectorFormView.h"
 #include "designer/PathFindView.h"
 #include "designer/Resizer.h"
@@ -71,6 +72,7 @@ TDesignerWidgets::TDesignerWidgets(TMainForm *core, TDesignerActions *actions, T
         };
         actions_->Inspector().ShowWindow = [this](bool show) { showInspector(show); };
         actions_->Inspector().Destroyed = [this] { delete inspector_; };
+        actions_->FreeFindForm = [this] { delete findForm_; };
     }
     cyResizer1 = new TcyResizer(mapPages_);
     cyResizer1->Selectable = [this](QWidget *w) { return selectable(w); };
@@ -141,8 +143,10 @@ TDesignerWidgets::~TDesignerWidgets()
         actions_->PathFindDialog = nullptr;
         actions_->Inspector().ShowWindow = nullptr;
         actions_->Inspector().Destroyed = nullptr;
+        actions_->FreeFindForm = nullptr;
     }
     delete inspector_;
+    delete findForm_;
     if (mapScreens_)
         mapScreens_->DesignerHooks = TPageDesignerHooks();
 }
@@ -163,6 +167,19 @@ void TDesignerWidgets::showInspector(bool show)
     }
     inspector_->Reload();
     inspector_->show();
+}
+
+TInspectorFormView *TDesignerWidgets::InspectorWindow() const { return inspector_; }
+TFindFormView *TDesignerWidgets::FindWindow() const { return findForm_; }
+
+void TDesignerWidgets::InfoWhereBtnClick()
+{
+    if (!core_->TervezoModStatus)
+        return;
+    if (!findForm_)
+        findForm_ = new TFindFormView(core_, this, mapScreens_, window_);
+    findForm_->show();
+    findForm_->raise();
 }
 
 QAction *TDesignerWidgets::MenuItem(const QString &name) const { return menu_.value(name); }
@@ -274,6 +291,7 @@ void TDesignerWidgets::connectPanel()
     connect(p->ReDrawBtn, &QToolButton::clicked, this, [this] { core_->ReDrawBtnClick(); });
     connect(p->VarFormBtn, &QToolButton::clicked, this, [this] { core_->VarFormBtnClick(); });
     connect(p->DesignStopBtn, &QToolButton::clicked, this, [this] { core_->DesignStopBtnClick(); });
+    connect(p->InfoWhereBtn, &QToolButton::clicked, this, [this] { InfoWhereBtnClick(); });
     connect(p->InspectorOnBtn, &QToolButton::toggled, this, [this] {
         core_->InspectorOnBtnClick();
         // Shown: it takes the selection's rows now.

@@ -25,6 +25,7 @@ namespace tv {
 
 class TcyResizer;
 class TInspectorFormView;
+class TFindFormView;
 class TDesignPanel;
 class TDesignerActions;
 class TKvScrollBox;
@@ -92,7 +93,10 @@ public:
     // buttons, menu items and overlay clicks run (nullptr without the logic).
     std::unique_ptr<TDesignCommands> Commands;
     // The property inspector's window (made at its first showing).
-    TInspectorFormView *InspectorWindow() const { return inspector_; }
+    TInspectorFormView *InspectorWindow() const;
+    // "Változó keresés" (InfoWhereBtn): made when opened, freed when designer mode ends.
+    TFindFormView *FindWindow() const;
+    void InfoWhereBtnClick();
 
 private:
     void buildMenu();
@@ -109,6 +113,7 @@ private:
     QPointer<QWidget> terkepTab_, errorPanel_;
     QPointer<QMainWindow> window_;
     QPointer<TInspectorFormView> inspector_;
+    QPointer<TFindFormView> findForm_;
     void showInspector(bool show);
     QHash<QString, QAction *> menu_;
     QList<QAction *> designItems_;   // shown only in designer mode

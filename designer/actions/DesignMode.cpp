@@ -97,7 +97,8 @@ void TDesignerActions::leaveDesign()
         Dm->ClipBoardT->Close();
     view_->DeactivateOverlay();
     core_->OpenPopupMaps();
-    // The variable cross-reference window is freed here when it exists.
+    if (FreeFindForm)
+        FreeFindForm();
     core_->TerkepFrissites();
     backupDesign();
     history_->ClearOld();

@@ -178,6 +178,8 @@ public:
     // The relocation dialog "Elérési út váltás" over its listed folders,
     // opened without waiting; the window layer installs it.
     std::function<void(std::shared_ptr<TPathFind>)> PathFindDialog;
+    // Frees the variable cross-reference window when designer mode ends.
+    std::function<void()> FreeFindForm;
 
     // --- clipboard ----------------------------------------------------------
     void toolCopyBtnClick();
