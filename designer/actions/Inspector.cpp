@@ -261,7 +261,8 @@ Variant TInspectorForm::Value(const QString &column) const
     TDataSet *ds = Bound();
     if (!ds || !ds->Active() || ds->IsEmpty())
         return Variant();
-    if (ds == Dm->ControlsT && !Dm->ControlsT->Locate(QStringLiteral("ID"), ids_.front()))
+    if (ds == Dm->ControlsT && Dm->ControlsT->FieldByName(QStringLiteral("ID"))->AsInteger() != ids_.front() &&
+        !Dm->ControlsT->Locate(QStringLiteral("ID"), ids_.front()))
         return Variant();
     if (ds != Dm->ControlsT)
         ds->First();   // the common values
@@ -323,33 +324,25 @@ void TInspectorForm::EditExpressionRow(const QString &column, std::function<void
 {
     if (!done)
         done = [](bool) {};
-    TDataSet *ds = Bound();
-    if (!ds) {
+    if (!Bound()) {
         done(false);
         return;
     }
-    const int i = [&] {
-        const QList<TInspectorRow> &rows = InspectorRows();
-        for (int r = 0; r < rows.size(); ++r)
-            if (rows[r].Column == column)
-                return r;
-        return -1;
-    }();
-    const bool onlyOne = i >= 0 && InspectorRows()[i].OnlyOne;
-    if (ds != Dm->ControlsT)
-        ds->First();
-    else
-        Dm->ControlsT->Locate(QStringLiteral("ID"), ids_.front());
-    const bool ok = EditExpression(ds, column, onlyOne);
-    if (!ok) {
-        if (ds->State() != DataSetState::Browse)
-            ds->Cancel();
-        done(false);
-        return;
-    }
-    const Variant value = ds->FieldByName(column)->Value();
-    ds->Cancel();   // the step writes it
-    done(EditValue(column, value));
+    bool onlyOne = false;
+    for (const TInspectorRow &r : InspectorRows())
+        onlyOne = onlyOne || (r.Column == column && r.OnlyOne);
+    // The rows stay untouched while the builder is open; its text is applied
+    // as one edit when it closes with OK, if this inspector still lives.
+    const std::weak_ptr<int> alive = alive_;
+    EditExpressionText(Value(column).toString(), onlyOne,
+                       [this, alive, column, done](bool ok, const QString &text) {
+                           if (!ok || alive.expired()) {
+                               done(false);
+                               return;
+                           }
+                           done(EditValue(column, Variant(text)));
+                       },
+                       column);
 }
 
 void TInspectorForm::InspectorOnBtnClick(bool down)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 namespace tv {
 
@@ -104,6 +105,7 @@ private:
     TMainForm *core_;
     TDesignerActions &actions_;
     QList<int> ids_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 } // namespace tv

@@ -7,7 +7,9 @@
 #include "designer/InspectorFormView.h"
 #include "designer/actions/DesignCommands.h"
 #include "designer/actions/Inspector.h"
+#include "app/core/expression_builder/ExpressionForm.h"
 #include <QComboBox>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -197,6 +199,37 @@ TEST_F(Inspector, FailingEditOfSeveralControlsChangesNothing)
     ASSERT_FALSE(errors.isEmpty());
     EXPECT_TRUE(errors.last().startsWith("Tulajdonság módosítása: Width: ")) << errors.last().toStdString();
     EXPECT_EQ(qobject_cast<QSpinBox *>(window->Editor("InspectorWidth"))->value(), 0) << "the stored values again";
+}
+
+TEST_F(Inspector, BuilderOpensInOneItemModeForCaptionsAndAppliesOnOk)
+{
+    const int a = addControl({{"Caption", "x"}, {"Visible", "1"}});
+    pages->RebuildActivePage(true);
+    select({a});
+    QList<bool> onlyOne;
+    QString answer = "B.y";
+    bool accept = true;
+    SetExpressionFormShow([&](TExpressionForm &form, std::function<void(bool)> closed) {
+        onlyOne << form.OnlyOne;
+        form.Text = answer;
+        closed(accept);
+    });
+    const auto dots = [this](const char *row) {
+        QToolButton *b = window->Editor(row)->findChild<QToolButton *>();
+        EXPECT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+    dots("InspectorCaption");
+    dots("InspectorVisible");
+    EXPECT_EQ(onlyOne, QList<bool>({true, false}));
+    EXPECT_EQ(column(a, "Caption").toString(), "B.y");
+    EXPECT_EQ(column(a, "Visible").toString(), "B.y");
+    EXPECT_EQ(scalar("select count(*) from UndoDb.UndoLevel where Operation like 'Tulajdonság módosítása: %'"), 2);
+    accept = false;
+    answer = "C.z";
+    dots("InspectorBlink");
+    EXPECT_EQ(column(a, "Blink").toString(), "");
+    SetExpressionFormShow({});
 }
 
 int main(int argc, char **argv) { return tvtest::RunWidgetTests(argc, argv); }
