@@ -9,6 +9,9 @@
 #include "designer/DesignPanel.h"
 #include "designer/DuplikalForm.h"
 #include "designer/PropertyDialogs.h"
+#include "designer/FindFormView.h"
+#include "designer/InspectorFormView.h"
+#include "designer/PathFindView.h"
 #include "designer/Resizer.h"
 #include "designer/actions/SavePositions.h"
 #include "maps/BuildContext.h"
@@ -63,6 +66,14 @@ TDesignerWidgets::TDesignerWidgets(TMainForm *core, TDesignerActions *actions, T
             OpenDuplikalForm(Dm ? Dm->Connection : nullptr, window_, [this](const QString &k) { core_->HH(k); },
                              std::move(done));
         };
+    }
+    if (actions_) {
+        actions_->PathFindDialog = [this](std::shared_ptr<TPathFind> find) {
+            OpenPathFind(std::move(find), window_, [this](const QString &k) { core_->HH(k); });
+        };
+        actions_->Inspector().ShowWindow = [this](bool show) { showInspector(show); };
+        actions_->Inspector().Destroyed = [this] { delete inspector_; };
+        actions_->FreeFindForm = [this] { delete findForm_; };
     }
     cyResizer1 = new TcyResizer(mapPages_);
     cyResizer1->Selectable = [this](QWidget *w) { return selectable(w); };
@@ -128,10 +139,48 @@ TDesignerWidgets::TDesignerWidgets(TMainForm *core, TDesignerActions *actions, T
 TDesignerWidgets::~TDesignerWidgets()
 {
     // The logic may have gone first (it leaves core->Designer then).
-    if (actions_ && core_->Designer == static_cast<TDesignerLink *>(actions_) && actions_->View() == this)
+    if (actions_ && core_->Designer == static_cast<TDesignerLink *>(actions_) && actions_->View() == this) {
         actions_->SetView(nullptr);
+        actions_->PathFindDialog = nullptr;
+        actions_->Inspector().ShowWindow = nullptr;
+        actions_->Inspector().Destroyed = nullptr;
+        actions_->FreeFindForm = nullptr;
+    }
+    delete inspector_;
+    delete findForm_;
     if (mapScreens_)
         mapScreens_->DesignerHooks = TPageDesignerHooks();
+}
+
+void TDesignerWidgets::showInspector(bool show)
+{
+    if (!actions_)
+        return;
+    if (!show) {
+        if (inspector_)
+            inspector_->hide();
+        return;
+    }
+    if (!inspector_) {
+        inspector_ = new TInspectorFormView(core_, actions_->Inspector(), window_);
+        inspector_->Help = [this](const QString &k) { core_->HH(k); };
+        inspector_->OnClosed = [this] { DesignPanel->InspectorOnBtn->setChecked(false); };
+    }
+    inspector_->Reload();
+    inspector_->show();
+}
+
+TInspectorFormView *TDesignerWidgets::InspectorWindow() const { return inspector_; }
+TFindFormView *TDesignerWidgets::FindWindow() const { return findForm_; }
+
+void TDesignerWidgets::InfoWhereBtnClick()
+{
+    if (!core_->TervezoModStatus)
+        return;
+    if (!findForm_)
+        findForm_ = new TFindFormView(core_, this, mapScreens_, window_);
+    findForm_->show();
+    findForm_->raise();
 }
 
 QAction *TDesignerWidgets::MenuItem(const QString &name) const { return menu_.value(name); }
@@ -256,6 +305,13 @@ void TDesignerWidgets::connectPanel()
     connect(p->ReDrawBtn, &QToolButton::clicked, this, [this] { core_->ReDrawBtnClick(); });
     connect(p->VarFormBtn, &QToolButton::clicked, this, [this] { core_->VarFormBtnClick(); });
     connect(p->DesignStopBtn, &QToolButton::clicked, this, [this] { core_->DesignStopBtnClick(); });
+    connect(p->InfoWhereBtn, &QToolButton::clicked, this, [this] { InfoWhereBtnClick(); });
+    connect(p->InspectorOnBtn, &QToolButton::toggled, this, [this] {
+        core_->InspectorOnBtnClick();
+        // Shown: it takes the selection's rows now.
+        if (Commands && DesignPanel->InspectorOnBtn->isChecked())
+            Commands->SyncSelectionRows(Selection(), true);
+    });
     if (actions_) {
         connect(p->Button(QStringLiteral("toolCutBtn")), &QToolButton::clicked, this, [this] { actions_->toolCutBtnClick(); });
         connect(p->Button(QStringLiteral("toolCopyBtn")), &QToolButton::clicked, this, [this] { actions_->toolCopyBtnClick(); });

@@ -26,6 +26,8 @@ class QWidget;
 namespace tv {
 
 class TcyResizer;
+class TInspectorFormView;
+class TFindFormView;
 class TDesignPanel;
 class TDesignerActions;
 class TKvScrollBox;
@@ -97,6 +99,11 @@ public:
     // CheckExpressionEdit).
     void InstallPropertyDialogs(std::function<bool(QLineEdit *, QLabel *)> checkEdit);
     std::unique_ptr<TPropertyOpener> PropertyDialogs;
+    // The property inspector's window (made at its first showing).
+    TInspectorFormView *InspectorWindow() const;
+    // "Változó keresés" (InfoWhereBtn): made when opened, freed when designer mode ends.
+    TFindFormView *FindWindow() const;
+    void InfoWhereBtnClick();
 
 private:
     void buildMenu();
@@ -112,6 +119,9 @@ private:
     QPointer<QTabWidget> mapPages_, pages_;
     QPointer<QWidget> terkepTab_, errorPanel_;
     QPointer<QMainWindow> window_;
+    QPointer<TInspectorFormView> inspector_;
+    QPointer<TFindFormView> findForm_;
+    void showInspector(bool show);
     QHash<QString, QAction *> menu_;
     QList<QAction *> designItems_;   // shown only in designer mode
 };

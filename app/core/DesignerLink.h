@@ -43,6 +43,17 @@ public:
     virtual void Paste(TDataSet *Clipboard) = 0;
     // Builds the controls whose parent is the current Controls row.
     virtual void InsertChildControls() = 0;
+
+    // --- inspector and picture folders --------------------------------------
+    // Shows or closes the property inspector as InspectorOnBtn says.
+    virtual void InspectorOnBtnClick() {}
+    // The inspector's rows for the current Controls row's type; First starts
+    // a new selection, later calls keep only the rows every control shares.
+    virtual void SelectInspectorItem(bool First) { (void)First; }
+    // The inspector lets go of its rows while the page changes.
+    virtual void DetachInspector() {}
+    // The picture folders' relocation dialog (the pictures page's button).
+    virtual void ChangePathBtnClick() {}
 };
 
 } // namespace tv

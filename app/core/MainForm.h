@@ -459,6 +459,10 @@ public:
     void KvScrollBox1HScrollEnd();
     void KvScrollBox1VScrollEnd();
     void InsertChildControls();
+    void InspectorOnBtnClick();
+    void SelectInspectorItem(bool First);
+    // "Elérési út módosítása": moves the pictures' folders (administrators).
+    void ChangePathBtnClick();
 
     // --- pages and rights (MainFormPages.cpp) ---------------------------------
     TRightsState RightsState;         // what the last rights application decided

@@ -96,6 +96,24 @@ void TMainForm::InsertChildControls()
         Designer->InsertChildControls();
 }
 
+void TMainForm::InspectorOnBtnClick()
+{
+    if (Designer)
+        Designer->InspectorOnBtnClick();
+}
+
+void TMainForm::SelectInspectorItem(bool First)
+{
+    if (Designer)
+        Designer->SelectInspectorItem(First);
+}
+
+void TMainForm::ChangePathBtnClick()
+{
+    if (Designer)
+        Designer->ChangePathBtnClick();
+}
+
 void TMainForm::RepaintResizer()
 {
     if (Designer)

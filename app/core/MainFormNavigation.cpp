@@ -125,7 +125,8 @@ void TMainForm::cxMapPagesChange()
         ResizerColor = OverlayColor(page);
         ResizerWorkColor = page;
         RepaintResizer();
-        // The property inspector's detach from its data is the designer's.
+        if (Designer)
+            Designer->DetachInspector();
     }
     if (located)
         emit mapTreeSelectRequested(text(*Dm->MapsT, "MapName"));

@@ -2,6 +2,7 @@
 // duplication, child rebuilds, the newest size of a kind and the inspector's
 // merged rows.
 #include "designer/actions/DesignCommands.h"
+#include "designer/actions/Inspector.h"
 
 #include "app/core/MainForm.h"
 #include "app/core/MapScreens.h"
@@ -19,7 +20,9 @@ namespace {
 
 TField *F(const TDataSet &ds, const char *name) { return ds.FieldByName(QLatin1String(name)); }
 
-bool controlsReady()
+} // namespace
+
+bool ControlsReady()
 {
     if (!Dm || !Dm->ControlsT)
         return false;
@@ -29,6 +32,10 @@ bool controlsReady()
         Dm->ControlsT->Cancel();
     return true;
 }
+
+namespace {
+
+bool controlsReady() { return ControlsReady(); }
 
 bool locateControl(int id) { return controlsReady() && Dm->ControlsT->Locate(QStringLiteral("ID"), id); }
 
@@ -139,9 +146,9 @@ void TDesignerActions::InsertChildControls()
 TDesignCommands::TDesignCommands(TMainForm *core, TDesignerActions &actions) : core_(core), actions_(actions) {}
 TDesignCommands::~TDesignCommands() = default;
 
-bool TDesignCommands::step(const QString &title, const std::function<void()> &body)
+bool DesignStep(TMainForm *core, TDesignerActions &actions, const QString &title, const std::function<void()> &body)
 {
-    TDesignHistory &h = actions_.History();
+    TDesignHistory &h = actions.History();
     if (!h.BeginStep(title))
         return false;
     try {
@@ -155,9 +162,15 @@ bool TDesignCommands::step(const QString &title, const std::function<void()> &bo
                 Dm->ControlsT->Cancel();
             Dm->ControlsT->Requery();   // rows the step posted are gone again
         }
-        core()->WErrorInfo(title + QStringLiteral(": ") + ExceptionText(e));
+        if (core)
+            core->WErrorInfo(title + QStringLiteral(": ") + ExceptionText(e));
         return false;
     }
+}
+
+bool TDesignCommands::step(const QString &title, const std::function<void()> &body)
+{
+    return DesignStep(core_, actions_, title, body);
 }
 
 void TDesignCommands::toolBtnClick(int tag, bool shift)
@@ -260,19 +273,16 @@ void TDesignCommands::SyncSelectionRows(const TDesignSelection &sel, bool inspec
         return;
     if (sel.Items.size() == 1) {
         Dm->ControlsT->Locate(QStringLiteral("ID"), sel.Items.front().ID);
+        if (inspectorOn)
+            actions_.Inspector().Bind(sel.IDs());
         return;
     }
     if (!Dm->MemControlsT)
         return;
     ResetMemControls(*Dm->MemControlsT, *Dm->ControlsT);
-    if (!inspectorOn)
-        return;
-    bool first = true;
-    for (const TDesignItem &it : sel.Items)
-        if (Dm->ControlsT->Locate(QStringLiteral("ID"), it.ID)) {
-            MergeSelectedRow(*Dm->MemControlsT, *Dm->ControlsT, first);
-            first = false;
-        }
+    // With the inspector on it merges the rows and chooses its own.
+    if (inspectorOn)
+        actions_.Inspector().Bind(sel.IDs());
 }
 
 void TDesignCommands::cyResizer1DblClick(const TDesignSelection &sel, std::function<void(bool ok)> done)

@@ -65,6 +65,13 @@ bool LastSizeValues(TConnection *design, TDataSet &controls, const QString &cont
 void ResetMemControls(TMemTable &mem, const TDataSet &controls);
 void MergeSelectedRow(TMemTable &mem, const TDataSet &controls, bool first);
 
+// One designer step: its snapshot titled `title`, `body`'s rows and the
+// snapshot in one transaction; a failure rolls all back, Controls is read
+// again and the failure goes to the error line.
+bool DesignStep(TMainForm *core, TDesignerActions &actions, const QString &title, const std::function<void()> &body);
+// Controls open and in browse state; false without the data module.
+bool ControlsReady();
+
 class TDesignCommands {
 public:
     TDesignCommands(TMainForm *core, TDesignerActions &actions);

@@ -1,5 +1,6 @@
 // Entering and leaving designer mode: the one switch of TervezoModStatus.
 #include "designer/actions/DesignerActions.h"
+#include "designer/actions/Inspector.h"
 #include "app/core/MainForm.h"
 #include "app/core/MapScreens.h"
 #include "app/alarms/AlarmEngine.h"
@@ -62,8 +63,11 @@ void TDesignerActions::enterDesign()
     // Pages of pop-up-only maps are built and every tab shows.
     if (screens)
         screens->SetDesignTabs(true);
-    // The property inspector window is not built yet: its creation and detach come here.
+    // The inspector is made at the first entry; it starts detached and shows
+    // when its button is down.
+    Inspector().Detach();
     core_->cxMapPagesChange();
+    InspectorOnBtnClick();
     if (core_->PageShown("TerkepTab"))
         view_->RepaintOverlay();
 }
@@ -85,12 +89,16 @@ void TDesignerActions::leaveDesign()
     // page moves to the first visible one when its tab went.
     if (screens)
         screens->SetDesignTabs(false);
-    // The property inspector's detach and hide come here when it exists.
+    if (inspector_) {
+        inspector_->Detach();
+        inspector_->InspectorOnBtnClick(false);
+    }
     if (Dm && Dm->ClipBoardT && Dm->ClipBoardT->Active())
         Dm->ClipBoardT->Close();
     view_->DeactivateOverlay();
     core_->OpenPopupMaps();
-    // The variable cross-reference window is freed here when it exists.
+    if (FreeFindForm)
+        FreeFindForm();
     core_->TerkepFrissites();
     backupDesign();
     history_->ClearOld();

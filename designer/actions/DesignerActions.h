@@ -12,12 +12,15 @@
 #include <QSize>
 #include <QString>
 #include <QThreadPool>
+#include <functional>
 #include <memory>
 
 namespace tv {
 
 class TMainForm;
 class TDataSet;
+class TPathFind;
+class TInspectorForm;
 struct TImageReload;
 
 // Where a selected control lies.
@@ -120,6 +123,9 @@ public:
     void RollbackStep();
     // Drops surplus map snapshots (at most `keep` kept); the number dropped.
     int ClearOld(int keep = 200);
+    // After every committed outermost step and every step back or forth
+    // (the inspector shows the stored rows again).
+    std::function<void()> AfterChange;
 
 private:
     bool takeSnapshot(TKind kind, const QString &Operation);
@@ -160,6 +166,20 @@ public:
     bool GetLastSizeValues(const QString &ControlType, const QString &DisplayContent) override;
     void Paste(TDataSet *Clipboard) override;
     void InsertChildControls() override;
+    void ChangePathBtnClick() override;
+    void InspectorOnBtnClick() override;
+    void SelectInspectorItem(bool First) override;
+    void DetachInspector() override;
+
+    // The property inspector's logic, made at its first use (designer mode's
+    // first entry) and kept while this lives.
+    TInspectorForm &Inspector();
+
+    // The relocation dialog "Elérési út váltás" over its listed folders,
+    // opened without waiting; the window layer installs it.
+    std::function<void(std::shared_ptr<TPathFind>)> PathFindDialog;
+    // Frees the variable cross-reference window when designer mode ends.
+    std::function<void()> FreeFindForm;
 
     // --- clipboard ----------------------------------------------------------
     void toolCopyBtnClick();
@@ -199,6 +219,7 @@ protected:
     TDesignerView noView_;
     TDesignerView *view_;
     std::unique_ptr<TDesignHistory> history_;
+    std::unique_ptr<TInspectorForm> inspector_;
 };
 
 } // namespace tv

@@ -322,6 +322,8 @@ void TDesignHistory::CommitStep()
     commit();
     if (!saved_.isEmpty())
         saved_.removeLast();
+    if (depth_ == 0 && AfterChange)
+        AfterChange();
 }
 void TDesignHistory::RollbackStep()
 {
@@ -462,6 +464,8 @@ bool TDesignHistory::stepTo(int level, TDesignTouched *touched)
         return false;
     }
     atSnapshot_ = true;
+    if (AfterChange)
+        AfterChange();
     return true;
 }
 
