@@ -8,6 +8,7 @@
 #include "database/dataset/DataSet.h"
 #include "designer/DesignPanel.h"
 #include "designer/DuplikalForm.h"
+#include "designer/PropertyDialogs.h"
 #include "designer/Resizer.h"
 #include "designer/actions/SavePositions.h"
 #include "maps/BuildContext.h"
@@ -134,6 +135,19 @@ TDesignerWidgets::~TDesignerWidgets()
 }
 
 QAction *TDesignerWidgets::MenuItem(const QString &name) const { return menu_.value(name); }
+
+void TDesignerWidgets::InstallPropertyDialogs(std::function<bool(QLineEdit *, QLabel *)> checkEdit)
+{
+    if (!Commands)
+        return;
+    TPropertyDialogContext base;
+    base.Core = core_;
+    base.Parent = window_;
+    base.MapTab = terkepTab_;
+    base.CheckEdit = std::move(checkEdit);
+    PropertyDialogs = std::make_unique<TPropertyDialogs>(std::move(base));
+    Commands->SetPropertyOpener(PropertyDialogs.get());
+}
 
 void TDesignerWidgets::buildMenu()
 {

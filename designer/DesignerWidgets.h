@@ -13,6 +13,8 @@
 #include <memory>
 
 class QAction;
+class QLabel;
+class QLineEdit;
 class QKeyEvent;
 class QMainWindow;
 class QMenu;
@@ -90,6 +92,11 @@ public:
     // The tools, property dialogs, alignment, z-order and duplication the
     // buttons, menu items and overlay clicks run (nullptr without the logic).
     std::unique_ptr<TDesignCommands> Commands;
+    // The property dialogs behind Commands (designer/PropertyDialogs.h);
+    // `checkEdit` colours expression edits (the window layer's
+    // CheckExpressionEdit).
+    void InstallPropertyDialogs(std::function<bool(QLineEdit *, QLabel *)> checkEdit);
+    std::unique_ptr<TPropertyOpener> PropertyDialogs;
 
 private:
     void buildMenu();

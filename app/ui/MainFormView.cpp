@@ -15,6 +15,7 @@
 #include "maps/MapPages.h"
 #include "designer/actions/DesignerActions.h"
 #include "designer/DesignerWidgets.h"
+#include "app/ui/expression_builder/ExpressionFormView.h"
 #include "charts/ui/MapChartView.h"
 #include "settings/VarFindFormView.h"
 #include <QApplication>
@@ -121,7 +122,9 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
             return h;
         },
         this);
-    new TDesignerWidgets(core_, Designer.get(), mapScreens, this, Pages, terkep, ErrorPanel);
+    auto *designerWidgets = new TDesignerWidgets(core_, Designer.get(), mapScreens, this, Pages, terkep, ErrorPanel);
+    // The property dialogs open from a double click or a tool.
+    designerWidgets->InstallPropertyDialogs([](QLineEdit *e, QLabel *l) { return CheckExpressionEdit(e, l); });
 
     // The about page's own page control: its tabs hidden, its first page shown.
     NevjegyPages = new QTabWidget(nevjegy);

@@ -1,0 +1,42 @@
+#include "designer/PropertyDialogs.h"
+
+#include "app/core/MainForm.h"
+#include <QHash>
+
+namespace tv {
+
+namespace {
+QHash<int, TPropertyDialogOpen> &registry()
+{
+    static QHash<int, TPropertyDialogOpen> r;
+    return r;
+}
+} // namespace
+
+void RegisterPropertyDialog(TPropertyDialog kind, TPropertyDialogOpen open) { registry().insert(int(kind), std::move(open)); }
+
+bool PropertyDialogRegistered(TPropertyDialog kind) { return registry().contains(int(kind)); }
+
+void RegisterBuiltInPropertyDialogs()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+}
+
+TPropertyDialogs::TPropertyDialogs(TPropertyDialogContext base) : base_(std::move(base)) { RegisterBuiltInPropertyDialogs(); }
+
+void TPropertyDialogs::Open(TPropertyDialog dialog, TDataSet &controls, std::function<void(bool ok)> done)
+{
+    const auto it = registry().constFind(int(dialog));
+    if (it == registry().constEnd() || !*it) {
+        done(false);
+        return;
+    }
+    TPropertyDialogContext ctx = base_;
+    ctx.Controls = &controls;
+    (*it)(ctx, std::move(done));
+}
+
+} // namespace tv
