@@ -1,6 +1,7 @@
 #include "designer/PropertyDialogs.h"
 
 #include "app/core/MainForm.h"
+#include "designer/ValueFormView.h"
 #include <QHash>
 
 namespace tv {
@@ -23,6 +24,7 @@ void RegisterBuiltInPropertyDialogs()
     if (done)
         return;
     done = true;
+    RegisterValueDialog();
 }
 
 TPropertyDialogs::TPropertyDialogs(TPropertyDialogContext base) : base_(std::move(base)) { RegisterBuiltInPropertyDialogs(); }
