@@ -8,6 +8,7 @@
 #include "database/dataset/DataSet.h"
 #include "designer/DesignPanel.h"
 #include "designer/DuplikalForm.h"
+#include "designer/NewValsFormView.h"
 #include "designer/PropertyDialogs.h"
 #include "designer/Resizer.h"
 #include "designer/actions/SavePositions.h"
@@ -64,6 +65,10 @@ TDesignerWidgets::TDesignerWidgets(TMainForm *core, TDesignerActions *actions, T
                              std::move(done));
         };
     }
+    // The variable table generator of "Új táblázat" and the chart dialog.
+    core_->NewValsForm = [this](std::function<void(bool, int)> done) {
+        OpenNewValsForm(core_, window_, std::move(done));
+    };
     cyResizer1 = new TcyResizer(mapPages_);
     cyResizer1->Selectable = [this](QWidget *w) { return selectable(w); };
     // A selected tab sheet stands for its page control: the page control moves.
@@ -132,6 +137,7 @@ TDesignerWidgets::~TDesignerWidgets()
         actions_->SetView(nullptr);
     if (mapScreens_)
         mapScreens_->DesignerHooks = TPageDesignerHooks();
+    core_->NewValsForm = nullptr;
 }
 
 QAction *TDesignerWidgets::MenuItem(const QString &name) const { return menu_.value(name); }

@@ -463,12 +463,14 @@ public:
     // builder's or an expression edit's) names the new variable's block and name.
     void UjValueBtnClick(const std::optional<QString> &Text = std::nullopt);
     void CopyValueBtnClick();
-    void UjValueTableBtnClick();
+    // `done` hears the generator's end: OK with the first new variable's ID
+    // (at once with false when nothing opened).
+    void UjValueTableBtnClick(std::function<void(bool ok, int FirstVarId)> done = {});
     // Windows of the settings the window layer installs: the variable dialog
     // over NewValuesT (true: a new variable) and the variable table generator.
     // Unset: the command prepares and stops.
     std::function<bool(bool UjAdat)> NewValueForm;
-    std::function<void()> NewValsForm;
+    std::function<void(std::function<void(bool ok, int FirstVarId)> done)> NewValsForm;
     void RunNewValueForm(bool UjAdat);
     void MakeUndoValues(const QString &Text);   // the designer's variable snapshot
     void WMEnterDesign();                       // designer mode on when it is off

@@ -156,14 +156,20 @@ void TMainForm::CopyValueBtnClick()
     }
 }
 
-void TMainForm::UjValueTableBtnClick()
+void TMainForm::UjValueTableBtnClick(std::function<void(bool ok, int FirstVarId)> done)
 {
-    if (!Admin100)
+    if (!done)
+        done = [](bool, int) {};
+    if (!Admin100) {
+        done(false, 0);
         return;
+    }
     PostEnterDesign();
     MakeUndoValues(QStringLiteral("Új változó táblázat"));
     if (NewValsForm)
-        NewValsForm();
+        NewValsForm(std::move(done));
+    else
+        done(false, 0);
 }
 
 } // namespace tv

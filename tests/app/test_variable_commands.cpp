@@ -189,7 +189,10 @@ TEST_F(VariableCommands, DuplicateNumbersTheLongName)
 TEST_F(VariableCommands, OnlyAnAdministratorStartsThem)
 {
     int tables = 0;
-    p.mf->NewValsForm = [&] { ++tables; };
+    p.mf->NewValsForm = [&](std::function<void(bool, int)> done) {
+        ++tables;
+        done(true, 7);
+    };
     p.LogIn(99);
     p.mf->UjValueBtnClick();
     p.mf->UjValueBtnClick(QString("Tank.Uj"));
