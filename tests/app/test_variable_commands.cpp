@@ -62,7 +62,7 @@ struct VariableCommands : ::testing::Test {
     {
         p.Start();
         plc = int(Dm->Connection->ScalarValue("SELECT MIN(ID) FROM Plc").toInt());
-        p.mf->NewValueForm = [this](bool ujAdat) {
+        p.mf->NewValueForm = [this](bool ujAdat, std::function<void(bool)> closed) {
             TDataSet &nv = *Dm->NewValuesT;
             dialogs << qMakePair(nv.FieldByName("Block")->AsString(), nv.FieldByName("ValueName")->AsString());
             dialogModes << ujAdat;
@@ -71,7 +71,7 @@ struct VariableCommands : ::testing::Test {
             for (int i = 0; i < nv.FieldCount(); ++i)
                 row.insert(nv.Fields(i)->FieldName(), nv.Fields(i)->AsString());
             rows << row;
-            return false;
+            closed(false);
         };
         p.LogIn(100);
     }
@@ -197,14 +197,17 @@ TEST_F(VariableCommands, OnlyAnAdministratorStartsThem)
     p.mf->UjValueBtnClick();
     p.mf->UjValueBtnClick(QString("Tank.Uj"));
     p.mf->CopyValueBtnClick();
-    p.mf->UjValueTableBtnClick();
+    QList<QPair<bool, int>> ends;   // what the generator's callers heard
+    auto heard = [&](bool ok, int first) { ends << qMakePair(ok, first); };
+    p.mf->UjValueTableBtnClick(heard);
     EXPECT_TRUE(dialogs.isEmpty());
     EXPECT_EQ(tables, 0);
     EXPECT_TRUE(Dm->NewValuesT->IsEmpty());
     p.LogIn(100);
-    p.mf->UjValueTableBtnClick();
+    p.mf->UjValueTableBtnClick(heard);
     p.mf->CopyValueBtnClick();
     EXPECT_EQ(tables, 1);
+    EXPECT_EQ(ends, (QList<QPair<bool, int>>{{false, 0}, {true, 7}}));
     EXPECT_EQ(dialogs.size(), 1);
 }
 
