@@ -1,6 +1,8 @@
 #include "designer/PropertyDialogs.h"
 
 #include "app/core/MainForm.h"
+#include "designer/ButtonFormView.h"
+#include "designer/ShapeFormView.h"
 #include "designer/ValueFormView.h"
 #include <QHash>
 
@@ -24,6 +26,8 @@ void RegisterBuiltInPropertyDialogs()
     if (done)
         return;
     done = true;
+    RegisterShapeDialog();
+    RegisterButtonDialog();
     RegisterValueDialog();
 }
 

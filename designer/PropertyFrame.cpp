@@ -86,9 +86,11 @@ TPropertyFrame::TPropertyFrame(const TPropertyDialogContext &ctx, const QString 
     connect(&Binder, &TRowBinder::changed, this, &TPropertyFrame::RefreshEditors);
     connect(&Binder2, &TRowBinder::changed, this, &TPropertyFrame::RefreshEditors);
     NewVariable = [core = ctx.Core](const QString &text, std::function<void()> next) {
-        if (core)
-            core->UjValueBtnClick(text);
-        next();
+        if (!core) {
+            next();
+            return;
+        }
+        core->UjValueBtnClick(text, [next = std::move(next)](bool) { next(); });
     };
     if (const QRect r = ReadFormPlacement(className_); r.isValid())
         setGeometry(r);
@@ -184,6 +186,9 @@ QWidget *TPropertyFrame::MakeField(const TFieldSpec &spec, QWidget *parent)
     }
     case TFieldKind::LookUp: {
         auto *c = new QComboBox(parent);
+        // Sized by a fixed length: measuring thousands of rows per open is what a long list costs.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(16);
         if (spec.LookUpTable == QLatin1String("ValuesSetsT")) {
             c->setModel(VariableNamesModel());
             c->setModelColumn(1);
@@ -300,6 +305,8 @@ void TPropertyFrame::bindEditor(Bound &b)
         });
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
         connect(combo, &QComboBox::activated, this, [this, find, guarded](int index) {
+            if (index < 0)
+                return;
             guarded([&] {
                 Bound *b = find();
                 if (b->spec.Kind == TFieldKind::CodeList) {
@@ -455,6 +462,13 @@ bool TPropertyFrame::CheckEdit(QLineEdit *edit, QLabel *label)
         return false;
     const bool red = ctx_.CheckEdit ? ctx_.CheckEdit(edit, label) : false;
     edit->setProperty("expressionRed", red);
+    if (label && label == ResultLabel)
+        for (QLabel *m : MirrorLabels)
+            if (m) {
+                m->setText(label->text());
+                m->setFont(label->font());
+                m->setPalette(label->palette());
+            }
     return red;
 }
 
@@ -470,10 +484,15 @@ void TPropertyFrame::OpenBuilder(const TFieldSpec &spec, bool onlyOne)
     TRowBinder &binder = binderOf(spec);
     if (!binder.Bound())
         return;
-    EditExpression(binder.DataSet(), spec.Column, onlyOne);
-    RefreshEditors();
-    if (QLineEdit *e = LineEdit(spec.Editor))
-        CheckEdit(e, ResultLabel);
+    QPointer<TPropertyFrame> self(this);
+    const QString editor = spec.Editor;
+    EditExpression(binder.DataSet(), spec.Column, onlyOne, [self, editor](bool) {
+        if (!self)
+            return;
+        self->RefreshEditors();
+        if (QLineEdit *e = self->LineEdit(editor))
+            self->CheckEdit(e, self->ResultLabel);
+    });
 }
 
 // --- shared pieces ---------------------------------------------------------------------
@@ -494,6 +513,8 @@ QWidget *TPropertyFrame::JumpTargetEditor(QWidget *parent, const QList<TFieldCod
     JumpTargetLabelW->setObjectName(QStringLiteral("JumpTargetLabel"));
     JumpLookUp = new QComboBox(box);
     JumpLookUp->setObjectName(QStringLiteral("JumpLookUp"));
+    JumpLookUp->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    JumpLookUp->setMinimumContentsLength(16);
     UrlMemo = static_cast<QPlainTextEdit *>(
         MakeField({QStringLiteral("UrlMemo"), QStringLiteral("URL"), TFieldKind::Memo, QStringLiteral("URL")}, box));
     auto *targets = new QWidget(box);
@@ -825,6 +846,11 @@ void TPropertyFrame::done(int r)
         return;
     }
     closing_ = true;
+    try {
+        BeforeUjValues();
+    } catch (const std::exception &x) {
+        reportBuiltin(ExceptionText(x));
+    }
     QList<QPointer<QLineEdit>> edits;
     for (QLineEdit *e : UjValueEdits())
         edits << e;

@@ -97,6 +97,8 @@ public:
     bool EditRed(QLineEdit *edit) const;
     // The label every check of the dialog writes into (nullptr: none).
     QLabel *ResultLabel = nullptr;
+    // Labels that show whatever ResultLabel shows.
+    QList<QPointer<QLabel>> MirrorLabels;
     // Opens the builder on a spec's column (only-one mode for variables).
     void OpenBuilder(const TFieldSpec &spec, bool onlyOne);
 
@@ -161,6 +163,8 @@ public:
     QPushButton *CancelBtn = nullptr;
 
     // --- closing ------------------------------------------------------------
+    // On OK, before the edits are checked (a dialog's own earlier steps).
+    virtual void BeforeUjValues() {}
     virtual QList<QLineEdit *> UjValueEdits() { return {}; }
     // The dialog's own work after the new-variable commands; false keeps it open.
     virtual bool OkWork() { return true; }

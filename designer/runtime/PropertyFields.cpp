@@ -5,6 +5,21 @@
 
 namespace tv {
 
+QList<TFieldCode> MakeCodes(std::initializer_list<std::pair<const char *, int>> items)
+{
+    QList<TFieldCode> r;
+    for (const auto &[item, code] : items)
+        r << TFieldCode{QString::fromUtf8(item), code};
+    return r;
+}
+
+TFieldSpec FieldRow(const char *editor, const char *column, TFieldKind kind, const char *caption)
+{
+    TFieldSpec s{QString::fromLatin1(editor), QString::fromLatin1(column), kind, QString::fromUtf8(caption)};
+    s.Live = kind == TFieldKind::Expression;
+    return s;
+}
+
 int CodeIndex(const QList<TFieldCode> &codes, const Variant &stored)
 {
     if (stored.isNull())

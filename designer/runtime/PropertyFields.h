@@ -54,6 +54,11 @@ struct TFieldSpec {
     QString LookUpFields;       // LookUp: the columns shown, ";" between
 };
 
+// A code list from UTF-8 item texts.
+QList<TFieldCode> MakeCodes(std::initializer_list<std::pair<const char *, int>> items);
+// A field map row (Live on for expressions).
+TFieldSpec FieldRow(const char *editor, const char *column, TFieldKind kind, const char *caption);
+
 // The list position of a stored code; -1 when no item carries it (the list
 // shows empty and the stored value stays).
 int CodeIndex(const QList<TFieldCode> &codes, const Variant &stored);
