@@ -4,6 +4,7 @@
 #include "designer/ButtonFormView.h"
 #include "designer/ShapeFormView.h"
 #include "designer/ValueFormView.h"
+#include "designer/ChartFormView.h"
 #include <QHash>
 
 namespace tv {
@@ -29,6 +30,7 @@ void RegisterBuiltInPropertyDialogs()
     RegisterShapeDialog();
     RegisterButtonDialog();
     RegisterValueDialog();
+    RegisterChartDialog();
 }
 
 TPropertyDialogs::TPropertyDialogs(TPropertyDialogContext base) : base_(std::move(base)) { RegisterBuiltInPropertyDialogs(); }

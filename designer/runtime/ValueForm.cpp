@@ -3,53 +3,14 @@
 #include "database/dataset/DataSet.h"
 #include "database/tables/CodeSets.h"
 #include "database/vars/Var.h"
+#include "designer/runtime/FieldSpecBuild.h"
+#include "designer/runtime/ShapeForm.h"
 
 namespace tv {
 
 namespace {
 
-TFieldSpec spec(const char *editor, const char *column, TFieldKind kind, const char *caption)
-{
-    TFieldSpec s;
-    s.Editor = QString::fromUtf8(editor);
-    s.Column = QString::fromUtf8(column);
-    s.Kind = kind;
-    s.Caption = QString::fromUtf8(caption);
-    // Every expression edit of this dialog is checked on each change.
-    s.Live = kind == TFieldKind::Expression;
-    return s;
-}
-
-TFieldSpec variable(TFieldSpec s)
-{
-    s.Row = 1;
-    return s;
-}
-
-TFieldSpec ranged(TFieldSpec s, double min, double max)
-{
-    s.Min = min;
-    s.Max = max;
-    return s;
-}
-
-TFieldSpec sized(TFieldSpec s, int length)
-{
-    s.Length = length;
-    return s;
-}
-
-TFieldSpec coded(TFieldSpec s, const QList<TFieldCode> &codes)
-{
-    s.Codes = codes;
-    return s;
-}
-
-TFieldSpec atOnce(TFieldSpec s)
-{
-    s.AtOnce = true;
-    return s;
-}
+using namespace fieldspec;
 
 // The pairs the page choice compares and OK copies: control, variable.
 constexpr std::pair<const char *, const char *> Pairs[] = {
@@ -60,20 +21,14 @@ constexpr std::pair<const char *, const char *> Pairs[] = {
 
 const QList<TFieldCode> &TValueForm::ShapeCodes()
 {
-    static const QList<TFieldCode> codes{{QStringLiteral("Téglalap"), 0},
-                                         {QStringLiteral("Ellipszis"), 1},
-                                         {QStringLiteral("Lekerekített téglalap"), 2}};
+    static const QList<TFieldCode> codes = MakeCodes({{"Téglalap", 0}, {"Ellipszis", 1}, {"Lekerekített téglalap", 2}});
     return codes;
 }
 
 const QList<TFieldCode> &TValueForm::GradientCodes()
 {
-    static const QList<TFieldCode> codes{
-        {QStringLiteral("Vízszintes"), 0},           {QStringLiteral("Függőleges"), 1},
-        {QStringLiteral("Átlós Előre"), 2},          {QStringLiteral("Átlós vissza"), 3},
-        {QStringLiteral("Vízszintes tükrözve"), 4},  {QStringLiteral("Függőleges tükrözve"), 5},
-        {QStringLiteral("Átlós Előre tükrözve"), 6}, {QStringLiteral("Átlós vissza tükrözve"), 7},
-        {QStringLiteral("Interpolált"), 8}};
+    // The shape dialog's directions and the interpolated one.
+    static const QList<TFieldCode> codes = TShapeForm::GradientCodes() + MakeCodes({{"Interpolált", Interpolated}});
     return codes;
 }
 
@@ -102,50 +57,51 @@ const QList<TFieldSpec> &TValueForm::Fields()
 {
     using K = TFieldKind;
     static const QList<TFieldSpec> fields = [] {
+        using namespace fieldspec;
         QList<TFieldSpec> l{
             // "Működés"
-            atOnce(spec("CaptionValueEdit", "CaptionValue", K::Expression, "Kijelzendő érték")),
-            spec("CaptionToColorBox", "CaptionToColor", K::Bool, "Szín animációba másolja a változót"),
-            spec("CaptionToPopupBox", "CaptionToPopup", K::Bool, "Felugró grafikonba másolja a változót"),
-            variable(spec("VarMinimumEdit", "Minimum", K::Expression, "Minimum érték")),
-            variable(spec("VarMaximumEdit", "Maximum", K::Expression, "Maximum érték")),
-            variable(coded(spec("VarFormatList", "VarType", K::CodeList, "Kijelzés formátum"), FormatCodes())),
-            variable(sized(spec("VarPrefixEdit", "Prefix", K::Text, "Előtag"), 20)),
-            variable(sized(spec("VarSuffixEdit", "Suffix", K::Text, "Utótag"), 20)),
-            variable(spec("VarReadOnlyBox", "ReadOnly", K::Bool, "Csak olvasható")),
-            variable(ranged(spec("VarRightsEdit", "Rights", K::Integer, "Jogok"), 0, 100)),
-            spec("MinimumEdit", "Minimum", K::Expression, "Minimum érték"),
-            spec("MaximumEdit", "Maximum", K::Expression, "Maximum érték"),
-            coded(spec("ValueFormatList", "ValueFormat", K::CodeList, "Kijelzés formátum"), FormatCodes()),
-            sized(spec("EloTagEdit", "EloTag", K::Text, "Előtag"), 20),
-            sized(spec("UtoTagEdit", "UtoTag", K::Text, "Utótag"), 20),
-            spec("ReadOnlyBox", "ReadOnly", K::Bool, "Csak olvasható"),
-            ranged(spec("RightsEdit", "Rights", K::Integer, "Jogok"), 0, 100),
-            sized(spec("FejlecEdit", "Fejlec", K::Text, "Fejléc"), 50),
-            ranged(spec("Font2SizeEdit", "Font2Size", K::Integer, "Betűméret"), 1, 200),
-            coded(spec("ShapeList", "DisplayContent", K::CodeList, "Alak"), ShapeCodes()),
-            coded(spec("GradientList", "Alignment", K::CodeList, "Gradiens"), GradientCodes()),
-            spec("AllPageBox", "AllPage", K::Bool, "Minden oldalra"),
+            AtOnce(FieldRow("CaptionValueEdit", "CaptionValue", K::Expression, "Kijelzendő érték")),
+            FieldRow("CaptionToColorBox", "CaptionToColor", K::Bool, "Szín animációba másolja a változót"),
+            FieldRow("CaptionToPopupBox", "CaptionToPopup", K::Bool, "Felugró grafikonba másolja a változót"),
+            OnVariable(FieldRow("VarMinimumEdit", "Minimum", K::Expression, "Minimum érték")),
+            OnVariable(FieldRow("VarMaximumEdit", "Maximum", K::Expression, "Maximum érték")),
+            OnVariable(Coded(FieldRow("VarFormatList", "VarType", K::CodeList, "Kijelzés formátum"), FormatCodes())),
+            OnVariable(Sized(FieldRow("VarPrefixEdit", "Prefix", K::Text, "Előtag"), 20)),
+            OnVariable(Sized(FieldRow("VarSuffixEdit", "Suffix", K::Text, "Utótag"), 20)),
+            OnVariable(FieldRow("VarReadOnlyBox", "ReadOnly", K::Bool, "Csak olvasható")),
+            OnVariable(Ranged(FieldRow("VarRightsEdit", "Rights", K::Integer, "Jogok"), 0, 100)),
+            FieldRow("MinimumEdit", "Minimum", K::Expression, "Minimum érték"),
+            FieldRow("MaximumEdit", "Maximum", K::Expression, "Maximum érték"),
+            Coded(FieldRow("ValueFormatList", "ValueFormat", K::CodeList, "Kijelzés formátum"), FormatCodes()),
+            Sized(FieldRow("EloTagEdit", "EloTag", K::Text, "Előtag"), 20),
+            Sized(FieldRow("UtoTagEdit", "UtoTag", K::Text, "Utótag"), 20),
+            FieldRow("ReadOnlyBox", "ReadOnly", K::Bool, "Csak olvasható"),
+            Ranged(FieldRow("RightsEdit", "Rights", K::Integer, "Jogok"), 0, 100),
+            Sized(FieldRow("FejlecEdit", "Fejlec", K::Text, "Fejléc"), 50),
+            Ranged(FieldRow("Font2SizeEdit", "Font2Size", K::Integer, "Betűméret"), 1, 200),
+            Coded(FieldRow("ShapeList", "DisplayContent", K::CodeList, "Alak"), ShapeCodes()),
+            Coded(FieldRow("GradientList", "Alignment", K::CodeList, "Gradiens"), GradientCodes()),
+            FieldRow("AllPageBox", "AllPage", K::Bool, "Minden oldalra"),
             // "Színek"
-            spec("VisibleEdit", "Visible", K::Expression, "Látható"),
-            spec("BlinkEdit", "Blink", K::Expression, "Villog"),
-            spec("TransparentBox", "Transparent", K::Bool, "Átlátszó háttér"),
-            spec("NoFrameBox", "NoFrame", K::Bool, "Keret nélkül"),
-            spec("FontNameList", "FontName", K::FontName, "Betűtípus"),
-            ranged(spec("FontSizeEdit", "FontSize", K::Integer, "Méret"), 1, 200),
-            spec("BoldBox", "Bold", K::Bool, "Félkövér"),
-            spec("ItalicBox", "Italic", K::Bool, "Dőlt"),
-            spec("RotationBox", "Rotation", K::Flag90, "Függőleges"),
-            spec("Color1Combo", "Color1", K::Color, "Háttérszín"),
-            spec("Color3Combo", "Color3", K::Color, "Háttérszín 2."),
-            spec("Color2Combo", "Color2", K::Color, "Szövegek színe"),
-            spec("ColorValueEdit", "ColorValue", K::Expression, "Kifejezés"),
-            spec("ColorValueMinEdit", "ColorValueMin", K::Float, "Minimum"),
-            spec("ColorValueMaxEdit", "ColorValueMax", K::Float, "Maximum"),
-            spec("XpozEdit", "Xpoz", K::Integer, "X koordináta"),
-            spec("YPozEdit", "YPoz", K::Integer, "Y koordináta"),
-            ranged(spec("WidthEdit", "Width", K::Integer, "Szélesség"), 0, 100000),
-            ranged(spec("HeightEdit", "Height", K::Integer, "Magasság"), 0, 100000),
+            FieldRow("VisibleEdit", "Visible", K::Expression, "Látható"),
+            FieldRow("BlinkEdit", "Blink", K::Expression, "Villog"),
+            FieldRow("TransparentBox", "Transparent", K::Bool, "Átlátszó háttér"),
+            FieldRow("NoFrameBox", "NoFrame", K::Bool, "Keret nélkül"),
+            FieldRow("FontNameList", "FontName", K::FontName, "Betűtípus"),
+            Ranged(FieldRow("FontSizeEdit", "FontSize", K::Integer, "Méret"), 1, 200),
+            FieldRow("BoldBox", "Bold", K::Bool, "Félkövér"),
+            FieldRow("ItalicBox", "Italic", K::Bool, "Dőlt"),
+            FieldRow("RotationBox", "Rotation", K::Flag90, "Függőleges"),
+            FieldRow("Color1Combo", "Color1", K::Color, "Háttérszín"),
+            FieldRow("Color3Combo", "Color3", K::Color, "Háttérszín 2."),
+            FieldRow("Color2Combo", "Color2", K::Color, "Szövegek színe"),
+            FieldRow("ColorValueEdit", "ColorValue", K::Expression, "Kifejezés"),
+            FieldRow("ColorValueMinEdit", "ColorValueMin", K::Float, "Minimum"),
+            FieldRow("ColorValueMaxEdit", "ColorValueMax", K::Float, "Maximum"),
+            FieldRow("XpozEdit", "Xpoz", K::Integer, "X koordináta"),
+            FieldRow("YPozEdit", "YPoz", K::Integer, "Y koordináta"),
+            Ranged(FieldRow("WidthEdit", "Width", K::Integer, "Szélesség"), 0, 100000),
+            Ranged(FieldRow("HeightEdit", "Height", K::Integer, "Magasság"), 0, 100000),
         };
         // "Interpoláció": the variables' look-ups at the eight compass points.
         for (const QString &c : GradientColumns()) {
@@ -163,14 +119,7 @@ const QList<TFieldSpec> &TValueForm::Fields()
     return fields;
 }
 
-const TFieldSpec &TValueForm::Field(const QString &editor)
-{
-    for (const TFieldSpec &s : Fields())
-        if (s.Editor == editor)
-            return s;
-    static const TFieldSpec none;
-    return none;
-}
+const TFieldSpec &TValueForm::Field(const QString &editor) { return fieldspec::Find(Fields(), editor); }
 
 const QStringList &TValueForm::UjValueEditors()
 {

@@ -40,6 +40,8 @@ protected:
     }
     QLineEdit *edit(TValueFormView *d, const char *name) { return d->LineEdit(QString::fromLatin1(name)); }
     template <class W> W *w(TValueFormView *d, const char *name) { return d->findChild<W *>(QString::fromLatin1(name)); }
+    // A click on a check box's indicator (its middle may lie beyond the text).
+    static void tick(QCheckBox *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
     int level = 0, temp = 0, ctl = 0;
 };
 
@@ -64,12 +66,13 @@ TEST_F(ValueForm, FieldEditsReachTheirColumnsOnOk)
     gradient->setCurrentIndex(3);
     emit gradient->activated(3);
     EXPECT_FALSE(d->MainTabs->isTabVisible(TValueFormView::InterpolationTab));
-    QTest::mouseClick(w<QCheckBox>(d, "RotationBox"), Qt::LeftButton);
+    tick(w<QCheckBox>(d, "RotationBox"));
     type(edit(d, "FejlecEdit"), "Szint");
     type(edit(d, "Font2SizeEdit"), "abc");
     EXPECT_EQ(d->FieldError("Font2SizeEdit"), "Érvénytelen szám: abc");
     // Written at once: CaptionToColor ticked, the caption copies into ColorValue as typed.
-    QTest::mouseClick(w<QCheckBox>(d, "CaptionToColorBox"), Qt::LeftButton);
+    tick(w<QCheckBox>(d, "CaptionToColorBox"));
+    ASSERT_TRUE(dm->ControlsT->FieldByName("CaptionToColor")->AsBoolean());
     QLineEdit *caption = edit(d, "CaptionValueEdit");
     caption->setFocus();
     caption->selectAll();
@@ -77,7 +80,7 @@ TEST_F(ValueForm, FieldEditsReachTheirColumnsOnOk)
     EXPECT_EQ(dm->ControlsT->FieldByName("ColorValue")->AsString(), "Tank.Temp");
     EXPECT_EQ(edit(d, "ColorValueEdit")->text(), "Tank.Temp");
     EXPECT_TRUE(press(d, true));
-    EXPECT_TRUE(*answered);
+    EXPECT_TRUE(answers.value(0));
     EXPECT_EQ(column(ctl, "TextAlignment").toInt(), 0x23);
     EXPECT_EQ(column(ctl, "DisplayContent").toInt(), 2);
     EXPECT_EQ(column(ctl, "Alignment").toInt(), 3);
@@ -183,7 +186,7 @@ TEST_F(ValueForm, CancelLeavesRowAndControlAsTheyWere)
     type(edit(d, "FejlecEdit"), "Elvetve");
     QTest::mouseClick(w<QToolButton>(d, "HeaderAlignLeft"), Qt::LeftButton);
     EXPECT_TRUE(press(d, false));
-    EXPECT_FALSE(*answered);
+    EXPECT_FALSE(answers.value(0, true));
     EXPECT_EQ(dump(), rows);
     EXPECT_EQ(titles("UndoLevel").size(), levels);
     EXPECT_EQ(dm->ControlsT->State(), DataSetState::Browse);
@@ -200,10 +203,10 @@ TEST_F(ValueForm, ReadOnlyShowsTheJumpListWritableTheRights)
     EXPECT_TRUE(d->RightsBox->isVisible());
     EXPECT_EQ(d->JumpTargetLabelW->text(), "Jogok");
     d->LimitsTabs->setCurrentIndex(TValueFormView::OwnPage);
-    own->click();
+    tick(own);
     EXPECT_TRUE(d->JumpList->isVisible());
     EXPECT_FALSE(d->RightsBox->isVisible());
-    own->click();
+    tick(own);
     EXPECT_FALSE(d->JumpList->isVisible());
     EXPECT_TRUE(d->RightsBox->isVisible());
     // F1 asks the main window for the dialog's keyword.

@@ -1,9 +1,10 @@
-#include "designer/runtime/ChartDefs.h"
+#include "designer/runtime/ChartForm.h"
 #include "common/SysUtils.h"
 #include "database/Dm.h"
 #include "database/dataset/DataSet.h"
 #include "database/tables/CodeSets.h"
 #include "database/tables/TableDefBuild.h"
+#include "designer/runtime/FieldSpecBuild.h"
 
 
 
@@ -38,14 +39,14 @@ void setWhenEmpty(TDataSet &ds, const char *name, const Variant &v)
 
 } // namespace
 
-const QList<TCodeItem> &ChartKindItems()
+const QList<TFieldCode> &ChartKindCodes()
 {
-    static const QList<TCodeItem> items{{0, QStringLiteral("Paraméter beállítás 1 nap függvényében")},
-                                        {1, QStringLiteral("Paraméter beállítás egyéb")},
-                                        {2, QStringLiteral("Változó kijelzés pillanatnyi értékekkel")},
-                                        {3, QStringLiteral("Változó kijelzés mentett értékek szerint")},
-                                        {4, QStringLiteral("Táblázat")}};
-    return items;
+    static const QList<TFieldCode> codes{{QStringLiteral("Paraméter beállítás 1 nap függvényében"), 0},
+                                         {QStringLiteral("Paraméter beállítás egyéb"), 1},
+                                         {QStringLiteral("Változó kijelzés pillanatnyi értékekkel"), 2},
+                                         {QStringLiteral("Változó kijelzés mentett értékek szerint"), 3},
+                                         {QStringLiteral("Táblázat"), 4}};
+    return codes;
 }
 
 const QList<TCodeItem> &ChartIntervalItems()
@@ -59,23 +60,23 @@ const QList<TCodeItem> &ChartIntervalItems()
     return items;
 }
 
-const QList<TCodeItem> &ChartCellFormatItems()
+const QList<TFieldCode> &ChartCellFormatCodes()
 {
-    static const QList<TCodeItem> items = [] {
-        QList<TCodeItem> l;
+    static const QList<TFieldCode> codes = [] {
+        QList<TFieldCode> l;
         if (const TLookupTable *t = FindLookupTable(QStringLiteral("TableFormatT")))
             for (const TLookupRow &r : t->rows)
                 if (r.code.toInt() <= TTableFormat::HexDWordUpper)
-                    l.push_back({r.code, r.text});
+                    l.push_back({r.text, int(r.code.toInt())});
         const char *more[] = {"LED kerek",          "LED négyszög",     "LED lekerektett négyszög",
                               "LED háromszög fel",  "LED háromszög jobbra", "LED háromszög le",
                               "LED háromszög balra", "pipa",             "változó szöveg"};
         int code = TTableFormat::HexDWordUpper + 1;
         for (const char *t : more)
-            l.push_back({code++, QString::fromUtf8(t)});
+            l.push_back({QString::fromUtf8(t), code++});
         return l;
     }();
-    return items;
+    return codes;
 }
 
 const QList<TCodeItem> &ChartRelationItems()
@@ -87,15 +88,15 @@ const QList<TCodeItem> &ChartRelationItems()
     return items;
 }
 
-const QList<TCodeItem> &ChartRowSettingItems()
+const QList<TFieldCode> &ChartRowSettingCodes()
 {
-    static const QList<TCodeItem> items{{0, QStringLiteral("A változókhoz tartozó beállításokkal.")},
-                                        {1, QStringLiteral("Az oszlopokhoz tartozó beállításokkal.")},
-                                        {2, QStringLiteral("A sorokhoz tartozó beállításokkal.")}};
-    return items;
+    static const QList<TFieldCode> codes{{QStringLiteral("A változókhoz tartozó beállításokkal."), 0},
+                                         {QStringLiteral("Az oszlopokhoz tartozó beállításokkal."), 1},
+                                         {QStringLiteral("A sorokhoz tartozó beállításokkal."), 2}};
+    return codes;
 }
 
-int CodeIndex(const QList<TCodeItem> &items, const Variant &code)
+int ItemIndex(const QList<TCodeItem> &items, const Variant &code)
 {
     if (code.isNull())
         return -1;
@@ -306,6 +307,75 @@ QString FirstVariableText(const Variant &id)
     const QString block = q.Fields(0)->AsString();
     const QString name = q.Fields(1)->AsString();
     return block.isEmpty() ? name : block + QLatin1Char('.') + name;
+}
+
+namespace {
+
+QList<TFieldCode> countCodes(int from, int to)
+{
+    QList<TFieldCode> l;
+    for (int n = from; n <= to; ++n)
+        l.push_back({QString::number(n), n});
+    return l;
+}
+
+} // namespace
+
+const QList<TFieldSpec> &TChartForm::Fields()
+{
+    using K = TFieldKind;
+    using namespace fieldspec;
+    static const QList<TFieldSpec> fields{
+        // "Működés"
+        Coded(FieldRow("KindList", "DisplayContent", K::CodeList, "Grafikon típusa"), ChartKindCodes()),
+        FieldRow("VarsInBlockBox", "VarsInBlock", K::Bool, "Csak azonos blokkban levőket vesz figyelembe"),
+        Sized(FieldRow("FejlecEdit", "Fejlec", K::Text, "Fejléc"), 50),
+        Ranged(FieldRow("RightsEdit", "Rights", K::Integer, "Jogosultság"), 0, 100),
+        FieldRow("AllPageBox", "AllPage", K::Bool, "Minden oldalra"),
+        // the chart page
+        Coded(FieldRow("ChartCountList", "CaptionValueMax", K::CodeList, "Grafikonok száma"), countCodes(1, 12)),
+        FieldRow("CaptionMemo", "Caption", K::Memo, "Grafikonok neve"),
+        FieldRow("ReadOnlyBox", "ReadOnly", K::Bool, "Csak olvasható"),
+        Coded(FieldRow("BreakCountList", "CaptionValueMin", K::CodeList, "Töréspontok száma"), countCodes(2, 12)),
+        Sized(FieldRow("FixToresPontEdit", "FixToresPont", K::Text, "Fixek"), 20),
+        FieldRow("XCanSameBox", "XCanSame", K::Bool, "X érték lehet azonos (függőleges a grafikonon)"),
+        Sized(FieldRow("VerticalDimEdit", "VerticalDim", K::Text, "Y tengely dimenzió"), 100),
+        FieldRow("YMinimumEdit", "YMinimum", K::Expression, "Y tengely minimum"),
+        FieldRow("YMaximumEdit", "YMaximum", K::Expression, "Y tengely maximum"),
+        FieldRow("YIncrementEdit", "YIncrement", K::Float, "Y tengely increment"),
+        FieldRow("YDateTimeBox", "YDateTime", K::Bool, "Dátum, Idő"),
+        Sized(FieldRow("HorizontalDimEdit", "HorizontalDim", K::Text, "X tengely dimenzió"), 100),
+        FieldRow("XMinimumEdit", "XMinimum", K::Float, "X tengely minimum"),
+        FieldRow("XMaximumEdit", "XMaximum", K::Float, "X tengely maximum"),
+        FieldRow("XIncrementEdit", "XIncrement", K::Float, "X tengely increment"),
+        FieldRow("XDateTimeBox", "XDateTime", K::Bool, "Dátum, Idő"),
+        // the table page
+        AtOnce(FieldRow("RowByRowBox", "RowByRow", K::Bool, "Változók beolvasása sorról sorra")),
+        Coded(FieldRow("RowSettingsList", "RowSettings", K::CodeList, "Változók megjelentésének formátuma"),
+              ChartRowSettingCodes()),
+        Coded(FieldRow("ColCountList", "CaptionValueMax", K::CodeList, "Oszlopok száma"), countCodes(1, 32)),
+        Coded(FieldRow("RowCountList", "CaptionValueMin", K::CodeList, "Sorok száma"), countCodes(1, 32)),
+        // "Látvány"
+        FieldRow("Color1Combo", "Color1", K::Color, "Fix sor/oszlop szín"),
+        FieldRow("Color2Combo", "Color2", K::Color, "Táblázat háttérszín"),
+        FieldRow("Color3Combo", "Color3", K::Color, "Karakter és keret szín"),
+        FieldRow("Color4Combo", "Color4", K::Color, "Kiválasztás szín"),
+        AtOnce(FieldRow("NoFrameBox", "NoFrame", K::Bool, "Keret nélkül")),
+        FieldRow("FontNameList", "FontName", K::FontName, "Betűtípus"),
+        Ranged(FieldRow("FontSizeEdit", "FontSize", K::Integer, "Méret"), 1, 200),
+        FieldRow("BoldBox", "Bold", K::Bool, "Félkövér"),
+        FieldRow("ItalicBox", "Italic", K::Bool, "Dőlt"),
+    };
+    return fields;
+}
+
+const TFieldSpec &TChartForm::Field(const QString &editor) { return fieldspec::Find(Fields(), editor); }
+
+const QStringList &TChartForm::UjValueEditors()
+{
+    static const QStringList names{QStringLiteral("YMinimumEdit"), QStringLiteral("YMaximumEdit"),
+                                   QStringLiteral("FirstVarEdit")};
+    return names;
 }
 
 } // namespace tv

@@ -4,7 +4,7 @@
 // Controls.Caption and Controls.CaptionValue) and the defaults each kind
 // puts into its row.
 
-#include "database/dataset/Variant.h"
+#include "designer/runtime/PropertyFields.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,18 +20,18 @@ struct TCodeItem {
 };
 
 // "Grafikon típusa": DisplayContent 0..4 (4: the table).
-const QList<TCodeItem> &ChartKindItems();
+const QList<TFieldCode> &ChartKindCodes();
 // "X idő intervallum": the chart time windows' IntervallT keys, 1 to 48 hours.
 const QList<TCodeItem> &ChartIntervalItems();
 // The cell formats of a definition: the value formats, then LEDs, a check
 // mark and a variable text (15..23).
-const QList<TCodeItem> &ChartCellFormatItems();
+const QList<TFieldCode> &ChartCellFormatCodes();
 // Relacio: "-", "<", ">".
 const QList<TCodeItem> &ChartRelationItems();
 // RowSettings 0..2.
-const QList<TCodeItem> &ChartRowSettingItems();
+const QList<TFieldCode> &ChartRowSettingCodes();
 // The index of the item whose code equals `code` (numbers by value); -1 none.
-int CodeIndex(const QList<TCodeItem> &items, const Variant &code);
+int ItemIndex(const QList<TCodeItem> &items, const Variant &code);
 
 // One column (Size: Width) or row (Size: Height) definition.
 struct TChartDef {
@@ -85,5 +85,15 @@ TChartGridColumns ChartGridColumns(int rowSettings);
 // The first variable's text of an ID: "Block.Name", the name alone when the
 // block is empty; empty when no such variable.
 QString FirstVariableText(const Variant &id);
+
+// The dialog's field map and its lists.
+class TChartForm {
+public:
+    static const QList<TFieldSpec> &Fields();
+    static const TFieldSpec &Field(const QString &editor);
+    static constexpr int TableKind = 4;
+    // The expression edits checked on OK, in order (the first variable last).
+    static const QStringList &UjValueEditors();
+};
 
 } // namespace tv
