@@ -12,6 +12,7 @@ protected:
     {
         DialogFixture::SetUp();
         plc = int(dm->Connection->ScalarValue("SELECT MIN(ID) FROM Plc").toInt());
+        pf.prompt.messages.clear();   // the start-up's notices
     }
     // A variable stored through the rules; its ID.
     int addVariable(const QString &block, const QString &name, const Row &more = {})
