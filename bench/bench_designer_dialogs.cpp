@@ -77,11 +77,7 @@ struct Project {
 
     Project()
     {
-        MsSqlMode = false;
-        IniFile().WriteString("Users", "InitialAdminPassword", "Kezdő-Jelszó1");
-        QDir().mkpath(pf.path("ADAT"));
-        w.Start();
-        w.LogIn(100);
+        w.StartAsAdmin(pf.path());
         mf = w.mf.get();
         dm = w.dm.get();
         map = int(dm->MapsT->FieldByName("ID")->AsInteger());
@@ -123,7 +119,7 @@ struct Project {
         mf->FZoom = 1;
         pages->InsertMapControls(1, true);
         tabs->show();
-        QTest::qWaitForWindowExposed(tabs.get());
+        (void)QTest::qWaitForWindowExposed(tabs.get());
         mf->TervezoModClick(true);
     }
     ~Project()
@@ -148,7 +144,7 @@ struct Project {
         auto *d = qobject_cast<TPropertyFrame *>(CurrentPropertyDialog());
         if (!d)
             return -1;
-        QTest::qWaitForWindowExposed(d);
+        (void)QTest::qWaitForWindowExposed(d);
         d->grab();
         const double ms = t.nsecsElapsed() / 1e6;
         d->reject();
@@ -200,7 +196,7 @@ void BM_PeerBareDialog(benchmark::State &state, int editors)
                 f->addRow(QString::number(i), new QLineEdit(&d));
         }
         d.show();
-        QTest::qWaitForWindowExposed(&d);
+        (void)QTest::qWaitForWindowExposed(&d);
         d.grab();
         times.push_back(t.nsecsElapsed() / 1e6);
     }

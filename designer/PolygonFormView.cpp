@@ -2,12 +2,14 @@
 
 #include "app/core/MainForm.h"
 #include "controls/BlinkShape.h"
+#include "controls/KvScrollBox.h"
 #include "designer/ShapeFormView.h"
 #include "designer/runtime/ShapeForm.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -202,8 +204,16 @@ void TPolygonFormView::Place()
 {
     if (!ShapeForm || !parentWidget())
         return;
+    // The page shown under the map tab: its unscrolled origin in the tab.
+    QPoint origin(0, 0);
+    for (TKvScrollBox *box : parentWidget()->findChildren<TKvScrollBox *>())
+        if (box->isVisible()) {
+            origin = box->viewport()->mapTo(parentWidget(), QPoint(0, 0)) -
+                     QPoint(box->horizontalScrollBar()->value(), box->verticalScrollBar()->value());
+            break;
+        }
     const TRowBinder &b = ShapeForm->Binder;
-    move(TPolygonForm::EditorPos(QPoint(0, 0), int(b.Value(QStringLiteral("Xpoz")).toInt()),
+    move(TPolygonForm::EditorPos(origin, int(b.Value(QStringLiteral("Xpoz")).toInt()),
                                  int(b.Value(QStringLiteral("YPoz")).toInt()), Zoom()));
 }
 

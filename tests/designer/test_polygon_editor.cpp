@@ -3,6 +3,7 @@
 #include "designer/DialogFixture.h"
 #include "maps/WidgetTestMain.h"
 #include "controls/BlinkShape.h"
+#include "controls/KvScrollBox.h"
 #include "designer/PolygonFormView.h"
 #include "designer/ShapeFormView.h"
 #include <QButtonGroup>
@@ -94,7 +95,8 @@ TEST_F(ShapeDialog, PolygonEditorLivesWithTheDialogAndHandsBackItsPoints)
     QTRY_VERIFY(d->PolygonEditor() && d->PolygonEditor()->isVisible());
     QPointer<TPolygonFormView> ed = d->PolygonEditor();
     EXPECT_EQ(ed->parentWidget(), tabs.get()) << "a child over the map tab";
-    EXPECT_EQ(ed->pos(), QPoint(27, 12));
+    // Over the control: the page's origin in the tab, plus the zoomed place less 3.
+    EXPECT_EQ(ed->pos(), box(map1)->viewport()->mapTo(tabs.get(), QPoint(0, 0)) + QPoint(27, 12));
     EXPECT_TRUE(ed->TransparentBtn->isChecked());
     EXPECT_TRUE(ed->Box->testAttribute(Qt::WA_NoSystemBackground));
     ASSERT_EQ(ed->Handles.size(), 4);

@@ -6,7 +6,9 @@
 #include "maps/WidgetTestMain.h"
 #include "common/IniFile.h"
 #include "controls/BlinkShape.h"
+#include "designer/HintEditForm.h"
 #include "designer/PolygonFormView.h"
+#include "maps/ColorSchemaForm.h"
 #include "designer/ShapeFormView.h"
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -184,6 +186,47 @@ TEST_F(Frame, ASecondRowPutIntoEditIsCancelledWithTheDialog)
     q.exec("select count(*) from ValuesSets where Prefix='cancelled'");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 0);
+}
+
+TEST_F(Frame, HintEditorSchemaDialogAndReadOnlySwitchWorkOnTheRow)
+{
+    exec("insert into ColorSchema (SchemaName) values ('Első'), ('Második')");
+    dm->ColorSchemaT->Requery();
+    const int id = shape({{"Hint", "régi"}, {"ClickOperation", 1}});
+    auto *d = open<TShapeFormView>(id);
+    ASSERT_NE(d, nullptr);
+    // "Súgó": a double click opens the hint editor without waiting.
+    QPlainTextEdit *hint = qobject_cast<QPlainTextEdit *>(d->Editor("HintMemo"));
+    d->TabsW->setCurrentIndex(0);
+    QTest::mouseDClick(hint->viewport(), Qt::LeftButton);
+    auto *he = d->findChild<THintEditForm *>();
+    ASSERT_TRUE(he && he->isVisible());
+    he->Memo->setPlainText("új súgó");
+    QTest::mouseClick(he->OkBtn, Qt::LeftButton);
+    EXPECT_EQ(hint->toPlainText(), "új súgó");
+    // "Színséma": the schema dialog with open(); its OK writes the schema then current.
+    d->TabsW->setCurrentIndex(1);
+    QTest::mouseClick(d->ColorSchemaBtn, Qt::LeftButton);
+    auto *sf = d->findChild<TColorSchemaForm *>();
+    ASSERT_TRUE(sf && sf->isVisible());
+    const int schemaID = int(dm->ColorSchemaT->FieldByName("ID")->AsInteger());
+    const QString schemaName = dm->ColorSchemaT->FieldByName("SchemaName")->AsString();
+    sf->accept();
+    EXPECT_EQ(d->Binder.Value("ColorSchema").toInt(), schemaID);
+    EXPECT_EQ(d->ColorSchemaCombo->currentText(), schemaName);
+    // The read-only switch: writable hides the jump list and names the target "Jogok".
+    QLineEdit rights(d);
+    d->ApplyReadOnlySwitch(false, &rights);
+    EXPECT_TRUE(d->JumpList->isHidden());
+    EXPECT_EQ(d->JumpTargetLabelW->text(), "Jogok");
+    EXPECT_FALSE(rights.isHidden());
+    d->ApplyReadOnlySwitch(true, &rights);
+    EXPECT_FALSE(d->JumpList->isHidden());
+    EXPECT_EQ(d->JumpTargetLabelW->text(), "Térkép");
+    EXPECT_TRUE(rights.isHidden());
+    ok(d);
+    EXPECT_EQ(column(id, "Hint").toString(), "új súgó");
+    EXPECT_EQ(column(id, "ColorSchema").toInt(), schemaID);
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 // them, started on the project folder of the program folder in use.
 
 #include "app/core/MainForm.h"
+#include "common/IniFile.h"
 #include "database/Dm.h"
 #include "database/dataset/DataSet.h"
+#include <QDir>
 #include <memory>
 
 namespace tvtest {
@@ -21,6 +23,16 @@ struct MainWindowProject {
         dm->ColorSchemaList = mf->ColorSchemaList;
         dm->MainWindow = mf.get();
         dm->DataModuleCreate();
+    }
+    // A new project in `programFolder` (SQLite, its ADAT folder made, the
+    // first administrator's password set), started and logged in at 100.
+    void StartAsAdmin(const QString &programFolder)
+    {
+        tv::MsSqlMode = false;
+        tv::IniFile().WriteString("Users", "InitialAdminPassword", "Kezdő-Jelszó1");
+        QDir().mkpath(programFolder + "/ADAT");
+        Start();
+        LogIn(100);
     }
     // The one UserNowT row as a login leaves it, then the rights applied.
     void LogIn(int rights)
