@@ -53,11 +53,23 @@ QString polygon50()
     return PolyPointsToStr(p);
 }
 
+// 32 table definitions, one a line.
+QString definitions32()
+{
+    QString t;
+    for (int i = 0; i < 32; ++i)
+        t += "Oszlop " + QString::number(i) + "\t°C\t-2\tSúgó\t<\t\t60\tFalse\r\n";
+    return t;
+}
+
 const QList<DialogRow> &dialogs()
 {
     static const QList<DialogRow> rows = {
         {"Shape", {{"ControlType", "2"}, {"DisplayContent", 6}, {"Files", polygon50()}}, 70},
         {"Button", {{"ControlType", "3"}, {"ClickOperation", 0}}, 75},
+        {"Value", {{"ControlType", "4"}, {"CaptionValue", "B0.V0"}, {"Alignment", 8}}, 55},
+        {"Chart", {{"ControlType", "8"}, {"DisplayContent", 4}, {"CaptionValueMax", "32"}, {"CaptionValueMin", "32"},
+                   {"Caption", definitions32()}, {"CaptionValue", definitions32()}}, 45},
     };
     return rows;
 }
