@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -42,6 +43,68 @@ QFormLayout *formOf(QWidget *w)
 
 // Model columns of a definition table (its field order).
 enum { DefFejlec, DefSize, DefDimenzio, DefVarType, DefRelacio, DefSgszveg, DefSchema, DefReadOnly };
+
+// A grid column of codes shown and chosen by their texts; a code without a
+// text shows as stored.
+class TCodeDelegate : public QStyledItemDelegate {
+public:
+    TCodeDelegate(QList<TCodeItem> items, QObject *parent) : QStyledItemDelegate(parent), items_(std::move(items)) {}
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        const int i = ItemIndex(items_, Variant::fromQVariant(value));
+        return i >= 0 ? items_[i].Text : QStyledItemDelegate::displayText(value, locale);
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *c = new QComboBox(parent);
+        for (const TCodeItem &i : items_)
+            c->addItem(i.Text);
+        return c;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        static_cast<QComboBox *>(editor)->setCurrentIndex(
+            ItemIndex(items_, Variant::fromQVariant(index.data(Qt::EditRole))));
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        const int i = static_cast<QComboBox *>(editor)->currentIndex();
+        if (i >= 0)
+            model->setData(index, items_[i].Code.toQVariant(), Qt::EditRole);
+    }
+
+private:
+    QList<TCodeItem> items_;
+};
+
+QList<TCodeItem> cellFormatItems()
+{
+    QList<TCodeItem> l;
+    for (const TFieldCode &c : ChartCellFormatCodes())
+        l.push_back({Variant(qint64(c.Code)), c.Item});
+    return l;
+}
+
+QList<TCodeItem> captionSchemaItems()
+{
+    QList<TCodeItem> l;
+    TDataSet *t = Dm ? Dm->CaptionSchemaT : nullptr;
+    if (!t || !t->Active())
+        return l;
+    const TField *id = t->FindField(QStringLiteral("ID"));
+    const TField *name = t->FindField(QStringLiteral("CaptionName"));
+    const TField *caption = t->FindField(QStringLiteral("Caption"));
+    if (!id)
+        return l;
+    for (int r = 0; r < t->RecordCount(); ++r) {
+        QStringList text;
+        for (const TField *f : {name, caption})
+            if (f)
+                text << t->FieldValue(r, f->Index()).toString().section(QLatin1Char('\n'), 0, 0).trimmed();
+        l.push_back({t->FieldValue(r, id->Index()), text.join(QLatin1Char(' '))});
+    }
+    return l;
+}
 
 } // namespace
 
@@ -217,6 +280,9 @@ QWidget *TChartFormView::buildTablePage()
         view->setObjectName(QString::fromLatin1(viewName));
         view->setModel(new TDataSetModel(defs, view));
         view->horizontalHeader()->setStretchLastSection(true);
+        view->setItemDelegateForColumn(DefVarType, new TCodeDelegate(cellFormatItems(), view));
+        view->setItemDelegateForColumn(DefRelacio, new TCodeDelegate(ChartRelationItems(), view));
+        view->setItemDelegateForColumn(DefSchema, new TCodeDelegate(captionSchemaItems(), view));
         QTableView *v = view;
         connect(view, &QTableView::doubleClicked, this, [this, v] { EditDefinition(v); });
         pf->addRow(view);
