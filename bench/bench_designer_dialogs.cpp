@@ -63,6 +63,15 @@ QString tenPictures()
     return list;
 }
 
+// 32 table definitions, one a line.
+QString definitions32()
+{
+    QString t;
+    for (int i = 0; i < 32; ++i)
+        t += "Oszlop " + QString::number(i) + "\t°C\t-2\tSúgó\t<\t\t60\tFalse\r\n";
+    return t;
+}
+
 const QList<DialogRow> &dialogs()
 {
     static const QList<DialogRow> rows = {
@@ -72,6 +81,9 @@ const QList<DialogRow> &dialogs()
         {"Meter", {{"ControlType", "7"}, {"StartAngle", 120}, {"EndAngle", 420}, {"Width", 120}}, 50},
         {"Label", {{"ControlType", "1"}, {"ControlType2", 2}, {"Caption", "A\r\nB\r\nC"}}, 45},
         {"Image", {{"ControlType", "6"}, {"Caption", tenPictures()}}, 25},
+        {"Value", {{"ControlType", "4"}, {"CaptionValue", "B0.V0"}, {"Alignment", 8}}, 55},
+        {"Chart", {{"ControlType", "8"}, {"DisplayContent", 4}, {"CaptionValueMax", "32"}, {"CaptionValueMin", "32"},
+                   {"Caption", definitions32()}, {"CaptionValue", definitions32()}}, 45},
     };
     return rows;
 }

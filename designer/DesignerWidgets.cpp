@@ -8,6 +8,7 @@
 #include "database/dataset/DataSet.h"
 #include "designer/DesignPanel.h"
 #include "designer/DuplikalForm.h"
+#include "designer/NewValsFormView.h"
 #include "designer/PropertyDialogs.h"
 #include "designer/FindFormView.h"
 #include "designer/InspectorFormView.h"
@@ -75,6 +76,10 @@ TDesignerWidgets::TDesignerWidgets(TMainForm *core, TDesignerActions *actions, T
         actions_->Inspector().Destroyed = [this] { delete inspector_; };
         actions_->FreeFindForm = [this] { delete findForm_; };
     }
+    // The variable table generator of "Új táblázat" and the chart dialog.
+    core_->NewValsForm = [this](std::function<void(bool, int)> done) {
+        OpenNewValsForm(core_, window_, std::move(done));
+    };
     cyResizer1 = new TcyResizer(mapPages_);
     cyResizer1->Selectable = [this](QWidget *w) { return selectable(w); };
     // A selected tab sheet stands for its page control: the page control moves.
@@ -150,6 +155,7 @@ TDesignerWidgets::~TDesignerWidgets()
     delete findForm_;
     if (mapScreens_)
         mapScreens_->DesignerHooks = TPageDesignerHooks();
+    core_->NewValsForm = nullptr;
 }
 
 void TDesignerWidgets::showInspector(bool show)

@@ -7,6 +7,8 @@
 #include "designer/ShapeFormView.h"
 #include "designer/BarGraphFormView.h"
 #include "designer/MeterFormView.h"
+#include "designer/ValueFormView.h"
+#include "designer/ChartFormView.h"
 #include <QHash>
 
 namespace tv {
@@ -35,6 +37,8 @@ void RegisterBuiltInPropertyDialogs()
     RegisterImageDialog();
     RegisterLabelDialog();
     RegisterMeterDialog();
+    RegisterValueDialog();
+    RegisterChartDialog();
 }
 
 TPropertyDialogs::TPropertyDialogs(TPropertyDialogContext base) : base_(std::move(base)) { RegisterBuiltInPropertyDialogs(); }

@@ -905,6 +905,8 @@ void TPropertyFrame::finish(bool ok)
 
 void TPropertyFrame::savePlacement()
 {
+    if (!KeepPlacement)
+        return;
     WriteFormPlacement(className_, geometry());
     if (tabs_)
         IniFile().WriteInteger(className_, QStringLiteral("ActivePage"), tabs_->currentIndex());

@@ -152,6 +152,8 @@ public:
     // combos), over the shared model.
     QComboBox *VariableLookUp(const TFieldSpec &spec, QWidget *parent);
 
+    // False: the dialog keeps no placement of its own (nothing stored).
+    bool KeepPlacement = true;
     // The tab control whose active tab is kept with the placement.
     void SetTabs(QTabWidget *tabs);
     QTabWidget *Tabs() const { return tabs_; }

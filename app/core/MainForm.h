@@ -478,13 +478,15 @@ public:
     // the variable) or at once when the command stops before it.
     void UjValueBtnClick(const std::optional<QString> &Text = std::nullopt, std::function<void(bool ok)> done = {});
     void CopyValueBtnClick(std::function<void(bool ok)> done = {});
-    void UjValueTableBtnClick();
+    // `done` hears the generator's end: OK with the first new variable's ID
+    // (at once with false when nothing opened).
+    void UjValueTableBtnClick(std::function<void(bool ok, int FirstVarId)> done = {});
     // Windows of the settings the window layer installs: the variable dialog
     // over NewValuesT (true: a new variable), opened without waiting and
     // calling `closed` once when it closes; and the variable table generator.
     // Unset: the command prepares and stops.
     std::function<void(bool UjAdat, std::function<void(bool ok)> closed)> NewValueForm;
-    std::function<void()> NewValsForm;
+    std::function<void(std::function<void(bool ok, int FirstVarId)> done)> NewValsForm;
     void RunNewValueForm(bool UjAdat, std::function<void(bool ok)> done = {});
     void MakeUndoValues(const QString &Text);   // the designer's variable snapshot
     void WMEnterDesign();                       // designer mode on when it is off

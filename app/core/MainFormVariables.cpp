@@ -180,14 +180,20 @@ void TMainForm::CopyValueBtnClick(std::function<void(bool ok)> done)
     RunNewValueForm(true, finish);
 }
 
-void TMainForm::UjValueTableBtnClick()
+void TMainForm::UjValueTableBtnClick(std::function<void(bool ok, int FirstVarId)> done)
 {
-    if (!Admin100)
+    if (!done)
+        done = [](bool, int) {};
+    if (!Admin100) {
+        done(false, 0);
         return;
+    }
     PostEnterDesign();
     MakeUndoValues(QStringLiteral("Új változó táblázat"));
     if (NewValsForm)
-        NewValsForm();
+        NewValsForm(std::move(done));
+    else
+        done(false, 0);
 }
 
 } // namespace tv

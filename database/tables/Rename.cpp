@@ -15,6 +15,42 @@ bool IsVarNameChar(QChar c)
     return ok && b >= 128;
 }
 
+TNameFault VarNameFault(const QString &name, qsizetype *at)
+{
+    if (name.isEmpty())
+        return TNameFault::None;
+    const ushort u = name[0].unicode();
+    if (!(u == '_' || (IsVarNameChar(name[0]) && !(u >= '0' && u <= '9')))) {
+        if (at)
+            *at = 0;
+        return TNameFault::First;
+    }
+    for (qsizetype i = 1; i < name.size(); ++i)
+        if (!IsVarNameChar(name[i])) {
+            if (at)
+                *at = i;
+            return TNameFault::Later;
+        }
+    return TNameFault::None;
+}
+
+QString VarNameRefusal(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("Meg kell adnia egy változó nevet.");
+    qsizetype at = 0;
+    switch (VarNameFault(name, &at)) {
+    case TNameFault::First:
+        return QStringLiteral("A változó neveknek betűvel kell kezdődnie.");
+    case TNameFault::Later:
+        return QStringLiteral("A változó nevek nem tartalmazhatnak speciális karaktereket.\r") + name[at]
+               + QStringLiteral("\r") + name;
+    case TNameFault::None:
+        break;
+    }
+    return QString();
+}
+
 namespace {
 
 // Case-blind match of `ref` at `pos` of `text`, one character for one, so

@@ -9,6 +9,13 @@ namespace tv {
 // "_", or a character of the ANSI code page (Windows-1250) from 128 up.
 bool IsVarNameChar(QChar c);
 
+// Where a name breaks the naming rule: its first character (not a letter of
+// the code page or "_"), a later one (at *at), or nowhere. Empty: nowhere.
+enum class TNameFault { None, First, Later };
+TNameFault VarNameFault(const QString &name, qsizetype *at = nullptr);
+// The variable rules' refusal of a name; empty when it may be stored.
+QString VarNameRefusal(const QString &name);
+
 // Replaces every reference to `oldRef` in `text` (compared without regard to
 // case) by `newRef`. A reference stands between characters that are not name
 // characters; without the block (`withBlock` false) a place right after "."

@@ -21,24 +21,6 @@ namespace {
 
 QString Upper(const QString &s) { return s.toUpper(); }
 
-// Empty when the name may be stored, else the refusal's text.
-QString VarNameRefusal(const QString &name)
-{
-    if (name.isEmpty())
-        return QStringLiteral("Meg kell adnia egy változó nevet.");
-    auto letter = [](QChar c) {
-        const ushort u = c.unicode();
-        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || (u >= 128 && IsVarNameChar(c));
-    };
-    if (!letter(name[0]))
-        return QStringLiteral("A változó neveknek betűvel kell kezdődnie.");
-    for (qsizetype i = 1; i < name.size(); ++i)
-        if (!IsVarNameChar(name[i]))
-            return QStringLiteral("A változó nevek nem tartalmazhatnak speciális karaktereket.\r") + name[i]
-                   + QStringLiteral("\r") + name;
-    return QString();
-}
-
 // IDs of the rows named block.name, compared without regard to case in any
 // script (SQLite folds ASCII only, so the database preselects and the
 // comparison is done here).

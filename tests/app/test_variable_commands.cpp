@@ -189,19 +189,25 @@ TEST_F(VariableCommands, DuplicateNumbersTheLongName)
 TEST_F(VariableCommands, OnlyAnAdministratorStartsThem)
 {
     int tables = 0;
-    p.mf->NewValsForm = [&] { ++tables; };
+    p.mf->NewValsForm = [&](std::function<void(bool, int)> done) {
+        ++tables;
+        done(true, 7);
+    };
     p.LogIn(99);
     p.mf->UjValueBtnClick();
     p.mf->UjValueBtnClick(QString("Tank.Uj"));
     p.mf->CopyValueBtnClick();
-    p.mf->UjValueTableBtnClick();
+    QList<QPair<bool, int>> ends;   // what the generator's callers heard
+    auto heard = [&](bool ok, int first) { ends << qMakePair(ok, first); };
+    p.mf->UjValueTableBtnClick(heard);
     EXPECT_TRUE(dialogs.isEmpty());
     EXPECT_EQ(tables, 0);
     EXPECT_TRUE(Dm->NewValuesT->IsEmpty());
     p.LogIn(100);
-    p.mf->UjValueTableBtnClick();
+    p.mf->UjValueTableBtnClick(heard);
     p.mf->CopyValueBtnClick();
     EXPECT_EQ(tables, 1);
+    EXPECT_EQ(ends, (QList<QPair<bool, int>>{{false, 0}, {true, 7}}));
     EXPECT_EQ(dialogs.size(), 1);
 }
 
