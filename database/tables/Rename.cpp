@@ -66,6 +66,31 @@ bool RenameReferences(QString &text, const QString &oldRef, bool withBlock, cons
     return changed;
 }
 
+const QList<TExpressionColumns> &ExpressionColumns()
+{
+    static const QList<TExpressionColumns> list{
+        {QStringLiteral("Controls"),
+         {QStringLiteral("CaptionValue"), QStringLiteral("CaptionValueMax"), QStringLiteral("CaptionValueMin"),
+          QStringLiteral("Visible"), QStringLiteral("Blink"), QStringLiteral("ColorValue"), QStringLiteral("Sebesseg"),
+          QStringLiteral("Reverse"), QStringLiteral("Minimum"), QStringLiteral("Maximum"), QStringLiteral("SectorLoLo"),
+          QStringLiteral("SectorLow"), QStringLiteral("SectorHi"), QStringLiteral("SectorHiHi"), QStringLiteral("Rotating"),
+          QStringLiteral("Rotation"), QStringLiteral("YMinimum"), QStringLiteral("YMaximum"), QStringLiteral("VarXPoz"),
+          QStringLiteral("VarYPoz"), QStringLiteral("VarWidth"), QStringLiteral("VarHeight")}},
+        {QStringLiteral("ValuesSets"), {QStringLiteral("Expression"), QStringLiteral("Minimum"), QStringLiteral("Maximum")}},
+        {QStringLiteral("EventExp"), {QStringLiteral("ExpOn"), QStringLiteral("ExpOff")}},
+        {QStringLiteral("Settings"), {QStringLiteral("AcknoledgeEvent")}},
+    };
+    return list;
+}
+
+QStringList ExpressionColumnsOf(const QString &table)
+{
+    for (const TExpressionColumns &t : ExpressionColumns())
+        if (t.table == table)
+            return t.columns;
+    return {};
+}
+
 QString CaseBlindLikePattern(const QString &ref)
 {
     QString p = QStringLiteral("%");

@@ -1,7 +1,9 @@
 #pragma once
 // The rename engine: a variable's new name carried into stored expressions.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace tv {
 
@@ -19,5 +21,15 @@ bool RenameReferences(QString &text, const QString &oldRef, bool withBlock, cons
 // outside ASCII (which SQLite does not fold) and the LIKE wildcards become
 // "_", so the selection may hold more rows, never fewer.
 QString CaseBlindLikePattern(const QString &ref);
+
+// The stored expression columns that name variables, per table: the rename
+// engine rewrites them, block files carry and rewrite the same ones.
+struct TExpressionColumns {
+    QString table;
+    QStringList columns;
+};
+const QList<TExpressionColumns> &ExpressionColumns();
+// The list's columns of one table (empty for a table it does not name).
+QStringList ExpressionColumnsOf(const QString &table);
 
 } // namespace tv
