@@ -43,6 +43,9 @@ public:
     virtual void Paste(TDataSet *Clipboard) = 0;
     // Builds the controls whose parent is the current Controls row.
     virtual void InsertChildControls() = 0;
+    // Map block files: the selection saved, a file loaded (designer mode only).
+    virtual void BlockSaveMenuClick() {}
+    virtual void BlockLoadMenuClick() {}
 };
 
 } // namespace tv

@@ -22,6 +22,25 @@ bool RenameReferences(QString &text, const QString &oldRef, bool withBlock, cons
 // "_", so the selection may hold more rows, never fewer.
 QString CaseBlindLikePattern(const QString &ref);
 
+// The names a text names, as map blocks collect them: a name starts with an
+// ASCII letter, "_" or a character from 128 up and goes on with those, digits
+// and "."; a name ends where any other character stands.
+QStringList CollectNames(const QString &text);
+
+// One variable of a loaded map block: its name in the file and the one it gets.
+struct TBlockRename {
+    QString oldBlock, oldName;
+    QString newBlock, newName;
+    QString NewRef() const { return newBlock.isEmpty() ? newName : newBlock + QLatin1Char('.') + newName; }
+};
+// Rewrites whole references to the block's variables, without regard to case:
+// "Block.Name" by block and name, a bare name by the first variable of that
+// name (as a bare name is looked up). A reference inside a longer name
+// ("Level2", "x2Level", "XB.Level") is not one. True when the text changed.
+bool RewriteBlockRefs(QString &text, const QList<TBlockRename> &renames);
+// The same inside the braced parts of an event text only.
+bool RewriteBracedBlockRefs(QString &text, const QList<TBlockRename> &renames);
+
 // The stored expression columns that name variables, per table: the rename
 // engine rewrites them, block files carry and rewrite the same ones.
 struct TExpressionColumns {

@@ -310,4 +310,31 @@ void AttachValuesSetsRules(TDm &dm)
 }
 
 } // namespace rules
+
+void TDm::FollowStoredVariables(const QList<int> &added, const QList<int> &removed)
+{
+    const bool wasNew = NewValues;
+    NewValues = true;   // rows that were never renamed
+    for (int id : added) {
+        try {
+            TSqlQuery row(QStringLiteral("ValuesSetsRowQ"), Connection);
+            row.SetFieldDefs(ValuesSetsT->FieldDefs());
+            row.SetSQL(QStringLiteral("SELECT * FROM ValuesSets WHERE ID = :id"));
+            row.SetParam(QStringLiteral("id"), Variant(id));
+            row.Open();
+            Rules().ValuesSetsInserting = true;
+            if (!row.IsEmpty())
+                rules::AfterPost(*this, row, row);
+        } catch (const std::exception &e) {
+            ErrorInfo(ExceptionText(e));
+        }
+    }
+    NewValues = wasNew;
+    Rules().ValuesSetsInserting = false;
+    for (int id : removed) {
+        Rules().ValuesSetsDeletingID = Variant(id);
+        rules::AfterDelete(*this, *SavedFieldsT);
+    }
+}
+
 } // namespace tv
