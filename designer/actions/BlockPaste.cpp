@@ -4,6 +4,7 @@
 #include "designer/actions/Blocks.h"
 #include "designer/actions/DesignerActions.h"
 #include "app/core/MainForm.h"
+#include "app/core/events/EventExpForm.h"
 #include "common/IniFile.h"
 #include "common/Log.h"
 #include "common/UiHooks.h"
@@ -126,9 +127,14 @@ TBlockPaste::TBlockPaste(TMainForm &core, TDesignerActions &actions, const QStri
     edited.name = QStringLiteral("Edited");
     defs << use << failed << edited;
     EventExpT->SetFieldDefs(defs);
+    TEventExpForm::SetTargetCheck(EventExpT, [this](const QString &t) { return CheckText(t); });
 }
 
-TBlockPaste::~TBlockPaste() { delete EventExpT; }
+TBlockPaste::~TBlockPaste()
+{
+    TEventExpForm::SetTargetCheck(EventExpT, {});
+    delete EventExpT;
+}
 
 bool TBlockPaste::Init()
 {
@@ -316,10 +322,6 @@ void TBlockPaste::CheckEvents()
 {
     if (!EventExpT->Active())
         return;
-    // The block's variables count under their new names: each stands for 0.
-    QList<TBlockRename> asZero;
-    for (const TBlockRow &v : Vars)
-        asZero << TBlockRename{textOf(v, "Block"), textOf(v, "ValueName"), QString(), QStringLiteral("0")};
     const int keep = EventExpT->RecNo();
     for (EventExpT->First(); !EventExpT->Eof(); EventExpT->Next()) {
         bool failed = false;
@@ -327,8 +329,7 @@ void TBlockPaste::CheckEvents()
             QString t = EventExpT->FieldByName(QLatin1String(c))->AsString();
             if (t.trimmed().isEmpty())
                 continue;
-            RewriteBlockRefs(t, asZero);
-            failed = failed || core_.CalcValueChange(t);
+            failed = failed || core_.CalcValueChange(CheckText(t));
         }
         if (EventExpT->FieldByName(QStringLiteral("Failed"))->AsBoolean() != failed) {
             EventExpT->Edit();
@@ -338,6 +339,16 @@ void TBlockPaste::CheckEvents()
     }
     if (keep > 0)
         EventExpT->SetRecNo(keep);
+}
+
+QString TBlockPaste::CheckText(const QString &text) const
+{
+    QList<TBlockRename> asZero;
+    for (const TBlockRow &v : Vars)
+        asZero << TBlockRename{textOf(v, "Block"), textOf(v, "ValueName"), QString(), QStringLiteral("0")};
+    QString t = text;
+    RewriteBlockRefs(t, asZero);
+    return t;
 }
 
 TBlockPaste::TClash TBlockPaste::ClashOf(int row) const

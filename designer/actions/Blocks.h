@@ -111,6 +111,9 @@ public:
     QList<struct TBlockRename> Renames() const;
     // Marks the event rows whose expressions fail with the new names.
     void CheckEvents();
+    // A condition as the check sees it: the block's variables, under the
+    // names this load gives them, stand for 0.
+    QString CheckText(const QString &text) const;
     // The reason OK is refused, or empty.
     QString Refusal(bool withVariables) const;
     // OK (withVariables) or "Új változók nélkül": one transaction, one undo

@@ -8,6 +8,7 @@
 #include "database/Dm.h"
 #include "database/UserEvents.h"
 #include "database/dataset/DataSet.h"
+#include <QHash>
 
 namespace tv {
 
@@ -16,6 +17,12 @@ namespace {
 const QString kNoRight = QStringLiteral("Ehhez nincs jogosultsága.");
 
 TField *F(TDataSet *ds, const char *name) { return ds->FieldByName(QLatin1String(name)); }
+
+QHash<const TDataSet *, std::function<QString(const QString &)>> &targetChecks()
+{
+    static QHash<const TDataSet *, std::function<QString(const QString &)>> h;
+    return h;
+}
 
 } // namespace
 
@@ -31,6 +38,15 @@ TEventExpForm::TEventExpForm(TMainForm *owner, TEventExpFormMode mode, TDataSet 
             if (d.stored() && !d.isAutoInc())
                 defs << d;
     MemExpT->SetFieldDefs(defs);
+    PrepareCheck = targetChecks().value(ExpT.data());
+}
+
+void TEventExpForm::SetTargetCheck(const TDataSet *target, std::function<QString(const QString &)> prepare)
+{
+    if (prepare)
+        targetChecks().insert(target, std::move(prepare));
+    else
+        targetChecks().remove(target);
 }
 
 TEventExpForm::~TEventExpForm() = default;

@@ -28,6 +28,10 @@ public:
     // A text's form for the check (the block dialog stands its variables for 0).
     std::function<QString(const QString &)> PrepareCheck;
 
+    // The check's preparation for the rows of one target table (set by the
+    // owner of those rows while they live; an empty one removes it).
+    static void SetTargetCheck(const TDataSet *target, std::function<QString(const QString &)> prepare);
+
     // FormShow: false (reported) without the right or a target row to edit.
     bool FormShow();
     // The check boxes: the scan counts follow "Riaszt?".
