@@ -292,17 +292,21 @@ TEST_F(Blocks, NameClashesAndAFailedSaveKeepTheOldFile)
     EXPECT_EQ(p->ClashOf(0), TBlockPaste::TClash::Name);
     EXPECT_EQ(p->Refusal(true), "Már létezik ezzel a névvel változó. Nem lehet két azonos nevű ugyanabban a blokkban!\rtank.Level");
 
-    // A save that cannot complete leaves the file as it was.
-    QFile f(file);
-    f.open(QIODevice::ReadOnly);
-    const QByteArray old = f.readAll();
-    f.close();
-    exec("update controls set ControlType='1'");
-    QDir().mkpath(file + ".dir");
+    // A save that cannot replace its target leaves the target as it was and
+    // nothing of its own behind.
+    const QString target = pf.path("Blocks/old.tvblk");
+    QDir().mkpath(target);
+    QFile keep(target + "/keep");
+    keep.open(QIODevice::WriteOnly);
+    keep.write("régi");
+    keep.close();
+    const QStringList before = QDir(pf.path("Blocks")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     view.Select({label});
-    EXPECT_FALSE(actions->SaveBlock(file + ".dir"));   // a folder stands there
-    EXPECT_TRUE(errors.last().startsWith("Hiba block mentésekor! "));
-    f.open(QIODevice::ReadOnly);
-    EXPECT_EQ(f.readAll(), old);
+    EXPECT_FALSE(actions->SaveBlock(target));
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors.last().startsWith("Hiba block mentésekor! " + target + " ")) << errors.last().toStdString();
+    EXPECT_EQ(QDir(pf.path("Blocks")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    keep.open(QIODevice::ReadOnly);
+    EXPECT_EQ(keep.readAll(), QByteArray("régi"));
 }
 int main(int argc, char **argv) { return tvtest::RunWidgetTests(argc, argv); }
