@@ -95,6 +95,11 @@ public:
     // Renumbers Prioritas 1, 2, 3 ... within each telephone group (TelefonT
     // in group, priority order); only changed rows are written.
     void TelefonPrioritas();
+    // The runtime copies (variables, current values, simulator, conditions)
+    // follow rows that a transaction added to or removed from ValuesSets and
+    // EventExp after it committed; log tables of new variables as a post makes them.
+    void FollowStoredVariables(const QList<int> &added, const QList<int> &removed);
+    void FollowStoredConditions(const QList<int> &added, const QList<int> &removed);
     // Carries a variable's new name into every stored expression.
     void NameChange(const QString &OldBlock, const QString &OldName, const QString &NewBlock,
                     const QString &NewName);

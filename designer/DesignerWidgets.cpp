@@ -1,4 +1,5 @@
 #include "designer/DesignerWidgets.h"
+#include "designer/BlockPasteView.h"
 #include "app/core/MainForm.h"
 #include "common/DelphiFmt.h"
 #include "controls/Abra.h"
@@ -66,6 +67,9 @@ TDesignerWidgets::TDesignerWidgets(TMainForm *core, TDesignerActions *actions, T
             cyResizer1->DropDrag();
             OpenDuplikalForm(Dm ? Dm->Connection : nullptr, window_, [this](const QString &k) { core_->HH(k); },
                              std::move(done));
+        };
+        actions_->BlockPasteDialog = [this](TBlockPaste &dialog, std::function<void(int)> done) {
+            OpenBlockPaste(dialog, window_, std::move(done));
         };
     }
     if (actions_) {
@@ -285,8 +289,10 @@ void TDesignerWidgets::buildMenu()
             });
     });
     separator("N3");
-    item(menu, "BlockSaveMenu", "Térkép blokk mentése", QKeySequence(Qt::CTRL | Qt::Key_S), true, {});
-    item(menu, "BlockLoadMenu", "Térkép blokk betöltése", QKeySequence(Qt::CTRL | Qt::Key_L), true, {});
+    item(menu, "BlockSaveMenu", "Térkép blokk mentése", QKeySequence(Qt::CTRL | Qt::Key_S), true,
+         [this] { core_->BlockSaveMenuClick(); });
+    item(menu, "BlockLoadMenu", "Térkép blokk betöltése", QKeySequence(Qt::CTRL | Qt::Key_L), true,
+         [this] { core_->BlockLoadMenuClick(); });
     separator("N4");
     item(menu, "UndoMenu", "Visszavon", QKeySequence(Qt::CTRL | Qt::Key_Z), true, [this] { core_->UndoBtnClick(); });
     item(menu, "RedoMenu", "Újra csinál", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), true,

@@ -1,5 +1,6 @@
-// Fuzzes the rename text function: it always ends, never crashes, and leaves
-// a text without the old reference as it was.
+// Fuzzes the rename text functions (the rename engine's, the map block
+// rewriter's and the name scan block saves use): they always end, never
+// crash, and leave a text without the old name as it was.
 // Input: [flags byte][old length][new length] old, new, then the text (UTF-8).
 
 #include "database/tables/Rename.h"
@@ -57,5 +58,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!ContainsCaseBlind(original, oldRef))
         Check(!changed && text == original);
     (void)CaseBlindLikePattern(oldRef);
+
+    // The block rewriter: the old reference as "Block.Name" or a bare name.
+    const qsizetype dot = oldRef.indexOf(QLatin1Char('.'));
+    const TBlockRename r{dot < 0 ? QString() : oldRef.left(dot), dot < 0 ? oldRef : oldRef.mid(dot + 1),
+                         QStringLiteral("B2"), newRef};
+    for (bool braced : {false, true}) {
+        QString t = original;
+        const bool c = braced ? RewriteBracedBlockRefs(t, {r}) : RewriteBlockRefs(t, {r});
+        Check(c || t == original);
+        if (r.oldName.isEmpty() || !ContainsCaseBlind(original, r.oldName))
+            Check(!c && t == original);
+    }
+    // The names a block save looks up: non-empty pieces of the text, none
+    // starting with a digit or ".".
+    for (const QString &n : CollectNames(original)) {
+        Check(!n.isEmpty() && original.contains(n));
+        Check((n[0] < QLatin1Char('0') || n[0] > QLatin1Char('9')) && n[0] != QLatin1Char('.'));
+    }
     return 0;
 }

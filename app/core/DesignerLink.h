@@ -54,6 +54,9 @@ public:
     virtual void DetachInspector() {}
     // The picture folders' relocation dialog (the pictures page's button).
     virtual void ChangePathBtnClick() {}
+    // Map block files: the selection saved, a file loaded (designer mode only).
+    virtual void BlockSaveMenuClick() {}
+    virtual void BlockLoadMenuClick() {}
 };
 
 } // namespace tv

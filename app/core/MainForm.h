@@ -454,6 +454,9 @@ public:
     bool GetLastSizeValues(const QString &ControlType, const QString &DisplayContent = QString());
     // Pastes the rows of a clipboard table (nullptr: the program's clipboard).
     void Paste(TDataSet *Clipboard = nullptr);
+    // Map block files (Ctrl+S, Ctrl+L of the page's menu; designer mode only).
+    void BlockSaveMenuClick();
+    void BlockLoadMenuClick();
     void SetMaxDim();
     // The page containers' scroll and scroll-end handlers.
     void KvScrollBox1HScrollEnd();

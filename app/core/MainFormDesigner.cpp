@@ -72,6 +72,18 @@ void TMainForm::Paste(TDataSet *Clipboard)
         Designer->Paste(Clipboard);
 }
 
+void TMainForm::BlockSaveMenuClick()
+{
+    if (Designer && TervezoModStatus)
+        Designer->BlockSaveMenuClick();
+}
+
+void TMainForm::BlockLoadMenuClick()
+{
+    if (Designer && TervezoModStatus)
+        Designer->BlockLoadMenuClick();
+}
+
 void TMainForm::SetMaxDim()
 {
     if (Designer)

@@ -23,7 +23,7 @@ QList<TableDef> BuildClipboardTableDefs()
                                    QStringLiteral("ValuesSets"));
     Replace(values, {Label(Pick(IntField("PlcID"), "PlcT", "Name"), "Plc"),
                      Label(Pick(IntField("SaveFlag"), "SaveFlagT", "SaveFlagStr", "SaveFlag"), "Mentés")});
-    Relabel(values, {{"ValueName", "Érték neve"}, {"FCode", "Címtér"}, {"WordNo", "CĂm"}, {"Scale", "Skála"}});
+    Relabel(values, {{"ValueName", "Érték neve"}, {"FCode", "Címtér"}, {"WordNo", "Cím"}, {"Scale", "Skála"}});
     l << values;
 
     // Event conditions of a map block; Id is the condition's ID in its project.

@@ -43,6 +43,10 @@ QList<TableDef> BuildHistoryTableDefs()
     // Template of "UndoPlc" + level: exactly the Plc columns.
     l << DerivedTable(FindTableDef(TableHome::Design, QStringLiteral("Plc")), QStringLiteral("UndoPlc"));
 
+    // Template of "UndoEvents" + level: the EventExp columns, taken with a
+    // map step that also adds conditions (a block load).
+    l << DerivedTable(FindTableDef(TableHome::Design, QStringLiteral("EventExp")), QStringLiteral("UndoEventExp"));
+
     return l;
 }
 

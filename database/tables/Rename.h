@@ -1,7 +1,9 @@
 #pragma once
 // The rename engine: a variable's new name carried into stored expressions.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace tv {
 
@@ -26,5 +28,34 @@ bool RenameReferences(QString &text, const QString &oldRef, bool withBlock, cons
 // outside ASCII (which SQLite does not fold) and the LIKE wildcards become
 // "_", so the selection may hold more rows, never fewer.
 QString CaseBlindLikePattern(const QString &ref);
+
+// The names a text names, as map blocks collect them: a name starts with an
+// ASCII letter, "_" or a character from 128 up and goes on with those, digits
+// and "."; a name ends where any other character stands.
+QStringList CollectNames(const QString &text);
+
+// One variable of a loaded map block: its name in the file and the one it gets.
+struct TBlockRename {
+    QString oldBlock, oldName;
+    QString newBlock, newName;
+    QString NewRef() const { return newBlock.isEmpty() ? newName : newBlock + QLatin1Char('.') + newName; }
+};
+// Rewrites whole references to the block's variables, without regard to case:
+// "Block.Name" by block and name, a bare name by the first variable of that
+// name (as a bare name is looked up). A reference inside a longer name
+// ("Level2", "x2Level", "XB.Level") is not one. True when the text changed.
+bool RewriteBlockRefs(QString &text, const QList<TBlockRename> &renames);
+// The same inside the braced parts of an event text only.
+bool RewriteBracedBlockRefs(QString &text, const QList<TBlockRename> &renames);
+
+// The stored expression columns that name variables, per table: the rename
+// engine rewrites them, block files carry and rewrite the same ones.
+struct TExpressionColumns {
+    QString table;
+    QStringList columns;
+};
+const QList<TExpressionColumns> &ExpressionColumns();
+// The list's columns of one table (empty for a table it does not name).
+QStringList ExpressionColumnsOf(const QString &table);
 
 } // namespace tv

@@ -179,4 +179,22 @@ void AttachOtherRules(TDm &dm)
 }
 
 } // namespace rules
+void TDm::FollowStoredConditions(const QList<int> &added, const QList<int> &removed)
+{
+    try {
+        if (EventExpT->Active())
+            EventExpT->Requery();
+        if (!EventXT->Active())
+            return;
+        for (int id : removed)
+            rules::MirrorDelete(*EventXT, Variant(id));
+        for (int id : added)
+            if (EventExpT->Locate(QStringLiteral("ID"), Variant(id)))
+                rules::MirrorUpdate(*EventXT, *EventExpT);
+    } catch (const std::exception &e) {
+        ErrorInfo(ExceptionText(e));
+        rules::MirrorRebuild(*EventXT, *EventExpT);
+    }
+}
+
 } // namespace tv

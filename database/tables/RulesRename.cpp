@@ -19,8 +19,7 @@ namespace {
 
 // One table's expression columns and what follows a changed row.
 struct TRenameTarget {
-    const char *table;
-    const char *key;
+    QString table;
     QStringList columns;
     QStringList extra;   // read along, not renamed
 };
@@ -74,7 +73,7 @@ bool RenameInControlField(TDm &dm, const TRenameTarget &t, const QString &withBl
                           const QString &newRef, const QString &pattern)
 {
     bool changedAny = false;
-    const QString table = QString::fromLatin1(t.table);
+    const QString &table = t.table;
     // Only columns the project file has (an older file may lack some).
     QStringList columns;
     try {
@@ -92,7 +91,7 @@ bool RenameInControlField(TDm &dm, const TRenameTarget &t, const QString &withBl
         where << c + QStringLiteral(" LIKE ?");
         params << pattern;
     }
-    const QStringList selected = QStringList{QString::fromLatin1(t.key)} + t.extra + columns;
+    const QStringList selected = QStringList{QStringLiteral("ID")} + t.extra + columns;
     QSqlQuery q;
     try {
         q = dm.Connection->Prepare(QStringLiteral("SELECT ") + selected.join(',') + QStringLiteral(" FROM ") + table
@@ -140,7 +139,7 @@ bool RenameInControlField(TDm &dm, const TRenameTarget &t, const QString &withBl
         values << ch.id.toQVariant();
         try {
             dm.Connection->Execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
-                                    + QStringLiteral(" WHERE ") + QString::fromLatin1(t.key) + QStringLiteral(" = ?"),
+                                    + QStringLiteral(" WHERE ID = ?"),
                                 values);
         } catch (const std::exception &e) {
             ErrorInfo(ExceptionText(e));
@@ -200,19 +199,14 @@ void TDm::NameChange(const QString &OldBlock, const QString &OldName, const QStr
     // The bare name is part of the qualified one: one selection finds both.
     const QString pattern = CaseBlindLikePattern(OldName);
 
-    const TRenameTarget targets[] = {
-        {"Controls", "ID",
-         {QStringLiteral("CaptionValue"), QStringLiteral("CaptionValueMax"), QStringLiteral("CaptionValueMin"),
-          QStringLiteral("Visible"), QStringLiteral("Blink"), QStringLiteral("ColorValue"), QStringLiteral("Sebesseg"),
-          QStringLiteral("Reverse"), QStringLiteral("Minimum"), QStringLiteral("Maximum"), QStringLiteral("SectorLoLo"),
-          QStringLiteral("SectorLow"), QStringLiteral("SectorHi"), QStringLiteral("SectorHiHi"), QStringLiteral("Rotating"),
-          QStringLiteral("Rotation"), QStringLiteral("YMinimum"), QStringLiteral("YMaximum"), QStringLiteral("VarXPoz"),
-          QStringLiteral("VarYPoz"), QStringLiteral("VarWidth"), QStringLiteral("VarHeight")},
-         {QStringLiteral("ControlType"), QStringLiteral("ClickOperation")}},
-        {"ValuesSets", "ID", {QStringLiteral("Expression"), QStringLiteral("Minimum"), QStringLiteral("Maximum")}, {}},
-        {"EventExp", "ID", {QStringLiteral("ExpOn"), QStringLiteral("ExpOff")}, {}},
-        {"Settings", "ID", {QStringLiteral("AcknoledgeEvent")}, {}},
-    };
+    // Every table of the one column list; Controls reads along what its info needs.
+    QList<TRenameTarget> targets;
+    for (const TExpressionColumns &c : ExpressionColumns()) {
+        TRenameTarget t{c.table, c.columns, {}};
+        if (c.table == QLatin1String("Controls"))
+            t.extra = {QStringLiteral("ControlType"), QStringLiteral("ClickOperation")};
+        targets << t;
+    }
 
     // The stored texts change together: one transaction (one write to disk).
     bool inTransaction = false;

@@ -90,6 +90,30 @@ void BeforePost(TDm &dm, TDataSet &ds)
 
 bool Differs(const Variant &a, const Variant &b) { return Variant::compare(a, b, false) != 0; }
 
+// The log table of a stored variable row, created or extended as the
+// start-up does; a failure goes to the error line.
+void MakeLogTable(TDm &dm, const TDataSet &src)
+{
+    TSavedTableNeed need;
+    need.varId = int(F(src, "ID")->AsInteger());
+    need.saveFlag = int(F(src, "SaveFlag")->AsInteger());
+    if (F(src, "SaveFlag")->IsNull())
+        need.saveFlag = -1;
+    need.saveLinkId[0] = int(F(src, "SaveLinkId1")->AsInteger());
+    need.saveLinkId[1] = int(F(src, "SaveLinkId2")->AsInteger());
+    need.saveLinkId[2] = int(F(src, "SaveLinkId3")->AsInteger());
+    if (need.needed() && dm.ConnectData->Connected()) {
+        try {
+            QSet<QString> existing;
+            if (dm.ConnectData->TableExists(SavedTableName(need.varId)))
+                existing.insert(SavedTableName(need.varId).toLower());
+            CheckSavedTable(dm.ConnectData, existing, need);
+        } catch (const std::exception &e) {
+            ErrorInfo(QStringLiteral("A mentés táblát nem lehet létrehozni!\r\r") + ExceptionText(e));
+        }
+    }
+}
+
 // The steps after a variable row is stored; `src` holds the full stored row.
 void AfterPost(TDm &dm, const TDataSet &src, TDataSet &posted)
 {
@@ -139,24 +163,7 @@ void AfterPost(TDm &dm, const TDataSet &src, TDataSet &posted)
     }
 
     // 4. The log table, created or extended as the start-up does.
-    TSavedTableNeed need;
-    need.varId = int(id.toInt());
-    need.saveFlag = int(F(src, "SaveFlag")->AsInteger());
-    if (F(src, "SaveFlag")->IsNull())
-        need.saveFlag = -1;
-    need.saveLinkId[0] = int(F(src, "SaveLinkId1")->AsInteger());
-    need.saveLinkId[1] = int(F(src, "SaveLinkId2")->AsInteger());
-    need.saveLinkId[2] = int(F(src, "SaveLinkId3")->AsInteger());
-    if (need.needed() && dm.ConnectData->Connected()) {
-        try {
-            QSet<QString> existing;
-            if (dm.ConnectData->TableExists(SavedTableName(need.varId)))
-                existing.insert(SavedTableName(need.varId).toLower());
-            CheckSavedTable(dm.ConnectData, existing, need);
-        } catch (const std::exception &e) {
-            ErrorInfo(QStringLiteral("A mentés táblát nem lehet létrehozni!\r\r") + ExceptionText(e));
-        }
-    }
+    MakeLogTable(dm, src);
 
     // 5. The rename.
     const QString newBlock = F(src, "Block")->AsString();
@@ -188,7 +195,7 @@ void AfterPost(TDm &dm, const TDataSet &src, TDataSet &posted)
 
     // 8. Hints of the placed controls.
     if (dm.MainWindow && dm.Vars)
-        if (TVar *v = dm.Vars->GetVarByID(need.varId)) {
+        if (TVar *v = dm.Vars->GetVarByID(int(id.toInt()))) {
             if (dm.MainWindow->SetVarControlsInfo(v->ID, v->Info()))
                 dm.MainWindow->RepaintResizer();
         }
@@ -292,4 +299,83 @@ void AttachValuesSetsRules(TDm &dm)
 }
 
 } // namespace rules
+
+void TDm::FollowStoredVariables(const QList<int> &added, const QList<int> &removed)
+{
+    if (!added.isEmpty()) {
+        // All new rows at once: each runtime copy follows in one pass, sorted once.
+        QStringList ids;
+        for (int id : added)
+            ids << QString::number(id);
+        TSqlQuery rows(QStringLiteral("ValuesSetsRowsQ"), Connection);
+        rows.SetFieldDefs(ValuesSetsT->FieldDefs());
+        rows.SetSQL(QStringLiteral("SELECT * FROM ValuesSets WHERE ID IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')'));
+        try {
+            rows.Open();
+        } catch (const std::exception &e) {
+            ErrorInfo(ExceptionText(e));
+            return;
+        }
+        auto each = [&](TDataSet *mirror, const QString &sort, const std::function<void()> &one) {
+            if (!mirror || !mirror->Active())
+                return;
+            mirror->DisableControls();
+            mirror->SetSort(QString());
+            try {
+                rules::Unfiltered(*mirror, [&] {
+                    for (rows.First(); !rows.Eof(); rows.Next())
+                        one();
+                });
+            } catch (const std::exception &e) {
+                if (mirror->State() != DataSetState::Browse)
+                    mirror->Cancel();
+                ErrorInfo(ExceptionText(e));
+            }
+            mirror->SetSort(sort);
+            mirror->EnableControls();
+        };
+        each(ValuesNowT, QString::fromLatin1(ValuesNowSort), [&] {
+            ValuesNowT->Append();
+            CopyRecordFields(*ValuesNowT, rows);
+            ValuesNowT->Post();
+        });
+        each(SimulatorT, SimulatorT->Sort(), [&] { rules::MirrorUpdate(*SimulatorT, rows); });
+        // The log tables in one write of the saved-data file.
+        bool logTrans = false;
+        try {
+            if (ConnectData->Connected()) {
+                ConnectData->BeginTrans();
+                logTrans = true;
+            }
+        } catch (const std::exception &) {
+        }
+        for (rows.First(); !rows.Eof(); rows.Next()) {
+            if (Vars)
+                Vars->NewFromValuesSets(rows);
+            rules::MakeLogTable(*this, rows);
+            if (MainWindow && Vars)
+                if (TVar *v = Vars->GetVarByID(int(rules::F(rows, "ID")->AsInteger())))
+                    MainWindow->SetVarControlsInfo(v->ID, v->Info());
+        }
+        if (logTrans) {
+            try {
+                ConnectData->CommitTrans();
+            } catch (const std::exception &e) {
+                ErrorInfo(QStringLiteral("A mentés táblát nem lehet létrehozni!\r\r") + ExceptionText(e));
+            }
+        }
+        for (TDataSet *view : {static_cast<TDataSet *>(ValuesSetsT), static_cast<TDataSet *>(SavedFieldsT)})
+            if (view->Active())
+                view->Requery();
+        if (MainWindow) {
+            MainWindow->SetPlcListBad(true);
+            MainWindow->RepaintResizer();
+        }
+    }
+    for (int id : removed) {
+        Rules().ValuesSetsDeletingID = Variant(id);
+        rules::AfterDelete(*this, *SavedFieldsT);
+    }
+}
+
 } // namespace tv

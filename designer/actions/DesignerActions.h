@@ -58,6 +58,8 @@ struct TDesignTouched {
     QList<int> Moved;     // rows whose geometry alone changed
     QList<int> Removed;   // rows deleted
     QList<int> MapIDs;    // maps whose rows changed
+    // Variables and conditions a step back or forth added or removed.
+    QList<int> VarsAdded, VarsRemoved, ExpsAdded, ExpsRemoved;
     bool IsEmpty() const { return Added.isEmpty() && Changed.isEmpty() && Moved.isEmpty() && Removed.isEmpty(); }
 };
 
@@ -113,12 +115,16 @@ public:
     bool Redo(TDesignTouched *touched = nullptr);
     // The one restore of a snapshot level over its live table, by column
     // names, IDs kept; serves Undo, UndoValues and UndoPlc levels.
-    enum class TKind { Controls, Values, Plc };
+    // StepValues, StepPlc and Events go with a Controls level: a step that
+    // also changes variables and conditions (a block load) takes them.
+    enum class TKind { Controls, Values, Plc, StepValues, StepPlc, Events };
     bool Restore(TKind kind, int level, TDesignTouched *touched = nullptr, QString *error = nullptr);
     // One designer step: a transaction on the design connection that holds
     // its snapshot (when titled) and the step's rows; steps nest. False when
     // it could not start (reported).
-    bool BeginStep(const QString &Operation = QString());
+    // `withData`: the snapshot also holds ValuesSets, Plc and EventExp, and
+    // every later map snapshot does so as long as such a level exists.
+    bool BeginStep(const QString &Operation = QString(), bool withData = false);
     void CommitStep();     // throws EDatabaseError
     void RollbackStep();
     // Drops surplus map snapshots (at most `keep` kept); the number dropped.
@@ -139,7 +145,8 @@ private:
     TMainForm *core_;
     bool attached_ = false;
     int depth_ = 0;
-    bool atSnapshot_ = false;   // the rows are the counter's snapshot (after a step)
+    bool atSnapshot_ = false;
+    bool withData_ = false;   // the next Controls snapshot takes the companions   // the rows are the counter's snapshot (after a step)
     QList<QPair<int, int>> saved_;   // the counters when each open step began
 };
 
@@ -191,6 +198,20 @@ public:
     void DisablePaste();
     void EnablePaste();
 
+    // --- map block files (Blocks.cpp, BlockPaste.cpp) -----------------------------
+    // Ctrl+S: the selection with its variables and conditions into a file.
+    void BlockSaveMenuClick() override;
+    // Ctrl+L: a block file through the paste dialog onto the active page.
+    void BlockLoadMenuClick() override;
+    // The paste dialog, shown without waiting; `done(result)`: 1 OK, 2
+    // "Új változók nélkül", 0 cancelled. The window layer installs it; unset:
+    // the load stops after reading.
+    std::function<void(class TBlockPaste &dialog, std::function<void(int result)> done)> BlockPasteDialog;
+    // Saves the selection into `file` (the menu item's work after the chooser).
+    bool SaveBlock(const QString &file);
+    // Reads `file` and opens the paste dialog on it.
+    void LoadBlock(const QString &file);
+
     // --- selection ----------------------------------------------------------
     // The page size of a map: Maps.Width/Height, else the chosen resolution's
     // (MapsT positioned on the map).
@@ -212,6 +233,7 @@ protected:
     // One paste in one step (titled: with its snapshot); copyAlign -1 keeps FCopyAlign.
     void pasteStep(const QString &Operation, TDataSet *source, int copyAlign);
     void afterPaste();
+    friend class TBlockPaste;
     bool isParentOnMap(int parentID, int mapID);
     QList<int> pasted_;   // the rows the last paste added
     TMainForm *core_;

@@ -12,6 +12,7 @@
 #include "common/ProgramDir.h"
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QSet>
 #include <QSqlRecord>
 
 namespace tv {
@@ -33,6 +34,9 @@ TKindNames namesOf(TDesignHistory::TKind kind)
     switch (kind) {
     case TDesignHistory::TKind::Values: return {"ValuesSets", "UndoValuesSets", "UndoValuesLevel"};
     case TDesignHistory::TKind::Plc: return {"Plc", "UndoPlc", "UndoValuesLevel"};
+    case TDesignHistory::TKind::StepValues: return {"ValuesSets", "UndoValuesSets", nullptr};
+    case TDesignHistory::TKind::StepPlc: return {"Plc", "UndoPlc", nullptr};
+    case TDesignHistory::TKind::Events: return {"EventExp", "UndoEventExp", nullptr};
     default: return {"Controls", "Undo", "UndoLevel"};
     }
 }
@@ -42,6 +46,9 @@ QString snapshotName(TDesignHistory::TKind kind, int level)
     switch (kind) {
     case TDesignHistory::TKind::Values: return UndoValuesTableName(level);
     case TDesignHistory::TKind::Plc: return UndoPlcTableName(level);
+    case TDesignHistory::TKind::StepValues: return QStringLiteral("UndoStepValues") + QString::number(level);
+    case TDesignHistory::TKind::StepPlc: return QStringLiteral("UndoStepPlc") + QString::number(level);
+    case TDesignHistory::TKind::Events: return QStringLiteral("UndoEvents") + QString::number(level);
     default: return UndoTableName(level);
     }
 }
@@ -141,6 +148,29 @@ void collect(const QString &sql, QList<int> &ids, QList<int> &maps)
     }
 }
 
+QList<int> idsOf(const char *table)
+{
+    QSqlQuery q(design()->Database());
+    if (!q.exec(QStringLiteral("SELECT ID FROM main.") + QLatin1String(table)))
+        throw EDatabaseError(q.lastError().text());
+    QList<int> ids;
+    while (q.next())
+        ids << q.value(0).toInt();
+    return ids;
+}
+
+// What went (in `before` only) and what came (in `after` only).
+void difference(const QList<int> &before, const QList<int> &after, QList<int> &gone, QList<int> &came)
+{
+    const QSet<int> b(before.cbegin(), before.cend()), a(after.cbegin(), after.cend());
+    for (int id : before)
+        if (!a.contains(id))
+            gone << id;
+    for (int id : after)
+        if (!b.contains(id))
+            came << id;
+}
+
 bool isGeometry(const QString &c)
 {
     for (const char *g : {"Xpoz", "YPoz", "Width", "Height"})
@@ -218,11 +248,11 @@ void TDesignHistory::snapshotIn(TKind kind, int n, const QString &Operation)
 {
     const TKindNames names = namesOf(kind);
     const QString name = snapshotName(kind, n);
-    const QString levels = kSchema + QLatin1Char('.') + QLatin1String(names.levels);
+    const QString levels = names.levels ? kSchema + QLatin1Char('.') + QLatin1String(names.levels) : QString();
     // A reused level replaces its table; the levels above it are gone too.
     for (int m : snapshotLevelsFrom(kind, n))
         design()->Execute(QStringLiteral("DROP TABLE ") + kSchema + QLatin1Char('.') + snapshotName(kind, m));
-    if (kind != TKind::Plc) {
+    if (names.levels && kind != TKind::Plc) {
         design()->Execute(QStringLiteral("DELETE FROM ") + levels + QStringLiteral(" WHERE UndoLevel>=?"), {n});
         if (kind == TKind::Controls)
             design()->Execute(QStringLiteral("INSERT INTO ") + levels +
@@ -300,7 +330,7 @@ void TDesignHistory::rollback()
     }
 }
 
-bool TDesignHistory::BeginStep(const QString &Operation)
+bool TDesignHistory::BeginStep(const QString &Operation, bool withData)
 {
     if (!design() || !design()->Connected())
         return false;
@@ -312,8 +342,11 @@ bool TDesignHistory::BeginStep(const QString &Operation)
     }
     saved_ << qMakePair(core_->UndoLevel, core_->UndoValuesLevel);
     // A snapshot failing alone is reported; the step goes ahead.
-    if (!Operation.isEmpty())
+    if (!Operation.isEmpty()) {
+        withData_ = withData;
         MakeUndo(Operation);
+        withData_ = false;
+    }
     return true;
 }
 
@@ -358,6 +391,16 @@ bool TDesignHistory::takeSnapshot(TKind kind, const QString &Operation)
         snapshotIn(kind, n, Operation);
         if (kind == TKind::Values)
             snapshotIn(TKind::Plc, n, Operation);
+        if (kind == TKind::Controls) {
+            const bool data = withData_ || !snapshotLevelsFrom(TKind::Events, 0).isEmpty();
+            for (TKind k : {TKind::StepValues, TKind::StepPlc, TKind::Events}) {
+                if (data)
+                    snapshotIn(k, n, Operation);
+                else
+                    for (int m : snapshotLevelsFrom(k, n))
+                        design()->Execute(QStringLiteral("DROP TABLE ") + kSchema + QLatin1Char('.') + snapshotName(k, m));
+            }
+        }
         commit();
         return true;
     } catch (const std::exception &e) {
@@ -397,6 +440,15 @@ bool TDesignHistory::Restore(TKind kind, int level, TDesignTouched *touched, QSt
         restoreIn(kind, level, touched);
         if (kind == TKind::Values && snapshotExists(snapshotName(TKind::Plc, level)))
             restoreIn(TKind::Plc, level, nullptr);
+        if (kind == TKind::Controls && snapshotExists(snapshotName(TKind::Events, level))) {
+            const QList<int> vars = idsOf("ValuesSets"), exps = idsOf("EventExp");
+            for (TKind k : {TKind::StepValues, TKind::StepPlc, TKind::Events})
+                restoreIn(k, level, nullptr);
+            if (touched) {
+                difference(vars, idsOf("ValuesSets"), touched->VarsRemoved, touched->VarsAdded);
+                difference(exps, idsOf("EventExp"), touched->ExpsRemoved, touched->ExpsAdded);
+            }
+        }
         commit();
     } catch (const std::exception &e) {
         rollback();
@@ -503,6 +555,10 @@ void TDesignerActions::FollowRows(const TDesignTouched &touched)
         Dm->ControlsT->Requery();
     if (!touched.IsEmpty() && core_->MapScreens)
         core_->MapScreens->FollowControlRows(touched.Moved, touched.Changed, touched.Added, touched.Removed);
+    if (Dm && !(touched.VarsAdded.isEmpty() && touched.VarsRemoved.isEmpty()))
+        Dm->FollowStoredVariables(touched.VarsAdded, touched.VarsRemoved);
+    if (Dm && !(touched.ExpsAdded.isEmpty() && touched.ExpsRemoved.isEmpty()))
+        Dm->FollowStoredConditions(touched.ExpsAdded, touched.ExpsRemoved);
     core_->FindGrafikonIDs(true);
 }
 

@@ -464,8 +464,10 @@ TEST_F(EventPagesTest, EventSettingsCommandsNeedAnAdministrator)
     ASSERT_NE(settings, nullptr);
     AddEvent(groups[0], "Kazán hiba", true, false);
     QList<TEventExpFormMode> dialogs;
-    p.mf->EventSettings()->EventExpForm = [&](TEventExpFormMode m) {
+    p.mf->EventSettings()->EventExpForm = [&](TEventExpFormMode m, TDataSet *target, std::function<void(bool)> done) {
+        EXPECT_EQ(target, Dm->EventExpT);
         dialogs << m;
+        done(false);
         return true;
     };
     QStringList edited;

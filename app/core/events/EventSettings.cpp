@@ -6,6 +6,7 @@
 #include "common/UiHooks.h"
 #include "database/Dm.h"
 #include "database/TorzsEdit.h"
+#include <QPointer>
 
 namespace tv {
 
@@ -59,18 +60,26 @@ bool TEventSettings::DelEventBtnClick()
     return TorzsDeleteRecord(g);
 }
 
-bool TEventSettings::NewEventExpBtnClick() { return Allowed() && EventExpForm && EventExpForm(TEventExpFormMode::New); }
-
-bool TEventSettings::ModEventExpBtnClick()
+bool TEventSettings::OpenEventExpForm(TEventExpFormMode mode, TDataSet *target, std::function<void(bool ok)> done)
 {
-    return Allowed() && Dm && Dm->EventExpT && Dm->EventExpT->Active() && !Dm->EventExpT->IsEmpty() && EventExpForm
-           && EventExpForm(TEventExpFormMode::Edit);
+    if (!Allowed() || !EventExpForm || !target || !target->Active())
+        return false;
+    if (mode != TEventExpFormMode::New && target->IsEmpty())
+        return false;
+    return EventExpForm(mode, target, std::move(done));
 }
 
-bool TEventSettings::CopyEventExpBtnClick()
+bool TEventSettings::NewEventExpBtnClick() { return ConditionDialog(TEventExpFormMode::New); }
+bool TEventSettings::ModEventExpBtnClick() { return ConditionDialog(TEventExpFormMode::Edit); }
+bool TEventSettings::CopyEventExpBtnClick() { return ConditionDialog(TEventExpFormMode::Copy); }
+
+bool TEventSettings::ConditionDialog(TEventExpFormMode mode)
 {
-    return Allowed() && Dm && Dm->EventExpT && Dm->EventExpT->Active() && !Dm->EventExpT->IsEmpty() && EventExpForm
-           && EventExpForm(TEventExpFormMode::Copy);
+    QPointer<TEventSettings> self(this);
+    return Dm && OpenEventExpForm(mode, Dm->EventExpT, [self](bool ok) {
+               if (self)
+                   emit self->eventExpClosed(ok);
+           });
 }
 
 bool TEventSettings::DelEventExpBtnClick() { return Allowed() && Dm && TorzsDeleteRecord(Dm->EventExpT); }

@@ -24,8 +24,9 @@ public:
     bool ModEventBtnClick();
     // Asks first when the saved events name the group; its Events rows stay.
     bool DelEventBtnClick();
-    // Event conditions: the condition dialog (TEventExpForm) opens modally;
-    // "Töröl" goes through the record editor.
+    // Event conditions: the condition dialog (TEventExpForm) opens on
+    // Dm->EventExpT without waiting (true when it opened; eventExpClosed
+    // follows); "Töröl" goes through the record editor.
     bool NewEventExpBtnClick();
     bool ModEventExpBtnClick();
     bool CopyEventExpBtnClick();
@@ -39,14 +40,24 @@ public:
     // not connected.
     static qint64 GroupEventCount(qint64 groupId);
 
-    // The condition dialog, installed by its window; false when nothing changed.
-    std::function<bool(TEventExpFormMode mode)> EventExpForm;
+    // The condition dialog on a target table (Dm->EventExpT or a map block's
+    // rows), installed by its window: shown without waiting, `done(true)`
+    // after a stored OK, `done(false)` otherwise; false when it cannot open.
+    std::function<bool(TEventExpFormMode mode, TDataSet *target, std::function<void(bool ok)> done)> EventExpForm;
+    // The dialog with the rights checked first; false when it did not open.
+    bool OpenEventExpForm(TEventExpFormMode mode, TDataSet *target, std::function<void(bool ok)> done = {});
+
+signals:
+    void eventExpClosed(bool ok);
+
+public:
     // The expression builder on one field of a dataset's current row (the
     // program's builder; tests may put their own here).
     std::function<void(TDataSet *dataSet, const QString &field)> EditExpression;
 
 private:
     bool Allowed() const;
+    bool ConditionDialog(TEventExpFormMode mode);
     TMainForm *owner_;
 };
 

@@ -1,4 +1,5 @@
 #include "app/ui/events/EventSettingsView.h"
+#include "app/ui/events/EventExpFormView.h"
 
 #include "app/core/MainForm.h"
 #include "app/core/events/EventSettings.h"
@@ -71,6 +72,7 @@ TEventSettingsView::TEventSettingsView(TMainForm *core, QWidget *parent)
 {
     setObjectName(QStringLiteral("EventSettingsPage"));
     TEventSettings *logic = core->EventSettings();
+    InstallEventExpForm(core);
     auto *lay = new QVBoxLayout(this);
 
     auto *groups = new QGroupBox(QStringLiteral("Esemény csoportok"), this);
