@@ -471,6 +471,12 @@ public:
     std::function<void()> NewValsForm;
     void RunNewValueForm(bool UjAdat);
     void MakeUndoValues(const QString &Text);   // the designer's variable snapshot
+    // --- variable files and the same-address search (MainFormVarFiles.cpp) ----
+    void ToolButton7Click();            // "Export": the variables to a workbook
+    void ToolButton14Click();           // "Import": variables from a workbook sheet
+    void HVACImportBtnClick();          // "Importál": a PLC and its registers from an HVAC text
+    void SearchSameAddressBtnClick();   // "Egyező cím": the next pair on one address
+    void ShowSameAddress();             // the window of the current variable's address
     void WMEnterDesign();                       // designer mode on when it is off
     void PostEnterDesign();                     // WMEnterDesign as a posted message
     // --- help and runtime windows (MainFormHelp.cpp) ---------------------------
