@@ -26,12 +26,12 @@ bool PlcTReady() { return Dm && Dm->PlcT && Dm->PlcT->Active(); }
 
 // Posts the dialog's row with its snapshot in one transaction. A failing
 // post rolls both back, is shown, and leaves the row in the dialog.
-bool PostPlc(const TAdminHost &host, const QString &title)
+bool PostPlc(const TAdminHost &host, const QString &title, bool snapshot)
 {
     TDataSet &plc = *Dm->PlcT;
     const QString name = PlcName();
     try {
-        TAdminStep step(host, title == QLatin1String("Új PLC") ? QString() : title);
+        TAdminStep step(host, snapshot ? title : QString());
         try {
             if (Editing(plc))
                 plc.Post();
@@ -51,7 +51,7 @@ bool PostPlc(const TAdminHost &host, const QString &title)
     return true;
 }
 
-void OpenPlcDialog(const TAdminHost &host, const QString &title)
+void OpenPlcDialog(const TAdminHost &host, const QString &title, bool snapshot)
 {
     auto &show = AdminDialogs().PlcEditForm;
     TDataSet &plc = *Dm->PlcT;
@@ -60,7 +60,7 @@ void OpenPlcDialog(const TAdminHost &host, const QString &title)
         return;
     }
     auto form = std::make_shared<TPlcEditForm>(plc);
-    show(*form, [host, title, form](bool ok) {
+    show(*form, [host, title, snapshot, form](bool ok) {
         TDataSet &row = form->Row();
         if (!ok) {
             if (Editing(row))
@@ -69,7 +69,7 @@ void OpenPlcDialog(const TAdminHost &host, const QString &title)
                 host.StatusInfoSizeing();
             return true;
         }
-        return PostPlc(host, title);
+        return PostPlc(host, title, snapshot);
     });
 }
 
@@ -224,7 +224,7 @@ void PlcNewBtnClick(const TAdminHost &host)
         return;
     }
     // A new PLC takes no snapshot.
-    OpenPlcDialog(host, QStringLiteral("Új PLC"));
+    OpenPlcDialog(host, QStringLiteral("Új PLC"), false);
 }
 
 void PlcModBtnClick(const TAdminHost &host)
@@ -239,7 +239,7 @@ void PlcModBtnClick(const TAdminHost &host)
         ShowDbError(ExceptionText(e));
         return;
     }
-    OpenPlcDialog(host, QStringLiteral("Plc módosítás"));
+    OpenPlcDialog(host, QStringLiteral("Plc módosítás"), true);
 }
 
 void PlcDelBtnClick(const TAdminHost &host)
