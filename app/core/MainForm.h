@@ -490,7 +490,7 @@ public:
     void PlcRedoBtnClick();
     void PlcClockUploadBtnClick();
     // "Módosít" of the variables: the dialog on a copy of the current row.
-    void ModValueBtnClick();
+    void ModValueBtnClick(std::function<void(bool ok)> done = {});
     // "Töröl": the grid's selected rows, IDs in the order selected.
     void DelValueBtnClick(const QList<int> &SelectedIDs);
     void DelVarTableBtnClick();

@@ -185,24 +185,25 @@ void TMainForm::CopyValueBtnClick(std::function<void(bool ok)> done)
     RunNewValueForm(true, finish);
 }
 
-void TMainForm::ModValueBtnClick()
+void TMainForm::ModValueBtnClick(std::function<void(bool ok)> done)
 {
     if (!Dm || !Dm->NewValuesT || !Dm->ValuesSetsT || !AdminAllowed(AdminHost(), QStringLiteral("Érték módosítás")))
-        return;
+        return done ? done(false) : void();
     TDataSet &nv = *Dm->NewValuesT;
     TDataSet &vs = *Dm->ValuesSetsT;
     if (!vs.Active() || vs.IsEmpty() || vs.State() != DataSetState::Browse)
-        return;
+        return done ? done(false) : void();
     PostEnterDesign();
     // Taken before the dialog: a cancelled dialog keeps it.
     MakeUndoValues(QStringLiteral("Érték módosítás"));
     try {
         CopyCurrentVariable(nv, vs);
-        RunNewValueForm(false);
-    } catch (const EAbort &) {
     } catch (const std::exception &e) {
-        ErrorInfo(NewValuesError + ExceptionText(e));
+        if (!dynamic_cast<const EAbort *>(&e))
+            ErrorInfo(NewValuesError + ExceptionText(e));
+        return done ? done(false) : void();
     }
+    RunNewValueForm(false, std::move(done));
 }
 
 void TMainForm::UjValueTableBtnClick()

@@ -227,11 +227,10 @@ bool TNewValueForm::storeNew()
                     F(vs, "WordNo")->SetAsInteger(w);
                     if (size <= 0)
                         F(vs, "BitNo")->SetAsInteger(b);
-                    if (hasWr) {
-                        int ww = wrAddr, wb = b;
-                        FindFreeAddress(plc, fcode, ww, size, wb);
-                        F(vs, "WrAddr")->SetAsInteger(ww);
-                    }
+                    // The write address keeps its distance from the read
+                    // address (the bit number is the read address's).
+                    if (hasWr)
+                        F(vs, "WrAddr")->SetAsInteger(wrAddr + (w - word));
                 }
                 vs.Post();
                 posted << int(F(vs, "ID")->AsInteger());

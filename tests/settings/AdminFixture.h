@@ -51,6 +51,7 @@ struct AdminFixture : ::testing::Test {
             closing = std::move(c);
         };
         pf.errors.clear();
+        pf.prompt.messages.clear();
     }
     void TearDown() override
     {
