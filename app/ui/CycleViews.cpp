@@ -1,4 +1,5 @@
 #include "app/ui/CycleViews.h"
+#include "settings/AdminPages.h"
 #include "app/core/MainForm.h"
 #include "app/cycle/Platform.h"
 #include "app/ui/MainFormView.h"
@@ -149,6 +150,7 @@ void InstallCycleView(TMainFormView *view)
         auto *grid = new QTableView(page);
         grid->setObjectName(QStringLiteral("ValuesNowView"));
         grid->verticalHeader()->setVisible(false);
+        InstallCardWheel(grid);
         (new QVBoxLayout(page))->addWidget(grid);
     }
     auto trackPage = [view, core] {
