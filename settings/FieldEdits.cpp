@@ -33,7 +33,15 @@ bool Editing(const TDataSet &ds)
 
 } // namespace
 
-void CommaAsPoint(QWidget *edit) { edit->installEventFilter(new TCommaFilter(edit)); }
+void CommaAsPoint(QWidget *edit)
+{
+    // A spin box's own line edit takes the keys.
+    QList<QLineEdit *> edits = edit->findChildren<QLineEdit *>();
+    if (auto *e = qobject_cast<QLineEdit *>(edit))
+        edits << e;
+    for (QLineEdit *e : edits)
+        e->installEventFilter(new TCommaFilter(e));
+}
 
 TFieldEdits::TFieldEdits(TDataSet &ds, QObject *parent) : QObject(parent), ds_(ds) {}
 
