@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -59,9 +60,12 @@ struct AdminViews : tvtest::AdminFixture {
     }
     void TearDown() override
     {
+        QList<QPointer<QDialog>> dialogs;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog *>(w))
-                delete w;
+            if (auto *d = qobject_cast<QDialog *>(w))
+                dialogs << d;
+        for (const QPointer<QDialog> &d : dialogs)
+            delete d.data();
         AdminFixture::TearDown();
     }
 };

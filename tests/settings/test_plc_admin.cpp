@@ -204,6 +204,13 @@ TEST_F(PlcAdmin, ClockRequestGoesToThePlcWindow)
     ASSERT_TRUE(Dm->PlcT->Locate("ID", Variant(plc)));
     p.mf->PlcClockUploadBtnClick();
     EXPECT_TRUE(w->NeedClockUpload);
+
+    // The PLC window's settings grid: a double click opens the dialog on its row.
+    ASSERT_TRUE(w->DmPlcGridDblClick());
+    ASSERT_NE(plcForm, nullptr);
+    EXPECT_EQ(F(plcForm->Row(), "ID")->AsInteger(), plc);
+    EXPECT_EQ(plcForm->Row().State(), DataSetState::Edit);
+    closing(false);
 }
 
 TEST_F(PlcAdmin, NonAdministratorChangesNothing)
