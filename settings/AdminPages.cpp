@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -21,18 +22,35 @@ namespace {
 
 QColor FromBgr(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
+// The tool bar scrolls sideways rather than widen the main window.
 QHBoxLayout *Bar(QVBoxLayout *lay)
 {
-    auto *bar = new QHBoxLayout;
-    lay->addLayout(bar);
+    auto *area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto *inner = new QWidget(area);
+    inner->setObjectName(QStringLiteral("ToolBarPanel"));
+    auto *bar = new QHBoxLayout(inner);
+    bar->setContentsMargins(0, 0, 0, 0);
+    area->setWidget(inner);
+    lay->addWidget(area);
     return bar;
 }
 
-QPushButton *Button(QWidget *parent, QHBoxLayout *bar, const char *name, const QString &caption)
+QPushButton *Button(QWidget *, QHBoxLayout *bar, const char *name, const QString &caption)
 {
-    QPushButton *b = NamedButton(parent, name, caption);
+    QPushButton *b = NamedButton(bar->parentWidget(), name, caption);
     bar->addWidget(b);
     return b;
+}
+
+void FitBar(QHBoxLayout *bar)
+{
+    auto *area = qobject_cast<QScrollArea *>(bar->parentWidget()->parentWidget()->parentWidget());
+    if (area)
+        area->setFixedHeight(bar->parentWidget()->sizeHint().height() + area->horizontalScrollBar()->sizeHint().height());
 }
 
 // In-place editors of the variable grid take a typed comma as a point.
@@ -94,6 +112,7 @@ TPlcPage::TPlcPage(QWidget *parent) : QWidget(parent)
     PlcOpenBtn = Button(this, bar, "PlcOpenBtn", QStringLiteral("Megnyit"));
     PlcClockUploadBtn = Button(this, bar, "PlcClockUploadBtn", QStringLiteral("Óra feltöltés"));
     bar->addStretch(1);
+    FitBar(bar);
     PlcView = DataSetGrid(this, "PlcView");
     PlcView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lay->addWidget(PlcView, 1);
@@ -132,6 +151,7 @@ TValuesSetPage::TValuesSetPage(QWidget *parent) : QWidget(parent)
     ToolButton14 = Button(this, bar, "ToolButton14", QStringLiteral("Import"));
     SearchSameAddressBtn = Button(this, bar, "SearchSameAddressBtn", QStringLiteral("Egyező cím"));
     bar->addStretch(1);
+    FitBar(bar);
     for (QPushButton *b : {MoveValuesBtn, CopyVarTableBtn, DelVarTableBtn})
         b->setToolTip(QStringLiteral("Változó blokk"));
     ValuesSetView = DataSetGrid(this, "ValuesSetView");
