@@ -14,6 +14,7 @@ PACKAGES=(
   qt6-webengine-dev qt6-pdf-dev libvlc-dev vlc-plugin-base fonts-liberation2
   qt6-multimedia-dev gstreamer1.0-plugins-good libxlsxwriter-dev libsqlite3-dev
   python3-openpyxl pulseaudio pulseaudio-utils poppler-utils unrtf
+  libzip-dev libfreexl-dev python3-xlwt
   qt6-image-formats-plugins qt6-charts-dev
 )
 missing=()

@@ -18,6 +18,5 @@ void TMainForm::DetachFormReports()
 }
 void TMainForm::StopOwnersTimers() { StopAlarmTimers(); }   // GrafikonStartTimer, SaveAdatTimer, EmailTimeOut: their owners
 void TMainForm::EventListsShown() {}             // the events view runs AlarmTabChange itself
-void TMainForm::PlcModBtnClick() {}              // PLC edit dialog (settings)
 
 } // namespace tv

@@ -1,5 +1,6 @@
 #include "app/ui/CycleViews.h"
 #include "app/ui/DbNameLabel.h"
+#include "settings/AdminPages.h"
 #include "app/core/MainForm.h"
 #include "app/cycle/Platform.h"
 #include "app/ui/MainFormView.h"
@@ -150,6 +151,7 @@ void InstallCycleView(TMainFormView *view)
         auto *grid = new QTableView(page);
         grid->setObjectName(QStringLiteral("ValuesNowView"));
         grid->verticalHeader()->setVisible(false);
+        InstallCardWheel(grid);
         (new QVBoxLayout(page))->addWidget(grid);
     }
     auto trackPage = [view, core] {

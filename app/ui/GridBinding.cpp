@@ -2,9 +2,25 @@
 #include "database/dataset/DataSet.h"
 #include "database/dataset/DataSetModel.h"
 #include <QAbstractItemView>
+#include <QHash>
 #include <QItemSelectionModel>
 
 namespace tv {
+
+namespace {
+QHash<QAbstractItemView *, TGridModelFactory> &Factories()
+{
+    static QHash<QAbstractItemView *, TGridModelFactory> f;
+    return f;
+}
+} // namespace
+
+void SetGridModelFactory(QAbstractItemView *view, TGridModelFactory factory)
+{
+    if (!Factories().contains(view))
+        QObject::connect(view, &QObject::destroyed, [view] { Factories().remove(view); });
+    Factories().insert(view, std::move(factory));
+}
 
 void BindGrid(QAbstractItemView *view, TDataSet *ds)
 {
@@ -14,7 +30,8 @@ void BindGrid(QAbstractItemView *view, TDataSet *ds)
     if (!ds) {
         view->setModel(nullptr);
     } else {
-        auto *model = new TDataSetModel(ds, view);
+        const TGridModelFactory factory = Factories().value(view);
+        TDataSetModel *model = factory ? factory(ds, view) : new TDataSetModel(ds, view);
         view->setModel(model);
         QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
                          [ds](const QModelIndex &cur) {

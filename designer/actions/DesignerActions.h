@@ -113,6 +113,10 @@ public:
     // One step back or forward; `touched` names the Controls rows that changed.
     bool Undo(TDesignTouched *touched = nullptr);
     bool Redo(TDesignTouched *touched = nullptr);
+    // The same steps over the variable and PLC snapshots (UndoValuesLevel);
+    // true when the live tables were replaced.
+    bool UndoValues();
+    bool RedoValues();
     // The one restore of a snapshot level over its live table, by column
     // names, IDs kept; serves Undo, UndoValues and UndoPlc levels.
     // StepValues, StepPlc and Events go with a Controls level: a step that
@@ -125,6 +129,8 @@ public:
     // `withData`: the snapshot also holds ValuesSets, Plc and EventExp, and
     // every later map snapshot does so as long as such a level exists.
     bool BeginStep(const QString &Operation = QString(), bool withData = false);
+    // The same step with a variable and PLC snapshot.
+    bool BeginValuesStep(const QString &Operation);
     void CommitStep();     // throws EDatabaseError
     void RollbackStep();
     // Drops surplus map snapshots (at most `keep` kept); the number dropped.
@@ -138,6 +144,8 @@ private:
     void snapshotIn(TKind kind, int level, const QString &Operation);
     void restoreIn(TKind kind, int level, TDesignTouched *touched);
     bool stepTo(int level, TDesignTouched *touched);
+    bool stepValuesTo(int level);
+    bool beginStep(const QString &Operation, TKind kind, bool withData);
     void reportSnapshotFailure(const QString &text);
     void begin();
     void commit();
@@ -145,8 +153,9 @@ private:
     TMainForm *core_;
     bool attached_ = false;
     int depth_ = 0;
-    bool atSnapshot_ = false;
-    bool withData_ = false;   // the next Controls snapshot takes the companions   // the rows are the counter's snapshot (after a step)
+    bool atSnapshot_ = false;         // the rows are the counter's snapshot (after a step)
+    bool valuesAtSnapshot_ = false;   // the same for the variable and PLC tables
+    bool withData_ = false;           // the next Controls snapshot takes the companions
     QList<QPair<int, int>> saved_;   // the counters when each open step began
 };
 
@@ -166,6 +175,11 @@ public:
     void MakeUndoValues(const QString &Operation) override;
     void UndoBtnClick() override;
     void RedoBtnClick() override;
+    bool UndoValuesBtnClick() override;
+    bool RedoValuesBtnClick() override;
+    bool BeginValuesStep(const QString &Operation) override;
+    void CommitValuesStep() override;
+    void RollbackValuesStep() override;
     void SavePositions() override;
     void SetMaxDim() override;
     void RepaintResizer() override;

@@ -237,7 +237,10 @@ TEST_F(VariableCommands, WithoutVariablesOrPlcs)
 TEST_F(VariableCommands, PageButtonsReachTheCommands)
 {
     TMainFormView view(p.mf.get());
+    // The page installs the real variable dialog; this test listens instead.
+    const auto listener = p.mf->NewValueForm;
     InstallVariablePage(&view);
+    p.mf->NewValueForm = listener;
     AddVar("Gomb", "g1", TValueTypeCode::Word, TFCode::HoldingRegs, 500);
     auto *copy = view.findChild<QPushButton *>("CopyValueBtn");
     auto *add = view.findChild<QPushButton *>("UjValueBtn");
