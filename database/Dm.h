@@ -111,6 +111,10 @@ public:
     int GetNewAddress(int PlcID, int FCode);
     int GetMinAddress(int PlcID, const QString &Block, int FCode);
     bool BlockExists(const QString &Block);
+    // After ValuesSets and Plc changed past the rules (a restore, a rolled
+    // back command): both reread, the variable list and the two mirrors
+    // rebuilt, the PLC list marked for rebuilding.
+    void ReloadVariables();
 
     // --- maintenance (database/Maintenance.cpp) ----------------------------------
     // Compacts the saved-data file on a worker thread and returns at once;

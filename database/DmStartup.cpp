@@ -912,6 +912,29 @@ void TDm::CheckUrlapListOrder()
 
 // --- variables --------------------------------------------------------------------
 
+void TDm::ReloadVariables()
+{
+    for (TDataSet *ds : {static_cast<TDataSet *>(PlcT), static_cast<TDataSet *>(ValuesSetsT)}) {
+        if (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert)
+            ds->Cancel();
+        if (ds->Active())
+            ds->Requery();
+        else
+            ds->Open();
+    }
+    if (Vars)
+        Vars->Clear();
+    for (TDataSet *mirror : {static_cast<TDataSet *>(ValuesNowT), static_cast<TDataSet *>(SimulatorT)}) {
+        if (mirror->State() == DataSetState::Edit || mirror->State() == DataSetState::Insert)
+            mirror->Cancel();
+        if (mirror->Active())
+            mirror->EmptyTable();
+    }
+    LoadVariables();
+    if (MainWindow)
+        MainWindow->SetPlcListBad(true);
+}
+
 void TDm::LoadVariables()
 {
     SplashInfo(QStringLiteral("Változók memória táblába másolása."), 1);

@@ -24,6 +24,19 @@ public:
     virtual void MakeUndoValues(const QString &Operation) = 0;
     virtual void UndoBtnClick() = 0;
     virtual void RedoBtnClick() = 0;
+    // Steps of the variable and PLC snapshots; true when ValuesSets and Plc
+    // were replaced (the caller reloads what follows them).
+    virtual bool UndoValuesBtnClick() { return false; }
+    virtual bool RedoValuesBtnClick() { return false; }
+    // One stored change of the catalogues: a transaction holding its snapshot
+    // (taken right before storing) and its rows. False when it could not start.
+    virtual bool BeginValuesStep(const QString &Operation)
+    {
+        (void)Operation;
+        return false;
+    }
+    virtual void CommitValuesStep() {}   // throws EDatabaseError
+    virtual void RollbackValuesStep() {}
 
     // --- selection and working area ----------------------------------------
     // The geometry of every selected control back into its Controls row.

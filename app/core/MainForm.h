@@ -16,6 +16,7 @@
 #include "app/core/pages/PageBindings.h"
 #include "app/core/ControlActions.h"
 #include "app/core/DesignerLink.h"
+#include "settings/runtime/AdminHost.h"
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -480,6 +481,21 @@ public:
     void HVACImportBtnClick();          // "Importál": a PLC and its registers from an HVAC text
     void SearchSameAddressBtnClick();   // "Egyező cím": the next pair on one address
     void ShowSameAddress();             // the window of the current variable's address
+    // --- PLC and variable administration (MainFormAdmin.cpp): each forwards to
+    // the settings' logic with the host AdminHost builds.
+    TAdminHost AdminHost();
+    void PlcNewBtnClick();
+    void PlcDelBtnClick();
+    void PlcUndoBtnClick();
+    void PlcRedoBtnClick();
+    void PlcClockUploadBtnClick();
+    // "Módosít" of the variables: the dialog on a copy of the current row.
+    void ModValueBtnClick();
+    // "Töröl": the grid's selected rows, IDs in the order selected.
+    void DelValueBtnClick(const QList<int> &SelectedIDs);
+    void DelVarTableBtnClick();
+    void MoveValuesBtnClick();
+    void CopyVarTableBtnClick();
     void WMEnterDesign();                       // designer mode on when it is off
     void PostEnterDesign();                     // WMEnterDesign as a posted message
     // --- help and runtime windows (MainFormHelp.cpp) ---------------------------

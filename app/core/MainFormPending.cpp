@@ -19,6 +19,5 @@ void TMainForm::DetachFormReports()
 void TMainForm::StopOwnersTimers() { StopAlarmTimers(); }   // GrafikonStartTimer, SaveAdatTimer, EmailTimeOut: their owners
 void TMainForm::EventListsShown() {}             // the events view runs AlarmTabChange itself
 void TMainForm::DownLoadWeatherData() {}         // weather download
-void TMainForm::PlcModBtnClick() {}              // PLC edit dialog (settings)
 
 } // namespace tv

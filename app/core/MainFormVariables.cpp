@@ -31,6 +31,17 @@ void FillMissing(TDataSet &nv)
         if (F(nv, name)->IsNull())
             F(nv, name)->SetValue(value);
 }
+// A new NewValuesT row holding the current variable. No dialog is open now:
+// what a closed dialog left pending is dropped.
+void CopyCurrentVariable(TDataSet &nv, TDataSet &vs)
+{
+    if (!nv.Active())
+        nv.Open();
+    if (nv.State() == DataSetState::Edit || nv.State() == DataSetState::Insert)
+        nv.Cancel();
+    nv.Append();
+    CopyRecordFields(nv, vs);
+}
 } // namespace
 
 // The variable dialog over the prepared row; whatever it leaves unposted is
@@ -150,13 +161,7 @@ void TMainForm::CopyValueBtnClick(std::function<void(bool ok)> done)
     PostEnterDesign();
     MakeUndoValues(QStringLiteral("Érték duplikálása"));
     try {
-        if (!nv.Active())
-            nv.Open();
-        // No dialog is open now: what a closed dialog left pending is dropped.
-        if (nv.State() == DataSetState::Edit || nv.State() == DataSetState::Insert)
-            nv.Cancel();
-        nv.Append();
-        CopyRecordFields(nv, vs);
+        CopyCurrentVariable(nv, vs);
         const QString longName = F(vs, "LongName")->AsString();
         if (longName.isEmpty())
             F(nv, "LongName")->Clear();
@@ -178,6 +183,26 @@ void TMainForm::CopyValueBtnClick(std::function<void(bool ok)> done)
         return finish(false);
     }
     RunNewValueForm(true, finish);
+}
+
+void TMainForm::ModValueBtnClick()
+{
+    if (!Dm || !Dm->NewValuesT || !Dm->ValuesSetsT || !AdminAllowed(AdminHost(), QStringLiteral("Érték módosítás")))
+        return;
+    TDataSet &nv = *Dm->NewValuesT;
+    TDataSet &vs = *Dm->ValuesSetsT;
+    if (!vs.Active() || vs.IsEmpty() || vs.State() != DataSetState::Browse)
+        return;
+    PostEnterDesign();
+    // Taken before the dialog: a cancelled dialog keeps it.
+    MakeUndoValues(QStringLiteral("Érték módosítás"));
+    try {
+        CopyCurrentVariable(nv, vs);
+        RunNewValueForm(false);
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        ErrorInfo(NewValuesError + ExceptionText(e));
+    }
 }
 
 void TMainForm::UjValueTableBtnClick()

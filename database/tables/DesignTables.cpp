@@ -28,7 +28,7 @@ QList<TableDef> BuildDesignTables()
         IntField("CommTypeI"),
         Label(TextField("IP", 20), "IP cím"),
         Label(TextField("Port", 20), "IP Port(502)"),
-        Label(TextField("Serial", 6), "Soros port"),
+        Label(TextField("Serial", 100), "Soros port"),
         IntField("Baudrate"),
         IntField("Stopbits"),
         IntField("DataBits"),

@@ -108,6 +108,10 @@ public:
     // One step back or forward; `touched` names the Controls rows that changed.
     bool Undo(TDesignTouched *touched = nullptr);
     bool Redo(TDesignTouched *touched = nullptr);
+    // The same steps over the variable and PLC snapshots (UndoValuesLevel);
+    // true when the live tables were replaced.
+    bool UndoValues();
+    bool RedoValues();
     // The one restore of a snapshot level over its live table, by column
     // names, IDs kept; serves Undo, UndoValues and UndoPlc levels.
     enum class TKind { Controls, Values, Plc };
@@ -116,6 +120,8 @@ public:
     // its snapshot (when titled) and the step's rows; steps nest. False when
     // it could not start (reported).
     bool BeginStep(const QString &Operation = QString());
+    // The same step with a variable and PLC snapshot.
+    bool BeginValuesStep(const QString &Operation);
     void CommitStep();     // throws EDatabaseError
     void RollbackStep();
     // Drops surplus map snapshots (at most `keep` kept); the number dropped.
@@ -126,6 +132,8 @@ private:
     void snapshotIn(TKind kind, int level, const QString &Operation);
     void restoreIn(TKind kind, int level, TDesignTouched *touched);
     bool stepTo(int level, TDesignTouched *touched);
+    bool stepValuesTo(int level);
+    bool beginStep(const QString &Operation, TKind kind);
     void reportSnapshotFailure(const QString &text);
     void begin();
     void commit();
@@ -134,6 +142,7 @@ private:
     bool attached_ = false;
     int depth_ = 0;
     bool atSnapshot_ = false;   // the rows are the counter's snapshot (after a step)
+    bool valuesAtSnapshot_ = false;   // the same for the variable and PLC tables
     QList<QPair<int, int>> saved_;   // the counters when each open step began
 };
 
@@ -153,6 +162,11 @@ public:
     void MakeUndoValues(const QString &Operation) override;
     void UndoBtnClick() override;
     void RedoBtnClick() override;
+    bool UndoValuesBtnClick() override;
+    bool RedoValuesBtnClick() override;
+    bool BeginValuesStep(const QString &Operation) override;
+    void CommitValuesStep() override;
+    void RollbackValuesStep() override;
     void SavePositions() override;
     void SetMaxDim() override;
     void RepaintResizer() override;

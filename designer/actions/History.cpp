@@ -300,10 +300,16 @@ void TDesignHistory::rollback()
     }
 }
 
-bool TDesignHistory::BeginStep(const QString &Operation)
+bool TDesignHistory::BeginStep(const QString &Operation) { return beginStep(Operation, TKind::Controls); }
+bool TDesignHistory::BeginValuesStep(const QString &Operation) { return beginStep(Operation, TKind::Values); }
+
+bool TDesignHistory::beginStep(const QString &Operation, TKind kind)
 {
     if (!design() || !design()->Connected())
         return false;
+    // The file is attached before the transaction: SQLite refuses an ATTACH inside one.
+    if (!Operation.isEmpty())
+        Open();
     try {
         begin();
     } catch (const std::exception &e) {
@@ -313,7 +319,7 @@ bool TDesignHistory::BeginStep(const QString &Operation)
     saved_ << qMakePair(core_->UndoLevel, core_->UndoValuesLevel);
     // A snapshot failing alone is reported; the step goes ahead.
     if (!Operation.isEmpty())
-        MakeUndo(Operation);
+        takeSnapshot(kind, Operation);
     return true;
 }
 
@@ -344,7 +350,7 @@ bool TDesignHistory::takeSnapshot(TKind kind, const QString &Operation)
     }
     int &counter = kind == TKind::Controls ? core_->UndoLevel : core_->UndoValuesLevel;
     const int n = ++counter;
-    atSnapshot_ = false;
+    (kind == TKind::Controls ? atSnapshot_ : valuesAtSnapshot_) = false;
     try {
         begin();
     } catch (const std::exception &e) {
@@ -382,8 +388,12 @@ bool TDesignHistory::Restore(TKind kind, int level, TDesignTouched *touched, QSt
 {
     if (!Open(error))
         return false;
+    // A missing snapshot table leaves its live table as it is.
+    bool main = false, plc = false;
     try {
-        if (!snapshotExists(snapshotName(kind, level)))
+        main = snapshotExists(snapshotName(kind, level));
+        plc = kind == TKind::Values && snapshotExists(snapshotName(TKind::Plc, level));
+        if (!main && !plc)
             return false;
         begin();
     } catch (const std::exception &e) {
@@ -392,8 +402,9 @@ bool TDesignHistory::Restore(TKind kind, int level, TDesignTouched *touched, QSt
         return false;
     }
     try {
-        restoreIn(kind, level, touched);
-        if (kind == TKind::Values && snapshotExists(snapshotName(TKind::Plc, level)))
+        if (main)
+            restoreIn(kind, level, touched);
+        if (plc)
             restoreIn(TKind::Plc, level, nullptr);
         commit();
     } catch (const std::exception &e) {
@@ -465,6 +476,62 @@ bool TDesignHistory::stepTo(int level, TDesignTouched *touched)
     return true;
 }
 
+bool TDesignHistory::UndoValues()
+{
+    QString error;
+    if (core_->UndoValuesLevel <= 0 || !Open(&error)) {
+        if (!error.isEmpty())
+            reportSnapshotFailure(error);
+        return false;
+    }
+    int newest = 0;
+    try {
+        newest = newestLevel("UndoValuesLevel");
+    } catch (const std::exception &e) {
+        reportSnapshotFailure(ExceptionText(e));
+        return false;
+    }
+    if (newest == core_->UndoValuesLevel && !valuesAtSnapshot_ && !MakeUndoValues(QStringLiteral("Visszavonás")))
+        return false;
+    return stepValuesTo(core_->UndoValuesLevel - 1);
+}
+
+bool TDesignHistory::RedoValues()
+{
+    if (core_->UndoValuesLevel < 0 || !Open())
+        return false;
+    try {
+        if (core_->UndoValuesLevel >= newestLevel("UndoValuesLevel"))
+            return false;
+    } catch (const std::exception &) {
+        return false;
+    }
+    return stepValuesTo(core_->UndoValuesLevel + 1);
+}
+
+bool TDesignHistory::stepValuesTo(int level)
+{
+    const int was = core_->UndoValuesLevel;
+    core_->UndoValuesLevel = level;
+    QString error;
+    bool exists = false;
+    try {
+        exists = snapshotExists(UndoValuesTableName(level)) || snapshotExists(UndoPlcTableName(level));
+    } catch (const std::exception &e) {
+        error = ExceptionText(e);
+    }
+    // Both tables dropped: only the counter moves.
+    if (error.isEmpty() && !exists)
+        return false;
+    if (!error.isEmpty() || !Restore(TKind::Values, level, nullptr, &error)) {
+        core_->UndoValuesLevel = was;
+        core_->WErrorInfo(QStringLiteral("A visszavonás nem sikerült. Hiba:") + error);
+        return false;
+    }
+    valuesAtSnapshot_ = true;
+    return true;
+}
+
 int TDesignHistory::ClearOld(int keep)
 {
     (void)keep;
@@ -477,6 +544,12 @@ int TDesignHistory::ClearOld(int keep)
 
 void TDesignerActions::MakeUndo(const QString &Operation) { history_->MakeUndo(Operation); }
 void TDesignerActions::MakeUndoValues(const QString &Operation) { history_->MakeUndoValues(Operation); }
+
+bool TDesignerActions::UndoValuesBtnClick() { return history_->UndoValues(); }
+bool TDesignerActions::RedoValuesBtnClick() { return history_->RedoValues(); }
+bool TDesignerActions::BeginValuesStep(const QString &Operation) { return history_->BeginValuesStep(Operation); }
+void TDesignerActions::CommitValuesStep() { history_->CommitStep(); }
+void TDesignerActions::RollbackValuesStep() { history_->RollbackStep(); }
 
 void TDesignerActions::UndoBtnClick()
 {
