@@ -16,6 +16,7 @@
 #include "designer/actions/DesignerActions.h"
 #include "designer/DesignerWidgets.h"
 #include "charts/ui/MapChartView.h"
+#include "settings/VarFilesView.h"
 #include "settings/VarFindFormView.h"
 #include <QApplication>
 #include <QEvent>
@@ -121,6 +122,7 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
             return h;
         },
         this);
+    InstallVarFileWindows([core = core_](const QString &keyword) { core->HH(keyword); }, this);
     new TDesignerWidgets(core_, Designer.get(), mapScreens, this, Pages, terkep, ErrorPanel);
 
     // The about page's own page control: its tabs hidden, its first page shown.
