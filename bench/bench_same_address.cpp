@@ -3,14 +3,11 @@
 // window's query.
 
 #include "app/core/MainForm.h"
-#include "common/IniFile.h"
-#include "common/ProgramDir.h"
+#include "bench/ProjectBench.h"
 #include "database/Dm.h"
 #include "settings/runtime/SameForm.h"
-#include "tests/support/MainWindowProject.h"
-#include <QDir>
 #include <QSqlQuery>
-#include <QTemporaryDir>
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 using namespace tv;
@@ -19,15 +16,10 @@ namespace {
 
 constexpr int kVars = 20000;
 
-class Project {
+class Project : public tvbench::AdminProject {
 public:
     Project()
     {
-        SetProgramDir(dir.path());
-        SetIniFileName(dir.path() + QStringLiteral("/tarvolin.ini"));
-        QDir().mkpath(dir.path() + QStringLiteral("/ADAT"));
-        project.Start();
-        project.LogIn(100);
         QSqlDatabase db = Dm->Connection->Database();
         db.transaction();
         QSqlQuery q(db);
@@ -45,8 +37,6 @@ public:
         db.commit();
         Dm->ValuesSetsT->Requery();
     }
-    QTemporaryDir dir;
-    tvtest::MainWindowProject project;
 };
 
 Project &P()
@@ -70,7 +60,7 @@ BENCHMARK(BM_FullPassNoPair)->Unit(benchmark::kMillisecond);
 void BM_FarPairWithWindowQuery(benchmark::State &state)
 {
     Project &p = P();
-    Dm->Connection->Execute(QStringLiteral("INSERT INTO ValuesSets (PlcID, FCode, Block, ValueName, WordNo, BitNo, TypeI, "
+    Dm->Connection->Execute(QStringLiteral("INSERT OR IGNORE INTO ValuesSets (PlcID, FCode, Block, ValueName, WordNo, BitNo, TypeI, "
                                            "Scale, SaveFlag) VALUES (1, 3, 'B', 'Twin', ?, 15, 1, 1, -1)"),
                             {kVars / 2 + (kVars / 2 - 1) / 16});
     TDataSet &vs = *p.project.dm->ValuesSetsT;
@@ -91,4 +81,10 @@ BENCHMARK(BM_FarPairWithWindowQuery)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);   // the rules' timers and queued calls
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

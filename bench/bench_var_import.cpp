@@ -5,16 +5,13 @@
 
 #include "app/core/MainForm.h"
 #include "app/core/export/WorkbookReader.h"
-#include "common/IniFile.h"
-#include "common/ProgramDir.h"
+#include "bench/ProjectBench.h"
 #include "database/Dm.h"
 #include "settings/runtime/ExcelImportForm.h"
-#include "tests/support/MainWindowProject.h"
-#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
@@ -22,17 +19,13 @@ using namespace tv;
 
 namespace {
 
-constexpr int kRows = 20000;
+// TV_BENCH_ROWS sets another size.
+const int kRows = qEnvironmentVariableIsSet("TV_BENCH_ROWS") ? qEnvironmentVariableIntValue("TV_BENCH_ROWS") : 20000;
 
-class Project {
+class Project : public tvbench::AdminProject {
 public:
     Project()
     {
-        SetProgramDir(dir.path());
-        SetIniFileName(dir.path() + QStringLiteral("/tarvolin.ini"));
-        QDir().mkpath(dir.path() + QStringLiteral("/ADAT"));
-        project.Start();
-        project.LogIn(100);
         for (const char *name : {"P1", "P2"}) {
             TDataSet &t = *Dm->PlcT;
             t.Append();
@@ -69,8 +62,6 @@ public:
         Dm->ReloadVariables();
     }
 
-    QTemporaryDir dir;
-    tvtest::MainWindowProject project;
     QString file;
     TExcelMapping mapping;
 };
@@ -92,11 +83,15 @@ void BM_ReadWorkbook(benchmark::State &state)
 }
 BENCHMARK(BM_ReadWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_CheckAndStore(benchmark::State &state)
+// The checks and stores of the sheet read before (arg 0), or the whole way
+// from the file (arg 1).
+void BM_Import(benchmark::State &state)
 {
     Project &p = P();
-    const TWorkbook b = ReadWorkbook(p.file);
+    const bool fromFile = state.range(0) != 0;
+    const TWorkbook read = ReadWorkbook(p.file);
     for (auto _ : state) {
+        const TWorkbook b = fromFile ? ReadWorkbook(p.file) : read;
         const TImportReport r = ImportSheet(p.project.mf->AdminHost(), p.file, b.Sheets[0], p.mapping);
         state.PauseTiming();
         if (r.Imported != kRows)
@@ -105,22 +100,7 @@ void BM_CheckAndStore(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CheckAndStore)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-void BM_FileToCommit(benchmark::State &state)
-{
-    Project &p = P();
-    for (auto _ : state) {
-        const TWorkbook b = ReadWorkbook(p.file);
-        const TImportReport r = ImportSheet(p.project.mf->AdminHost(), p.file, b.Sheets[0], p.mapping);
-        state.PauseTiming();
-        if (r.Imported != kRows)
-            state.SkipWithError("import");
-        p.Clear();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_FileToCommit)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Import)->Arg(0)->Arg(1)->ArgName("fromFile")->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_BareInserts(benchmark::State &state)
 {
@@ -151,4 +131,10 @@ BENCHMARK(BM_BareInserts)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);   // the rules' timers and queued calls
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

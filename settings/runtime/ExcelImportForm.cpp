@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -254,6 +255,44 @@ QString TRowChecker::Check(int row, TRowValues &out) const
     return QString();
 }
 
+// The names of the variables, kept while a sheet is stored: the name
+// services rebuild their index after every stored row.
+class TTakenNames {
+public:
+    TTakenNames()
+    {
+        QSqlQuery q = Dm->Connection->Prepare(QStringLiteral("SELECT Block, ValueName FROM ValuesSets"));
+        if (!q.exec())
+            throw EDatabaseError(QStringLiteral("ValuesSets"));
+        while (q.next())
+            names_.insert(Key(q.value(0).toString(), q.value(1).toString()));
+    }
+    // The name itself when free, else as UniqueValueName numbers it; taken from now on.
+    QString Unique(const QString &block, const QString &name)
+    {
+        QString result = name;
+        if (names_.contains(Key(block, name))) {
+            QString stem;
+            bool ok = false;
+            const qint64 n = TrailingNumber(name, &stem).toLongLong(&ok);
+            qint64 next = ok ? n + 1 : 2;
+            const QString base = ok ? stem : name;
+            do
+                result = base + QString::number(next++);
+            while (names_.contains(Key(block, result)));
+        }
+        names_.insert(Key(block, result));
+        return result;
+    }
+
+private:
+    static QString Key(const QString &block, const QString &name)
+    {
+        return block.toCaseFolded() + QLatin1Char('.') + name.toCaseFolded();
+    }
+    QSet<QString> names_;
+};
+
 } // namespace
 
 TImportReport ImportSheet(const TAdminHost &host, const QString &fileName, const TWorkbookSheet &sheet,
@@ -291,11 +330,11 @@ TImportReport ImportSheet(const TAdminHost &host, const QString &fileName, const
     TAdminStep step(host, QStringLiteral("Új változó"));
     vs.DisableControls();
     try {
+        TTakenNames taken;
         for (const TRowValues &r : rows) {
             // A taken name gets the first free one of its block (also one
             // taken by an earlier row of this sheet).
-            const QString name = NewValueName(r.Block, r.Name, -1) == r.Name ? r.Name
-                                                                             : UniqueValueName(r.Block, r.Name, true);
+            const QString name = taken.Unique(r.Block, r.Name);
             vs.Append();
             for (const auto &[field, value] : r.Values)
                 F(vs, field.toLatin1().constData())->SetValue(value);
