@@ -475,10 +475,12 @@ TEST_F(VarFiles, SameAddressWindow)
     EXPECT_TRUE(m->setData(m->index(rowY, scaleCol), "0,5"));
     EXPECT_EQ(Dm->Connection->ScalarValue("SELECT Scale FROM ValuesSets WHERE ID = ?", {y}).toDouble(), 0.5);
     ASSERT_TRUE(Dm->Vars->GetVarByName("S.Y"));
-    // a name the rules refuse is not stored and the list shows the stored one
-    EXPECT_FALSE(m->setData(m->index(rowY, nameCol), "X"));
-    EXPECT_EQ(Dm->Connection->ScalarValue("SELECT ValueName FROM ValuesSets WHERE ID = ?", {y}).toString(), "Y");
-    EXPECT_EQ(m->data(m->index(w->Logic().Find(y), nameCol)).toString(), "Y");
+    // names the rules refuse are not stored and the list shows the stored one
+    for (const char *refused : {"X", "1a"}) {
+        EXPECT_FALSE(m->setData(m->index(w->Logic().Find(y), nameCol), refused)) << refused;
+        EXPECT_EQ(Dm->Connection->ScalarValue("SELECT ValueName FROM ValuesSets WHERE ID = ?", {y}).toString(), "Y");
+        EXPECT_EQ(m->data(m->index(w->Logic().Find(y), nameCol)).toString(), "Y");
+    }
 
     // "Módosít": the variable dialog on the listed variable
     QString dialogOn;
