@@ -42,6 +42,7 @@ class TAlarmEngine;
 class TDataLogger;
 struct TPlcAlarmRef;
 class TNotifications;
+class TSameForm;
 class TMapScreens;
 class TEventLists;
 class TEventSettings;
@@ -499,6 +500,7 @@ public:
     void HVACImportBtnClick();          // "Importál": a PLC and its registers from an HVAC text
     void SearchSameAddressBtnClick();   // "Egyező cím": the next pair on one address
     void ShowSameAddress();             // the window of the current variable's address
+    QPointer<TSameForm> SameForm;       // "Egyező címek": at most one, freed when closed
     // --- PLC and variable administration (MainFormAdmin.cpp): each forwards to
     // the settings' logic with the host AdminHost builds.
     TAdminHost AdminHost();

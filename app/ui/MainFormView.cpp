@@ -18,6 +18,7 @@
 #include "designer/DesignerWidgets.h"
 #include "app/ui/expression_builder/ExpressionFormView.h"
 #include "charts/ui/MapChartView.h"
+#include "settings/VarFilesView.h"
 #include "settings/VarFindFormView.h"
 #include <QApplication>
 #include <QEvent>
@@ -123,6 +124,7 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
             return h;
         },
         this);
+    InstallVarFileWindows([core = core_](const QString &keyword) { core->HH(keyword); }, this);
     auto *designerWidgets = new TDesignerWidgets(core_, Designer.get(), mapScreens, this, Pages, terkep, ErrorPanel);
     // The property dialogs open from a double click or a tool.
     designerWidgets->InstallPropertyDialogs([](QLineEdit *e, QLabel *l) { return CheckExpressionEdit(e, l); });
