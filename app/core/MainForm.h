@@ -47,6 +47,7 @@ class TGrafikonPage;
 class TGrafikonDefs;
 class TChartScreens;
 class TFormWindows;
+class TSettingsPages;
 class TReportFiles;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
@@ -354,6 +355,7 @@ public:
     void ReceptReloadBtnClick();
     void ReceptEditBtnClick();
     void SelectRecept(std::function<void()> chosen);
+    void ChangeSaveReceptID();
     void WMShowUrlap(int WParam, int LParam);
     // Opens the parameter curve editor of a chart (MainFormParGraf.cpp); done
     // writes what "Mentés a PLC-be" hands back and answers whether it closes.
@@ -500,6 +502,8 @@ public:
     TChartScreens *ChartScreens = nullptr;   // installed by the window layer; not owned
     // Form windows, the report designer and the viewers (charts/runtime/FormWindows.h).
     TFormWindows *FormWindows = nullptr;     // installed by the window layer; not owned
+    // Recipes and the other settings pages' commands (app/core/SettingsPages.h).
+    TSettingsPages *SettingsPages = nullptr; // installed by the window layer; not owned
     TGrafikonPage *ChartPage();               // created on first use
     // --- data monitor: the export is charts/reports' ----------------------------
     TReportFiles *ReportFiles = nullptr;      // installed by the window layer; not owned
