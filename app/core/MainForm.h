@@ -356,6 +356,12 @@ public:
     void ReceptEditBtnClick();
     void SelectRecept(std::function<void()> chosen);
     void ChangeSaveReceptID();
+    // The settings page changed, entered or left: pending edits posted, the
+    // shown page's grids bound, the users filtered by rights.
+    void SetPagesChange();
+    // The scan time, RestartHours, PlcStatError and SmtpTimeOut editors left:
+    // the settings row posted, the scan period follows ScanTimeSec.
+    void ScanTimeSpinExit();
     void WMShowUrlap(int WParam, int LParam);
     // Opens the parameter curve editor of a chart (MainFormParGraf.cpp); done
     // writes what "Mentés a PLC-be" hands back and answers whether it closes.
@@ -593,7 +599,6 @@ private:
     void DownLoadWeatherData();
     void RestartHoursDefaults();
     // Meeting points of the cycle and the close that other subsystems fill.
-    void SetPagesChange();
     void StopOwnersTimers();
     void CloseGsmPort();
     void DetachFormReports();
