@@ -469,15 +469,18 @@ public:
     // --- variable definitions (MainFormVariables.cpp) ---------------------------
     // "Új változó", "Duplikál", "Új táblázat"; administrators only. A text (the
     // builder's or an expression edit's) names the new variable's block and name.
-    void UjValueBtnClick(const std::optional<QString> &Text = std::nullopt);
-    void CopyValueBtnClick();
+    // `done(ok)` runs once, when the variable dialog closes (ok: it stored
+    // the variable) or at once when the command stops before it.
+    void UjValueBtnClick(const std::optional<QString> &Text = std::nullopt, std::function<void(bool ok)> done = {});
+    void CopyValueBtnClick(std::function<void(bool ok)> done = {});
     void UjValueTableBtnClick();
     // Windows of the settings the window layer installs: the variable dialog
-    // over NewValuesT (true: a new variable) and the variable table generator.
+    // over NewValuesT (true: a new variable), opened without waiting and
+    // calling `closed` once when it closes; and the variable table generator.
     // Unset: the command prepares and stops.
-    std::function<bool(bool UjAdat)> NewValueForm;
+    std::function<void(bool UjAdat, std::function<void(bool ok)> closed)> NewValueForm;
     std::function<void()> NewValsForm;
-    void RunNewValueForm(bool UjAdat);
+    void RunNewValueForm(bool UjAdat, std::function<void(bool ok)> done = {});
     void MakeUndoValues(const QString &Text);   // the designer's variable snapshot
     void WMEnterDesign();                       // designer mode on when it is off
     void PostEnterDesign();                     // WMEnterDesign as a posted message

@@ -10,6 +10,7 @@
 #include "database/VarNames.h"
 #include "database/tables/CodeSets.h"
 #include "database/tables/RuleSupport.h"
+#include <memory>
 
 namespace tv {
 
@@ -34,13 +35,21 @@ void FillMissing(TDataSet &nv)
 
 // The variable dialog over the prepared row; whatever it leaves unposted is
 // dropped once it is closed (or when there is no dialog yet).
-void TMainForm::RunNewValueForm(bool UjAdat)
+void TMainForm::RunNewValueForm(bool UjAdat, std::function<void(bool ok)> done)
 {
+    auto closed = [this, done](bool ok) {
+        if (Dm && Dm->NewValuesT) {
+            TDataSet &nv = *Dm->NewValuesT;
+            if (nv.State() == DataSetState::Edit || nv.State() == DataSetState::Insert)
+                nv.Cancel();
+        }
+        if (done)
+            done(ok);
+    };
     if (NewValueForm)
-        NewValueForm(UjAdat);
-    TDataSet &nv = *Dm->NewValuesT;
-    if (nv.State() == DataSetState::Edit || nv.State() == DataSetState::Insert)
-        nv.Cancel();
+        NewValueForm(UjAdat, closed);
+    else
+        closed(false);
 }
 
 // Hand-overs to the designer (designer mode, history snapshots).
@@ -49,10 +58,14 @@ void TMainForm::PostEnterDesign()
     QMetaObject::invokeMethod(this, [this] { WMEnterDesign(); }, Qt::QueuedConnection);
 }
 
-void TMainForm::UjValueBtnClick(const std::optional<QString> &Text)
+void TMainForm::UjValueBtnClick(const std::optional<QString> &Text, std::function<void(bool ok)> done)
 {
+    auto finish = [done](bool ok) {
+        if (done)
+            done(ok);
+    };
     if (!Admin100 || !Dm || !Dm->NewValuesT || !Dm->ValuesSetsT)
-        return;
+        return finish(false);
     TDataSet &nv = *Dm->NewValuesT;
     TDataSet &vs = *Dm->ValuesSetsT;
     // The template is read on its own: the grid's row may be in an editor
@@ -74,18 +87,26 @@ void TMainForm::UjValueBtnClick(const std::optional<QString> &Text)
                              : Dm->Connection->ScalarValue(QStringLiteral("SELECT MIN(ID) FROM Plc"));
     } catch (const std::exception &e) {
         ErrorInfo(NewValuesError + ExceptionText(e));
-        return;
+        return finish(false);
     }
     if (plcId.isNull()) {
         UserPrompt().ShowMessage(QStringLiteral("Nem adott meg plc nevet."), TUserPrompt::Kind::Warning);
-        return;
+        return finish(false);
     }
     PostEnterDesign();
     MakeUndoValues(QStringLiteral("Új változó"));
 
     // The variable dialog may be editing NewValuesT (the builder opened from
     // it): its row is kept and comes back after the new variable is done.
-    TNewValuesStash kept(nv);
+    auto kept = std::make_shared<TNewValuesStash>(nv);
+    auto restore = [kept, finish](bool ok) {
+        try {
+            kept->Restore();
+        } catch (const std::exception &e) {
+            ErrorInfo(NewValuesError + ExceptionText(e));
+        }
+        finish(ok);
+    };
     try {
         RecreateNewValues(nv);
         nv.Append();
@@ -105,26 +126,27 @@ void TMainForm::UjValueBtnClick(const std::optional<QString> &Text)
         F(nv, "PlcID")->SetValue(plcId);
         nv.Post();
         nv.Edit();
-        RunNewValueForm(true);
     } catch (const EAbort &) {
+        return restore(false);
     } catch (const std::exception &e) {
         ErrorInfo(NewValuesError + ExceptionText(e));
+        return restore(false);
     }
-    try {
-        kept.Restore();
-    } catch (const std::exception &e) {
-        ErrorInfo(NewValuesError + ExceptionText(e));
-    }
+    RunNewValueForm(true, restore);
 }
 
-void TMainForm::CopyValueBtnClick()
+void TMainForm::CopyValueBtnClick(std::function<void(bool ok)> done)
 {
+    auto finish = [done](bool ok) {
+        if (done)
+            done(ok);
+    };
     if (!Admin100 || !Dm || !Dm->NewValuesT || !Dm->ValuesSetsT)
-        return;
+        return finish(false);
     TDataSet &nv = *Dm->NewValuesT;
     TDataSet &vs = *Dm->ValuesSetsT;
     if (!vs.Active() || vs.IsEmpty() || vs.State() == DataSetState::Insert)
-        return;
+        return finish(false);
     PostEnterDesign();
     MakeUndoValues(QStringLiteral("Érték duplikálása"));
     try {
@@ -149,11 +171,13 @@ void TMainForm::CopyValueBtnClick()
         F(nv, "WordNo")->SetAsInteger(word);
         if (step <= 0)
             F(nv, "BitNo")->SetAsInteger(bit);
-        RunNewValueForm(true);
     } catch (const EAbort &) {
+        return finish(false);
     } catch (const std::exception &e) {
         ErrorInfo(NewValuesError + ExceptionText(e));
+        return finish(false);
     }
+    RunNewValueForm(true, finish);
 }
 
 void TMainForm::UjValueTableBtnClick()

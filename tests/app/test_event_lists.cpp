@@ -532,10 +532,10 @@ TEST_F(EventPagesTest, AcknowledgeConditionGoesThroughTheBuilder)
     auto *settings = view->findChild<TEventSettingsView *>();
     ASSERT_NE(settings, nullptr);
     QString shownField;
-    SetExpressionFormShow([&](TExpressionForm &form) {
+    SetExpressionFormShow([&](TExpressionForm &form, std::function<void(bool)> closed) {
         shownField = form.FieldName;
         form.Text = QStringLiteral("Kazán.nyomás > 5");
-        return true;
+        closed(true);
     });
     view->Pages->setCurrentWidget(view->Page("SettingsTab"));
     view->SetPages->setCurrentWidget(view->SetPages->findChild<QWidget *>("cxTabSheet2"));

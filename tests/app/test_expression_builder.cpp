@@ -75,10 +75,10 @@ struct Builder : ::testing::Test {
     {
         p.Start();
         InstallExpressionBuilder();
-        p.mf->NewValueForm = [this](bool) {
+        p.mf->NewValueForm = [this](bool, std::function<void(bool)> closed) {
             newVariables << qMakePair(Dm->NewValuesT->FieldByName("Block")->AsString(),
                                       Dm->NewValuesT->FieldByName("ValueName")->AsString());
-            return false;
+            closed(false);
         };
         p.mf->Vars->GetVarByName(Var0)->Value = 21.5;
         p.LogIn(100);
@@ -90,16 +90,17 @@ struct Builder : ::testing::Test {
     // closed with "Mégse" when `act` leaves it open.
     bool Run(TDataSet *ds, const QString &field, bool onlyOne, const std::function<void(TExpressionFormView &)> &act)
     {
-        bool shown = false;
-        QTimer::singleShot(0, [&] {
-            TExpressionFormView &v = *ExpressionFormView();
-            shown = v.isVisible();
-            act(v);
-            if (v.isVisible())
-                v.reject();
+        bool ok = false, closed = false;
+        EditExpression(ds, field, onlyOne, [&](bool r) {
+            ok = r;
+            closed = true;
         });
-        const bool ok = EditExpression(ds, field, onlyOne);
-        EXPECT_TRUE(shown);
+        TExpressionFormView &v = *ExpressionFormView();
+        EXPECT_TRUE(v.isVisible());
+        act(v);
+        if (v.isVisible())
+            v.reject();
+        EXPECT_TRUE(closed);
         return ok;
     }
     static void Type(TExpressionFormView &v, const QString &text)
@@ -137,28 +138,28 @@ TEST_F(Builder, EvaluatesLiveAndEditsTheFieldWithoutPosting)
     // "Mégse" stores nothing; a field the dataset lacks opens nothing
     EXPECT_FALSE(Run(&settings, "AcknoledgeEvent", false, [&](TExpressionFormView &v) { Type(v, "1+1"); }));
     EXPECT_EQ(settings.State(), DataSetState::Browse);
-    bool opened = false;
-    QTimer::singleShot(0, [&] {
-        opened = ExpressionFormView()->isVisible();
-        ExpressionFormView()->reject();
-    });
-    EXPECT_FALSE(EditExpression(&settings, "NincsIlyenMezo", false));
-    EXPECT_FALSE(EditExpression(nullptr, "AcknoledgeEvent", false));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(opened);
+    QList<bool> answers;
+    EditExpression(&settings, "NincsIlyenMezo", false, [&](bool r) { answers << r; });
+    EditExpression(nullptr, "AcknoledgeEvent", false, [&](bool r) { answers << r; });
+    EXPECT_EQ(answers, QList<bool>({false, false}));
+    EXPECT_FALSE(ExpressionFormView()->isVisible());
+
+    // One builder: a second request while it is open is answered at once
+    EditExpression(&settings, "AcknoledgeEvent", false, [&](bool r) { answers << r; });
+    ASSERT_TRUE(ExpressionFormView()->isVisible());
+    EditExpressionText("1", false, [&](bool r, const QString &) { answers << r; });
+    EXPECT_EQ(answers, QList<bool>({false, false, false}));
+    ExpressionFormView()->reject();
+    EXPECT_EQ(answers, QList<bool>({false, false, false, false}));
 }
 
 TEST_F(Builder, AcknowledgementConditionIsEditedInTheBuilder)
 {
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        TExpressionFormView &v = *ExpressionFormView();
-        shown = v.isVisible();
-        Type(v, "sv_Alarmed = 0");
-        QTest::mouseClick(v.cyBitBtn1, Qt::LeftButton);
-    });
     p.mf->EventSettings()->NyugtazasFeltetelDblClick();
-    EXPECT_TRUE(shown);
+    TExpressionFormView &v = *ExpressionFormView();
+    ASSERT_TRUE(v.isVisible());
+    Type(v, "sv_Alarmed = 0");
+    QTest::mouseClick(v.cyBitBtn1, Qt::LeftButton);
     EXPECT_EQ(Dm->SettingsT->FieldByName("AcknoledgeEvent")->AsString(), "sv_Alarmed = 0");
     Dm->SettingsT->Cancel();
 }

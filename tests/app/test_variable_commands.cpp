@@ -62,7 +62,7 @@ struct VariableCommands : ::testing::Test {
     {
         p.Start();
         plc = int(Dm->Connection->ScalarValue("SELECT MIN(ID) FROM Plc").toInt());
-        p.mf->NewValueForm = [this](bool ujAdat) {
+        p.mf->NewValueForm = [this](bool ujAdat, std::function<void(bool)> closed) {
             TDataSet &nv = *Dm->NewValuesT;
             dialogs << qMakePair(nv.FieldByName("Block")->AsString(), nv.FieldByName("ValueName")->AsString());
             dialogModes << ujAdat;
@@ -71,7 +71,7 @@ struct VariableCommands : ::testing::Test {
             for (int i = 0; i < nv.FieldCount(); ++i)
                 row.insert(nv.Fields(i)->FieldName(), nv.Fields(i)->AsString());
             rows << row;
-            return false;
+            closed(false);
         };
         p.LogIn(100);
     }

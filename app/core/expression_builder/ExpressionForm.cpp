@@ -305,10 +305,17 @@ std::unique_ptr<TExpressionForm> &Instance()
     static std::unique_ptr<TExpressionForm> form;
     return form;
 }
-std::function<bool(TExpressionForm &)> &ShowHook()
+using TShowHook = std::function<void(TExpressionForm &, std::function<void(bool)>)>;
+TShowHook &ShowHook()
 {
-    static std::function<bool(TExpressionForm &)> show;
+    static TShowHook show;
     return show;
+}
+// The one builder is open: a second request waits for no one and fails.
+bool &Open()
+{
+    static bool open = false;
+    return open;
 }
 } // namespace
 
@@ -324,35 +331,78 @@ TExpressionForm &ExpressionFormInstance(TMainForm &mf)
     return *Instance();
 }
 
-void SetExpressionFormShow(std::function<bool(TExpressionForm &)> show) { ShowHook() = std::move(show); }
+void SetExpressionFormShow(TShowHook show) { ShowHook() = std::move(show); }
 
-bool EditExpression(TDataSet *Dataset, const QString &FieldName, bool OnlyOne)
+void EditExpressionText(const QString &text, bool OnlyOne, std::function<void(bool, const QString &)> done,
+                        const QString &FieldName)
 {
+    auto finish = [done](bool ok, const QString &t) {
+        if (done)
+            done(ok, t);
+    };
+    if (!MainForm || !ShowHook() || Open()) {
+        finish(false, text);
+        return;
+    }
+    TExpressionForm &form = ExpressionFormInstance(*MainForm);
+    form.FieldName = FieldName;
+    form.Text = text;
+    form.OnlyOne = OnlyOne;
+    Open() = true;
     try {
-        if (!Dataset || !MainForm || !ShowHook())
-            return false;
+        ShowHook()(form, [finish, form = &form](bool ok) {
+            Open() = false;
+            finish(ok, form->Text);
+        });
+    } catch (...) {
+        Open() = false;
+        finish(false, text);
+    }
+}
+
+void EditExpression(TDataSet *Dataset, const QString &FieldName, bool OnlyOne, std::function<void(bool)> done)
+{
+    auto finish = [done](bool ok) {
+        if (done)
+            done(ok);
+    };
+    try {
+        if (!Dataset || !MainForm || !ShowHook()) {
+            finish(false);
+            return;
+        }
         TField *field = Dataset->FieldByName(FieldName);
-        TExpressionForm &form = ExpressionFormInstance(*MainForm);
-        form.FieldName = FieldName;
-        form.Text = field->AsString();
-        form.OnlyOne = OnlyOne;
         // A command started from the builder may move or reload the dataset:
         // the text belongs to the record it was opened on (found by its ID).
         const bool browsing = Dataset->State() == DataSetState::Browse && !Dataset->IsEmpty();
         const TField *idField = Dataset->FindField(QStringLiteral("ID"));
         const Variant id = browsing && idField ? idField->Value() : Variant();
         const TDataSet::Bookmark record = browsing ? Dataset->GetBookmark() : TDataSet::Bookmark();
-        if (!ShowHook()(form))
-            return false;
-        if (browsing && Dataset->State() == DataSetState::Browse &&
-            !(id.isNull() ? Dataset->GotoBookmark(record) : Dataset->Locate(QStringLiteral("ID"), id)))
-            return false;
-        if (Dataset->State() != DataSetState::Edit && Dataset->State() != DataSetState::Insert)
-            Dataset->Edit();
-        field->SetAsString(form.Text);
-        return true;
+        const QString text = field->AsString();
+        EditExpressionText(
+            text, OnlyOne,
+            [=](bool ok, const QString &edited) {
+                try {
+                    if (!ok) {
+                        finish(false);
+                        return;
+                    }
+                    if (browsing && Dataset->State() == DataSetState::Browse &&
+                        !(id.isNull() ? Dataset->GotoBookmark(record) : Dataset->Locate(QStringLiteral("ID"), id))) {
+                        finish(false);
+                        return;
+                    }
+                    if (Dataset->State() != DataSetState::Edit && Dataset->State() != DataSetState::Insert)
+                        Dataset->Edit();
+                    Dataset->FieldByName(FieldName)->SetAsString(edited);
+                    finish(true);
+                } catch (...) {
+                    finish(false);
+                }
+            },
+            FieldName);
     } catch (...) {
-        return false;
+        finish(false);
     }
 }
 

@@ -107,13 +107,21 @@ private:
 
 // The one builder, made at its first use and kept while its main window lives.
 TExpressionForm &ExpressionFormInstance(TMainForm &mf);
-// The window layer's way to show it modally (true on "OKÉ"); set once at
-// start-up. Without it EditExpression changes nothing.
-void SetExpressionFormShow(std::function<bool(TExpressionForm &)> show);
+// The window layer's way to show it: without waiting, `closed(true)` after
+// "OKÉ", `closed(false)` otherwise; set once at start-up. Without it the
+// builder cannot open.
+void SetExpressionFormShow(std::function<void(TExpressionForm &, std::function<void(bool ok)> closed)> show);
+
+// Opens the builder on a text; `done(ok, text)` runs once when it closes (at
+// once with false when it cannot open, e.g. while it is already open).
+void EditExpressionText(const QString &text, bool OnlyOne, std::function<void(bool ok, const QString &text)> done,
+                        const QString &FieldName = {});
 
 // Edits a field's text of a dataset's current record in the builder; on OK
 // the dataset goes into edit (unless editing or inserting) and the field takes
-// the text, nothing is posted. Every failure is swallowed (false).
-bool EditExpression(TDataSet *Dataset, const QString &FieldName, bool OnlyOne);
+// the text, nothing is posted. `done(ok)` runs once when the builder closes
+// (false at once when it cannot open); every failure is swallowed (false).
+void EditExpression(TDataSet *Dataset, const QString &FieldName, bool OnlyOne,
+                    std::function<void(bool ok)> done = {});
 
 } // namespace tv

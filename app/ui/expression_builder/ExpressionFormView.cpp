@@ -218,7 +218,7 @@ TExpressionFormView *ExpressionFormView()
 
 void InstallExpressionBuilder()
 {
-    SetExpressionFormShow([](TExpressionForm &form) {
+    SetExpressionFormShow([](TExpressionForm &form, std::function<void(bool)> closed) {
         TExpressionFormView *v = ExpressionFormView();
         v->Bind(form);
         form.FormShow();
@@ -231,7 +231,13 @@ void InstallExpressionBuilder()
         SetBoldLabel(v->ErrLine, form.ErrLine, form.Red);
         v->Edit1->setFocus();
         v->Edit1->selectAll();
-        return v->exec() == QDialog::Accepted;
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(v, &QDialog::finished, v, [once, closed = std::move(closed)](int r) {
+            QObject::disconnect(*once);
+            if (closed)
+                closed(r == QDialog::Accepted);
+        });
+        v->open();
     });
 }
 
