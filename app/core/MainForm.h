@@ -362,6 +362,13 @@ public:
     // The scan time, RestartHours, PlcStatError and SmtpTimeOut editors left:
     // the settings row posted, the scan period follows ScanTimeSec.
     void ScanTimeSpinExit();
+    // The "Font" buttons (AlarmFontBtnClick, MapsTreeFontBtnClick,
+    // MapsPagesFontBtnClick, GrafikonTreeFontBtnClick, GrafikonPagesFontBtnClick):
+    // the font dialog through the prompt, the choice stored in the settings row.
+    enum class TFontButton { Alarm, MapsTree, MapsPages, GrafikonTree, GrafikonPages };
+    void FontBtnClick(TFontButton which);
+    // DisplaySizeBtnClick's answer: the row chosen in "Felbontások".
+    void DisplaySizeChosen(int felbontasID);
     void WMShowUrlap(int WParam, int LParam);
     // Opens the parameter curve editor of a chart (MainFormParGraf.cpp); done
     // writes what "Mentés a PLC-be" hands back and answers whether it closes.

@@ -1,4 +1,5 @@
 #include "app/ui/MainFormView.h"
+#include "app/ui/SettingsExtras.h"
 #include "app/ui/HintStyle.h"
 #include "app/core/MainForm.h"
 #include "app/ui/LogoBox.h"
@@ -200,6 +201,7 @@ void TMainFormView::FormCreate()
     InstallEventPages(this);
     InstallVariablePage(this);
     InstallReportPages(this);
+    InstallSettingsExtras(this);
     Pages->setTabVisible(Pages->indexOf(Page(QStringLiteral("WeatherTab"))), false);
     setWindowTitle(QApplication::applicationName());
     if (QScreen *s = QApplication::primaryScreen())

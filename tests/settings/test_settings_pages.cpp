@@ -4,6 +4,8 @@
 #include "app/core/MainForm.h"
 #include "app/ui/CycleViews.h"
 #include "app/ui/MainFormView.h"
+#include "app/ui/SettingsExtras.h"
+#include "common/FontText.h"
 #include "app/ui/windows/RuntimeWindows.h"
 #include "controls/BarGraph.h"
 #include "controls/BlinkGauge.h"
@@ -171,6 +173,52 @@ TEST(SettingsPages, MapButtonChoosesASavedSetWithoutWaiting)
             chooser = c;
     QTest::mouseClick(chooser->CancelBtn, Qt::LeftButton);
     EXPECT_EQ(chosen, 1);
+}
+
+TEST(SettingsPages, FontButtonsStoreTheChosenFontAndScreenSizeOpensWithoutWaiting)
+{
+    Window w;
+    InstallSettingsExtras(w.view.get());
+    TDataSet &s = *Dm->SettingsT;
+    w.pf.prompt.font = TFontDesc{"Liberation Serif", 14, 0x0000FF, true, false, false};
+    const QString text = FontToStr(w.pf.prompt.font);
+    auto stored = [&](const char *f) { return s.FieldByName(f)->AsString(); };
+    // Not the same as the map tree: the chart tree's button changes its own font only.
+    s.Edit();
+    s.FieldByName("GrafTreeEqualMap")->SetAsBoolean(false);
+    s.Post();
+    const QString mapTree = stored("TreeFont");
+    w.ShowPage("SetGrafikonTab");
+    w.Click("GrafikonPagesFontBtn");
+    EXPECT_EQ(stored("GrafPagesFont"), text);
+    w.ShowPage("TerkepSetTab");
+    w.Click("GrafikonTreeFontBtn");
+    EXPECT_EQ(stored("GrafTreeFont"), text);
+    EXPECT_EQ(stored("TreeFont"), mapTree);
+    // "Megegyezik a térképével": the chart tree's button sets both trees.
+    s.FieldByName("GrafTreeEqualMap")->SetAsBoolean(true);
+    s.FieldByName("GrafTreeFont")->SetAsString(mapTree);
+    w.pf.prompt.font.Size = 11;
+    w.Click("GrafikonTreeFontBtn");
+    EXPECT_EQ(stored("TreeFont"), FontToStr(w.pf.prompt.font));
+    EXPECT_EQ(stored("GrafTreeFont"), FontToStr(w.pf.prompt.font));
+    // The row waits for the next page change.
+    EXPECT_EQ(s.State(), DataSetState::Edit);
+    w.p.mf->SetPagesChange();
+    EXPECT_EQ(s.State(), DataSetState::Browse);
+    EXPECT_EQ(Dm->Connection->ScalarValue("SELECT TreeFont FROM Settings").toString(), FontToStr(w.pf.prompt.font));
+
+    // "Képernyő méret": the list opens, the call returns, OK stores the row chosen.
+    Dm->FelbontasT->Open();
+    Dm->FelbontasT->AppendRecord({{"Felbontas", "1280x1024"}, {"Width", 1280}, {"Height", 1024}});
+    const int id = int(Dm->FelbontasT->FieldByName("ID")->AsInteger());
+    w.Click("DisplaySizeBtn");
+    auto *list = w.view->findChild<TFelbontasFormView *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    Dm->FelbontasT->Locate("ID", id);
+    QTest::mouseClick(list->OkBtn, Qt::LeftButton);
+    EXPECT_EQ(s.FieldByName("Felbontas")->AsInteger(), id);
 }
 
 } // namespace
