@@ -72,7 +72,7 @@ int main(int argc, char **argv)
     QDir().mkpath(dir.filePath(QStringLiteral("ADAT")));
     MsSqlMode = false;
     IniFile().WriteString("Users", "InitialAdminPassword", "Kezdő-Jelszó1");
-    TModbusTestServer server;
+    tvtest::TModbusTestServer server;
     if (!server.StartTcp())
         return 1;
 

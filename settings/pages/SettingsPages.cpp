@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
@@ -109,7 +110,7 @@ QWidget *pageWith(QWidget *parent, std::initializer_list<QWidget *> boxes, Qt::O
 // --- "Színek" --------------------------------------------------------------------------
 
 TColorsSetPage::TColorsSetPage(TSettingsCommands *commands, TColorSchemaList *list, QWidget *parent)
-    : QWidget(parent), commands_(commands), edit_(*Dm->ColorSchemaT, list)
+    : QWidget(parent), commands_(commands), list_(list)
 {
     setObjectName(QStringLiteral("ColorsSetPage"));
     auto *lay = new QHBoxLayout(this);
@@ -138,8 +139,10 @@ TColorsSetPage::TColorsSetPage(TSettingsCommands *commands, TColorSchemaList *li
 
     auto *editors = new QVBoxLayout;
     editors->addLayout(MakeSlotColorEditors(combos_, this, [this](int r, int s, TColor v) {
-        edit_.Begin();
-        edit_.SetColor(r, s, v);
+        if (!edit())
+            return;
+        edit_->Begin();
+        edit_->SetColor(r, s, v);
         Preview->CalcColors();
     }));
     auto *countRow = new QHBoxLayout;
@@ -148,51 +151,60 @@ TColorsSetPage::TColorsSetPage(TSettingsCommands *commands, TColorSchemaList *li
     MaxColors->setObjectName(QStringLiteral("MaxColors"));
     MaxColors->setRange(2, 10);
     connect(MaxColors, &QSpinBox::valueChanged, this, [this](int n) {
-        if (loading_)
+        if (loading_ || !edit())
             return;
-        edit_.Begin();
-        edit_.SetMaxColors(n);
+        edit_->Begin();
+        edit_->SetMaxColors(n);
         LoadRow();   // the table rule spread the switch points
     });
     countRow->addWidget(MaxColors);
     editors->addLayout(countRow);
     editors->addWidget(MakeExchangeEditors(exchanges_, this, [this](int k, double v) {
-        if (loading_)
+        if (loading_ || !edit())
             return;
-        edit_.Begin();
-        edit_.SetExchange(k, v);
+        edit_->Begin();
+        edit_->SetExchange(k, v);
         Preview->CalcColors();
     }));
     TColorSchemaPreview::Samples samples;
     editors->addWidget(MakeSampleBox(samples));
     Spin = samples.Spin;
-    Preview = new TColorSchemaPreview(samples, [this](double v) { return edit_.PreviewColors(v); }, this);
+    Preview = new TColorSchemaPreview(
+        samples, [this](double v) { return edit() ? edit_->PreviewColors(v) : TMyColorArray{}; }, this);
     editors->addStretch();
     lay->addLayout(editors);
 
-    connect(Dm->ColorSchemaT, &TDataSet::currentChanged, this, [this] {
-        if (!loading_)
-            LoadRow();
-    });
     LoadRow();
     Preview->SetTestValue(33);
 }
 
 TColorsSetPage::~TColorsSetPage() = default;
 
+TColorSchemaEdit *TColorsSetPage::edit()
+{
+    if (!edit_ && Dm && Dm->ColorSchemaT) {
+        edit_ = std::make_unique<TColorSchemaEdit>(*Dm->ColorSchemaT, list_);
+        connect(Dm->ColorSchemaT, &TDataSet::currentChanged, this, [this] {
+            if (!loading_)
+                LoadRow();
+        });
+    }
+    return edit_.get();
+}
+
 void TColorsSetPage::LoadRow()
 {
     TDataSet *t = Dm ? Dm->ColorSchemaT : nullptr;
-    const bool row = t && t->Active() && !t->IsEmpty();
+    const bool row = t && t->Active() && !t->IsEmpty() && edit();
     loading_ = true;
     for (int r = 0; r < schema::kRows; ++r)
         for (int s = 0; s < schema::kSlots; ++s) {
             const QSignalBlocker block(ColorEdit(r, s));
-            ColorEdit(r, s)->SetValue(row ? edit_.Color(r, s) : 0);
+            ColorEdit(r, s)->SetValue(row ? edit_->Color(r, s) : 0);
         }
-    MaxColors->setValue(row ? edit_.MaxColors() : 2);
+    MaxColors->setValue(row ? edit_->MaxColors() : 2);
     for (int k = 1; k <= 8; ++k)
-        ExchangeEdit(k)->setValue(row ? edit_.Exchange(k) : 0);
+        ExchangeEdit(k)->setValue(row ? edit_->Exchange(k) : 0);
     loading_ = false;
     for (QWidget *w : findChildren<QWidget *>())
         if (w != ColorSchemaS && (qobject_cast<TColorComboBox *>(w) || qobject_cast<QDoubleSpinBox *>(w) || w == MaxColors))
@@ -215,8 +227,14 @@ void TColorsSetPage::MaxColorsPropertiesEditValueChanged()
 void TColorsSetPage::CancelEdit()
 {
     TDataSet *t = Dm ? Dm->ColorSchemaT : nullptr;
-    if (t && (t->State() == DataSetState::Edit || t->State() == DataSetState::Insert))
-        edit_.End(false);
+    if (t && edit() && (t->State() == DataSetState::Edit || t->State() == DataSetState::Insert))
+        edit_->End(false);
+    LoadRow();
+}
+
+void TColorsSetPage::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
     LoadRow();
 }
 
@@ -332,8 +350,12 @@ TInstalledSettings InstallSettingsPages(TMainForm *core, QTabWidget *setPages, Q
             return;
         auto *lay = new QVBoxLayout(page);
         lay->setContentsMargins(2, 2, 2, 2);
-        content->setParent(page);
-        lay->addWidget(content);
+        // scrolled, so the pages do not set the main window's smallest size
+        auto *scroll = new QScrollArea(page);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(content);
+        lay->addWidget(scroll);
     };
     auto *colors = new TColorsSetPage(commands, core->ColorSchemaList);
     place(host("ColorsTab"), colors);

@@ -7,6 +7,7 @@
 #include <QVector>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QDoubleSpinBox;
@@ -56,10 +57,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
+    // The row's editor, made once the data module exists (the window is
+    // built before it).
+    TColorSchemaEdit *edit();
     TSettingsCommands *commands_;
-    TColorSchemaEdit edit_;
+    TColorSchemaList *list_;
+    std::unique_ptr<TColorSchemaEdit> edit_;
     QVector<TColorComboBox *> combos_;
     QVector<QDoubleSpinBox *> exchanges_;
     bool loading_ = false;
