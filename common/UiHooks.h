@@ -3,7 +3,9 @@
 // its implementation; without one (tests, headless runs) messages go to the
 // log and questions take their default answer.
 
+#include "common/FontText.h"
 #include <QString>
+#include <functional>
 
 namespace tv {
 
@@ -26,6 +28,10 @@ public:
     // cancelled; headless: cancelled.
     virtual bool SaveFileName(const QString &caption, const QString &filter, QString &fileName)
     { (void)caption; (void)filter; (void)fileName; return false; }
+    // The font dialog, shown without waiting: `chosen` runs once on OK with
+    // the font picked; nothing runs on Cancel (or without a window layer).
+    virtual void ChooseFont(const TFontDesc &initial, std::function<void(const TFontDesc &)> chosen)
+    { (void)initial; (void)chosen; }
     virtual bool OpenFileName(const QString &caption, const QString &filter, QString &fileName)
     { (void)caption; (void)filter; (void)fileName; return false; }
 };

@@ -33,22 +33,10 @@ TColorSchemaForm::TColorSchemaForm(TDataSet &colorSchemaT, TColorSchemaList *lis
 
     // The colour of each slot in the four rows; every editor stays enabled
     // whatever the number of basic colours.
-    auto *colours = new QGridLayout;
+    top->addLayout(MakeSlotColorEditors(combos_, this, [this](int r, int s, TColor v) { edit_.SetColor(r, s, v); }));
     for (int r = 0; r < schema::kRows; ++r)
-        colours->addWidget(new QLabel(schema::RowCaption(r)), 0, r + 1);
-    combos_.resize(schema::kRows * schema::kSlots);
-    for (int s = 0; s < schema::kSlots; ++s) {
-        colours->addWidget(new QLabel(schema::SlotCaption(s)), s + 1, 0);
-        for (int r = 0; r < schema::kRows; ++r) {
-            auto *c = new TColorComboBox;
-            c->setObjectName(schema::ColorField(r, s));
-            c->SetValue(edit_.Color(r, s));
-            connect(c, &TColorComboBox::valueChanged, this, [this, r, s](TColor v) { edit_.SetColor(r, s, v); });
-            combos_[r * schema::kSlots + s] = c;
-            colours->addWidget(c, s + 1, r + 1);
-        }
-    }
-    top->addLayout(colours);
+        for (int s = 0; s < schema::kSlots; ++s)
+            combos_[r * schema::kSlots + s]->SetValue(edit_.Color(r, s));
 
     auto *side = new QVBoxLayout;
     auto *countRow = new QHBoxLayout;
@@ -63,38 +51,13 @@ TColorSchemaForm::TColorSchemaForm(TDataSet &colorSchemaT, TColorSchemaList *lis
     });
     countRow->addWidget(maxColors_);
     side->addLayout(countRow);
-    auto *points = new QGroupBox(QStringLiteral("Váltópont %-ban"));
-    auto *pointsLayout = new QGridLayout(points);
-    for (int i = 1; i <= 8; ++i) {
-        auto *e = new QDoubleSpinBox;
-        e->setObjectName(QStringLiteral("Exchange") + QString::number(i));
-        e->setRange(0, 100);
-        e->setDecimals(1);
-        connect(e, &QDoubleSpinBox::valueChanged, this, [this, i](double v) { edit_.SetExchange(i, v); });
-        exchanges_ << e;
-        pointsLayout->addWidget(new QLabel(QString::number(i) + QLatin1Char('.')), (i - 1) / 2, ((i - 1) % 2) * 2);
-        pointsLayout->addWidget(e, (i - 1) / 2, ((i - 1) % 2) * 2 + 1);
-    }
+    side->addWidget(MakeExchangeEditors(exchanges_, this, [this](int i, double v) { edit_.SetExchange(i, v); }));
     loadExchanges();
-    side->addWidget(points);
 
-    auto *sampleBox = new QWidget;
-    sampleBox->setObjectName(QStringLiteral("Samples"));
-    sampleBox->setMinimumSize(330, 230);
-    const TColorSchemaPreview::Samples samples = MakeSchemaSamples(sampleBox);
-    samples.Shape->SetBounds(8, 8, 70, 40);
-    samples.Button->setGeometry(88, 8, 75, 40);
-    samples.Text->SetBounds(173, 8, 90, 40);
-    samples.Led->SetBounds(273, 8, 40, 40);
-    samples.Gauge->SetBounds(8, 58, 120, 120);
-    samples.Bargraph->SetBounds(138, 58, 30, 160);
-    samples.Iv->SetBounds(178, 58, 60, 60);
-    auto *testLabel = new QLabel(QStringLiteral("Teszt"), sampleBox);
-    testLabel->setGeometry(178, 138, 40, 22);
+    TColorSchemaPreview::Samples samples;
+    side->addWidget(MakeSampleBox(samples));
     spin_ = samples.Spin;
-    spin_->setGeometry(220, 138, 70, 22);
     preview_ = new TColorSchemaPreview(samples, [this](double v) { return edit_.PreviewColors(v); }, this);
-    side->addWidget(sampleBox);
     side->addStretch();
     top->addLayout(side);
 
@@ -145,6 +108,62 @@ void TColorSchemaForm::done(int r)
         ended_ = true;
     }
     QDialog::done(r);
+}
+
+QGridLayout *MakeSlotColorEditors(QVector<TColorComboBox *> &combos, QObject *context,
+                                  std::function<void(int row, int slot, TColor c)> changed)
+{
+    auto *colours = new QGridLayout;
+    for (int r = 0; r < schema::kRows; ++r)
+        colours->addWidget(new QLabel(schema::RowCaption(r)), 0, r + 1);
+    combos.resize(schema::kRows * schema::kSlots);
+    for (int s = 0; s < schema::kSlots; ++s) {
+        colours->addWidget(new QLabel(schema::SlotCaption(s)), s + 1, 0);
+        for (int r = 0; r < schema::kRows; ++r) {
+            auto *c = new TColorComboBox;
+            c->setObjectName(schema::ColorField(r, s));
+            QObject::connect(c, &TColorComboBox::valueChanged, context, [changed, r, s](TColor v) { changed(r, s, v); });
+            combos[r * schema::kSlots + s] = c;
+            colours->addWidget(c, s + 1, r + 1);
+        }
+    }
+    return colours;
+}
+
+QGroupBox *MakeExchangeEditors(QVector<QDoubleSpinBox *> &edits, QObject *context,
+                               std::function<void(int k, double v)> changed)
+{
+    auto *points = new QGroupBox(QStringLiteral("Váltópont %-ban"));
+    auto *pointsLayout = new QGridLayout(points);
+    for (int k = 1; k <= 8; ++k) {
+        auto *e = new QDoubleSpinBox;
+        e->setObjectName(QStringLiteral("Exchange") + QString::number(k));
+        e->setRange(0, 100);
+        e->setDecimals(1);
+        QObject::connect(e, &QDoubleSpinBox::valueChanged, context, [changed, k](double v) { changed(k, v); });
+        edits << e;
+        pointsLayout->addWidget(new QLabel(QString::number(k) + QLatin1Char('.')), (k - 1) / 2, ((k - 1) % 2) * 2);
+        pointsLayout->addWidget(e, (k - 1) / 2, ((k - 1) % 2) * 2 + 1);
+    }
+    return points;
+}
+
+QWidget *MakeSampleBox(TColorSchemaPreview::Samples &samples)
+{
+    auto *sampleBox = new QWidget;
+    sampleBox->setObjectName(QStringLiteral("Samples"));
+    sampleBox->setMinimumSize(330, 230);
+    samples = MakeSchemaSamples(sampleBox);
+    samples.Shape->SetBounds(8, 8, 70, 40);
+    samples.Button->setGeometry(88, 8, 75, 40);
+    samples.Text->SetBounds(173, 8, 90, 40);
+    samples.Led->SetBounds(273, 8, 40, 40);
+    samples.Gauge->SetBounds(8, 58, 120, 120);
+    samples.Bargraph->SetBounds(138, 58, 30, 160);
+    samples.Iv->SetBounds(178, 58, 60, 60);
+    (new QLabel(QStringLiteral("Teszt"), sampleBox))->setGeometry(178, 138, 40, 22);
+    samples.Spin->setGeometry(220, 138, 70, 22);
+    return sampleBox;
 }
 
 } // namespace tv

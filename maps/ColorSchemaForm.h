@@ -7,8 +7,12 @@
 #include "maps/runtime/ColorSchemas.h"
 #include <QDialog>
 #include <QVector>
+#include "maps/SchemaPreview.h"
+#include <functional>
 
 class QDoubleSpinBox;
+class QGridLayout;
+class QGroupBox;
 class QSpinBox;
 
 namespace tv {
@@ -47,5 +51,15 @@ private:
     QSpinBox *spin_ = nullptr;
     bool ended_ = false;
 };
+
+// The editors the dialog and the settings page "Színek" share: the four
+// colours of each slot under their captions, the "Váltópont %-ban" group
+// (Exchange1-8) and the placed samples with the "Teszt" spin box. `changed`
+// runs when the user edits one; `context` owns the connections.
+QGridLayout *MakeSlotColorEditors(QVector<TColorComboBox *> &combos, QObject *context,
+                                  std::function<void(int row, int slot, TColor c)> changed);
+QGroupBox *MakeExchangeEditors(QVector<QDoubleSpinBox *> &edits, QObject *context,
+                               std::function<void(int k, double v)> changed);
+QWidget *MakeSampleBox(TColorSchemaPreview::Samples &samples);
 
 } // namespace tv

@@ -50,6 +50,7 @@ class TGrafikonPage;
 class TGrafikonDefs;
 class TChartScreens;
 class TFormWindows;
+class TSettingsPages;
 class TReportFiles;
 class TProjectDbFiles;
 class TWeather;
@@ -365,6 +366,20 @@ public:
     void ReceptReloadBtnClick();
     void ReceptEditBtnClick();
     void SelectRecept(std::function<void()> chosen);
+    void ChangeSaveReceptID();
+    // The settings page changed, entered or left: pending edits posted, the
+    // shown page's grids bound, the users filtered by rights.
+    void SetPagesChange();
+    // The scan time, RestartHours, PlcStatError and SmtpTimeOut editors left:
+    // the settings row posted, the scan period follows ScanTimeSec.
+    void ScanTimeSpinExit();
+    // The "Font" buttons (AlarmFontBtnClick, MapsTreeFontBtnClick,
+    // MapsPagesFontBtnClick, GrafikonTreeFontBtnClick, GrafikonPagesFontBtnClick):
+    // the font dialog through the prompt, the choice stored in the settings row.
+    enum class TFontButton { Alarm, MapsTree, MapsPages, GrafikonTree, GrafikonPages };
+    void FontBtnClick(TFontButton which);
+    // DisplaySizeBtnClick's answer: the row chosen in "Felbontások".
+    void DisplaySizeChosen(int felbontasID);
     void WMShowUrlap(int WParam, int LParam);
     // Opens the parameter curve editor of a chart (MainFormParGraf.cpp); done
     // writes what "Mentés a PLC-be" hands back and answers whether it closes.
@@ -545,6 +560,8 @@ public:
     TChartScreens *ChartScreens = nullptr;   // installed by the window layer; not owned
     // Form windows, the report designer and the viewers (charts/runtime/FormWindows.h).
     TFormWindows *FormWindows = nullptr;     // installed by the window layer; not owned
+    // Recipes and the other settings pages' commands (app/core/SettingsPages.h).
+    TSettingsPages *SettingsPages = nullptr; // installed by the window layer; not owned
     TGrafikonPage *ChartPage();               // created on first use
     // --- data monitor: the export is charts/reports' ----------------------------
     TReportFiles *ReportFiles = nullptr;      // installed by the window layer; not owned
@@ -644,7 +661,6 @@ private:
     void DownLoadWeatherData();
     void RestartHoursDefaults();
     // Meeting points of the cycle and the close that other subsystems fill.
-    void SetPagesChange();
     void StopOwnersTimers();
     void CloseGsmPort();
     void DetachFormReports();

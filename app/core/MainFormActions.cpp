@@ -1,6 +1,7 @@
 // The names the map controls bind: each hands the control's plain data to
 // the action logic of the map screens (nothing without one installed).
 #include "app/core/MainForm.h"
+#include "app/core/SettingsPages.h"
 #include "charts/runtime/FormWindows.h"
 
 namespace tv {
@@ -63,11 +64,32 @@ void TMainForm::ModVarItem2(int varID, int fmt, const TControlHit &hit, std::opt
         ControlActions->ModVarItem2(varID, fmt, hit, min, max);
 }
 
-// Hand-overs: the recipe buttons and their picker, the user-defined forms.
-void TMainForm::ReceptMentesBtnClick() {}
-void TMainForm::ReceptReloadBtnClick() {}
-void TMainForm::ReceptEditBtnClick() {}
-void TMainForm::SelectRecept(std::function<void()>) {}
+// The recipe buttons of map pages: settings/ holds their work.
+void TMainForm::ReceptMentesBtnClick()
+{
+    if (SettingsPages)
+        SettingsPages->ReceptMentesBtnClick();
+}
+void TMainForm::ReceptReloadBtnClick()
+{
+    if (SettingsPages)
+        SettingsPages->ReceptReloadBtnClick();
+}
+void TMainForm::ReceptEditBtnClick()
+{
+    if (SettingsPages)
+        SettingsPages->ReceptEditBtnClick();
+}
+void TMainForm::SelectRecept(std::function<void()> chosen)
+{
+    if (SettingsPages)
+        SettingsPages->SelectRecept(std::move(chosen));
+}
+void TMainForm::ChangeSaveReceptID()
+{
+    if (SettingsPages)
+        SettingsPages->ChangeSaveReceptID();
+}
 
 // WM_SHOWURLAP (a map button): the form of LParam in a window of its own.
 void TMainForm::WMShowUrlap(int, int LParam)

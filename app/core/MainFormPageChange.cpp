@@ -7,6 +7,7 @@
 #include "database/Dm.h"
 #include "database/UserEvents.h"
 #include "database/dataset/DataSet.h"
+#include "database/schema/Sync.h"
 #include <utility>
 
 namespace tv {
@@ -155,6 +156,8 @@ void TMainForm::PagesChange()
             SetPagesChange();
             GrafTreeEqualMapPropertiesChange();
         } else {
+            if (previous == QLatin1String("SettingsTab"))
+                SetPagesChange();   // leaving the settings: the users filter goes
             if (Dm && Dm->CallDoneQ && Dm->CallDoneQ->Active())
                 Dm->CallDoneQ->Close();
             emit subPageRequested(QStringLiteral("CallPages"), 0);
@@ -232,6 +235,103 @@ void TMainForm::PagesChange()
     } catch (const std::exception &e) {
         ShowDbError(QStringLiteral("Hiba onPagesChange: ") + QString::fromUtf8(e.what()));
     }
+}
+
+namespace {
+// The settings pages whose grids are bound only while the page is shown.
+struct TSetPageGrid {
+    const char *Page, *Grid, *DataSet;
+};
+constexpr TSetPageGrid kSetPageGrids[] = {
+    {"SetGrafikonTab", "SetGrafikonView", "GrafikonT"}, {"TerkepSetTab", "ControlsView", "ControlsT"},
+    {"TerkepSetTab", "MapsView", "MapsT"},              {"CaptionsTab", "CaptionsView", "CaptionSchemaT"},
+    {"UrlapTab", "UrlapView", "UrLapT"},                {"UrlapTab", "UrlapListView", "UrLapListT"},
+    {"UserTab", "UserView", "UserT"},                   {"StackTab", "StackView", "StackT"},
+    {"StackTab", "StackFldView", "StackFieldsT"},
+};
+} // namespace
+
+void TMainForm::SetPagesChange()
+{
+    if (!Dm)
+        return;
+    // A failing post is reported and its row stays in edit; the rest goes on.
+    auto post = [this](TDataSet *ds) {
+        if (!editing(ds))
+            return;
+        try {
+            ds->Post();
+        } catch (const EAbort &) {
+            // the rule said why itself
+        } catch (const std::exception &e) {
+            WErrorInfo(ExceptionText(e));
+        }
+    };
+    // 1. the settings row, then the alarm window's stay-on-top
+    post(Dm->SettingsT);
+    applyAlarmStayOnTop();
+    // 2. pending edits, in this order
+    for (TDataSet *ds : {static_cast<TDataSet *>(Dm->SetByPCT), static_cast<TDataSet *>(Dm->ValuesSetsT),
+                         static_cast<TDataSet *>(Dm->TelefonT), static_cast<TDataSet *>(Dm->PlcT),
+                         static_cast<TDataSet *>(Dm->CaptionSchemaT), static_cast<TDataSet *>(Dm->ColorSchemaT),
+                         static_cast<TDataSet *>(Dm->EventExpT), static_cast<TDataSet *>(Dm->GrafikonT),
+                         static_cast<TDataSet *>(Dm->MapsT), static_cast<TDataSet *>(Dm->SaveReceptVarT)})
+        post(ds);
+    const QString page = ActivePageName == QLatin1String("SettingsTab") ? ActiveSetPageName : QString();
+    // 3. the call log belongs to the "Gsm" page
+    if (page != QLatin1String("ModemTab")) {
+        if (Dm->CallDoneQ && Dm->CallDoneQ->Active())
+            Dm->CallDoneQ->Close();
+        emit subPageRequested(QStringLiteral("CallPages"), 0);
+    }
+    // command lists open when their page is first shown
+    if (page == QLatin1String("CommandListTab"))
+        for (TDataSet *ds : {Dm->CommandListT, Dm->CommandsT})
+            if (ds && !ds->Active())
+                OpenCheckedTable(ds);
+    // 5. the users a user below 100 may see, filtered before the grid shows them
+    TDataSet *users = Dm->UserT;
+    const bool usersShown = page == QLatin1String("UserTab");
+    const QString filter = usersShown ? RightsState.UsersFilter : QString();
+    if (users && (users->Filter() != filter || users->Filtered() != !filter.isEmpty())) {
+        try {
+            users->Close();
+            users->SetFilter(filter);
+            users->SetFiltered(!filter.isEmpty());
+            users->Open();
+        } catch (const std::exception &e) {
+            WErrorInfo(ExceptionText(e));
+        }
+    }
+    // 4. the grids of the shown page only
+    for (const TSetPageGrid &g : kSetPageGrids) {
+        const QString grid = QLatin1String(g.Grid);
+        TDataSet *ds = page == QLatin1String(g.Page) ? dataSetNamed(g.DataSet) : nullptr;
+        if (ds) {
+            if (BoundGrids.value(grid) == QLatin1String(g.DataSet))
+                continue;
+            BoundGrids.insert(grid, QLatin1String(g.DataSet));
+        } else if (!BoundGrids.remove(grid)) {
+            continue;
+        }
+        emit gridBindingChanged(grid, ds);
+    }
+}
+
+void TMainForm::ScanTimeSpinExit()
+{
+    TDataSet *s = settingsRow();
+    if (!s || !editing(s))
+        return;
+    try {
+        s->Post();
+    } catch (const EAbort &) {
+        return;
+    } catch (const std::exception &e) {
+        WErrorInfo(ExceptionText(e));
+        return;
+    }
+    ScanTime = ScanTimeFromSetting(s->FieldByName(QStringLiteral("ScanTimeSec"))->AsFloat());
 }
 
 void TMainForm::ClearGridViews()

@@ -8,7 +8,6 @@
 namespace tv {
 
 void TMainForm::CreateTreesAndPages() { CreateTree(); cxMapPagesChange(); PagesPageChanging(QString(), true); FindGrafikonIDs(true); }
-void TMainForm::SetPagesChange() {}              // settings page change
 void TMainForm::CloseGsmPort() { CloseGsmPorts(); }
 // Open form windows post their edit and close; the report datasets are released.
 void TMainForm::DetachFormReports()

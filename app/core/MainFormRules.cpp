@@ -60,7 +60,8 @@ void TMainForm::ChangeCaptionSchema(const QString &captionSchemaOldText)
             c->Execute(QStringLiteral(
                 "UPDATE Controls SET ColorSchema = (SELECT CaptionSchema.ColorSchemaID FROM CaptionSchema "
                 "WHERE CaptionSchema.ID = Controls.CaptionSchemaID) "
-                "WHERE CaptionSchemaID IN (SELECT ID FROM CaptionSchema)"));
+                "WHERE CaptionSchemaID IN (SELECT ID FROM CaptionSchema WHERE ColorSchemaID IS NOT NULL "
+                "AND ColorSchemaID <> 0)"));   // a schema without one leaves its controls' own
         if (Dm->ControlsT->Active())
             Dm->ControlsT->Requery();
     } catch (const std::exception &e) {

@@ -1,5 +1,6 @@
 #include "app/ui/MainFormView.h"
 #include "app/ui/WeatherPage.h"
+#include "app/ui/SettingsExtras.h"
 #include "app/ui/HintStyle.h"
 #include "app/core/MainForm.h"
 #include "app/ui/LogoBox.h"
@@ -207,6 +208,7 @@ void TMainFormView::FormCreate()
     InstallVariablePage(this);
     InstallReportPages(this);
     InstallWeatherPage(this);
+    InstallSettingsExtras(this);
     Pages->setTabVisible(Pages->indexOf(Page(QStringLiteral("WeatherTab"))), false);
     setWindowTitle(QApplication::applicationName());
     if (QScreen *s = QApplication::primaryScreen())

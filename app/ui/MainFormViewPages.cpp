@@ -3,6 +3,12 @@
 #include "app/ui/MainFormView.h"
 #include "app/ui/pages/PagesView.h"
 #include "app/ui/users/UserFormView.h"
+#include "app/ui/users/UserNewFormView.h"
+#include "app/ui/windows/RuntimeWindows.h"
+#include "database/Dm.h"
+#include "settings/pages/SettingsPages.h"
+#include "settings/runtime/Recipes.h"
+#include "settings/runtime/SettingsCommands.h"
 #include <QScreen>
 #include <QAction>
 #include <QLabel>
@@ -30,8 +36,20 @@ void TMainFormView::SetupPages()
     connect(SetPages, &QTabWidget::currentChanged, this, [this](int i) {
         QWidget *w = SetPages->widget(i);
         core_->ActiveSetPageName = w ? w->objectName() : QString();
+        core_->SetPagesChange();
     });
     InstallPageChange(this);
+    // The settings pages; their dialogs open with open() and answer later.
+    const TInstalledSettings settings = InstallSettingsPages(core_, SetPages, this);
+    settings.Commands->Host.EditUser = [this](std::function<void(bool)> done) {
+        auto *dialog = new TUserNewFormView(*Dm->UserT, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QDialog::finished, dialog, [done = std::move(done)](int r) { done(r == QDialog::Accepted); });
+        dialog->open();
+    };
+    settings.Recipes->Host.ChooseSavedSet = [this](std::function<void(bool)> done) {
+        ShowSelReceptForm(this, std::move(done));
+    };
 }
 
 void TMainFormView::ApplyRights()

@@ -1,4 +1,5 @@
 #include "common/ui/WidgetPrompt.h"
+#include <QFontDialog>
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -101,6 +102,26 @@ bool TWidgetPrompt::OpenFileName(const QString &caption, const QString &filter, 
         return false;
     fileName = f;
     return true;
+}
+
+void TWidgetPrompt::ChooseFont(const TFontDesc &initial, std::function<void(const TFontDesc &)> chosen)
+{
+    QFont font(initial.Name, initial.Size);
+    font.setBold(initial.Bold);
+    font.setItalic(initial.Italic);
+    font.setUnderline(initial.Underline);
+    auto *dialog = new QFontDialog(font, QApplication::activeWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QFontDialog::fontSelected, dialog, [initial, chosen = std::move(chosen)](const QFont &f) {
+        TFontDesc d = initial;   // the colour stays
+        d.Name = f.family();
+        d.Size = f.pointSize() > 0 ? f.pointSize() : initial.Size;
+        d.Bold = f.bold();
+        d.Italic = f.italic();
+        d.Underline = f.underline();
+        chosen(d);
+    });
+    dialog->open();
 }
 
 } // namespace tv

@@ -12,6 +12,7 @@ public:
     int MessageBoxFlags(const QString &text, const QString &caption, int flags) override;
     bool SaveFileName(const QString &caption, const QString &filter, QString &fileName) override;
     bool OpenFileName(const QString &caption, const QString &filter, QString &fileName) override;
+    void ChooseFont(const TFontDesc &initial, std::function<void(const TFontDesc &)> chosen) override;
 };
 
 // Stored texts break lines with CR; Qt wants LF.

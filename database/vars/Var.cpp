@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <limits>
+
 namespace tv {
 
 namespace {
@@ -295,6 +297,20 @@ TVarValue TVar::Max() const
     if (t == 13 || t == 14)
         return TVarValue(4294967295.0);
     return TVarValue();
+}
+
+bool TVar::ValueFitsType(double value) const
+{
+    if (Scale == 0 || !std::isfinite(value))
+        return false;
+    const double raw = value / Scale;
+    double lo = 0, hi = 0;
+    TVarValue none;
+    if (TypeRange(VType, lo, hi, none))
+        return raw >= lo && raw <= hi;
+    if (VType == TValueTypeCode::Single)
+        return std::fabs(raw) <= double(std::numeric_limits<float>::max());
+    return VType == TValueTypeCode::Double && std::isfinite(raw);
 }
 
 bool TVar::WriteVarToPlc(double NewValue)

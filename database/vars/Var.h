@@ -166,6 +166,9 @@ public:
     // link installed, a String). Throws EVarConvertError for a zero scale or a
     // value the type cannot hold (Value is set all the same).
     bool WriteVarToPlc(double NewValue);
+    // The value in PLC units (divided by Scale) lies within the register
+    // type's range (Single: a finite float); false for a zero scale or a String.
+    bool ValueFitsType(double value) const;
     // Reloads the last logged row of the variable's log table; failures keep
     // the fields as they are.
     void ResetSavedData(TConnection *connectData);

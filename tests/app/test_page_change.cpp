@@ -190,6 +190,57 @@ TEST(PageChange, PendingEditsPostedAndFailuresReported)
     EXPECT_TRUE(w.p.mf->ErrorInfoText().startsWith("Hiba onPagesChange: ")) << w.p.mf->ErrorInfoText().toStdString();
 }
 
+TEST(PageChange, SettingsPagesBindTheirGridsFilterUsersAndPostEveryEdit)
+{
+    Window w;
+    for (int rights : {50, 95})
+        Dm->UserT->AppendRecord({{"UserNev", QString("u%1").arg(rights)}, {"Rights", rights}});
+    LogIn(90);
+    w.AddGrid("UserTab", "UserView");
+    w.AddGrid("CaptionsTab", "CaptionsView");
+    w.Click("SettingsTab");
+    auto setPage = [&](const char *name) { w.view->SetPages->setCurrentWidget(w.view->findChild<QWidget *>(name)); };
+    setPage("UserTab");
+    EXPECT_EQ(w.Bound("UserView"), Dm->UserT);
+    EXPECT_EQ(w.Bound("CaptionsView"), nullptr);
+    ASSERT_TRUE(Dm->UserT->Active());
+    EXPECT_EQ(Dm->UserT->Filter(), "Rights<90");
+    for (int i = 0; i < Dm->UserT->RecordCount(); ++i)
+        EXPECT_LT(Dm->UserT->FieldValue(i, Dm->UserT->FieldByName("Rights")->Index()).toInt(), 90);
+    setPage("CaptionsTab");
+    EXPECT_EQ(w.Bound("CaptionsView"), Dm->CaptionSchemaT);
+    EXPECT_EQ(w.Bound("UserView"), nullptr);
+    EXPECT_FALSE(Dm->UserT->Filtered());
+    setPage("UserTab");
+    w.Click("NevjegyTab");   // leaving the settings from the users page
+    EXPECT_FALSE(Dm->UserT->Filtered());
+
+    // A failing post is reported and stays in edit; the later ones still post.
+    Dm->CaptionSchemaT->AppendRecord({{"CaptionName", "a"}, {"Caption", "b"}});
+    Dm->Connection->Execute(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON CaptionSchema BEGIN SELECT RAISE(ABORT, 'nem szabad'); END");
+    Dm->CaptionSchemaT->Edit();
+    Dm->CaptionSchemaT->FieldByName("Caption")->SetAsString("c");
+    Dm->ColorSchemaT->First();
+    Dm->ColorSchemaT->Edit();
+    Dm->ColorSchemaT->FieldByName("SchemaName")->SetAsString("Új név");
+    w.p.mf->SetPagesChange();
+    EXPECT_EQ(Dm->CaptionSchemaT->State(), DataSetState::Edit);
+    EXPECT_EQ(Dm->ColorSchemaT->State(), DataSetState::Browse);
+    EXPECT_EQ(Dm->Connection->ScalarValue("SELECT count(*) FROM ColorSchema WHERE SchemaName = 'Új név'").toInt(), 1);
+    EXPECT_TRUE(w.p.mf->ErrorInfoText().contains("nem szabad")) << w.p.mf->ErrorInfoText().toStdString();
+    Dm->CaptionSchemaT->Cancel();
+
+    // The scan period follows the stored scan time when its editor is left.
+    for (const auto &[sec, ms] : {std::pair{0.05, 100}, std::pair{0.25, 250}, std::pair{1.0, 1000}}) {
+        Dm->SettingsT->Edit();
+        Dm->SettingsT->FieldByName("ScanTimeSec")->SetAsFloat(sec);
+        w.p.mf->ScanTimeSpinExit();
+        EXPECT_EQ(w.p.mf->ScanTime, ms) << sec;
+        EXPECT_EQ(Dm->SettingsT->State(), DataSetState::Browse);
+    }
+}
+
 TEST(PageChange, SimulatorPageNeedsAnAdministratorAndKeepsItsRow)
 {
     Window w;

@@ -466,6 +466,23 @@ TEST_F(TableRules, CaptionSchemaReachesItsControls)
     dm->CaptionSchemaT->Post();
     EXPECT_EQ(d.value(QString("SELECT ColorSchema FROM Controls WHERE CaptionSchemaID = %1").arg(schema)).toInt(), 2);
     EXPECT_EQ(d.value("SELECT ColorSchema FROM Controls WHERE Caption = 'más'").toInt(), 7);
+    // A control of a schema without a colour schema keeps its own when
+    // another schema's colour schema changes.
+    dm->CaptionSchemaT->Append();
+    F(dm->CaptionSchemaT, "CaptionName")->SetAsString("Üres");
+    F(dm->CaptionSchemaT, "Caption")->SetAsString("Nincs szín");
+    dm->CaptionSchemaT->Post();
+    const int plain = F(dm->CaptionSchemaT, "ID")->AsInteger();
+    d.exec("INSERT INTO Controls (MapID, ControlType, Caption, CaptionSchemaID, ColorSchema) VALUES (1, '2', 'x', ?, 5)",
+           {plain});
+    ASSERT_TRUE(dm->CaptionSchemaT->Locate("ID", schema));
+    dm->CaptionSchemaT->Edit();
+    F(dm->CaptionSchemaT, "ColorSchemaID")->SetAsInteger(3);
+    dm->CaptionSchemaT->Post();
+    EXPECT_EQ(d.value(QString("SELECT ColorSchema FROM Controls WHERE CaptionSchemaID = %1").arg(schema)).toInt(), 3);
+    EXPECT_EQ(d.value(QString("SELECT ColorSchema FROM Controls WHERE CaptionSchemaID = %1").arg(plain)).toInt(), 5);
+    EXPECT_EQ(d.value(QString("SELECT Caption FROM Controls WHERE CaptionSchemaID = %1").arg(plain)).toString(),
+              "Nincs szín");
 }
 
 TEST_F(TableRules, SettingsZoomComparesWholePercents)

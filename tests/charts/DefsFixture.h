@@ -4,37 +4,13 @@
 
 #include "ChartFixture.h"
 #include "charts/runtime/GrafikonDefs.h"
-#include "database/TorzsEdit.h"
+#include "support/ScriptedEditor.h"
 #include "settings/VarFindFormView.h"
 #include <QApplication>
 
 namespace tvtest {
 
 using namespace tv;
-
-// The record editor as a user drives it: the fields are filled, then OK
-// (until the editor closes) or Cancel.
-struct ScriptedEditor : TRecordEditorHook {
-    std::function<void(TDataSet &)> fill;
-    bool ok = true;
-    std::function<void()> during;
-    bool ShowRecordEditor(TTorzsEdit &e) override
-    {
-        e.FormShow();
-        if (during)
-            during();
-        if (fill)
-            fill(*e.FTabTable);
-        if (!ok) {
-            e.CloseCancel();
-            return false;
-        }
-        const TTorzsEdit::TCloseResult r = e.CloseOk();
-        if (!r.Close)
-            e.CloseCancel();
-        return r.Posted;
-    }
-};
 
 struct Defs : ChartFixture {
     ScriptedEditor editor;

@@ -19,6 +19,10 @@ public:
     void ShowMessage(const QString &text, Kind) override { messages << text; }
     bool AskYesNo(const QString &text, Kind, bool) override { questions << text; return answerYes; }
     bool InputQuery(const QString &, const QString &, QString &) override { return false; }
+    // The font dialog answers with this font; empty (no name) cancels.
+    tv::TFontDesc font;
+    void ChooseFont(const tv::TFontDesc &, std::function<void(const tv::TFontDesc &)> chosen) override
+    { if (!font.Name.isEmpty()) chosen(font); }
     // File choosers answer with these names; empty cancels.
     QString saveFileName, openFileName;
     bool SaveFileName(const QString &, const QString &, QString &f) override

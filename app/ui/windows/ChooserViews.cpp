@@ -42,18 +42,21 @@ TFelbontasFormView::TFelbontasFormView(TFelbontasForm *core, QWidget *parent) : 
     resize(420, 320);
 }
 
-bool ShowFelbontasForm(TDataSet *felbontas, QWidget *parent, int &id)
+void ShowFelbontasForm(TDataSet *felbontas, QWidget *parent, std::function<void(int id)> chosen)
 {
     if (!felbontas)
-        return false;
+        return;
     if (!felbontas->Active())
         felbontas->Open();
-    TFelbontasForm form(felbontas);
-    TFelbontasFormView view(&form, parent);
-    if (view.exec() != QDialog::Accepted || form.SelectedID() == 0)
-        return false;
-    id = form.SelectedID();
-    return true;
+    auto *form = new TFelbontasForm(felbontas);
+    auto *view = new TFelbontasFormView(form, parent);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(view, &QObject::destroyed, [form] { delete form; });
+    QObject::connect(view, &QDialog::finished, view, [form, chosen = std::move(chosen)](int r) {
+        if (r == QDialog::Accepted && form->SelectedID() != 0 && chosen)
+            chosen(form->SelectedID());
+    });
+    view->open();
 }
 
 TDownloadKepekForm::TDownloadKepekForm(QWidget *parent) : QDialog(parent)
@@ -108,13 +111,22 @@ TSelReceptFormView::TSelReceptFormView(TSelReceptForm *core, QWidget *parent) : 
     resize(760, 420);
 }
 
-bool ShowSelReceptForm(QWidget *parent)
+void ShowSelReceptForm(QWidget *parent, std::function<void(bool ok)> done)
 {
-    if (!Dm || !Dm->SaveReceptT || !Dm->SaveReceptVarT)
-        return false;
-    TSelReceptForm form(Dm->SaveReceptT, Dm->SaveReceptVarT, Dm->ValuesSetsT);
-    TSelReceptFormView view(&form, parent);
-    return view.exec() == QDialog::Accepted;
+    if (!Dm || !Dm->SaveReceptT || !Dm->SaveReceptVarT) {
+        if (done)
+            done(false);
+        return;
+    }
+    auto *form = new TSelReceptForm(Dm->SaveReceptT, Dm->SaveReceptVarT, Dm->ValuesSetsT);
+    auto *view = new TSelReceptFormView(form, parent);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(view, &QObject::destroyed, [form] { delete form; });
+    QObject::connect(view, &QDialog::finished, view, [done = std::move(done)](int r) {
+        if (done)
+            done(r == QDialog::Accepted);
+    });
+    view->open();
 }
 
 } // namespace tv

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The small windows the running program opens beside the main window: the
 // information window, the screen resolutions, the error list, the picture
 // download progress and the saved-recipe chooser. Their logic lives in
@@ -85,8 +86,8 @@ private:
     TFelbontasForm *core_;
 };
 
-// Shown modally; true with the chosen row's ID when it ends with OK.
-bool ShowFelbontasForm(TDataSet *felbontas, QWidget *parent, int &id);
+// Opened with open(); `chosen` gets the chosen row's ID when it ends with OK.
+void ShowFelbontasForm(TDataSet *felbontas, QWidget *parent, std::function<void(int id)> chosen);
 
 // "Képek letöltése...": one line per step of the picture download.
 class TDownloadKepekForm : public QDialog {
@@ -110,8 +111,9 @@ private:
     TSelReceptForm *core_;
 };
 
-// The chooser over the data module's datasets, modal; true with OK.
-bool ShowSelReceptForm(QWidget *parent);
+// The chooser over the data module's datasets, opened with open(); `done`
+// runs once, true when it closed with OK (false at once without datasets).
+void ShowSelReceptForm(QWidget *parent, std::function<void(bool ok)> done);
 
 // Installs the windows, the document opener and the F1 key on the main window's core.
 void InstallRuntimeWindows(TMainFormView *view);

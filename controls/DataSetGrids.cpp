@@ -1,9 +1,10 @@
-#include "app/ui/GridBinding.h"
+#include "controls/DataSetGrids.h"
 #include "database/dataset/DataSet.h"
 #include "database/dataset/DataSetModel.h"
 #include <QAbstractItemView>
 #include <QHash>
 #include <QItemSelectionModel>
+#include <QTableView>
 
 namespace tv {
 
@@ -41,6 +42,27 @@ void BindGrid(QAbstractItemView *view, TDataSet *ds)
     }
     if (old && old->parent() == view)
         old->deleteLater();
+}
+
+TDataSetModel *ShowDataSet(QTableView *view, TDataSet *ds)
+{
+    if (!ds)
+        return nullptr;
+    BindGrid(view, ds);
+    return qobject_cast<TDataSetModel *>(view->model());
+}
+
+void ShowOnlyFields(QTableView *view, TDataSetModel *model, const char *const *fields, int count)
+{
+    if (!model)
+        return;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QString name = model->DataSet()->Fields(model->FieldIndex(c))->FieldName();
+        bool shown = false;
+        for (int i = 0; i < count; ++i)
+            shown = shown || name.compare(QLatin1String(fields[i]), Qt::CaseInsensitive) == 0;
+        view->setColumnHidden(c, !shown);
+    }
 }
 
 } // namespace tv
