@@ -29,18 +29,6 @@ namespace tv {
 
 namespace {
 
-bool editing(const TDataSet *ds)
-{
-    return ds && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
-}
-
-QFormLayout *formOf(QWidget *w)
-{
-    auto *f = new QFormLayout(w);
-    f->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    return f;
-}
-
 // Model columns of a definition table (its field order).
 enum { DefFejlec, DefSize, DefDimenzio, DefVarType, DefRelacio, DefSgszveg, DefSchema, DefReadOnly };
 
@@ -137,7 +125,7 @@ TChartFormView::~TChartFormView() = default;
 QWidget *TChartFormView::buildWorkTab()
 {
     auto *page = new QWidget;
-    auto *form = formOf(page);
+    auto *form = TPropertyFrame::GrowingForm(page);
     auto field = [](const char *n) { return TChartForm::Field(QString::fromLatin1(n)); };
 
     auto *first = new QWidget(page);
@@ -184,7 +172,7 @@ QWidget *TChartFormView::buildChartPage()
     auto field = [](const char *n) { return TChartForm::Field(QString::fromLatin1(n)); };
     auto group = [&](const QString &title, QWidget *parent = nullptr) {
         auto *g = new QGroupBox(title, parent ? parent : page);
-        return std::make_pair(g, formOf(g));
+        return std::make_pair(g, TPropertyFrame::GrowingForm(g));
     };
 
     auto [curves, cf] = group(QStringLiteral("Grafikonok"));
@@ -219,7 +207,7 @@ QWidget *TChartFormView::buildChartPage()
     // The X editors sit in one box that the kind switches as a whole.
     auto *xEditors = new QWidget(x);
     xEditors->setObjectName(QStringLiteral("XAxisBox"));
-    auto *xef = formOf(xEditors);
+    auto *xef = TPropertyFrame::GrowingForm(xEditors);
     xef->setContentsMargins(0, 0, 0, 0);
     for (const char *n : {"HorizontalDimEdit", "XMinimumEdit", "XMaximumEdit", "XIncrementEdit", "XDateTimeBox"})
         AddField(field(n), xef);
@@ -242,7 +230,7 @@ QWidget *TChartFormView::buildChartPage()
 QWidget *TChartFormView::buildTablePage()
 {
     auto *page = new QWidget;
-    auto *form = formOf(page);
+    auto *form = TPropertyFrame::GrowingForm(page);
     auto field = [](const char *n) { return TChartForm::Field(QString::fromLatin1(n)); };
     auto *rbr = static_cast<QCheckBox *>(AddField(field("RowByRowBox"), form));
     rbr->setToolTip(QStringLiteral("Alapértelmezés hogy oszlopról ozlopra olvassa be a változókat. Fentről lefelé, "
@@ -273,7 +261,7 @@ QWidget *TChartFormView::buildTablePage()
     DefTabs->setObjectName(QStringLiteral("DefTabs"));
     auto grid = [this](const char *listName, TMemTable *defs, QTableView *&view, const char *viewName) {
         auto *p = new QWidget;
-        auto *pf = formOf(p);
+        auto *pf = TPropertyFrame::GrowingForm(p);
         auto *count = static_cast<QComboBox *>(AddField(TChartForm::Field(QString::fromLatin1(listName)), pf));
         connect(count, &QComboBox::activated, this, [this] { applyCounts(); });
         view = new QTableView(p);
@@ -300,7 +288,7 @@ QWidget *TChartFormView::buildLookTab()
     auto *lay = new QVBoxLayout(page);
     auto group = [&](const QString &title, std::initializer_list<const char *> names) {
         auto *g = new QGroupBox(title, page);
-        auto *f = formOf(g);
+        auto *f = TPropertyFrame::GrowingForm(g);
         for (const char *n : names)
             AddField(TChartForm::Field(QString::fromLatin1(n)), f);
         lay->addWidget(g);
@@ -370,7 +358,7 @@ void TChartFormView::EditDefinition(QTableView *grid)
 void TChartFormView::applyKind()
 {
     const int k = kind();
-    if (editing(Binder.DataSet()) && k >= 0 && k <= 3) {
+    if (Binder.DataSet() && Binder.DataSet()->IsEditing() && k >= 0 && k <= 3) {
         ApplyChartKind(*Binder.DataSet(), k);
         RefreshEditors();
     }

@@ -922,4 +922,11 @@ void OpenPropertyFrame(TPropertyFrame *frame, std::function<void(bool ok)> done)
 
 QDialog *CurrentPropertyDialog() { return g_current.data(); }
 
+QFormLayout *TPropertyFrame::GrowingForm(QWidget *w)
+{
+    auto *f = new QFormLayout(w);
+    f->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    return f;
+}
+
 } // namespace tv

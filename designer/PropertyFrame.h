@@ -148,6 +148,8 @@ public:
     // edit and dialog, kept in step with ValuesSets.
     QCompleter *VariableCompleter(QLineEdit *edit);
     static QAbstractItemModel *VariableNamesModel();
+    // A form layout on `w` whose fields take the width left.
+    static QFormLayout *GrowingForm(QWidget *w);
     // The look-up of the variables showing LongName (the eight interpolation
     // combos), over the shared model.
     QComboBox *VariableLookUp(const TFieldSpec &spec, QWidget *parent);

@@ -28,7 +28,7 @@ public:
     bool OkWork() override { return !keepOpen_; }
 
 protected:
-    // The editor of the spec named `editor`, placed in `form`.
+    // The editor of the field row named `editor`, placed in `form`.
     QWidget *Add(const QString &editor, QFormLayout *form);
     // The editor alone (an expression edit with its button).
     QWidget *Place(const QString &editor, QWidget *parent);

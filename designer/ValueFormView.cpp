@@ -19,22 +19,6 @@
 
 namespace tv {
 
-namespace {
-
-bool editing(const TDataSet *ds)
-{
-    return ds && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
-}
-
-QFormLayout *formOf(QWidget *w)
-{
-    auto *f = new QFormLayout(w);
-    f->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    return f;
-}
-
-} // namespace
-
 TValueFormView::TValueFormView(const TPropertyDialogContext &ctx)
     : TPropertyFrame(ctx, QStringLiteral("TValueForm"), QStringLiteral("Érték kijelző"))
 {
@@ -53,7 +37,7 @@ TValueFormView::TValueFormView(const TPropertyDialogContext &ctx)
 QWidget *TValueFormView::buildWorkTab()
 {
     auto *page = new QWidget;
-    auto *form = formOf(page);
+    auto *form = TPropertyFrame::GrowingForm(page);
     auto field = [this](const char *name) { return TValueForm::Field(QString::fromLatin1(name)); };
 
     QLineEdit *caption = static_cast<QLineEdit *>(AddField(field("CaptionValueEdit"), form));
@@ -72,12 +56,12 @@ QWidget *TValueFormView::buildWorkTab()
     LimitsTabs = new QTabWidget(page);
     LimitsTabs->setObjectName(QStringLiteral("LimitsTabs"));
     auto *varPage = new QWidget;
-    auto *varForm = formOf(varPage);
+    auto *varForm = TPropertyFrame::GrowingForm(varPage);
     for (const char *n : {"VarMinimumEdit", "VarMaximumEdit", "VarFormatList", "VarPrefixEdit", "VarSuffixEdit",
                           "VarReadOnlyBox", "VarRightsEdit"})
         AddField(field(n), varForm);
     auto *ownPage = new QWidget;
-    auto *ownForm = formOf(ownPage);
+    auto *ownForm = TPropertyFrame::GrowingForm(ownPage);
     for (const char *n : {"MinimumEdit", "MaximumEdit", "ValueFormatList", "EloTagEdit", "UtoTagEdit", "ReadOnlyBox"})
         AddField(field(n), ownForm);
     LimitsTabs->addTab(varPage, QStringLiteral("Változóhoz tartozó értékek"));
@@ -114,7 +98,7 @@ QWidget *TValueFormView::buildColorsTab()
     auto *lay = new QVBoxLayout(page);
     auto group = [&](const QString &title, std::initializer_list<const char *> names) {
         auto *g = new QGroupBox(title, page);
-        auto *f = formOf(g);
+        auto *f = TPropertyFrame::GrowingForm(g);
         for (const char *n : names)
             AddField(TValueForm::Field(QString::fromLatin1(n)), f);
         lay->addWidget(g);
@@ -166,7 +150,7 @@ void TValueFormView::Showing()
 
 void TValueFormView::bindVariable()
 {
-    if (!editing(Binder.DataSet()))
+    if (!(Binder.DataSet() && Binder.DataSet()->IsEditing()))
         return;
     CopyCaptionValue();
     bindVariableRow(TValueForm::VariableOf(Binder.Text(QStringLiteral("CaptionValue"))));
@@ -180,7 +164,7 @@ void TValueFormView::bindVariableRow(const Variant &id)
         return;
     }
     // A variable left behind keeps nothing of what was typed for it.
-    if (Binder2.StartedEdit() && editing(Binder2.DataSet()))
+    if (Binder2.StartedEdit() && Binder2.DataSet() && Binder2.DataSet()->IsEditing())
         Binder2.DataSet()->Cancel();
     Binder2.SetDataSet(nullptr);
     boundID_ = Variant();
@@ -222,12 +206,12 @@ bool TValueFormView::storeVariable()
         return true;
     const bool fromVariablePage = LimitsTabs->isTabVisible(VariablePage) && LimitsTabs->currentIndex() == VariablePage;
     if (!fromVariablePage) {
-        if (Binder2.StartedEdit() && editing(vs))
+        if (Binder2.StartedEdit() && vs && vs->IsEditing())
             vs->Cancel();
         return true;
     }
     try {
-        if (editing(vs)) {
+        if (vs && vs->IsEditing()) {
             // One designer step with the control: the same title.
             const QString title = c->State() == DataSetState::Insert
                                       ? QStringLiteral("Új objektum")
@@ -238,7 +222,7 @@ bool TValueFormView::storeVariable()
         }
         TValueForm::CopyVariableSettings(*c, *vs);
     } catch (const std::exception &e) {
-        if (editing(vs))
+        if (vs && vs->IsEditing())
             vs->Cancel();
         reportBuiltin(ExceptionText(e));
         RefreshEditors();

@@ -27,14 +27,9 @@ bool setting(const char *name)
     return f && f->AsBoolean();
 }
 
-bool editing(const TDataSet *ds)
-{
-    return ds && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
-}
-
 void postPending(TDataSet *ds)
 {
-    if (editing(ds))
+    if (ds && ds->IsEditing())
         ds->Post();
 }
 
@@ -79,7 +74,7 @@ bool TMainForm::PagesPageChanging(const QString &newPage, bool noSender)
     if ((ActivePageName == QLatin1String("SettingsTab") && Dm) || noSender) {
         if (CommitFocusedEdit)
             CommitFocusedEdit();
-        if (Dm && editing(Dm->SettingsT)) {
+        if (Dm && Dm->SettingsT && Dm->SettingsT->IsEditing()) {
             Dm->SettingsT->Post();
             applyAlarmStayOnTop();
         }
@@ -217,7 +212,7 @@ void TMainForm::PagesChange()
         }
         if (Dm) {
             postPending(Dm->TelEventLinkT);
-            if (editing(Dm->SettingsT)) {
+            if (Dm->SettingsT && Dm->SettingsT->IsEditing()) {
                 Dm->SettingsT->Post();
                 applyAlarmStayOnTop();
             }
@@ -257,7 +252,7 @@ void TMainForm::SetPagesChange()
         return;
     // A failing post is reported and its row stays in edit; the rest goes on.
     auto post = [this](TDataSet *ds) {
-        if (!editing(ds))
+        if (!(ds && ds->IsEditing()))
             return;
         try {
             ds->Post();
@@ -321,7 +316,7 @@ void TMainForm::SetPagesChange()
 void TMainForm::ScanTimeSpinExit()
 {
     TDataSet *s = settingsRow();
-    if (!s || !editing(s))
+    if (!s || !s->IsEditing())
         return;
     try {
         s->Post();

@@ -177,6 +177,8 @@ public:
     void Cancel();
     void Delete();
     bool Modified() const { return modified_; }
+    // In Edit or Insert state.
+    bool IsEditing() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }
     // False for datasets that cannot be written (a query without UpdateTable).
     virtual bool CanModify() const { return true; }
     // Appends and posts a row from field name/value pairs.
@@ -306,7 +308,6 @@ private:
     int CompareKeys(const Row &a, const Row &b) const;
     int SortedPosition(int physical) const;
     int FindVisible(const QString &keyFields, const QList<Variant> &values, int options) const;
-    bool IsEditing() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }
 
     QList<FieldDef> defs_;
     std::vector<std::unique_ptr<TField>> fields_;

@@ -112,7 +112,7 @@ public:
     // Writes when the value differs; false when unbound, equal or refused.
     bool Write(const QString &column, const Variant &v);
 
-    // An editor's text into the column by the spec; the error text, empty
+    // An editor's text into the column by its field row; the error text, empty
     // on success (an unchanged value writes nothing).
     QString WriteText(const TFieldSpec &spec, const QString &text);
     // The text an edit shows for the column.
