@@ -102,7 +102,9 @@ int main(int argc, char *argv[])
     SetSoundPlayer(&soundPlayer);
     // An offscreen run cannot ask: LookSaveData logs and leaves SetByPC.
     if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
-        mainForm.ShowSaveDataPCForm = [&view] { ShowSaveDataPCFormModal(Dm->Connection, &view); };
+        mainForm.ShowSaveDataPCForm = [&view](std::function<void()> closed) {
+            OpenSaveDataPCForm(Dm->Connection, &view, std::move(closed));
+        };
 
     view.show();
     const int rc = app.exec();

@@ -241,7 +241,7 @@ public:
     void EventRefreshTimerTimer();
     // The chooser of the saving PC (TSaveDataPCForm), installed by the window
     // layer; without it LookSaveData logs and leaves SetByPC as it is.
-    std::function<void()> ShowSaveDataPCForm;
+    std::function<void(std::function<void()> closed)> ShowSaveDataPCForm;
     // --- events page and event settings (MainFormEvents.cpp) ------------------
     TEventLists *EventLists();         // created on first use
     TEventSettings *EventSettings();   // created on first use

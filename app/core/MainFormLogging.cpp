@@ -50,10 +50,11 @@ void TMainForm::LookSaveData()
     std::function<void()> choose;
     if (ShowSaveDataPCForm)
         choose = [this] {
-            ShowSaveDataPCForm();
-            // This PC's row may have changed in the window.
-            if (Dm->SetByPCT->Active())
-                Dm->SetByPCT->Requery();
+            ShowSaveDataPCForm([] {
+                // This PC's row may have changed in the window.
+                if (Dm && Dm->SetByPCT->Active())
+                    Dm->SetByPCT->Requery();
+            });
         };
     SettleSavingPC(Dm->Connection, Dm->SetByPCT, choose);
 }

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <memory>
 
 namespace tv {
 
@@ -140,13 +141,17 @@ void TGridPrinter::Print(QPrinter *printer) const
 
 void TGridPrinter::Preview(QWidget *parent) const
 {
-    QPrinter printer(QPrinter::HighResolution);
-    Setup(printer);
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setObjectName(QStringLiteral("dxComponentPrinter1"));
-    dialog.setWindowTitle(Caption);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter *pr) { Print(pr); });
-    dialog.exec();
+    // Opened without waiting: the printer and a copy of this layout live as
+    // long as the dialog.
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    Setup(*printer);
+    auto *dialog = new QPrintPreviewDialog(printer.get(), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("dxComponentPrinter1"));
+    dialog->setWindowTitle(Caption);
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
+                     [layout = *this, printer](QPrinter *pr) { layout.Print(pr); });
+    dialog->open();
 }
 
 } // namespace tv

@@ -25,7 +25,8 @@ public:
     // A4 in the printer's orientation, then every page.
     void Setup(QPrinter &printer) const;
     void Print(QPrinter *printer) const;
-    // The preview dialog, modal; its print button prints the same pages.
+    // The preview dialog, opened without waiting; its print button prints
+    // the same pages.
     void Preview(QWidget *parent) const;
 
 private:

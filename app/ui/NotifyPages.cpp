@@ -144,9 +144,7 @@ TTelefonTabView::TTelefonTabView(TMainForm *core, QWidget *parent) : TNotifyPage
         tests->addWidget(b);
     lay->addLayout(tests);
     connect(ModemSerialPortBtn, &QPushButton::clicked, this, [this] {
-        TSerialPortDialog d(*core_->Notifications()->Modem->GSM, QStringLiteral("GSM"), this);
-        if (d.exec() == QDialog::Accepted)
-            d.Store();
+        OpenPortDialog(*core_->Notifications()->Modem->GSM, QStringLiteral("GSM"), this);
     });
     connect(ModemTestBtn, &QPushButton::clicked, this, [this] {
         RunTest([this] { core_->ModemTestBtnClick(SelectedNumber()); });
@@ -275,18 +273,14 @@ TModemTabView::TModemTabView(TMainForm *core, QWidget *parent) : TNotifyPageView
                                                                         : QStringLiteral("-TelefonTab"));
     };
     connect(GSMModemPortBtn, &QPushButton::clicked, this, [this] {
-        TSerialPortDialog d(*core_->Notifications()->Modem->GSM, QStringLiteral("GSM"), this);
-        if (d.exec() == QDialog::Accepted)
-            d.Store();
+        OpenPortDialog(*core_->Notifications()->Modem->GSM, QStringLiteral("GSM"), this);
     });
     connect(GsmResetPortBtn, &QPushButton::clicked, this, [this] {
         QSerialPort *reset = core_->Notifications()->Modem->GsmReset;
-        TSerialPortDialog d(*reset, QStringLiteral("GsmReset"), this);
-        if (d.exec() == QDialog::Accepted) {
-            d.Store();
+        OpenPortDialog(*reset, QStringLiteral("GsmReset"), this, [reset] {
             reset->close();
             reset->open(QIODevice::ReadWrite);
-        }
+        });
     });
 
     auto *right = new QVBoxLayout;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace tv {
 
@@ -82,12 +83,18 @@ void TSaveDataPCFormView::keyPressEvent(QKeyEvent *e)
     QDialog::keyPressEvent(e);
 }
 
-void ShowSaveDataPCFormModal(TConnection *design, QWidget *parent)
+void OpenSaveDataPCForm(TConnection *design, QWidget *parent, std::function<void()> closed)
 {
     try {
-        TSaveDataPCForm form(design);
-        TSaveDataPCFormView view(&form, parent);
-        view.exec();
+        auto form = std::make_shared<TSaveDataPCForm>(design);
+        auto *view = new TSaveDataPCFormView(form.get(), parent);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        // the chooser lives as long as its window
+        QObject::connect(view, &QDialog::finished, view, [form, closed = std::move(closed)](int) {
+            if (closed)
+                closed();
+        });
+        view->open();
     } catch (const std::exception &e) {
         WriteLog(QStringLiteral("TSaveDataPCForm: ") + QString::fromUtf8(e.what()));
     }

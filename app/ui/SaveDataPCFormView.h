@@ -4,6 +4,7 @@
 // marked, whichever button was used.
 
 #include <QDialog>
+#include <functional>
 
 class QTableWidget;
 class QPushButton;
@@ -32,8 +33,9 @@ private:
     TSaveDataPCForm *core_;
 };
 
-// Runs the chooser modally over the design connection's SetByPC table.
+// Opens the chooser over the design connection's SetByPC table without
+// waiting; `closed` runs when its window has closed.
 class TConnection;
-void ShowSaveDataPCFormModal(TConnection *design, QWidget *parent = nullptr);
+void OpenSaveDataPCForm(TConnection *design, QWidget *parent, std::function<void()> closed = {});
 
 } // namespace tv

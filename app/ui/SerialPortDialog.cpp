@@ -79,4 +79,16 @@ void TSerialPortDialog::Store()
     TGsmModem::SavePortSettings(port_, section_);
 }
 
+void OpenPortDialog(QSerialPort &port, const QString &section, QWidget *parent, std::function<void()> stored)
+{
+    auto *d = new TSerialPortDialog(port, section, parent);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(d, &QDialog::accepted, d, [d, stored = std::move(stored)] {
+        d->Store();
+        if (stored)
+            stored();
+    });
+    d->open();
+}
+
 } // namespace tv

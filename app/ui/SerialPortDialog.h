@@ -4,6 +4,7 @@
 // settings, stored in the ini section of the port.
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QSerialPort;
@@ -23,5 +24,10 @@ private:
     QSerialPort &port_;
     QString section_;
 };
+
+// Opens the dialog without waiting; on OK the settings are stored, then
+// `stored` runs.
+void OpenPortDialog(QSerialPort &port, const QString &section, QWidget *parent,
+                    std::function<void()> stored = {});
 
 } // namespace tv

@@ -20,6 +20,7 @@
 #include "support/TestEnv.h"
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -343,17 +344,14 @@ TEST_F(EventPagesTest, PrintedPagesHoldCaptionsRowsAndOrientation)
     EXPECT_GT(red, 50);
     EXPECT_GT(orange, 50);
 
-    // the real preview opens and closes
+    // the real preview opens without waiting and closes
     page->ShowPreview = [this](const TGridPrinter &printer) { printer.Preview(page); };
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        if (auto *d = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget())) {
-            seen = true;
-            d->reject();
-        }
-    });
     QTest::mouseClick(page->RiasztasNyomtatBtn, Qt::LeftButton);
-    EXPECT_TRUE(seen);
+    QPointer<QPrintPreviewDialog> d = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+    ASSERT_TRUE(d);
+    d->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(d);
 }
 
 TEST_F(EventPagesTest, ExcelExportOverwriteQuestionAndFailure)

@@ -178,15 +178,13 @@ TEST_F(NotifyPagesTest, GsmPageShowsTheTelefonTabAndFillsTheGatewayAddress)
     EXPECT_EQ(Find<QLineEdit>("SeeMeUrl")->text(), "https://sms.example.hu/gateway");
     EXPECT_TRUE(telefonVisible());
 
-    // The port dialog stores its settings in the ini.
-    QTimer::singleShot(0, [] {
-        auto *d = qobject_cast<TSerialPortDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        d->PortName->setEditText("/dev/ttyUSB7");
-        d->BaudRate->setCurrentText("9600");
-        d->accept();
-    });
+    // The port dialog opens without waiting and stores its settings in the ini on OK.
     QTest::mouseClick(Find<QPushButton>("GSMModemPortBtn"), Qt::LeftButton);
+    auto *d = qobject_cast<TSerialPortDialog *>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    d->PortName->setEditText("/dev/ttyUSB7");
+    d->BaudRate->setCurrentText("9600");
+    d->accept();
     EXPECT_EQ(IniFile().ReadString("GSM", "Port"), "/dev/ttyUSB7");
     EXPECT_EQ(IniFile().ReadString("GSM", "BaudRate"), "9600");
 }

@@ -196,15 +196,12 @@ TEST_F(WindowsTest, ErrorLineClickOpensTheErrorList)
 {
     TMainFormView view(p.mf.get());
     view.show();
-    QString opened;
-    QTimer::singleShot(0, [&] {
-        QWidget *w = QApplication::activeModalWidget();
-        opened = w ? w->windowTitle() : QString();
-        if (w)
-            w->close();
-    });
+    // opens without waiting
     QTest::mouseClick(view.ErrorInfo, Qt::LeftButton);
-    EXPECT_EQ(opened, "Hiba üzenetek");
+    QWidget *w = QApplication::activeModalWidget();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Hiba üzenetek");
+    w->close();
 }
 
 TEST_F(WindowsTest, ResolutionListDeletesThroughTheRecordEditorAndGivesTheChosenRow)

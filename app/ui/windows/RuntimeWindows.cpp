@@ -16,8 +16,9 @@ void InstallRuntimeWindows(TMainFormView *view)
     core->ShowLogForm = [v = QPointer<TMainFormView>(view)] {
         if (!v)
             return;
-        TLogFormView log(v->Core(), v);
-        log.exec();
+        auto *log = new TLogFormView(v->Core(), v);
+        log->setAttribute(Qt::WA_DeleteOnClose);
+        log->open();
     };
     // The information window belongs to the application, not to the main window.
     core->ShowInfoForm = [](int controlId) { OpenInfoForm(controlId, Dm ? Dm->ControlsT : nullptr); };
