@@ -446,9 +446,9 @@ public:
     bool LocValuesSetsT(const QString &Name);
     bool LocValuesSetsT(const QString &Name, TDataSet &ValuesSetsT);
     void GetVarListFromControl(const TDataSet &row, QStringList &exist, QStringList &system, QStringList &unknown);
-    // The page dialog TMapForm on the Maps row in insert or edit state; true
-    // when it posted. The view installs it.
-    std::function<bool(TDataSet &maps)> ShowMapForm;
+    // The page dialog TMapForm on the Maps row in insert or edit state,
+    // opened without waiting; `done(true)` when it posted. The view installs it.
+    std::function<void(TDataSet &maps, std::function<void(bool posted)> done)> ShowMapForm;
     void NewPageBtnClick();
     void ModPageBtnClick();
     void DelPageBtnClick();

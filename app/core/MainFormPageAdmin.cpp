@@ -38,12 +38,14 @@ void TMainForm::NewPageBtnClick()
         WErrorInfo(QStringLiteral("Hiba új térkép lap felvételekor. ") + QString::fromUtf8(e.what()));
         return;
     }
-    const bool ok = ShowMapForm(maps);
-    if (maps.State() != DataSetState::Browse)
-        maps.Cancel();
-    if (ok && MapScreens)
-        MapScreens->AddMapTab(int(F(maps, "ID")->AsInteger()), F(maps, "MapName")->AsString(),
-                              unsigned(F(maps, "Color")->AsInteger()));
+    ShowMapForm(maps, [this](bool ok) {
+        TDataSet &maps = *Dm->MapsT;
+        if (maps.State() != DataSetState::Browse)
+            maps.Cancel();
+        if (ok && MapScreens)
+            MapScreens->AddMapTab(int(F(maps, "ID")->AsInteger()), F(maps, "MapName")->AsString(),
+                                  unsigned(F(maps, "Color")->AsInteger()));
+    });
 }
 
 void TMainForm::ModPageBtnClick()
@@ -52,18 +54,20 @@ void TMainForm::ModPageBtnClick()
         return;
     TDataSet &maps = *Dm->MapsT;
     maps.Edit();
-    const bool ok = ShowMapForm(maps);
-    if (maps.State() != DataSetState::Browse)
-        maps.Cancel();
-    if (!ok || !F(maps, "OnlyPopup")->AsBoolean() || !F(maps, "NoClosePopup")->AsBoolean())
-        return;
-    const int id = int(F(maps, "ID")->AsInteger());
-    for (TPopupMapForm *f : Popups.PopupMapList)
-        if (!f->Grafikon && f->Tag == id && f->Window) {
-            f->Window->Move(int(F(maps, "X")->AsInteger()), int(F(maps, "Y")->AsInteger()));
-            f->Window->ResizeOuter(int(F(maps, "Width")->AsInteger()), int(F(maps, "Height")->AsInteger()));
-            f->Window->SetColor(TColor(F(maps, "Color")->AsInteger()));
-        }
+    ShowMapForm(maps, [this](bool ok) {
+        TDataSet &maps = *Dm->MapsT;
+        if (maps.State() != DataSetState::Browse)
+            maps.Cancel();
+        if (!ok || !F(maps, "OnlyPopup")->AsBoolean() || !F(maps, "NoClosePopup")->AsBoolean())
+            return;
+        const int id = int(F(maps, "ID")->AsInteger());
+        for (TPopupMapForm *f : Popups.PopupMapList)
+            if (!f->Grafikon && f->Tag == id && f->Window) {
+                f->Window->Move(int(F(maps, "X")->AsInteger()), int(F(maps, "Y")->AsInteger()));
+                f->Window->ResizeOuter(int(F(maps, "Width")->AsInteger()), int(F(maps, "Height")->AsInteger()));
+                f->Window->SetColor(TColor(F(maps, "Color")->AsInteger()));
+            }
+    });
 }
 
 void TMainForm::DelPageBtnClick()

@@ -248,10 +248,15 @@ void InstallMapsSetPage(TMainForm *core, QWidget *terkepSetTab, QWidget *dialogP
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(new TMapsSetPage(core, scroll));
     lay->addWidget(scroll);
-    core->ShowMapForm = [core, dialogParent](TDataSet &maps) {
-        TMapFormView dialog(maps, dialogParent);
-        dialog.Help = [core](const QString &keyword) { core->HH(keyword); };
-        return dialog.exec() == QDialog::Accepted;
+    core->ShowMapForm = [core, dialogParent](TDataSet &maps, std::function<void(bool)> done) {
+        auto *dialog = new TMapFormView(maps, dialogParent);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->Help = [core](const QString &keyword) { core->HH(keyword); };
+        QObject::connect(dialog, &QDialog::finished, dialog, [done = std::move(done)](int r) {
+            if (done)
+                done(r == QDialog::Accepted);
+        });
+        dialog->open();
     };
 }
 

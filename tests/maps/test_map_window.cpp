@@ -109,13 +109,13 @@ TEST(MapWindow, PageDialogRenamesAndRecoloursTheTab)
     ASSERT_EQ(view.MapPages->tabText(0), dm.MapsT->FieldByName("MapName")->AsString());
 
     // The operator types a new caption and picks red in the page dialog.
-    core.ShowMapForm = [](TDataSet &maps) {
+    core.ShowMapForm = [](TDataSet &maps, std::function<void(bool)> done) {
         TMapFormView d(maps);
         d.MapName->setText("Átnevezett lap");
         d.Color->setCurrentIndex(d.Color->findData(QVariant::fromValue<qlonglong>(0x0000FF)));
         EXPECT_GE(d.Color->currentIndex(), 0);
         QTest::mouseClick(d.findChild<QPushButton *>("OkBtn"), Qt::LeftButton);
-        return d.result() == QDialog::Accepted;
+        done(d.result() == QDialog::Accepted);
     };
     core.ModPageBtnClick();
     ASSERT_EQ(view.MapPages->count(), 1);

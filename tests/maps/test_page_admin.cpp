@@ -27,7 +27,7 @@ protected:
         MapFixture::SetUp();
         pages->InsertMapControls(1, true);
         // The dialog as the operator fills it: OK, and Cancel when it stays open.
-        mf->ShowMapForm = [this](TDataSet &maps) {
+        mf->ShowMapForm = [this](TDataSet &maps, std::function<void(bool)> done) {
             TMapFormView d(maps);
             stateWhenShown = maps.State();
             if (typed)
@@ -37,7 +37,7 @@ protected:
             stateAfterOk = maps.State();
             if (stayedOpen)
                 QTest::mouseClick(d.findChild<QPushButton *>("CancelBtn"), Qt::LeftButton);
-            return d.result() == QDialog::Accepted;
+            done(d.result() == QDialog::Accepted);
         };
     }
     int mapCount()
@@ -195,14 +195,14 @@ TEST_F(PageAdmin, ChangingAnOpenFramelessPopupMovesIt)
     mf->Popups.PopupMap(false, m);
     ASSERT_EQ(mf->Popups.PopupMapList.size(), 1);
     auto *w = dynamic_cast<TPopupMapFormView *>(mf->Popups.PopupMapList.first()->Window);
-    mf->ShowMapForm = [](TDataSet &maps) {
+    mf->ShowMapForm = [](TDataSet &maps, std::function<void(bool)> done) {
         TMapFormView d(maps);
         d.X->setValue(33);
         d.Y->setValue(44);
         d.Width->setValue(300);
         d.Height->setValue(200);
         QTest::mouseClick(d.findChild<QPushButton *>("OkBtn"), Qt::LeftButton);
-        return d.result() == QDialog::Accepted;
+        done(d.result() == QDialog::Accepted);
     };
     dm->MapsT->Locate("ID", Variant(m));
     mf->ModPageBtnClick();
