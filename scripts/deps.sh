@@ -16,6 +16,7 @@ PACKAGES=(
   python3-openpyxl pulseaudio pulseaudio-utils poppler-utils unrtf
   libzip-dev libfreexl-dev python3-xlwt
   qt6-image-formats-plugins qt6-charts-dev
+  libxml2-dev python3-pil libqt6svg6
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -193,7 +193,8 @@ public:
     int RebootWindowsOpened = 0;
     bool UserFormShowing = false;  // the login dialog is open (no automatic log-out)
 
-    bool FormCloseQuery();
+    // Whether the window may close; the answer may come after a question.
+    void FormCloseQuery(std::function<void(bool canClose)> answer);
     // The close handler: steps up to the 1 s wait, then a timer step runs the
     // rest and ends the event loop (done is called at the very end).
     void FormClose(std::function<void()> done = {});
@@ -212,7 +213,8 @@ public:
     bool NewVersionAvailable();
     void UpdateBtnClick();
     std::function<void()> Minimize;              // the window goes to the task bar
-    std::function<int()> ShowCloseForm;          // TCloseForm: 6 Yes, 7 No, 5 Ignore (Tálcára)
+    // TCloseForm, opened without waiting: 6 Yes, 7 No, 5 Ignore (Tálcára)
+    std::function<void(std::function<void(int choice)> chosen)> ShowCloseForm;
     bool RestartRequested() const { return Cycle.RestartRequested; }
     // --- alarms, sounds and data logging (MainFormAlarms.cpp, MainFormLogging.cpp)
     TAlarmEngine *Alarms = nullptr;   // owned; its lines are AlarmsMemo / EventsMemo

@@ -43,28 +43,34 @@ int UserRights()
 QString ProgramFile() { return QCoreApplication::applicationFilePath(); }
 } // namespace
 
-bool TMainForm::FormCloseQuery()
+void TMainForm::FormCloseQuery(std::function<void(bool canClose)> answer)
 {
     if (PageShown("SettingsTab"))
         SetPagesChange();
     if (SettingOn("NoCloseUnder90") && UserRights() < 90) {
         if (Minimize)
             Minimize();
-        return false;
+        answer(false);
+        return;
     }
     if (SettingOn("QuestionBeforeClose") && ShowCloseForm) {
-        switch (ShowCloseForm()) {
-        case 5:   // "&Tálcára"
-            if (Minimize)
-                Minimize();
-            return false;
-        case 7:   // "&Nem"
-            return false;
-        default:  // "&Igen" or the window closed
-            return true;
-        }
+        ShowCloseForm([this, answer = std::move(answer)](int choice) {
+            switch (choice) {
+            case 5:   // "&Tálcára"
+                if (Minimize)
+                    Minimize();
+                answer(false);
+                return;
+            case 7:   // "&Nem"
+                answer(false);
+                return;
+            default:  // "&Igen" or the window closed
+                answer(true);
+            }
+        });
+        return;
     }
-    return true;
+    answer(true);
 }
 
 void TMainForm::FormClose(std::function<void()> done)

@@ -169,10 +169,11 @@ void InstallCycleView(TMainFormView *view)
     core->ShowRebootWindow = [view] { TRebootWindow::Open(view); };
     InstallDbNameLabel(view);
     core->Minimize = [view] { view->showMinimized(); };
-    core->ShowCloseForm = [view] {
-        TCloseForm f(view);
-        f.exec();
-        return f.Choice();
+    core->ShowCloseForm = [view](std::function<void(int)> chosen) {
+        auto *f = new TCloseForm(view);
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(f, &QDialog::finished, f, [f, chosen = std::move(chosen)](int) { chosen(f->Choice()); });
+        f->open();
     };
 }
 
@@ -183,8 +184,17 @@ void TMainFormView::closeEvent(QCloseEvent *e)
         return;
     }
     e->ignore();
-    if (core_->FormCloseQuery())
-        core_->FormClose();
+    // a second close while the question is open asks nothing more
+    if (closeAsked_)
+        return;
+    closeAsked_ = true;
+    core_->FormCloseQuery([this, self = QPointer<TMainFormView>(this)](bool canClose) {
+        if (!self)
+            return;
+        closeAsked_ = false;
+        if (canClose)
+            core_->FormClose();
+    });
 }
 
 } // namespace tv

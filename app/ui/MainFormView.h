@@ -70,6 +70,7 @@ private:
     void SetupCharts(QWidget *grafikonTab, QWidget *mapsArea);   // MainFormViewCharts.cpp
     TMainForm *core_;
     bool shownOnce_ = false;
+    bool closeAsked_ = false;   // the close question is open
 };
 
 } // namespace tv

@@ -17,6 +17,7 @@
 #include "database/vars/Var.h"
 #include "support/ProjectDb.h"
 #include "support/TestEnv.h"
+#include <optional>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -260,16 +261,24 @@ TEST_F(CycleTest, ScheduledFormRecordGoesIntoTheSavedDataFile)
     sched.EmptyTable();
 }
 
-// Clicks the button with this text in the modal window when it shows.
-void clickInModal(const QString &text)
+// Asks whether the window may close, answering an open question by the
+// button with this text (empty: by closing the question's window); nullopt
+// while unanswered.
+std::optional<bool> closeQuery(TMainForm &core, const QString &button = {})
 {
-    QTimer::singleShot(0, [text] {
-        QWidget *w = QApplication::activeModalWidget();
-        ASSERT_NE(w, nullptr);
-        for (QPushButton *b : w->findChildren<QPushButton *>())
-            if (b->text() == text)
-                QTest::mouseClick(b, Qt::LeftButton);
-    });
+    std::optional<bool> answer;
+    core.FormCloseQuery([&answer](bool ok) { answer = ok; });
+    if (answer)
+        return answer;
+    QWidget *w = QApplication::activeModalWidget();
+    if (!w)
+        return answer;
+    if (button.isEmpty())
+        w->close();
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->text() == button)
+            QTest::mouseClick(b, Qt::LeftButton);
+    return answer;
 }
 
 TEST_F(CycleTest, CloseQueryThroughItsWindow)
@@ -281,28 +290,31 @@ TEST_F(CycleTest, CloseQueryThroughItsWindow)
     core.Minimize = [&] { ++minimized; };
 
     setSetting("QuestionBeforeClose", true);
-    clickInModal("&Tálcára");
-    EXPECT_FALSE(core.FormCloseQuery());
+    EXPECT_EQ(closeQuery(core, "&Tálcára"), false);
     EXPECT_EQ(minimized, 1);
-    clickInModal("&Nem");
-    EXPECT_FALSE(core.FormCloseQuery());
+    EXPECT_EQ(closeQuery(core, "&Nem"), false);
     EXPECT_EQ(minimized, 1);
-    clickInModal("&Igen");
-    EXPECT_TRUE(core.FormCloseQuery());
+    EXPECT_EQ(closeQuery(core, "&Igen"), true);
     // closing the question by its window button allows the close
-    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
-    EXPECT_TRUE(core.FormCloseQuery());
+    EXPECT_EQ(closeQuery(core), true);
+    // the question waits for its answer without a loop of its own
+    std::optional<bool> pending;
+    core.FormCloseQuery([&pending](bool ok) { pending = ok; });
+    EXPECT_FALSE(pending.has_value());
+    ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+    QApplication::activeModalWidget()->close();
+    EXPECT_EQ(pending, true);
     setSetting("QuestionBeforeClose", false);
 
     // below rights 90 (nobody logged in) the close is refused
     setSetting("NoCloseUnder90", true);
-    EXPECT_FALSE(core.FormCloseQuery());
+    EXPECT_EQ(closeQuery(core), false);
     EXPECT_EQ(minimized, 2);
     TDataSet &u = *p->dm.UserNowT;
     u.Append();
     u.FieldByName("Rights")->SetAsInteger(90);
     u.Post();
-    EXPECT_TRUE(core.FormCloseQuery());
+    EXPECT_EQ(closeQuery(core), true);
     u.Edit();
     u.FieldByName("Rights")->Clear();
     u.Post();
