@@ -129,7 +129,7 @@ TMapsSetPage::TMapsSetPage(TMainForm *core, QWidget *parent)
         f->addRow(QStringLiteral("Y"), y);
         f->addRow(QStringLiteral("Szélesség"), w);
         f->addRow(QStringLiteral("Magasság"), h);
-        sizing = binding_->Check(g, p + QStringLiteral("Sizing"), QStringLiteral("Méretezhető"));
+        sizing = binding_->Check(g, p + QStringLiteral("Sizing"), QStringLiteral("Átméreteződő (Egérre nagy )"));
         sizing->setObjectName(chart ? QStringLiteral("GrafTreeSizing") : QStringLiteral("MapsTreeSizing"));
         f->addRow(sizing);
         trees->addWidget(g);
@@ -224,6 +224,11 @@ void TMapsSetPage::selectCurrentRow()
 void TMapsSetPage::UpdateTreeControls()
 {
     const TTreeSpins m = core_->MapsTreeVClick(MapsTreeV->currentIndex());
+    // The parent page column means something only while a map tree is shown.
+    if (auto *model = qobject_cast<TDataSetModel *>(MapsView->model()))
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (Dm->MapsT->Fields(model->FieldIndex(c))->FieldName() == QLatin1String("Tree"))
+                MapsView->setColumnHidden(c, MapsTreeV->currentIndex() != 1 && MapsTreeV->currentIndex() != 2);
     MapsTreeX->setEnabled(m.X);
     MapsTreeY->setEnabled(m.Y);
     MapsTreeW->setEnabled(m.W);

@@ -464,6 +464,9 @@ QList<TableDef> BuildDesignTables()
         AutoIncField(),
         IntField("ReceptID", true),
         IntField("VarID", true),
+        Lookup(Label(TextField("Block", 20), "Blokk"), "ValuesSetsT", "VarID", "ID", "Block"),
+        Lookup(Label(TextField("ValueName", 50), "Változónév"), "ValuesSetsT", "VarID", "ID", "ValueName"),
+        Lookup(Label(IntField("WordNo"), "Cím"), "ValuesSetsT", "VarID", "ID", "WordNo"),
     });
     l << Table("SaveRecept", {
         AutoIncField(),
@@ -477,6 +480,9 @@ QList<TableDef> BuildDesignTables()
         IntField("SaveReceptID", true),
         Pick(IntField("VarID", true), "ValuesSetsT", "Block;ValueName", "ID"),
         Label(TextField("AValue", 250), "Érték"),
+        Lookup(Label(TextField("Block", 20), "Blokk"), "ValuesSetsT", "VarID", "ID", "Block"),
+        Lookup(Label(TextField("ValueName", 50), "Változónév"), "ValuesSetsT", "VarID", "ID", "ValueName"),
+        Lookup(Label(TextField("LongName", 200), "Hosszú név"), "ValuesSetsT", "VarID", "ID", "LongName"),
     });
     l << Table("Email", {
         AutoIncField(),
