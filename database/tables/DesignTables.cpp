@@ -479,10 +479,10 @@ QList<TableDef> BuildDesignTables()
         AutoIncField(),
         IntField("SaveReceptID", true),
         Pick(IntField("VarID", true), "ValuesSetsT", "Block;ValueName", "ID"),
-        Label(TextField("AValue", 250), "Érték"),
         Lookup(Label(TextField("Block", 20), "Blokk"), "ValuesSetsT", "VarID", "ID", "Block"),
         Lookup(Label(TextField("ValueName", 50), "Változónév"), "ValuesSetsT", "VarID", "ID", "ValueName"),
         Lookup(Label(TextField("LongName", 200), "Hosszú név"), "ValuesSetsT", "VarID", "ID", "LongName"),
+        Label(TextField("AValue", 250), "Érték"),
     });
     l << Table("Email", {
         AutoIncField(),

@@ -173,7 +173,9 @@ TEST(PicturePage, LoadAllTakesTheControlsPicturesAndSaveAllWritesBitmaps)
     saveImage(w.pics + "b.jpg", {6, 2}, qRgb(0, 0, 255), "JPEG");
     QString winPics = w.pics;
     winPics.replace('/', '\\');
-    const QString files = winPics + "a.png;x\r\n" + winPics + "hianyzik.png;y";
+    // c.png is missing; its namesake c.bmp is not taken for it.
+    saveImage(w.pics + "c.bmp", {2, 2}, qRgb(0, 255, 0), "BMP");
+    const QString files = winPics + "a.png;x\r\n" + winPics + "hianyzik.png;y\r\n" + winPics + "c.png";
     Dm->Connection->Execute("INSERT INTO Controls (MapID, ControlType, Files) VALUES (1, '3', ?)", {files});
     Dm->Connection->Execute("INSERT INTO Controls (MapID, ControlType, Caption) VALUES (1, '6', ?)",
                             {w.pics + "B.JPG"});
@@ -186,7 +188,8 @@ TEST(PicturePage, LoadAllTakesTheControlsPicturesAndSaveAllWritesBitmaps)
     EXPECT_EQ(w.Stored("a.png").size(), QSize(5, 5));
     EXPECT_EQ(w.Stored("B.JPG").size(), QSize(6, 2));
     ASSERT_EQ(w.pf.prompt.messages.size(), 1) << w.pf.prompt.messages.join("|").toStdString();
-    EXPECT_EQ(w.pf.prompt.messages[0], "A következő képek nem találhatók.\r\r" + winPics + "hianyzik.png");
+    EXPECT_EQ(w.pf.prompt.messages[0],
+              "A következő képek nem találhatók.\r\r" + winPics + "hianyzik.png\r" + winPics + "c.png");
     EXPECT_EQ(w.LastEvent(), "Összes kép betöltése: 2 kép");
     // A second run updates the same rows and still names the missing file.
     w.Click(w.page->LoadAllImageBtn);
@@ -194,7 +197,7 @@ TEST(PicturePage, LoadAllTakesTheControlsPicturesAndSaveAllWritesBitmaps)
 
     // "Összes kép mentése": every stored picture as a .bmp in its folder
     // (made when missing); a row whose blob is no picture is skipped.
-    QDir(w.pics).removeRecursively();
+    QDir(w.pics).removeRecursively();   // the folder is made again
     Dm->Connection->Execute("INSERT INTO Picture (Picture, FileName, Directory) VALUES (?, 'x.png', ?)",
                             {QByteArray("nem kép"), w.pics});
     Dm->ImageT->Requery();
