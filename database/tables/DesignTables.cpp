@@ -407,8 +407,8 @@ QList<TableDef> BuildDesignTables()
     l << Table("Picture", {
         AutoIncField(),
         BlobField("Picture"),
-        FilePath(TextField("FileName", 240)),
-        FolderPath(TextField("Directory", 240)),
+        Label(FilePath(TextField("FileName", 240)), "Fájlnév"),
+        Label(FolderPath(TextField("Directory", 240)), "Könyvtár"),
     });
     l << Table("TelefonGroup", {
         AutoIncField(),

@@ -12,6 +12,7 @@
 #include "support/MainWindowProject.h"
 #include "support/TestEnv.h"
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -232,6 +233,17 @@ TEST(PicturePage, RefusedCommandsChangeNothingAndTheDownloadIsTheMainWindows)
     EXPECT_EQ(Dm->Connection->ScalarValue("SELECT Picture FROM Picture").toBytes(), QByteArray("régi"));
     EXPECT_TRUE(w.pf.prompt.questions.isEmpty());
     EXPECT_FALSE(QFile::exists(w.pics + "a.bmp"));
+
+    // An administrator's "Elérési út módosítása" opens the relocation dialog.
+    w.p.LogIn(100);
+    w.page->ChangePathBtn->click();
+    QWidget *relocate = nullptr;
+    for (QDialog *d : w.view->findChildren<QDialog *>())
+        if (d->isVisible() && d->windowTitle() == "Elérési út váltás")
+            relocate = d;
+    EXPECT_NE(relocate, nullptr);
+    if (relocate)
+        relocate->close();
 
     // The download button asks the main window; progress lines reach the memo.
     auto *library = w.view->findChild<TPictureLibraryPage *>();
