@@ -61,6 +61,7 @@ TPicturesSetPage::TPicturesSetPage(TPictureLibraryPage *l, QWidget *parent) : QW
     downLay->addWidget(KepMemo, 1);
     connect(KepDownBtn, &QPushButton::clicked, l, [l] { l->KepDownBtnClick(); });
     connect(l, &TPictureLibraryPage::progressLine, KepMemo, &QPlainTextEdit::appendPlainText);
+    connect(l, &TPictureLibraryPage::downloadCaptionChanged, KepDownBtn, &QPushButton::setText);
 
     auto *split = new QSplitter(Qt::Vertical, this);
     split->addWidget(g.Box);

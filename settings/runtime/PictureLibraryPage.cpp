@@ -312,4 +312,10 @@ void TPictureLibraryPage::KepDownBtnClick()
 
 void TPictureLibraryPage::AddProgressLine(const QString &line) { emit progressLine(line); }
 
+void TPictureLibraryPage::SetLibraryHost(const QString &host)
+{
+    emit downloadCaptionChanged(host.isEmpty() ? QStringLiteral("Kép letöltés")
+                                               : QStringLiteral("Kép letöltés (") + host + QLatin1Char(')'));
+}
+
 } // namespace tv

@@ -61,12 +61,15 @@ public:
 
     // A line of the download's progress.
     void AddProgressLine(const QString &line);
+    // The library's host as the download button names it: "Kép letöltés (host)".
+    void SetLibraryHost(const QString &host);
 
     // The folder and name of the current row as stored ("" when none).
     QString CurrentPath() const;
 
 signals:
     void progressLine(const QString &line);
+    void downloadCaptionChanged(const QString &caption);
 
 private:
     bool admin(bool enterDesign);

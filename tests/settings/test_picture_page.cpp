@@ -254,6 +254,8 @@ TEST(PicturePage, RefusedCommandsChangeNothingAndTheDownloadIsTheMainWindows)
     EXPECT_EQ(asked, 1);
     library->AddProgressLine("http://kepek/a.png -> " + png);
     EXPECT_EQ(w.page->KepMemo->toPlainText(), "http://kepek/a.png -> " + png);
+    library->SetLibraryHost("kepek.example");
+    EXPECT_EQ(w.page->KepDownBtn->text(), "Kép letöltés (kepek.example)");
 }
 
 TEST(PicturePage, ScanTimeEditorsPostOnLeavingAndSetTheScanPeriod)
