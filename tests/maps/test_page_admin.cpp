@@ -4,12 +4,14 @@
 #include "MapFixture.h"
 #include "WidgetTestMain.h"
 #include "app/ui/MapsSetPage.h"
+#include "database/dataset/DataSetModel.h"
 #include "designer/MapFormView.h"
 #include "maps/BuildContext.h"
 #include "maps/PopupMapFormView.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -232,6 +234,23 @@ TEST_F(PageAdmin, TreeSelectorsEnableTheirSpinsAndTheChartTreeCopiesTheMapTree)
     page.GrafTreeEqualMap->setChecked(false);
     EXPECT_TRUE(page.GrafTreeV->isEnabled());
     EXPECT_TRUE(page.GrafTreeW->isEnabled());
+}
+
+TEST_F(PageAdmin, TheParentPageColumnShowsOnlyWithAMapTree)
+{
+    TMapsSetPage page(mf.get());
+    page.Bind();
+    auto *model = qobject_cast<TDataSetModel *>(page.MapsView->model());
+    ASSERT_NE(model, nullptr);
+    int tree = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (dm->MapsT->Fields(model->FieldIndex(c))->FieldName() == "Tree")
+            tree = c;
+    ASSERT_GE(tree, 0);
+    for (const auto &[selector, shown] : {std::pair{0, false}, std::pair{1, true}, std::pair{2, true}, std::pair{0, false}}) {
+        page.MapsTreeV->setCurrentIndex(selector);
+        EXPECT_EQ(page.MapsView->isColumnHidden(tree), !shown) << selector;
+    }
 }
 
 } // namespace
