@@ -171,8 +171,25 @@ TMapsSetPage::TMapsSetPage(TMainForm *core, QWidget *parent)
             QSignalBlocker b(GrafTreeV);
             GrafTreeV->setCurrentIndex(settingInt("GrafTree"));
         }
+        if (field == QLatin1String("TreeSizing") || field == QLatin1String("GrafTreeSizing"))
+            treeSizingChanged();
         UpdateTreeControls();
     };
+}
+
+void TMapsSetPage::treeSizingChanged()
+{
+    // A sizing tree waits 30 pixels high for the mouse; without sizing it
+    // gets back the height it had before.
+    const bool sizing = Dm && Dm->SettingsT && Dm->SettingsT->Active() && !Dm->SettingsT->IsEmpty() &&
+                        Dm->SettingsT->FieldByName(QStringLiteral("TreeSizing"))->AsBoolean();
+    const int height = settingInt("TreeHeight");
+    if (sizing && height != kSizingTreeHeight)
+        keptTreeHeight_ = height;
+    const int wanted = sizing ? kSizingTreeHeight : (keptTreeHeight_ > 0 ? keptTreeHeight_ : height);
+    if (wanted != height)
+        PostSetting(QStringLiteral("TreeHeight"), wanted);
+    binding_->Refresh();
 }
 
 void TMapsSetPage::showEvent(QShowEvent *e)

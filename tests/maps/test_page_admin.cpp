@@ -236,6 +236,26 @@ TEST_F(PageAdmin, TreeSelectorsEnableTheirSpinsAndTheChartTreeCopiesTheMapTree)
     EXPECT_TRUE(page.GrafTreeW->isEnabled());
 }
 
+TEST_F(PageAdmin, TreeSizingShrinksTheMapTreeAndGivesItsHeightBack)
+{
+    TMapsSetPage page(mf.get());
+    page.Bind();
+    page.MapsTreeV->setCurrentIndex(2);
+    page.MapsTreeH->setValue(250);
+    auto stored = [&] { return dm->Connection->ScalarValue("SELECT TreeHeight FROM Settings").toInt(); };
+    page.MapsTreeSizing->setChecked(true);
+    EXPECT_EQ(stored(), 30);
+    page.MapsTreeSizing->setChecked(false);
+    EXPECT_EQ(stored(), 250);
+    // The chart tree's box acts on the map tree's sizing too.
+    dm->SettingsT->Edit();
+    dm->SettingsT->FieldByName("TreeSizing")->SetAsBoolean(true);
+    dm->SettingsT->Post();
+    page.GrafTreeSizing->setChecked(true);
+    EXPECT_EQ(stored(), 30);
+    EXPECT_EQ(page.MapsTreeH->value(), 30);
+}
+
 TEST_F(PageAdmin, TheParentPageColumnShowsOnlyWithAMapTree)
 {
     TMapsSetPage page(mf.get());
