@@ -42,8 +42,14 @@ TPictureLibraryPage::TPictureLibraryPage(QObject *parent) : QObject(parent) {}
 TDataSet *TPictureLibraryPage::table() const
 {
     TDataSet *t = Dm ? Dm->ImageT : nullptr;
-    if (t && !t->Active())
-        t->Open();
+    if (t && !t->Active()) {
+        try {
+            t->Open();
+        } catch (const std::exception &e) {
+            ErrorInfo(ExceptionText(e));
+            return nullptr;
+        }
+    }
     return t;
 }
 
