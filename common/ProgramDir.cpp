@@ -58,6 +58,14 @@ QString NormalizeStoredPath(const QString &path)
     return p;
 }
 
+QString NormalizeStoredFolder(const QString &folder)
+{
+    QString n = NormalizeStoredPath(folder);
+    if (!n.isEmpty() && !n.endsWith(QLatin1Char('/')))
+        n += QLatin1Char('/');
+    return n;
+}
+
 QString FindFileNoCase(const QString &path)
 {
     if (path.isEmpty())

@@ -13,6 +13,9 @@ void SetProgramDir(const QString &dir);
 // Paths stored by Windows installations use "\" and may be relative:
 // backslashes become "/", a relative path is taken from the program folder.
 QString NormalizeStoredPath(const QString &path);
+// A stored folder as NormalizeStoredPath gives it, ending in one "/" (so
+// that "C:\a" does not begin "C:\ab\x"); empty stays empty.
+QString NormalizeStoredFolder(const QString &folder);
 // The file as named, else a file in its folder whose name differs only in
 // case (projects made on Windows); empty when neither exists.
 QString FindFileNoCase(const QString &path);

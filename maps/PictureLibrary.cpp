@@ -12,16 +12,6 @@
 namespace tv {
 
 namespace {
-QString withSlash(QString dir)
-{
-    dir = NormalizeStoredPath(dir);
-    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir;
-}
-} // namespace
-
-namespace {
 // IDs of the rows holding name in dir; folders are stored as the project was
 // made (Windows separators, drive letters), so they compare after normalising.
 QVariantList libraryRows(TConnection *design, const QString &name, const QString &dir, bool firstOnly)
@@ -30,10 +20,10 @@ QVariantList libraryRows(TConnection *design, const QString &name, const QString
     QSqlQuery rows = design->Prepare(QStringLiteral("select ID, FileName, Directory from Picture"));
     if (!rows.exec())
         return ids;
-    const QString wanted = withSlash(dir);
+    const QString wanted = NormalizeStoredFolder(dir);
     while (rows.next())
         if (rows.value(1).toString().compare(name, Qt::CaseInsensitive) == 0 &&
-            withSlash(rows.value(2).toString()).compare(wanted, Qt::CaseInsensitive) == 0) {
+            NormalizeStoredFolder(rows.value(2).toString()).compare(wanted, Qt::CaseInsensitive) == 0) {
             ids << rows.value(0);
             if (firstOnly)
                 break;
@@ -60,11 +50,10 @@ std::optional<QByteArray> FindLibraryPicture(TConnection *design, const QString 
     }
 }
 
-QByteArray PictureFileAsBitmap(const QString &fileName, QString *reason)
+namespace {
+// The picture drawn over white on a bitmap of its size, as BMP bytes.
+QByteArray asBitmap(const QImage &picture, QString *reason)
 {
-    const QImage picture = ReadPictureFile(fileName, reason);
-    if (picture.isNull())
-        return {};
     QImage bitmap(picture.size(), QImage::Format_RGB32);
     bitmap.fill(Qt::white);
     {
@@ -80,6 +69,24 @@ QByteArray PictureFileAsBitmap(const QString &fileName, QString *reason)
         return {};
     }
     return bytes;
+}
+} // namespace
+
+QByteArray PictureFileAsBitmap(const QString &fileName, QString *reason)
+{
+    const QImage picture = ReadPictureFile(fileName, reason);
+    return picture.isNull() ? QByteArray() : asBitmap(picture, reason);
+}
+
+QByteArray StoredPictureAsBitmap(const QByteArray &stored, QString *reason)
+{
+    const QImage picture = QImage::fromData(stored);
+    if (picture.isNull()) {
+        if (reason)
+            *reason = QStringLiteral("unknown picture format");
+        return {};
+    }
+    return asBitmap(picture, reason);
 }
 
 int ReplaceLibraryPicture(TConnection *design, const QString &fileName, TDataSet *table, QString *reason)

@@ -15,6 +15,9 @@ std::optional<QByteArray> FindLibraryPicture(TConnection *design, const QString 
 // A picture file as the library stores it: a Windows bitmap of the picture's
 // size, drawn over white. Empty (reason set) when the file is no readable picture.
 QByteArray PictureFileAsBitmap(const QString &fileName, QString *reason = nullptr);
+// A stored picture (any readable format) as a Windows bitmap; empty (reason
+// set) when the bytes are no picture.
+QByteArray StoredPictureAsBitmap(const QByteArray &stored, QString *reason = nullptr);
 // Replaces every stored copy of fileName (its folder and name, normalised,
 // without case) by the file's picture as a Windows bitmap; a file that cannot
 // be read leaves the copies. Then the file's entries leave the picture cache,

@@ -129,7 +129,7 @@ TMapsSetPage::TMapsSetPage(TMainForm *core, QWidget *parent)
         f->addRow(QStringLiteral("Y"), y);
         f->addRow(QStringLiteral("Szélesség"), w);
         f->addRow(QStringLiteral("Magasság"), h);
-        sizing = binding_->Check(g, p + QStringLiteral("Sizing"), QStringLiteral("Méretezhető"));
+        sizing = binding_->Check(g, p + QStringLiteral("Sizing"), QStringLiteral("Átméreteződő (Egérre nagy )"));
         sizing->setObjectName(chart ? QStringLiteral("GrafTreeSizing") : QStringLiteral("MapsTreeSizing"));
         f->addRow(sizing);
         trees->addWidget(g);
@@ -171,8 +171,25 @@ TMapsSetPage::TMapsSetPage(TMainForm *core, QWidget *parent)
             QSignalBlocker b(GrafTreeV);
             GrafTreeV->setCurrentIndex(settingInt("GrafTree"));
         }
+        if (field == QLatin1String("TreeSizing") || field == QLatin1String("GrafTreeSizing"))
+            treeSizingChanged();
         UpdateTreeControls();
     };
+}
+
+void TMapsSetPage::treeSizingChanged()
+{
+    // A sizing tree waits 30 pixels high for the mouse; without sizing it
+    // gets back the height it had before.
+    const bool sizing = Dm && Dm->SettingsT && Dm->SettingsT->Active() && !Dm->SettingsT->IsEmpty() &&
+                        Dm->SettingsT->FieldByName(QStringLiteral("TreeSizing"))->AsBoolean();
+    const int height = settingInt("TreeHeight");
+    if (sizing && height != kSizingTreeHeight)
+        keptTreeHeight_ = height;
+    const int wanted = sizing ? kSizingTreeHeight : (keptTreeHeight_ > 0 ? keptTreeHeight_ : height);
+    if (wanted != height)
+        PostSetting(QStringLiteral("TreeHeight"), wanted);
+    binding_->Refresh();
 }
 
 void TMapsSetPage::showEvent(QShowEvent *e)
@@ -224,6 +241,11 @@ void TMapsSetPage::selectCurrentRow()
 void TMapsSetPage::UpdateTreeControls()
 {
     const TTreeSpins m = core_->MapsTreeVClick(MapsTreeV->currentIndex());
+    // The parent page column means something only while a map tree is shown.
+    if (auto *model = qobject_cast<TDataSetModel *>(MapsView->model()))
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (Dm->MapsT->Fields(model->FieldIndex(c))->FieldName() == QLatin1String("Tree"))
+                MapsView->setColumnHidden(c, MapsTreeV->currentIndex() != 1 && MapsTreeV->currentIndex() != 2);
     MapsTreeX->setEnabled(m.X);
     MapsTreeY->setEnabled(m.Y);
     MapsTreeW->setEnabled(m.W);

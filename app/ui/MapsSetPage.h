@@ -43,6 +43,10 @@ private:
     TMainForm *core_;
     TSettingsBinding *binding_;
     bool bound_ = false;
+    // Both "Átméreteződő" boxes: TreeHeight follows TreeSizing.
+    void treeSizingChanged();
+    static constexpr int kSizingTreeHeight = 30;
+    int keptTreeHeight_ = 0;   // the map tree's height before sizing was ticked
 };
 
 // Puts the page on the settings' "TerkepSetTab" and installs the page dialog.

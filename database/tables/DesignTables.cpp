@@ -407,8 +407,8 @@ QList<TableDef> BuildDesignTables()
     l << Table("Picture", {
         AutoIncField(),
         BlobField("Picture"),
-        FilePath(TextField("FileName", 240)),
-        FolderPath(TextField("Directory", 240)),
+        Label(FilePath(TextField("FileName", 240)), "Fájlnév"),
+        Label(FolderPath(TextField("Directory", 240)), "Könyvtár"),
     });
     l << Table("TelefonGroup", {
         AutoIncField(),
@@ -464,6 +464,9 @@ QList<TableDef> BuildDesignTables()
         AutoIncField(),
         IntField("ReceptID", true),
         IntField("VarID", true),
+        Lookup(Label(TextField("Block", 20), "Blokk"), "ValuesSetsT", "VarID", "ID", "Block"),
+        Lookup(Label(TextField("ValueName", 50), "Változónév"), "ValuesSetsT", "VarID", "ID", "ValueName"),
+        Lookup(Label(IntField("WordNo"), "Cím"), "ValuesSetsT", "VarID", "ID", "WordNo"),
     });
     l << Table("SaveRecept", {
         AutoIncField(),
@@ -476,6 +479,9 @@ QList<TableDef> BuildDesignTables()
         AutoIncField(),
         IntField("SaveReceptID", true),
         Pick(IntField("VarID", true), "ValuesSetsT", "Block;ValueName", "ID"),
+        Lookup(Label(TextField("Block", 20), "Blokk"), "ValuesSetsT", "VarID", "ID", "Block"),
+        Lookup(Label(TextField("ValueName", 50), "Változónév"), "ValuesSetsT", "VarID", "ID", "ValueName"),
+        Lookup(Label(TextField("LongName", 200), "Hosszú név"), "ValuesSetsT", "VarID", "ID", "LongName"),
         Label(TextField("AValue", 250), "Érték"),
     });
     l << Table("Email", {

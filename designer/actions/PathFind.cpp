@@ -19,15 +19,6 @@ namespace tv {
 
 namespace {
 
-// A folder ends with one separator, so "C:\a" does not begin "C:\ab\x".
-QString FolderKey(const QString &folder)
-{
-    QString n = NormalizeStoredPath(folder);
-    if (!n.isEmpty() && !n.endsWith(QLatin1Char('/')))
-        n += QLatin1Char('/');
-    return n;
-}
-
 struct TFileSum {
     qint64 Size = -1;
     QByteArray Sha;
@@ -80,7 +71,7 @@ QString RelocatePictureLine(const QString &line, const QList<TPathRow> &rows)
     const TPathRow *best = nullptr;
     int bestLen = -1;
     for (const TPathRow &r : rows) {
-        const QString folder = FolderKey(r.Path);
+        const QString folder = NormalizeStoredFolder(r.Path);
         if (!folder.isEmpty() && folder.size() > bestLen && key.startsWith(folder, Qt::CaseInsensitive)) {
             best = &r;
             bestLen = int(folder.size());

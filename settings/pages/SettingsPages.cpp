@@ -16,6 +16,8 @@
 #include "database/dataset/DataSetModel.h"
 #include "maps/ColorSchemaForm.h"
 #include "maps/SchemaPreview.h"
+#include "settings/pages/PicturesSetPage.h"
+#include "settings/runtime/PictureLibraryPage.h"
 #include "settings/runtime/Recipes.h"
 #include "settings/runtime/SettingsCommands.h"
 #include <QAbstractItemView>
@@ -71,9 +73,11 @@ const TGridColumns kColumns[] = {
     {"CommandListView", {"ID", "Name", "SmsCode", "StartTime", "CycleTime", "EventStart"}},
     {"CommandsView", {"ID", "CommandID", "CommandCode", "CommandText", "CommandVar"}},
     {"ReceptView", {"ID", "Recept"}},
-    {"ReceptVarView", {"ID", "VarID"}},
+    {"ReceptVarView", {"Block", "ValueName", "WordNo"}},
     {"SaveReceptView", {"Nev", "Idopont", "Megjegyzes"}},
-    {"SaveReceptVarView", {"VarID", "AValue"}},
+    {"SaveReceptVarView", {"Block", "ValueName", "LongName", "AValue"}},
+    {"ImageView", {"ID", "FileName", "Directory"}},
+    {"ControlsView", {"ID", "MapID", "ControlType", "Caption", "Xpoz", "YPoz", "Width", "Height", "Rights"}},
 };
 
 void applyColumns(QWidget *root, const QString &grid)
@@ -369,6 +373,8 @@ TInstalledSettings InstallSettingsPages(TMainForm *core, QTabWidget *setPages, Q
     place(host("UserTab"), MakeUsersSetPage(commands, nullptr));
     place(host("CommandListTab"), MakeCommandListsSetPage(commands, nullptr));
     place(host("ReceptTab"), MakeRecipesSetPage(recipes, nullptr));
+    out.Pictures = MakePictureLibrary(core, dialogParent, setPages);
+    place(host("ImagesTab"), new TPicturesSetPage(out.Pictures));
     // The page change binds the grids by name; the columns follow.
     QWidget *root = setPages;
     QObject::connect(core, &TMainForm::gridBindingChanged, setPages,

@@ -22,6 +22,7 @@ namespace tv {
 class TColorComboBox;
 class TColorSchemaPreview;
 class TMainForm;
+class TPictureLibraryPage;
 class TRecipes;
 class TSettingsCommands;
 class TSettingsBinding;
@@ -71,7 +72,7 @@ private:
     bool loading_ = false;
 };
 
-// "Szövegek", "Felhasználók", "Funkciólisták", "Receptek".
+// "Szövegek", "Felhasználók", "Funkciólisták", "Receptek" ("Képek": PicturesSetPage.h).
 QWidget *MakeCaptionsSetPage(TSettingsCommands *commands, QWidget *parent);
 QWidget *MakeUsersSetPage(TSettingsCommands *commands, QWidget *parent);
 QWidget *MakeCommandListsSetPage(TSettingsCommands *commands, QWidget *parent);
@@ -83,6 +84,7 @@ QWidget *MakeRecipesSetPage(TRecipes *recipes, QWidget *parent);
 struct TInstalledSettings {
     TRecipes *Recipes = nullptr;
     TSettingsCommands *Commands = nullptr;
+    TPictureLibraryPage *Pictures = nullptr;   // "Képek"; its download hook is the main window's
 };
 TInstalledSettings InstallSettingsPages(TMainForm *core, QTabWidget *setPages, QWidget *dialogParent);
 

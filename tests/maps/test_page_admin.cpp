@@ -4,12 +4,14 @@
 #include "MapFixture.h"
 #include "WidgetTestMain.h"
 #include "app/ui/MapsSetPage.h"
+#include "database/dataset/DataSetModel.h"
 #include "designer/MapFormView.h"
 #include "maps/BuildContext.h"
 #include "maps/PopupMapFormView.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -232,6 +234,43 @@ TEST_F(PageAdmin, TreeSelectorsEnableTheirSpinsAndTheChartTreeCopiesTheMapTree)
     page.GrafTreeEqualMap->setChecked(false);
     EXPECT_TRUE(page.GrafTreeV->isEnabled());
     EXPECT_TRUE(page.GrafTreeW->isEnabled());
+}
+
+TEST_F(PageAdmin, TreeSizingShrinksTheMapTreeAndGivesItsHeightBack)
+{
+    TMapsSetPage page(mf.get());
+    page.Bind();
+    page.MapsTreeV->setCurrentIndex(2);
+    page.MapsTreeH->setValue(250);
+    auto stored = [&] { return dm->Connection->ScalarValue("SELECT TreeHeight FROM Settings").toInt(); };
+    page.MapsTreeSizing->setChecked(true);
+    EXPECT_EQ(stored(), 30);
+    page.MapsTreeSizing->setChecked(false);
+    EXPECT_EQ(stored(), 250);
+    // The chart tree's box acts on the map tree's sizing too.
+    dm->SettingsT->Edit();
+    dm->SettingsT->FieldByName("TreeSizing")->SetAsBoolean(true);
+    dm->SettingsT->Post();
+    page.GrafTreeSizing->setChecked(true);
+    EXPECT_EQ(stored(), 30);
+    EXPECT_EQ(page.MapsTreeH->value(), 30);
+}
+
+TEST_F(PageAdmin, TheParentPageColumnShowsOnlyWithAMapTree)
+{
+    TMapsSetPage page(mf.get());
+    page.Bind();
+    auto *model = qobject_cast<TDataSetModel *>(page.MapsView->model());
+    ASSERT_NE(model, nullptr);
+    int tree = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (dm->MapsT->Fields(model->FieldIndex(c))->FieldName() == "Tree")
+            tree = c;
+    ASSERT_GE(tree, 0);
+    for (const auto &[selector, shown] : {std::pair{0, false}, std::pair{1, true}, std::pair{2, true}, std::pair{0, false}}) {
+        page.MapsTreeV->setCurrentIndex(selector);
+        EXPECT_EQ(page.MapsView->isColumnHidden(tree), !shown) << selector;
+    }
 }
 
 } // namespace

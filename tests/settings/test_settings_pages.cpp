@@ -143,6 +143,37 @@ TEST(SettingsPages, UsersBlockAndCommandListsTakeTheirCommands)
     EXPECT_EQ(Dm->CommandListT->RecordCount(), 0);
 }
 
+TEST(SettingsPages, RecipeGridsNameTheVariablesByBlockAndName)
+{
+    Window w;
+    Dm->ValuesSetsT->AppendRecord({{"PlcID", 1}, {"Block", "Kazán"}, {"ValueName", "Hőfok"},
+                                   {"LongName", "Kazán hőfok"}, {"TypeI", 1}, {"FCode", 3}, {"WordNo", 100}});
+    const int var = int(Dm->ValuesSetsT->FieldByName("ID")->AsInteger());
+    Dm->ReceptT->AppendRecord({{"Recept", "R"}});
+    const int recipe = int(Dm->ReceptT->FieldByName("ID")->AsInteger());
+    Dm->ReceptVarT->AppendRecord({{"ReceptID", recipe}, {"VarID", var}});
+    Dm->SaveReceptT->AppendRecord({{"ReceptID", recipe}, {"Nev", "első"}});
+    const int set = int(Dm->SaveReceptT->FieldByName("ID")->AsInteger());
+    Dm->SaveReceptVarT->AppendRecord({{"SaveReceptID", set}, {"VarID", var}, {"AValue", "21.5"}});
+    // Entering the settings tab binds its grids.
+    w.view->Pages->setCurrentWidget(w.view->Page("NevjegyTab"));
+    w.view->Pages->setCurrentWidget(w.view->Page("SettingsTab"));
+    w.ShowPage("ReceptTab");
+    // The shown cells of the first row, left to right.
+    auto shown = [&](const char *grid) {
+        QStringList cells;
+        auto *v = w.view->findChild<QTableView *>(grid);
+        if (!v || !v->model())
+            return cells;
+        for (int c = 0; c < v->model()->columnCount(); ++c)
+            if (!v->isColumnHidden(c))
+                cells << v->model()->index(0, c).data().toString();
+        return cells;
+    };
+    EXPECT_EQ(shown("ReceptVarView"), QStringList({"Kazán", "Hőfok", "100"}));
+    EXPECT_EQ(shown("SaveReceptVarView"), QStringList({"Kazán", "Hőfok", "Kazán hőfok", "21.5"}));
+}
+
 TEST(SettingsPages, MapButtonChoosesASavedSetWithoutWaiting)
 {
     Window w;
