@@ -2,8 +2,12 @@
 // a project on SQLite files):
 //  1. passes back to back on 1 and on 4 channels, each channel on its own
 //     libmodbus server on loopback, each PLC with 50 read blocks of 125
-//     registers; printed beside libmodbus's own blocking client reading the
-//     same blocks from one server (the named peer);
+//     registers; 9 runs of each, alternating, and the medians' ratio (aim:
+//     4 channels at least 3.5 times one); printed beside libmodbus's own
+//     blocking client reading the same blocks from one server (the named
+//     peer). The channels' thread and each server have a CPU of their own
+//     (TV_BENCH_CPUS="client,s1,s2,s3,s4" picks them, "none" leaves them to
+//     the scheduler);
 //  2. CPU of moving replies into the images (copy, texts, block rows) for
 //     20 000 variables' worth of blocks, replies fed to the handlers.
 
@@ -18,6 +22,10 @@
 #include "plc/PlcList.h"
 #include "plc/PortForm.h"
 #include "tests/plc/ModbusTestServer.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,8 +96,8 @@ double ThreadCpuSeconds()
     return double(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
-double g_busy = 0;   // share of the run the channels' thread was on a CPU
-double g_cpu = 0;    // its CPU seconds
+double g_cpu = 0;        // CPU seconds of the channels' thread in the last run
+long g_requests = 0;     // requests in the last run
 
 // Passes back to back on the given ports for `seconds`: passes and requests per second.
 std::pair<double, double> RunPasses(const QList<TPortForm *> &ports, double seconds)
@@ -115,14 +123,50 @@ std::pair<double, double> RunPasses(const QList<TPortForm *> &ports, double seco
     }
     const double s = t.elapsed() / 1000.0;
     g_cpu = ThreadCpuSeconds() - cpu0;
-    g_busy = g_cpu / s;
     int passes = 0;
     int requests = 0;
     for (int i = 0; i < ports.size(); ++i) {
         passes += ports[i]->Passes - start[size_t(i)];
         requests += (ports[i]->Passes - start[size_t(i)]) * ports[i]->PlcT->RecordCount();
     }
+    g_requests = requests;
     return {passes / s, requests / s};
+}
+
+// CPUs of the channels' thread and the four servers: distinct ones from
+// the CPU the benchmark starts on, unless TV_BENCH_CPUS says otherwise.
+std::vector<int> PlcBenchCpus()
+{
+    const QByteArray spec = qgetenv("TV_BENCH_CPUS").trimmed();
+    std::vector<int> cpus;
+    if (spec == "none")
+        return cpus;
+    if (!spec.isEmpty()) {
+        for (const QByteArray &part : spec.split(','))
+            cpus.push_back(part.trimmed().toInt());
+        if (cpus.size() != 5)
+            cpus.clear();
+        return cpus;
+    }
+    const int n = int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    const int first = std::max(0, sched_getcpu());
+    for (int i = 0; i < 5; ++i)
+        cpus.push_back((first + i) % n);
+    return cpus;
+}
+
+void PinThisThread(int cpu)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 double LibmodbusBlocks(int port, double seconds)
@@ -186,6 +230,14 @@ int main(int argc, char **argv)
             bigPlc = p;
         }
     }
+    const std::vector<int> cpus = PlcBenchCpus();
+    if (!cpus.empty()) {
+        PinThisThread(cpus[0]);
+        for (int i = 0; i < 4; ++i)
+            servers[size_t(i)]->PinTo(cpus[size_t(i + 1)]);
+        std::printf("channels' thread on CPU %d, servers on CPUs %d %d %d %d\n", cpus[0], cpus[1], cpus[2], cpus[3],
+                    cpus[4]);
+    }
     // Connect every channel.
     for (TPortForm *p : channels)
         p->StartScan();
@@ -195,18 +247,29 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     RunPasses(channels, 0.3);   // warm-up
 
-    const auto one = RunPasses({channels[0]}, 2.0);
-    const double busyOne = g_busy, cpuOne = g_cpu;
-    const auto four = RunPasses(channels, 2.0);
-    const double busyFour = g_busy, cpuFour = g_cpu;
+    // Runs of one and of four channels alternate, so that drift in the
+    // machine hits both.
+    constexpr int kRuns = 9;
+    std::vector<double> oneRate, fourRate, oneUs, fourUs, onePasses, fourPasses;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto one = RunPasses({channels[0]}, 0.5);
+        onePasses.push_back(one.first);
+        oneRate.push_back(one.second);
+        oneUs.push_back(g_cpu * 1e6 / double(std::max(g_requests, 1L)));
+        const auto four = RunPasses(channels, 0.5);
+        fourPasses.push_back(four.first);
+        fourRate.push_back(four.second);
+        fourUs.push_back(g_cpu * 1e6 / double(std::max(g_requests, 1L)));
+    }
+    const double one = Median(oneRate), four = Median(fourRate);
+    std::printf("blocks per pass: %d (125 registers each); medians of %d runs of 0.5 s\n",
+                int(channels[0]->PlcT->RecordCount()), kRuns);
+    std::printf("1 channel : %8.1f passes/s %9.0f requests/s  (thread CPU per request %.1f us)\n",
+                Median(onePasses), one, Median(oneUs));
+    std::printf("4 channels: %8.1f passes/s %9.0f requests/s  (thread CPU per request %.1f us)\n",
+                Median(fourPasses), four, Median(fourUs));
+    std::printf("4 channels / 1 channel: %.2f x (aim >= 3.50 x)\n", four / std::max(one, 1.0));
     const double peer = LibmodbusBlocks(servers[0]->Port(), 1.0);
-    std::printf("blocks per pass: %d (125 registers each)\n", int(channels[0]->PlcT->RecordCount()));
-    std::printf("1 channel : %8.1f passes/s %9.0f requests/s  (thread on CPU %.0f%%)\n", one.first, one.second,
-                busyOne * 100);
-    std::printf("4 channels: %8.1f passes/s %9.0f requests/s  (%.2f x one channel; thread on CPU %.0f%%)\n",
-                four.first, four.second, four.second / std::max(one.second, 1.0), busyFour * 100);
-    std::printf("thread CPU per request: %.1f us (1 channel), %.1f us (4 channels)\n",
-                cpuOne * 1e6 / std::max(one.second * 2.0, 1.0), cpuFour * 1e6 / std::max(four.second * 2.0, 1.0));
     std::printf("libmodbus blocking client, 1 connection: %9.0f requests/s\n", peer);
 
     // 2. Replies fed to the handlers: copy, texts, block rows.

@@ -1,5 +1,6 @@
 #include "plc/ModbusUtils.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tv {
@@ -62,7 +63,8 @@ void BitsToBytes(uint8_t *bytes, int count, const uint16_t *words, int capacity)
 
 void GetSwappedWords(const uint8_t *bytes, int count, uint16_t *words, int capacity)
 {
-    for (int i = 0; i < count && i < capacity; ++i)
+    const int n = std::min(count, capacity);
+    for (int i = 0; i < n; ++i)
         words[i] = uint16_t((bytes[2 * i] << 8) | bytes[2 * i + 1]);
 }
 
