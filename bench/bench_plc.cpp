@@ -23,8 +23,14 @@
 #include "plc/PortForm.h"
 #include "tests/plc/ModbusTestServer.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -169,6 +175,74 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The floor of one thread serving several connections: a bare poll loop on
+// non-blocking sockets (no Qt, no images, no texts) that sends the next
+// 125-register read of a 50-block cycle as soon as a connection's reply
+// is in. Requests per second over all connections.
+double BarePollLoop(const std::vector<int> &ports, double seconds)
+{
+    struct TConn {
+        int Fd = -1;
+        uint16_t Id = 0;
+        int Block = 0;
+        size_t Got = 0;
+        uint8_t Rx[512];
+    };
+    std::vector<TConn> conns(ports.size());
+    const auto send = [](TConn &c) {
+        const uint16_t addr = uint16_t(c.Block * 125);
+        const uint8_t q[12] = {uint8_t(c.Id >> 8), uint8_t(c.Id), 0, 0, 0, 6, 1, 3, uint8_t(addr >> 8), uint8_t(addr),
+                               0, 125};
+        return ::send(c.Fd, q, sizeof q, MSG_NOSIGNAL) == ssize_t(sizeof q);
+    };
+    for (size_t i = 0; i < ports.size(); ++i) {
+        TConn &c = conns[i];
+        c.Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(ports[i]));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int one = 1;
+        setsockopt(c.Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (::connect(c.Fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
+            return 0;
+        fcntl(c.Fd, F_SETFL, O_NONBLOCK);
+    }
+    std::vector<pollfd> fds;
+    for (TConn &c : conns) {
+        fds.push_back({c.Fd, POLLIN, 0});
+        send(c);
+    }
+    const size_t replySize = 9 + 250;
+    long n = 0;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < seconds * 1000) {
+        if (::poll(fds.data(), fds.size(), 100) <= 0)
+            continue;
+        for (size_t i = 0; i < fds.size(); ++i) {
+            if (!(fds[i].revents & POLLIN))
+                continue;
+            TConn &c = conns[i];
+            const ssize_t got = ::recv(c.Fd, c.Rx + c.Got, sizeof c.Rx - c.Got, 0);
+            if (got <= 0)
+                continue;
+            c.Got += size_t(got);
+            if (c.Got < replySize)
+                continue;
+            c.Got = 0;
+            ++n;
+            ++c.Id;
+            c.Block = (c.Block + 1) % 50;
+            send(c);
+        }
+    }
+    const double rate = n / (t.elapsed() / 1000.0);
+    for (TConn &c : conns)
+        ::close(c.Fd);
+    return rate;
+}
+
 double LibmodbusBlocks(int port, double seconds)
 {
     modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
@@ -250,8 +324,13 @@ int main(int argc, char **argv)
     // Runs of one and of four channels alternate, so that drift in the
     // machine hits both.
     constexpr int kRuns = 9;
-    std::vector<double> oneRate, fourRate, oneUs, fourUs, onePasses, fourPasses;
+    std::vector<double> oneRate, fourRate, oneUs, fourUs, onePasses, fourPasses, bareOne, bareFour;
+    std::vector<int> ports;
+    for (const auto &s : servers)
+        ports.push_back(s->Port());
     for (int run = 0; run < kRuns; ++run) {
+        bareOne.push_back(BarePollLoop({ports[0]}, 0.5));
+        bareFour.push_back(BarePollLoop(ports, 0.5));
         const auto one = RunPasses({channels[0]}, 0.5);
         onePasses.push_back(one.first);
         oneRate.push_back(one.second);
@@ -269,6 +348,9 @@ int main(int argc, char **argv)
     std::printf("4 channels: %8.1f passes/s %9.0f requests/s  (thread CPU per request %.1f us)\n",
                 Median(fourPasses), four, Median(fourUs));
     std::printf("4 channels / 1 channel: %.2f x (aim >= 3.50 x)\n", four / std::max(one, 1.0));
+    const double b1 = Median(bareOne), b4 = Median(bareFour);
+    std::printf("floor, a bare poll loop on one thread: 1 connection %9.0f requests/s, 4 connections %9.0f "
+                "requests/s: %.2f x\n", b1, b4, b4 / std::max(b1, 1.0));
     const double peer = LibmodbusBlocks(servers[0]->Port(), 1.0);
     std::printf("libmodbus blocking client, 1 connection: %9.0f requests/s\n", peer);
 
