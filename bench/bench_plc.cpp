@@ -104,11 +104,16 @@ double ThreadCpuSeconds()
 
 double g_cpu = 0;        // CPU seconds of the channels' thread in the last run
 long g_requests = 0;     // requests in the last run
+double g_serverCpu = 0;  // CPU seconds of the busiest server thread in the last run
+std::vector<tvtest::TModbusTestServer *> g_servers;
 
 // Passes back to back on the given ports for `seconds`: passes and requests per second.
 std::pair<double, double> RunPasses(const QList<TPortForm *> &ports, double seconds)
 {
     const double cpu0 = ThreadCpuSeconds();
+    std::vector<double> server0;
+    for (auto *sv : g_servers)
+        server0.push_back(sv->ThreadCpuSeconds());
     std::vector<int> start;
     for (TPortForm *p : ports)
         start.push_back(p->Passes);
@@ -129,6 +134,9 @@ std::pair<double, double> RunPasses(const QList<TPortForm *> &ports, double seco
     }
     const double s = t.elapsed() / 1000.0;
     g_cpu = ThreadCpuSeconds() - cpu0;
+    g_serverCpu = 0;
+    for (size_t i = 0; i < g_servers.size(); ++i)
+        g_serverCpu = std::max(g_serverCpu, g_servers[i]->ThreadCpuSeconds() - server0[i]);
     int passes = 0;
     int requests = 0;
     for (int i = 0; i < ports.size(); ++i) {
@@ -324,7 +332,9 @@ int main(int argc, char **argv)
     // Runs of one and of four channels alternate, so that drift in the
     // machine hits both.
     constexpr int kRuns = 9;
-    std::vector<double> oneRate, fourRate, oneUs, fourUs, onePasses, fourPasses, bareOne, bareFour;
+    std::vector<double> oneRate, fourRate, oneUs, fourUs, onePasses, fourPasses, bareOne, bareFour, serverBusy;
+    for (const auto &sv : servers)
+        g_servers.push_back(sv.get());
     std::vector<int> ports;
     for (const auto &s : servers)
         ports.push_back(s->Port());
@@ -339,6 +349,7 @@ int main(int argc, char **argv)
         fourPasses.push_back(four.first);
         fourRate.push_back(four.second);
         fourUs.push_back(g_cpu * 1e6 / double(std::max(g_requests, 1L)));
+        serverBusy.push_back(g_serverCpu / 0.5);
     }
     const double one = Median(oneRate), four = Median(fourRate);
     std::printf("blocks per pass: %d (125 registers each); medians of %d runs of 0.5 s\n",
@@ -347,7 +358,8 @@ int main(int argc, char **argv)
                 Median(onePasses), one, Median(oneUs));
     std::printf("4 channels: %8.1f passes/s %9.0f requests/s  (thread CPU per request %.1f us)\n",
                 Median(fourPasses), four, Median(fourUs));
-    std::printf("4 channels / 1 channel: %.2f x (aim >= 3.50 x)\n", four / std::max(one, 1.0));
+    std::printf("4 channels / 1 channel: %.2f x (aim >= 3.50 x); busiest server thread on a CPU %.0f %% of the run\n",
+                four / std::max(one, 1.0), Median(serverBusy) * 100);
     const double b1 = Median(bareOne), b4 = Median(bareFour);
     std::printf("floor, a bare poll loop on one thread: 1 connection %9.0f requests/s, 4 connections %9.0f "
                 "requests/s: %.2f x\n", b1, b4, b4 / std::max(b1, 1.0));
