@@ -1,15 +1,16 @@
-// Requests per second of our FINS/TCP and PCOM/TCP clients against the
-// test peers of their protocols, printed beside our Modbus TCP client
-// against a libmodbus server, all on loopback in the same run. Each reads
-// holding registers (DM words, memory integers) over a connection of its
-// own; every peer answers from its own thread. The repetitions are
-// interleaved and the threads pinned as in bench_modbus.
+// Requests per second of our FINS/TCP, PCOM/TCP and Modbus TCP clients,
+// each reading holding registers (DM words, memory integers) over a
+// connection of its own from a peer of its protocol on loopback. The three
+// peers are built alike (tests/plc/ThreadPeer.h: one thread each, the same
+// poll loop, only the framing differs), so the ratios compare the clients.
+// The repetitions are interleaved and the threads pinned as in bench_modbus.
+// Aim: FINS and PCOM each within 10 % of the Modbus client.
 
 #include "BenchSupport.h"
 #include "plc/FinsTCPClient.h"
 #include "plc/PcomClient.h"
 #include "tests/plc/FinsTestServer.h"
-#include "tests/plc/ModbusTestServer.h"
+#include "tests/plc/ModbusTcpPeer.h"
 #include "tests/plc/PcomTestPeer.h"
 
 #include <cstdio>
@@ -70,7 +71,7 @@ void BM_PcomTcp(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    tvtest::TModbusTestServer modbus;
+    tvtest::TModbusTcpPeer modbus;
     tvtest::TFinsTestServer fins;
     tvtest::TPcomTestPeer pcom;
     if (!modbus.StartTcp() || !fins.StartTcp() || !pcom.StartTcp()) {
@@ -98,8 +99,8 @@ int main(int argc, char **argv)
     RateReporter reporter;
     RunInterleaved(argc, argv, reporter);
 
-    std::printf("\nmedians of %d repetitions (our clients; Modbus against libmodbus, FINS and PCOM against "
-                "the test peers)\n%-10s %14s %14s %8s %14s %8s\n",
+    std::printf("\nmedians of %d repetitions (our clients, each against its protocol's thread peer; aim: "
+                "ratios to Modbus >= 0.90)\n%-10s %14s %14s %8s %14s %8s\n",
                 kRepetitions, "registers", "modbus req/s", "fins req/s", "ratio", "pcom req/s", "ratio");
     for (int n : sizes) {
         const std::string suffix = "/" + std::to_string(n);

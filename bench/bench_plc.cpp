@@ -2,8 +2,12 @@
 // a project on SQLite files):
 //  1. passes back to back on 1 and on 4 channels, each channel on its own
 //     libmodbus server on loopback, each PLC with 50 read blocks of 125
-//     registers; printed beside libmodbus's own blocking client reading the
-//     same blocks from one server (the named peer);
+//     registers; 9 runs of each, alternating, and the medians' ratio (aim:
+//     4 channels at least 3.5 times one); printed beside libmodbus's own
+//     blocking client reading the same blocks from one server (the named
+//     peer). The channels' thread and each server have a CPU of their own
+//     (TV_BENCH_CPUS="client,s1,s2,s3,s4" picks them, "none" leaves them to
+//     the scheduler);
 //  2. CPU of moving replies into the images (copy, texts, block rows) for
 //     20 000 variables' worth of blocks, replies fed to the handlers.
 
@@ -18,6 +22,16 @@
 #include "plc/PlcList.h"
 #include "plc/PortForm.h"
 #include "tests/plc/ModbusTestServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,13 +102,18 @@ double ThreadCpuSeconds()
     return double(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
-double g_busy = 0;   // share of the run the channels' thread was on a CPU
-double g_cpu = 0;    // its CPU seconds
+double g_cpu = 0;        // CPU seconds of the channels' thread in the last run
+long g_requests = 0;     // requests in the last run
+double g_serverCpu = 0;  // CPU seconds of the busiest server thread in the last run
+std::vector<tvtest::TModbusTestServer *> g_servers;
 
 // Passes back to back on the given ports for `seconds`: passes and requests per second.
 std::pair<double, double> RunPasses(const QList<TPortForm *> &ports, double seconds)
 {
     const double cpu0 = ThreadCpuSeconds();
+    std::vector<double> server0;
+    for (auto *sv : g_servers)
+        server0.push_back(sv->ThreadCpuSeconds());
     std::vector<int> start;
     for (TPortForm *p : ports)
         start.push_back(p->Passes);
@@ -115,14 +134,121 @@ std::pair<double, double> RunPasses(const QList<TPortForm *> &ports, double seco
     }
     const double s = t.elapsed() / 1000.0;
     g_cpu = ThreadCpuSeconds() - cpu0;
-    g_busy = g_cpu / s;
+    g_serverCpu = 0;
+    for (size_t i = 0; i < g_servers.size(); ++i)
+        g_serverCpu = std::max(g_serverCpu, g_servers[i]->ThreadCpuSeconds() - server0[i]);
     int passes = 0;
     int requests = 0;
     for (int i = 0; i < ports.size(); ++i) {
         passes += ports[i]->Passes - start[size_t(i)];
         requests += (ports[i]->Passes - start[size_t(i)]) * ports[i]->PlcT->RecordCount();
     }
+    g_requests = requests;
     return {passes / s, requests / s};
+}
+
+// CPUs of the channels' thread and the four servers: distinct ones from
+// the CPU the benchmark starts on, unless TV_BENCH_CPUS says otherwise.
+std::vector<int> PlcBenchCpus()
+{
+    const QByteArray spec = qgetenv("TV_BENCH_CPUS").trimmed();
+    std::vector<int> cpus;
+    if (spec == "none")
+        return cpus;
+    if (!spec.isEmpty()) {
+        for (const QByteArray &part : spec.split(','))
+            cpus.push_back(part.trimmed().toInt());
+        if (cpus.size() != 5)
+            cpus.clear();
+        return cpus;
+    }
+    const int n = int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    const int first = std::max(0, sched_getcpu());
+    for (int i = 0; i < 5; ++i)
+        cpus.push_back((first + i) % n);
+    return cpus;
+}
+
+void PinThisThread(int cpu)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The floor of one thread serving several connections: a bare poll loop on
+// non-blocking sockets (no Qt, no images, no texts) that sends the next
+// 125-register read of a 50-block cycle as soon as a connection's reply
+// is in. Requests per second over all connections.
+double BarePollLoop(const std::vector<int> &ports, double seconds)
+{
+    struct TConn {
+        int Fd = -1;
+        uint16_t Id = 0;
+        int Block = 0;
+        size_t Got = 0;
+        uint8_t Rx[512];
+    };
+    std::vector<TConn> conns(ports.size());
+    const auto send = [](TConn &c) {
+        const uint16_t addr = uint16_t(c.Block * 125);
+        const uint8_t q[12] = {uint8_t(c.Id >> 8), uint8_t(c.Id), 0, 0, 0, 6, 1, 3, uint8_t(addr >> 8), uint8_t(addr),
+                               0, 125};
+        return ::send(c.Fd, q, sizeof q, MSG_NOSIGNAL) == ssize_t(sizeof q);
+    };
+    for (size_t i = 0; i < ports.size(); ++i) {
+        TConn &c = conns[i];
+        c.Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(ports[i]));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int one = 1;
+        setsockopt(c.Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (::connect(c.Fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
+            return 0;
+        fcntl(c.Fd, F_SETFL, O_NONBLOCK);
+    }
+    std::vector<pollfd> fds;
+    for (TConn &c : conns) {
+        fds.push_back({c.Fd, POLLIN, 0});
+        send(c);
+    }
+    const size_t replySize = 9 + 250;
+    long n = 0;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < seconds * 1000) {
+        if (::poll(fds.data(), fds.size(), 100) <= 0)
+            continue;
+        for (size_t i = 0; i < fds.size(); ++i) {
+            if (!(fds[i].revents & POLLIN))
+                continue;
+            TConn &c = conns[i];
+            const ssize_t got = ::recv(c.Fd, c.Rx + c.Got, sizeof c.Rx - c.Got, 0);
+            if (got <= 0)
+                continue;
+            c.Got += size_t(got);
+            if (c.Got < replySize)
+                continue;
+            c.Got = 0;
+            ++n;
+            ++c.Id;
+            c.Block = (c.Block + 1) % 50;
+            send(c);
+        }
+    }
+    const double rate = n / (t.elapsed() / 1000.0);
+    for (TConn &c : conns)
+        ::close(c.Fd);
+    return rate;
 }
 
 double LibmodbusBlocks(int port, double seconds)
@@ -186,6 +312,14 @@ int main(int argc, char **argv)
             bigPlc = p;
         }
     }
+    const std::vector<int> cpus = PlcBenchCpus();
+    if (!cpus.empty()) {
+        PinThisThread(cpus[0]);
+        for (int i = 0; i < 4; ++i)
+            servers[size_t(i)]->PinTo(cpus[size_t(i + 1)]);
+        std::printf("channels' thread on CPU %d, servers on CPUs %d %d %d %d\n", cpus[0], cpus[1], cpus[2], cpus[3],
+                    cpus[4]);
+    }
     // Connect every channel.
     for (TPortForm *p : channels)
         p->StartScan();
@@ -195,18 +329,41 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     RunPasses(channels, 0.3);   // warm-up
 
-    const auto one = RunPasses({channels[0]}, 2.0);
-    const double busyOne = g_busy, cpuOne = g_cpu;
-    const auto four = RunPasses(channels, 2.0);
-    const double busyFour = g_busy, cpuFour = g_cpu;
+    // Runs of one and of four channels alternate, so that drift in the
+    // machine hits both.
+    constexpr int kRuns = 9;
+    std::vector<double> oneRate, fourRate, oneUs, fourUs, onePasses, fourPasses, bareOne, bareFour, serverBusy;
+    for (const auto &sv : servers)
+        g_servers.push_back(sv.get());
+    std::vector<int> ports;
+    for (const auto &s : servers)
+        ports.push_back(s->Port());
+    for (int run = 0; run < kRuns; ++run) {
+        bareOne.push_back(BarePollLoop({ports[0]}, 0.5));
+        bareFour.push_back(BarePollLoop(ports, 0.5));
+        const auto one = RunPasses({channels[0]}, 0.5);
+        onePasses.push_back(one.first);
+        oneRate.push_back(one.second);
+        oneUs.push_back(g_cpu * 1e6 / double(std::max(g_requests, 1L)));
+        const auto four = RunPasses(channels, 0.5);
+        fourPasses.push_back(four.first);
+        fourRate.push_back(four.second);
+        fourUs.push_back(g_cpu * 1e6 / double(std::max(g_requests, 1L)));
+        serverBusy.push_back(g_serverCpu / 0.5);
+    }
+    const double one = Median(oneRate), four = Median(fourRate);
+    std::printf("blocks per pass: %d (125 registers each); medians of %d runs of 0.5 s\n",
+                int(channels[0]->PlcT->RecordCount()), kRuns);
+    std::printf("1 channel : %8.1f passes/s %9.0f requests/s  (thread CPU per request %.1f us)\n",
+                Median(onePasses), one, Median(oneUs));
+    std::printf("4 channels: %8.1f passes/s %9.0f requests/s  (thread CPU per request %.1f us)\n",
+                Median(fourPasses), four, Median(fourUs));
+    std::printf("4 channels / 1 channel: %.2f x (aim >= 3.50 x); busiest server thread on a CPU %.0f %% of the run\n",
+                four / std::max(one, 1.0), Median(serverBusy) * 100);
+    const double b1 = Median(bareOne), b4 = Median(bareFour);
+    std::printf("floor, a bare poll loop on one thread: 1 connection %9.0f requests/s, 4 connections %9.0f "
+                "requests/s: %.2f x\n", b1, b4, b4 / std::max(b1, 1.0));
     const double peer = LibmodbusBlocks(servers[0]->Port(), 1.0);
-    std::printf("blocks per pass: %d (125 registers each)\n", int(channels[0]->PlcT->RecordCount()));
-    std::printf("1 channel : %8.1f passes/s %9.0f requests/s  (thread on CPU %.0f%%)\n", one.first, one.second,
-                busyOne * 100);
-    std::printf("4 channels: %8.1f passes/s %9.0f requests/s  (%.2f x one channel; thread on CPU %.0f%%)\n",
-                four.first, four.second, four.second / std::max(one.second, 1.0), busyFour * 100);
-    std::printf("thread CPU per request: %.1f us (1 channel), %.1f us (4 channels)\n",
-                cpuOne * 1e6 / std::max(one.second * 2.0, 1.0), cpuFour * 1e6 / std::max(four.second * 2.0, 1.0));
     std::printf("libmodbus blocking client, 1 connection: %9.0f requests/s\n", peer);
 
     // 2. Replies fed to the handlers: copy, texts, block rows.

@@ -1,6 +1,9 @@
 #include "plc/ModbusUtils.h"
 
+#include <QtEndian>
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace tv {
 namespace {
@@ -62,8 +65,12 @@ void BitsToBytes(uint8_t *bytes, int count, const uint16_t *words, int capacity)
 
 void GetSwappedWords(const uint8_t *bytes, int count, uint16_t *words, int capacity)
 {
-    for (int i = 0; i < count && i < capacity; ++i)
-        words[i] = uint16_t((bytes[2 * i] << 8) | bytes[2 * i + 1]);
+    const int n = std::min(count, capacity);
+    for (int i = 0; i < n; ++i) {
+        uint16_t w;
+        std::memcpy(&w, bytes + 2 * i, 2);
+        words[i] = qFromBigEndian(w);
+    }
 }
 
 void PutSwappedWords(uint8_t *bytes, int count, const uint16_t *words, int capacity)

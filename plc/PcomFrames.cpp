@@ -1,6 +1,8 @@
 #include "plc/PcomFrames.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace tv {
 namespace {
@@ -13,16 +15,20 @@ void AppendHex(std::string &s, unsigned v, int digits)
         s += kHex[(v >> (4 * i)) & 0xF];
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
+// The value of each hexadecimal digit character (either case), -1 for any
+// other character: a reply of 125 words is 500 digits.
+struct THexValues {
+    int8_t Value[256];
+    constexpr THexValues() : Value{}
+    {
+        for (int c = 0; c < 256; ++c)
+            Value[c] = c >= '0' && c <= '9' ? int8_t(c - '0')
+                     : c >= 'A' && c <= 'F' ? int8_t(c - 'A' + 10)
+                     : c >= 'a' && c <= 'f' ? int8_t(c - 'a' + 10)
+                                            : int8_t(-1);
+    }
+};
+constexpr THexValues HexValues;
 
 const char *Command(uint8_t fc)
 {
@@ -58,9 +64,31 @@ TModbusReply ReplyError(size_t length)
 
 std::string PcomChecksum(std::string_view text)
 {
+    // Eight bytes a step, added in four 16-bit lanes (a reply of 125 words
+    // is 500 characters); the lanes are emptied before they could overflow.
+    const auto *b = reinterpret_cast<const uint8_t *>(text.data());
+    const size_t n = text.size();
+    constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
+    const auto lanes = [](uint64_t a) {
+        return unsigned((a & 0xFFFF) + ((a >> 16) & 0xFFFF) + ((a >> 32) & 0xFFFF) + (a >> 48));
+    };
     unsigned sum = 0;
-    for (size_t i = 1; i < text.size(); ++i)
-        sum += uint8_t(text[i]);
+    uint64_t acc = 0;
+    int steps = 0;
+    size_t i = 1;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, b + i, 8);
+        acc += (x & kLow) + ((x >> 8) & kLow);   // at most 510 a lane
+        if (++steps == 128) {
+            sum += lanes(acc);
+            acc = 0;
+            steps = 0;
+        }
+    }
+    sum += lanes(acc);
+    for (; i < n; ++i)
+        sum += b[i];
     std::string s;
     AppendHex(s, sum & 0xFF, 2);
     return s;
@@ -89,15 +117,13 @@ int HexReplyToWords(std::string_view reply, uint16_t *words, int capacity)
 {
     const std::string_view data = ReplyData(reply);
     const int n = int(std::min<size_t>(data.size() / 4, size_t(capacity)));
-    for (int i = 0; i < n; ++i) {
-        unsigned w = 0;
-        for (int k = 0; k < 4; ++k) {
-            const int d = HexDigit(data[size_t(4 * i + k)]);
-            if (d < 0)
-                return -1;
-            w = (w << 4) | unsigned(d);
-        }
-        words[i] = uint16_t(w);
+    const auto *c = reinterpret_cast<const uint8_t *>(data.data());
+    for (int i = 0; i < n; ++i, c += 4) {
+        const int d0 = HexValues.Value[c[0]], d1 = HexValues.Value[c[1]];
+        const int d2 = HexValues.Value[c[2]], d3 = HexValues.Value[c[3]];
+        if ((d0 | d1 | d2 | d3) < 0)
+            return -1;
+        words[i] = uint16_t(d0 << 12 | d1 << 8 | d2 << 4 | d3);
     }
     return n;
 }

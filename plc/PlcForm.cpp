@@ -393,10 +393,15 @@ int TPlcForm::BlockIndex(int fcode, int baseAddr) const
 
 void TPlcForm::SetBlockText(int index, const QString &text)
 {
+    SetBlockText(index, TReplyTexts(text));
+}
+
+void TPlcForm::SetBlockText(int index, const TReplyTexts &texts)
+{
     if (index < 0 || index >= PlcT->RecordCount())
         return;
     PlcT->SetRecNo(index + 1);
-    SetReplyTexts(*PlcT, PortQueue::qValues, text);
+    SetReplyTexts(*PlcT, PortQueue::qValues, texts);
 }
 
 QString TPlcForm::BlockText(int index) const

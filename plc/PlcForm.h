@@ -22,6 +22,7 @@ class TMemTable;
 class TDataSet;
 class TPortForm;
 class TPlcHost;
+struct TReplyTexts;
 
 // The settings of the Plc row as the channel uses them; read once when the
 // PLC is built. Unreadable or null numbers take their defaults.
@@ -147,6 +148,7 @@ public:
     int BlockIndex(int fcode, int baseAddr) const;
     // Writes a reply text into a block row (characters 1-250, 251-500, 501-625).
     void SetBlockText(int index, const QString &text);
+    void SetBlockText(int index, const TReplyTexts &texts);
     QString BlockText(int index) const;   // Values0_49 of the row
 
     // --- handlers ---------------------------------------------------------------

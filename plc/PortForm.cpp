@@ -15,6 +15,7 @@
 #include "database/dataset/DataSet.h"
 
 #include <QTimer>
+#include <chrono>
 
 namespace tv {
 
@@ -59,12 +60,16 @@ bool IsWrongIP(const QString &ip)
     }
 }
 
-void SetReplyTexts(TDataSet &ds, int firstField, const QString &text)
+TReplyTexts::TReplyTexts(const QString &text)
+    : Parts{text.left(250), text.mid(250, 250), text.mid(500, 125)}
+{
+}
+
+void SetReplyTexts(TDataSet &ds, int firstField, const TReplyTexts &texts)
 {
     ds.Edit();
-    ds.Fields(firstField)->SetValue(Variant(text.left(250)));
-    ds.Fields(firstField + 1)->SetValue(Variant(text.mid(250, 250)));
-    ds.Fields(firstField + 2)->SetValue(Variant(text.mid(500, 125)));
+    for (int i = 0; i < 3; ++i)
+        ds.Fields(firstField + i)->SetValue(Variant(texts.Parts[i]));
     ds.Post();
 }
 
@@ -89,13 +94,17 @@ TPortForm::TPortForm(TPlcHost *host, QObject *parent)
     PlcT->SetFieldDefs(QueueDefs());
     PlcT->Open();
     Timer->setSingleShot(true);
-    connect(Timer, &QTimer::timeout, this, &TPortForm::TimerTimer);
+    connect(Timer, &QTimer::timeout, this, &TPortForm::ReplyTimerFired);
     FNextBlock = new QTimer(this);
     FNextBlock->setSingleShot(true);
     FNextBlock->setInterval(0);
-    connect(FNextBlock, &QTimer::timeout, this, [this] { wmNextBlock(FNextWParam, Handle()); });
+    connect(FNextBlock, &QTimer::timeout, this, &TPortForm::NextBlockDue);
     BindClients();
     BindFinsPcom();
+    for (TkvProtocolClient *c : {static_cast<TkvProtocolClient *>(TCP_PLC), static_cast<TkvProtocolClient *>(RTU_PLC),
+                                 static_cast<TkvProtocolClient *>(RTUxPLC), static_cast<TkvProtocolClient *>(Fins_TCP),
+                                 static_cast<TkvProtocolClient *>(PCOM_PLC), static_cast<TkvProtocolClient *>(PCom_Tcp)})
+        c->OnRepliesHandled = [this](QObject *) { NextBlockDue(); };
 }
 
 TPortForm::~TPortForm()
@@ -306,6 +315,7 @@ void TPortForm::StartScan()
 void TPortForm::BeginRequest(TPlcForm *P)
 {
     FReq = TRequest{};
+    FReplyDeadline = 0;
     FReq.Active = true;
     FReq.Plc = P;
     FReq.PlcID = int(PlcT->Fields(qPLCID)->AsInteger());
@@ -336,25 +346,78 @@ void TPortForm::StartOperation(TPlcForm *P)
         return;
     }
     const int timeOut = P ? P->Settings.TimeOut : 500;
-    Timer->start(timeOut);
+    ArmReplyTimer(timeOut);
+}
+
+namespace {
+qint64 MonotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+void TPortForm::ArmReplyTimer(int ms)
+{
+    const qint64 now = MonotonicMs();
+    FReplyDeadline = now + ms;
+    // A timer due no later stays: when it fires it is set again for the rest.
+    if (Timer->isActive() && FReplyTimerDue <= FReplyDeadline)
+        return;
+    FReplyTimerDue = FReplyDeadline;
+    Timer->start(ms);
+}
+
+void TPortForm::ReplyTimerFired()
+{
+    if (!FReq.Active || FReplyDeadline == 0)
+        return;   // the reply came, or no time-out was set for this request
+    if (FReplyTimerDue < FReplyDeadline) {
+        // Set for an earlier request: wait the rest of this one's time-out.
+        FReplyTimerDue = FReplyDeadline;
+        Timer->start(int(std::max<qint64>(1, FReplyDeadline - MonotonicMs())));
+        return;
+    }
+    TimerTimer();
 }
 
 void TPortForm::PostNextBlock(int WParam)
 {
-    // WM_NEXTBLOCK: runs from the event loop once this handler has returned.
-    // A zero timer rather than a posted event: no wake-up of the loop per
-    // request (one request is in flight, so one message is pending at most).
+    // WM_NEXTBLOCK: runs once this handler has returned (one request is in
+    // flight, so one message is pending at most). Inside the client's reply
+    // handling the client calls NextBlockDue when it is done; otherwise a
+    // zero timer brings it from the event loop.
     FNextWParam = WParam;
+    FNextDue = true;
+    if (const TkvProtocolClient *c = Client(); c && c->HandlingReplies())
+        return;
     FNextBlock->start();
+}
+
+void TPortForm::NextBlockDue()
+{
+    if (!FNextDue)
+        return;
+    FNextDue = false;
+    FNextBlock->stop();
+    wmNextBlock(FNextWParam, Handle());
 }
 
 bool TPortForm::EndRequest()
 {
-    Timer->stop();
+    // The reply timer is left running: it finds no request when it fires.
     if (State == plc_Quit || !FReq.Active)
         return false;
     FReq.Active = false;
     return true;
+}
+
+bool TPortForm::GotoQueueRow(qint64 row)
+{
+    // Mostly the cursor is still on the row in flight.
+    if (row && PlcT->GetBookmark() == row && !PlcT->Eof())
+        return true;
+    return PlcT->GotoBookmark(row);
 }
 
 void TPortForm::wmNextBlock(int WParam, quintptr LParam)
@@ -368,11 +431,10 @@ void TPortForm::wmNextBlock(int WParam, quintptr LParam)
     if (State == plc_Quit || State != plc_Scan)
         return;
     try {
-        Timer->stop();
         FReq.Active = false;
         const int prevId = FReq.PlcID;
         bool atEnd = true;
-        if (PlcT->GotoBookmark(FReq.Row)) {
+        if (GotoQueueRow(FReq.Row)) {
             PlcT->Next();
             atEnd = PlcT->Eof();
         }
@@ -459,10 +521,15 @@ void TPortForm::TimerTimer()
 
 void TPortForm::ReplyText(const QString &text)
 {
-    if (PlcT->GotoBookmark(FReq.Row))
-        SetReplyTexts(*PlcT, qValues, text);
+    ReplyText(TReplyTexts(text));
+}
+
+void TPortForm::ReplyText(const TReplyTexts &texts)
+{
+    if (GotoQueueRow(FReq.Row))
+        SetReplyTexts(*PlcT, qValues, texts);
     if (FReq.Plc)
-        FReq.Plc->SetBlockText(FReq.Plc->BlockIndex(FReq.FCode, FReq.BaseAddr), text);
+        FReq.Plc->SetBlockText(FReq.Plc->BlockIndex(FReq.FCode, FReq.BaseAddr), texts);
 }
 
 void TPortForm::CountError(TPlcForm *p)

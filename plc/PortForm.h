@@ -50,9 +50,20 @@ enum TPortState {
 // cannot be converted).
 bool IsWrongIP(const QString &ip);
 
-// Writes a reply text into three text columns from `firstField` on:
-// characters 1-250, 251-500, 501-625 (longer texts are cut).
-void SetReplyTexts(TDataSet &ds, int firstField, const QString &text);
+// A reply text cut for its three text columns: characters 1-250,
+// 251-500, 501-625 (longer texts are cut). Cut once, the parts are shared
+// by the queue row and the block row.
+struct TReplyTexts {
+    explicit TReplyTexts(const QString &text);
+    QString Parts[3];
+};
+
+// Writes a reply text into three text columns from `firstField` on.
+void SetReplyTexts(TDataSet &ds, int firstField, const TReplyTexts &texts);
+inline void SetReplyTexts(TDataSet &ds, int firstField, const QString &text)
+{
+    SetReplyTexts(ds, firstField, TReplyTexts(text));
+}
 
 // The clock-upload words at `now`: year, month-day, hour-minute, second and
 // hundredths, in BCD or decimal, plus weekday * 256 + holiday flag when
@@ -157,6 +168,14 @@ signals:
 
 private:
     void PostNextBlock(int WParam);
+    // Runs the pending WM_NEXTBLOCK (from the zero timer, or from the
+    // client once it has handled the replies that arrived together).
+    void NextBlockDue();
+    // The reply time-out of the request just sent, ms from now.
+    void ArmReplyTimer(int ms);
+    void ReplyTimerFired();
+    // Moves the queue's cursor to a bookmark; false when the row is gone.
+    bool GotoQueueRow(qint64 row);
     void NoConnection();
     void QueueUploads();
     void InsertHead(int plcId, const QString &op, int fcode, int baseAddr);
@@ -175,6 +194,7 @@ private:
     void EndPlcPass(int plcId);
     // The reply text into the queue row and the PLC's block row.
     void ReplyText(const QString &text);
+    void ReplyText(const TReplyTexts &texts);
     void CountError(TPlcForm *p);
     bool SetAddress(TPlcForm *p);
     // The client, its target set to the PLC; none while not connected.
@@ -204,6 +224,12 @@ private:
     TRequest FReq;
     QTimer *FNextBlock = nullptr;
     int FNextWParam = 0;
+    bool FNextDue = false;          // a WM_NEXTBLOCK is pending
+    // The reply timer runs on across requests (no timer registration per
+    // request): it is due at FReplyTimerDue, the request in flight at
+    // FReplyDeadline (monotonic ms; none while 0).
+    qint64 FReplyDeadline = 0;
+    qint64 FReplyTimerDue = 0;
 };
 
 } // namespace tv

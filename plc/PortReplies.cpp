@@ -12,6 +12,8 @@
 #include "common/ErrorLine.h"
 #include "database/dataset/DataSet.h"
 
+#include <cstring>
+
 namespace tv {
 
 using namespace PortQueue;
@@ -20,18 +22,29 @@ namespace {
 
 const char16_t HexDigits[] = u"0123456789ABCDEF";
 
+// The two hexadecimal digits of each byte value.
+struct THexPairs {
+    char16_t Pair[256][2];
+    constexpr THexPairs() : Pair{}
+    {
+        for (int b = 0; b < 256; ++b) {
+            Pair[b][0] = HexDigits[b >> 4];
+            Pair[b][1] = HexDigits[b & 15];
+        }
+    }
+};
+constexpr THexPairs HexPairs;
+
 // Each word as 4 hexadecimal digits and a blank.
 QString WordsText(const quint16 *w, int n)
 {
     QString s(n * 5, Qt::Uninitialized);
-    QChar *d = s.data();
-    for (int i = 0; i < n; ++i) {
+    auto *d = reinterpret_cast<char16_t *>(s.data());
+    for (int i = 0; i < n; ++i, d += 5) {
         const quint16 v = w[i];
-        *d++ = QChar(HexDigits[(v >> 12) & 15]);
-        *d++ = QChar(HexDigits[(v >> 8) & 15]);
-        *d++ = QChar(HexDigits[(v >> 4) & 15]);
-        *d++ = QChar(HexDigits[v & 15]);
-        *d++ = u' ';
+        std::memcpy(d, HexPairs.Pair[v >> 8], 2 * sizeof(char16_t));
+        std::memcpy(d + 2, HexPairs.Pair[v & 0xFF], 2 * sizeof(char16_t));
+        d[4] = u' ';
     }
     return s;
 }
@@ -162,7 +175,7 @@ void TPortForm::TCP_PLCWriteResult()
     RunReply("Hiba PortForm WriteResult: ", 0, [&] {
         const QString &op = FReq.Operation;
         if ((op == QLatin1String("write") || op == QLatin1String("writeclock") || op == QLatin1String("writebell")) &&
-            PlcT->GotoBookmark(FReq.Row)) {
+            GotoQueueRow(FReq.Row)) {
             PlcT->Edit();
             PlcT->Fields(qOperation)->SetAsString(QStringLiteral("write-ok"));
             PlcT->Post();
@@ -187,7 +200,7 @@ void TPortForm::RTU_PLCResponseError(quint8, quint8 ErrorCode, const QByteArray 
     RunReply("Hiba PortForm RTU_PLCResponseError: ", 1, [&] {
         const QString text = RtuResponseErrorText(ErrorCode).left(250);
         ReplyText(text);
-        if (FReq.Operation == QLatin1String("write") && PlcT->GotoBookmark(FReq.Row)) {
+        if (FReq.Operation == QLatin1String("write") && GotoQueueRow(FReq.Row)) {
             const int replies = int(PlcT->Fields(qReplies)->AsInteger()) + 1;
             PlcT->Edit();
             PlcT->Fields(qReplies)->SetAsInteger(replies);

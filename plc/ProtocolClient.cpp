@@ -209,7 +209,7 @@ TkvTcpProtocolClient::TkvTcpProtocolClient(QObject *parent)
         if (OnError)
             OnError(this, FSocket->errorString());
     });
-    connect(FSocket, &QTcpSocket::readyRead, this, [this] { DataAvailable(); });
+    connect(FSocket, &QTcpSocket::readyRead, this, [this] { HandleReplies([this] { DataAvailable(); }); });
 }
 
 TkvTcpProtocolClient::~TkvTcpProtocolClient()
@@ -308,7 +308,7 @@ bool TkvTcpProtocolClient::ReadAvailable()
 TkvSerialProtocolClient::TkvSerialProtocolClient(QObject *parent)
     : TkvProtocolClient(parent), FPort(new QSerialPort(this))
 {
-    connect(FPort, &QSerialPort::readyRead, this, [this] { ComRxChar(); });
+    connect(FPort, &QSerialPort::readyRead, this, [this] { HandleReplies([this] { ComRxChar(); }); });
     connect(FPort, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
         // A port that fails while open (unplugged adapter) is closed, so
         // that the channel sees it and opens it again.

@@ -107,8 +107,20 @@ public:
     // A request was sent and its reply has not been decided yet.
     virtual bool RequestPending() const = 0;
 
+    // Fired once the bytes that arrived together have been handed to the
+    // events, all of them: a subscriber that sends its next request from
+    // here saves a loop iteration per request, and bytes that came before
+    // that request are never judged against it.
+    TNotifyEvent OnRepliesHandled;
+    // True while received bytes are being handed to the events.
+    bool HandlingReplies() const { return FHandlingReplies; }
+
 protected:
     explicit TkvProtocolClient(QObject *parent);
+    // Runs read() (which reads and fires the events of what arrived), then
+    // OnRepliesHandled. read may destroy the client.
+    template <class Read>
+    void HandleReplies(Read read);
     // Frames and sends one request.
     virtual bool SendRequest(const TModbusPdu &pdu) = 0;
     uint16_t Framed(uint16_t RegNo) const { return uint16_t(RegNo + BaseRegister); }
@@ -130,7 +142,34 @@ protected:
     // RTU-over-TCP client differ only in the link.
     bool SendRtuRequest(TRtuReplyParser &parser, const TModbusPdu &pdu);
     void RtuBytesArrived(TRtuReplyParser &parser, const QByteArray &chunk);
+
+private:
+    bool FHandlingReplies = false;
 };
+
+template <class Read>
+void TkvProtocolClient::HandleReplies(Read read)
+{
+    if (FHandlingReplies) {
+        read();
+        return;
+    }
+    QPointer<TkvProtocolClient> self(this);
+    struct TEnd {
+        QPointer<TkvProtocolClient> &client;
+        ~TEnd()
+        {
+            if (client)
+                client->FHandlingReplies = false;
+        }
+    } end{self};
+    FHandlingReplies = true;
+    read();
+    if (self && OnRepliesHandled) {
+        FHandlingReplies = false;
+        OnRepliesHandled(this);
+    }
+}
 
 // A client on a TCP socket. Nagle is off (Modbus requests are small and
 // answered one at a time); connecting never blocks.

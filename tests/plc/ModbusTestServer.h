@@ -19,6 +19,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <thread>
+#include <ctime>
 #include <unistd.h>
 #include <vector>
 
@@ -90,6 +91,16 @@ public:
     // Keeps the server thread on one CPU (benchmarks: steadier timings).
     bool PinTo(int cpu) { return PinThread(FThread, cpu); }
     int Requests() const { return FRequests; }
+    // CPU seconds the server thread has used (benchmarks: is it the bottleneck?).
+    double ThreadCpuSeconds()
+    {
+        clockid_t id;
+        timespec ts{};
+        if (!FThread.joinable() || pthread_getcpuclockid(FThread.native_handle(), &id) != 0 ||
+            clock_gettime(id, &ts) != 0)
+            return 0;
+        return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+    }
 
     // Access to the mapping, excluded from the server thread's replies.
     template <class F>

@@ -94,12 +94,12 @@ protected:
     }
 
 private:
-    static std::string Hex(unsigned v, int digits)
+    // Appends v as `digits` hexadecimal digits (no string per word: the
+    // benchmarks compare the clients, not the peers).
+    static void AddHex(std::string &s, unsigned v, int digits)
     {
-        std::string s(size_t(digits), '0');
-        for (int i = digits - 1; i >= 0; --i, v >>= 4)
-            s[size_t(i)] = "0123456789ABCDEF"[v & 0xF];
-        return s;
+        for (int i = digits - 1; i >= 0; --i)
+            s += "0123456789ABCDEF"[(v >> (4 * i)) & 0xF];
     }
     static unsigned Sum(const std::string &s, size_t from, size_t to)
     {
@@ -146,13 +146,15 @@ private:
         const std::string command = m.substr(3, 2);
         const std::string params = m.substr(5, m.size() - 8);
         std::string data;
+        data.reserve(4 * 255);
         if (!Execute(command, params, data))
             return;
         std::string reply = "/A" + unit + command + data;
         unsigned cks = Sum(reply, 2, reply.size());
         if (fault.BadChecksum)
             cks = (cks + 1) % 256;
-        reply += Hex(cks, 2) + "\r";
+        AddHex(reply, cks, 2);
+        reply += '\r';
         reply = fault.Noise + reply;
         reply.resize(reply.size() - std::min<size_t>(size_t(fault.CutMessage), reply.size()));
         if (FTcp) {
@@ -197,7 +199,7 @@ private:
             if (address + count > unsigned(kWords))
                 return false;
             for (unsigned i = 0; i < count; ++i)
-                data += Hex(words[address + i], 4);
+                AddHex(data, words[address + i], 4);
             return true;
         }
         if (command == "SB") {

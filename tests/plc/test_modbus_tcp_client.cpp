@@ -1,5 +1,6 @@
 // The Modbus TCP client against a libmodbus server and a raw socket peer.
 
+#include "ModbusTcpPeer.h"
 #include "PlcTestSupport.h"
 #include "plc/ModbusTCPClient.h"
 #include "plc/ModbusTexts.h"
@@ -270,3 +271,68 @@ TEST_F(ModbusTcpClient, ConnectAttemptEndsByItself)
     fillers.clear();
     ::close(listener);
 }
+
+// The thread peer the client benchmarks compare against: libmodbus's own
+// client finds it answering as a Modbus server does, and so does ours.
+TEST(ModbusTcpPeer, AnswersLibmodbusAndOurClient)
+{
+    EnsureApp();
+    TModbusTcpPeer peer;
+    ASSERT_TRUE(peer.StartTcp());
+    peer.With([](TModbusTcpPeer::TMemory &m, const std::string &) {
+        m.Input[7] = 0x0707;
+        return 0;
+    });
+    modbus_t *ctx = modbus_new_tcp("127.0.0.1", peer.Port());
+    ASSERT_NE(ctx, nullptr);
+    ASSERT_EQ(modbus_connect(ctx), 0);
+    modbus_set_slave(ctx, 5);
+    const uint16_t words[3] = {0x1111, 0x2222, 0x3333};
+    EXPECT_EQ(modbus_write_registers(ctx, 100, 3, words), 3);
+    EXPECT_EQ(modbus_write_register(ctx, 101, 0xABCD), 1);
+    uint16_t got[125] = {};
+    ASSERT_EQ(modbus_read_registers(ctx, 100, 3, got), 3);
+    EXPECT_EQ(got[0], 0x1111);
+    EXPECT_EQ(got[1], 0xABCD);
+    EXPECT_EQ(got[2], 0x3333);
+    ASSERT_EQ(modbus_read_input_registers(ctx, 7, 1, got), 1);
+    EXPECT_EQ(got[0], 0x0707);
+    EXPECT_EQ(modbus_read_registers(ctx, 65535 - 124, 125, got), 125);
+    EXPECT_EQ(peer.With([](TModbusTcpPeer::TMemory &, const std::string &last) { return uint8_t(last[6]); }), 5);
+
+    // Refusals come back as exception replies on a connection that stays usable.
+    struct Refusal {
+        const char *what;
+        std::function<int()> call;
+        int errnoValue;
+    };
+    uint8_t bits[8];
+    const Refusal refusals[] = {
+        {"coils: no such function", [&] { return modbus_read_bits(ctx, 0, 8, bits); }, EMBXILFUN},
+        {"past the last register", [&] { return modbus_read_registers(ctx, 65530, 10, got); }, EMBXILADD},
+        {"past the last input", [&] { return modbus_read_input_registers(ctx, 65535, 2, got); }, EMBXILADD},
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.what);
+        errno = 0;
+        EXPECT_EQ(r.call(), -1);
+        EXPECT_EQ(errno, r.errnoValue);
+    }
+    EXPECT_EQ(modbus_read_registers(ctx, 102, 1, got), 1);
+    EXPECT_EQ(got[0], 0x3333);
+    modbus_close(ctx);
+    modbus_free(ctx);
+
+    TkvModBusTCPClient client;
+    client.UnitID = 1;
+    client.Addr = QStringLiteral("127.0.0.1");
+    client.Port = QString::number(peer.Port());
+    ASSERT_TRUE(client.Connect());
+    ASSERT_TRUE(WaitFor([&] { return client.Connected(); }));
+    std::vector<uint16_t> read;
+    client.OnReadHoldingRegisters = [&](QObject *, const uint16_t *b, int n) { read.assign(b, b + n); };
+    ASSERT_TRUE(client.ReadHoldingRegisters(100, 3));
+    ASSERT_TRUE(WaitFor([&] { return !read.empty(); }));
+    EXPECT_EQ(read, (std::vector<uint16_t>{0x1111, 0xABCD, 0x3333}));
+}
+

@@ -59,6 +59,26 @@ TEST(PcomFrames, Requests)
         EXPECT_EQ(Frames(c.Pdu), c.Expected) << c.Name;
     EXPECT_EQ(PcomChecksum("/00RW000A02"), "3C");
     EXPECT_EQ(PcomChecksum("/00SB0005011"), "4C");
+    EXPECT_EQ(PcomChecksum("/"), "00");
+    EXPECT_EQ(PcomChecksum(std::string(1, '/') + std::string(500, '\xFF')), "0C");    // 500 * 255 mod 256
+    EXPECT_EQ(PcomChecksum(std::string(1, '/') + std::string(2000, '\xFF')), "30");   // past 128 steps of 8
+
+    // Word digits in either case; any other character anywhere in a word
+    // spoils the reply.
+    struct WordsCase {
+        const char *data;
+        int count;
+        uint16_t first;
+    };
+    const WordsCase wordCases[] = {{"12abFFff", 2, 0x12AB}, {"G234", -1, 0}, {"1G34", -1, 0}, {"12G4", -1, 0},
+                           {"123G", -1, 0}, {"1234 567", -1, 0}, {"123", 0, 0}};
+    for (const WordsCase &w : wordCases) {
+        uint16_t out[4] = {};
+        const std::string reply = std::string("/A00RW") + w.data + "00\r";
+        EXPECT_EQ(HexReplyToWords(reply, out, 4), w.count) << w.data;
+        if (w.count > 0)
+            EXPECT_EQ(out[0], w.first) << w.data;
+    }
 
     // A 125-word block is nine requests whose bit numbers follow each other.
     const std::vector<TPcomRequest> pieces = PcomRequests(MakeReadPdu(mbReadCoils, 10, 125));

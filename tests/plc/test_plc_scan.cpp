@@ -25,6 +25,24 @@ QString QueueOps(TPortForm *port)
     return ops.join(' ');
 }
 
+// The reply to a Modbus TCP register read request q (12 bytes): word i is word(i).
+template <class Word>
+QByteArray ReadReply(const QByteArray &q, Word word)
+{
+    const int count = uchar(q[10]) << 8 | uchar(q[11]);
+    QByteArray r = q.left(4);
+    r += char(0);
+    r += char(3 + count * 2);
+    r += q.mid(6, 2);
+    r += char(count * 2);
+    for (int i = 0; i < count; ++i) {
+        const quint16 w = word(i);
+        r += char(w >> 8);
+        r += char(w & 0xFF);
+    }
+    return r;
+}
+
 // A Modbus TCP peer on the test's thread: answers a register read of
 // address 0 after `delayMs` with 0x1234 in each word, never one elsewhere.
 class TSlowPeer {
@@ -39,14 +57,7 @@ public:
                     const QByteArray q = conn->read(12);
                     if (q[8] != 0 || q[9] != 0)
                         continue;
-                    const int count = uchar(q[10]) << 8 | uchar(q[11]);
-                    QByteArray r = q.left(4);
-                    r += char(0);
-                    r += char(3 + count * 2);
-                    r += q.mid(6, 2);
-                    r += char(count * 2);
-                    for (int i = 0; i < count; ++i)
-                        r += QByteArray("\x12\x34", 2);
+                    const QByteArray r = ReadReply(q, [](int) { return 0x1234; });
                     QTimer::singleShot(delayMs, conn, [conn, r] { conn->write(r); });
                 }
             });
@@ -567,3 +578,57 @@ TEST_F(PlcScan, ForeignHandleAndClosedChannelChangeNothing)
     EXPECT_EQ(port->State, plc_Quit);
     EXPECT_FALSE(mf->WritePLC(a, 3, 0, -1, 1));
 }
+
+TEST_F(PlcScan, EachRequestWaitsItsOwnTimeOutAfterAnAnsweredOne)
+{
+    // The first block is answered after 100 ms, the second never: the
+    // second waits its full 300 ms from its own sending, not from the first.
+    TSlowPeer peer(100);
+    const int a = AddPlc("A", 3, {{"Port", QString::number(peer.Port())}, {"TimeOut", 300}});
+    AddVar(a, 3, 0, 0, 2);
+    AddVar(a, 3, 500, 0, 2);
+    mf->CreatePLCList();
+    ASSERT_TRUE(Pass());   // connect
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(Pass(3000));
+    const qint64 ms = t.elapsed();
+    EXPECT_EQ(Text(Plc(a), 0), "1234 ");
+    EXPECT_EQ(Text(Plc(a), 1), "Time out");
+    EXPECT_GE(ms, 380);
+}
+
+TEST_F(PlcScan, BytesThatCameWithAReplyAreNotJudgedAgainstTheNextRequest)
+{
+    // The peer sends every reply twice in one write: the copy arrives with
+    // the reply, before the next request is sent, and is dropped.
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    int requests = 0;
+    QObject::connect(&peer, &QTcpServer::newConnection, [&] {
+        QTcpSocket *conn = peer.nextPendingConnection();
+        QObject::connect(conn, &QTcpSocket::readyRead, conn, [&, conn] {
+            while (conn->bytesAvailable() >= 12) {
+                const QByteArray r = ReadReply(conn->read(12), [&](int i) { return quint16((0x40 + requests) << 8 | i); });
+                ++requests;
+                conn->write(r + r);
+            }
+        });
+    });
+    const int a = AddPlc("A", 3, {{"Port", QString::number(peer.serverPort())}, {"TimeOut", 1000}});
+    for (int word : {0, 200, 400})
+        AddVar(a, 3, word, 0, 2);
+    mf->CreatePLCList();
+    TPlcForm *p = Plc(a);
+    ASSERT_TRUE(Pass());   // connect (and maybe a pass)
+    const int before = requests;
+    const int okBefore = p->Stat_Ok;
+    ASSERT_TRUE(Pass());
+    for (int block = 0; block < 3; ++block)
+        EXPECT_TRUE(Text(p, block).startsWith(QString::number(0x40 + before + block, 16) + "00 "))
+            << block << Text(p, block).toStdString();
+    EXPECT_EQ(requests, before + 3);
+    EXPECT_EQ(p->Stat_Ok, okBefore + 3);
+    EXPECT_TRUE(p->Memo1.isEmpty()) << p->Memo1.join('|').toStdString();
+}
+
