@@ -103,29 +103,34 @@ struct TFormulaBinder::Entry {
         std::vector<Part> parts;
         bool unterminated = false;
     };
+    // An operand as an evaluation reads it: its name's binding, and its last
+    // number with the 15-digit value of it, so that a value that stays from
+    // pass to pass is not formatted again.
+    struct Operand {
+        int name = -1;
+        bool quoted = false;
+        TNameBinding binding;
+        double in = 0, out = 0;
+    };
 
+    // what every evaluation reads first, together
     QString expr;
-    std::vector<Piece> pieces;
-    QStringList names;             // distinct names in order of first occurrence
-    // generation-dependent
+    quint64 used = 0;
     quint64 generation = 0;
     bool bound = false;
-    std::vector<TNameBinding> bindings;
+    bool compiled = false;
     int firstFailure = -1;
+    int busy = 0;
+    std::shared_ptr<TArtSubFormula> code;
+    std::vector<Operand> hot;      // the operands with their bindings (made by Bind)
+
+    std::vector<Piece> pieces;
+    QStringList names;             // distinct names in order of first occurrence
+    std::vector<TNameBinding> bindings;
     // the rewritten text and its code
     QString rewritten;
     std::vector<std::pair<int, bool>> operands;   // name index, inside a literal
-    // the last number of each operand and its 15-digit value: a value that
-    // stays from pass to pass is not formatted again
-    struct Rounded {
-        double in = 0, out = 0;
-    };
-    std::vector<Rounded> rounded;
-    bool compiled = false;
-    std::shared_ptr<TArtSubFormula> code;
     QString compileError;
-    int busy = 0;
-    quint64 used = 0;
 };
 
 namespace {
@@ -354,6 +359,10 @@ void TFormulaBinder::Bind(Entry &e)
     e.generation = resolver_.Generation();
     e.bound = true;
     Prepare(e);
+    e.hot.clear();
+    e.hot.reserve(e.operands.size());
+    for (const auto &[name, quoted] : e.operands)
+        e.hot.push_back({name, quoted, e.bindings[size_t(name)]});
 }
 
 // The text the engine compiles: bound names become operands "_b<n>"; a
@@ -433,7 +442,6 @@ void TFormulaBinder::Prepare(Entry &e)
         return;
     e.rewritten = out;
     e.operands = std::move(operands);
-    e.rounded.assign(e.operands.size(), Entry::Rounded());
     e.compiled = false;
     e.code.reset();
     e.compileError.clear();
@@ -476,7 +484,7 @@ TBoundResult TFormulaBinder::Evaluate(const QString &expr, QString &notes)
     }
 
     // the values now; a few operands live on the stack
-    const size_t count = e.operands.size();
+    const size_t count = e.hot.size();
     std::array<TCalcItem, 8> few;
     std::vector<TCalcItem> many;
     if (count > few.size())
@@ -485,15 +493,14 @@ TBoundResult TFormulaBinder::Evaluate(const QString &expr, QString &notes)
                                                            : std::span<TCalcItem>(few.data(), count);
     TNameValue nv;
     for (size_t k = 0; k < count; ++k) {
-        const int name = e.operands[k].first;
-        const bool quoted = e.operands[k].second;
+        Entry::Operand &m = e.hot[k];
+        const bool quoted = m.quoted;
         nv = TNameValue();
-        resolver_.ValueOf(e.bindings[size_t(name)], e.names[name], nv, notes);
+        resolver_.ValueOf(m.binding, e.names[m.name], nv, notes);
         if (nv.isNumber) {
             if (quoted) {
                 values[k] = TCalcItem::String(FloatToStr(nv.number, FormulaFormatSettings()));
             } else {
-                Entry::Rounded &m = e.rounded[k];
                 // bitwise: -0 and NaN are numbers of their own
                 if (std::memcmp(&m.in, &nv.number, sizeof(double)) != 0) {
                     m.in = nv.number;

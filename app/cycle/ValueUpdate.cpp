@@ -5,6 +5,7 @@
 #include "database/tables/CodeSets.h"
 #include "database/vars/Var.h"
 
+#include <algorithm>
 #include <new>
 
 namespace tv {
@@ -95,7 +96,10 @@ void TValueUpdate::UpdateRow(Columns &c)
 
         auto writeRow = [&](double value) { t.PostField(c.value, Variant(value)); };
 
-        if (!v->Expression.trimmed().isEmpty()) {
+        // computed when the expression holds more than white space (as
+        // trimmed() tells, without making the trimmed copy)
+        const QString &expr = v->Expression;
+        if (std::any_of(expr.cbegin(), expr.cend(), [](QChar ch) { return !ch.isSpace(); })) {
             QString err;
             TCalcOutcome o;
             const double result = CalcValueOf ? CalcValueOf(QStringLiteral("Értékadás "), v->VarName(), err,
