@@ -1,10 +1,12 @@
 #include "expression/FormulaBinder.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <list>
+#include <cstring>
 #include <new>
 
 namespace tv {
@@ -101,23 +103,34 @@ struct TFormulaBinder::Entry {
         std::vector<Part> parts;
         bool unterminated = false;
     };
+    // An operand as an evaluation reads it: its name's binding, and its last
+    // number with the 15-digit value of it, so that a value that stays from
+    // pass to pass is not formatted again.
+    struct Operand {
+        int name = -1;
+        bool quoted = false;
+        TNameBinding binding;
+        double in = 0, out = 0;
+    };
 
+    // what every evaluation reads first, together
     QString expr;
-    std::vector<Piece> pieces;
-    QStringList names;             // distinct names in order of first occurrence
-    // generation-dependent
+    quint64 used = 0;
     quint64 generation = 0;
     bool bound = false;
-    std::vector<TNameBinding> bindings;
+    bool compiled = false;
     int firstFailure = -1;
+    int busy = 0;
+    std::shared_ptr<TArtSubFormula> code;
+    std::vector<Operand> hot;      // the operands with their bindings (made by Bind)
+
+    std::vector<Piece> pieces;
+    QStringList names;             // distinct names in order of first occurrence
+    std::vector<TNameBinding> bindings;
     // the rewritten text and its code
     QString rewritten;
     std::vector<std::pair<int, bool>> operands;   // name index, inside a literal
-    bool compiled = false;
-    std::shared_ptr<TArtSubFormula> code;
     QString compileError;
-    int busy = 0;
-    std::list<QString>::iterator lru;
 };
 
 namespace {
@@ -262,30 +275,67 @@ TFormulaBinder::~TFormulaBinder() = default;
 void TFormulaBinder::Clear()
 {
     cache_.clear();
-    order_.clear();
+    byChars_.clear();
 }
+
+namespace {
+// The characters of a text that owns them (a literal or raw data has no
+// allocation of its own and is looked up by its text).
+const QChar *OwnChars(const QString &s)
+{
+    return s.data_ptr().isMutable() ? s.constData() : nullptr;
+}
+} // namespace
 
 std::shared_ptr<TFormulaBinder::Entry> TFormulaBinder::EntryFor(const QString &expr)
 {
-    auto it = cache_.find(expr);
-    if (it != cache_.end()) {
-        Entry &e = *it.value();
-        if (std::next(e.lru) != order_.end())
-            order_.splice(order_.end(), order_, e.lru);
+    // Characters a cached text owns are never changed while it holds them,
+    // so the same address and length are the same text.
+    if (const QChar *chars = OwnChars(expr)) {
+        auto hit = byChars_.constFind(chars);
+        if (hit != byChars_.constEnd() && hit.value()->expr.size() == expr.size()) {
+            hit.value()->used = ++uses_;
+            return hit.value();
+        }
+    }
+    auto it = cache_.constFind(expr);
+    if (it != cache_.constEnd()) {
+        it.value()->used = ++uses_;
         return it.value();
     }
-    // bounded: a text typed key by key must not grow the cache for ever;
-    // the least recently used texts go first
-    while (int(cache_.size()) >= capacity_ && !order_.empty()) {
-        cache_.remove(order_.front());
-        order_.pop_front();
-    }
+    // bounded: a text typed key by key must not grow the cache for ever
+    if (int(cache_.size()) >= capacity_)
+        Evict();
     auto e = std::make_shared<Entry>();
     e->expr = expr;
+    e->used = ++uses_;
     Split(*e);
     cache_.insert(expr, e);
-    e->lru = order_.insert(order_.end(), expr);
+    if (const QChar *chars = OwnChars(e->expr))
+        byChars_.insert(chars, e);
     return e;
+}
+
+// The least recently used texts go first: a quarter of the cache at a time,
+// so that a full cache does not look for the oldest on every new text.
+void TFormulaBinder::Evict()
+{
+    std::vector<quint64> stamps;
+    stamps.reserve(size_t(cache_.size()));
+    for (auto it = cache_.cbegin(); it != cache_.cend(); ++it)
+        stamps.push_back(it.value()->used);
+    const size_t drop = std::max<size_t>(1, stamps.size() / 4);
+    std::nth_element(stamps.begin(), stamps.begin() + long(drop - 1), stamps.end());
+    const quint64 oldest = stamps[drop - 1];
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it.value()->used <= oldest) {
+            if (const QChar *chars = OwnChars(it.value()->expr); chars && byChars_.value(chars) == it.value())
+                byChars_.remove(chars);
+            it = cache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void TFormulaBinder::Bind(Entry &e)
@@ -309,6 +359,10 @@ void TFormulaBinder::Bind(Entry &e)
     e.generation = resolver_.Generation();
     e.bound = true;
     Prepare(e);
+    e.hot.clear();
+    e.hot.reserve(e.operands.size());
+    for (const auto &[name, quoted] : e.operands)
+        e.hot.push_back({name, quoted, e.bindings[size_t(name)]});
 }
 
 // The text the engine compiles: bound names become operands "_b<n>"; a
@@ -429,17 +483,31 @@ TBoundResult TFormulaBinder::Evaluate(const QString &expr, QString &notes)
         return r;
     }
 
-    // the values now
-    std::vector<TCalcItem> values(e.operands.size());
+    // the values now; a few operands live on the stack
+    const size_t count = e.hot.size();
+    std::array<TCalcItem, 8> few;
+    std::vector<TCalcItem> many;
+    if (count > few.size())
+        many.resize(count);
+    const std::span<TCalcItem> values = count > few.size() ? std::span<TCalcItem>(many)
+                                                           : std::span<TCalcItem>(few.data(), count);
     TNameValue nv;
-    for (size_t k = 0; k < e.operands.size(); ++k) {
-        const int name = e.operands[k].first;
-        const bool quoted = e.operands[k].second;
+    for (size_t k = 0; k < count; ++k) {
+        Entry::Operand &m = e.hot[k];
+        const bool quoted = m.quoted;
         nv = TNameValue();
-        resolver_.ValueOf(e.bindings[size_t(name)], e.names[name], nv, notes);
+        resolver_.ValueOf(m.binding, e.names[m.name], nv, notes);
         if (nv.isNumber) {
-            values[k] = quoted ? TCalcItem::String(FloatToStr(nv.number, FormulaFormatSettings()))
-                               : TCalcItem::Number(RoundTo15Digits(nv.number));
+            if (quoted) {
+                values[k] = TCalcItem::String(FloatToStr(nv.number, FormulaFormatSettings()));
+            } else {
+                // bitwise: -0 and NaN are numbers of their own
+                if (std::memcmp(&m.in, &nv.number, sizeof(double)) != 0) {
+                    m.in = nv.number;
+                    m.out = RoundTo15Digits(nv.number);
+                }
+                values[k] = TCalcItem::Number(m.out);
+            }
         } else {
             double d = 0;
             if (!quoted && TryStrToFloat(nv.text, d, FormulaFormatSettings()))

@@ -8,7 +8,6 @@
 
 #include <QHash>
 #include <QString>
-#include <list>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -100,6 +99,7 @@ public:
 
 private:
     std::shared_ptr<Entry> EntryFor(const QString &expr);
+    void Evict();
     void Bind(Entry &e);
     void Prepare(Entry &e);
 
@@ -108,7 +108,11 @@ private:
     int capacity_;
     int compiles_ = 0;
     QHash<QString, std::shared_ptr<Entry>> cache_;
-    std::list<QString> order_;   // use order, most recent last
+    // The same entries by the address of their text's characters: a caller
+    // passing a copy of a cached text (a condition, a variable's expression)
+    // finds it without hashing or comparing the characters.
+    QHash<const QChar *, std::shared_ptr<Entry>> byChars_;
+    quint64 uses_ = 0;   // use stamps: the least recently used go first
 };
 
 } // namespace tv

@@ -350,13 +350,14 @@ void TAlarmEngine::Lines(const TEventCond &c, PassState &p)
             return c.ExpOff;
         return (c.StrOn.isEmpty() ? c.ExpOn : c.StrOn) + QStringLiteral(" hiba rendben!");
     };
-    const QString active = c.StrOn.isEmpty() ? c.ExpOn + QStringLiteral(" hiba.") : c.StrOn;
+    // made only for a line: most conditions have none in a pass
+    auto active = [&] { return c.StrOn.isEmpty() ? c.ExpOn + QStringLiteral(" hiba.") : c.StrOn; };
     if (c.AlarmStarted)
-        AddLine(p.alarmLines, p.alarmText, active, false, c.AlarmTime, p);
+        AddLine(p.alarmLines, p.alarmText, active(), false, c.AlarmTime, p);
     else if ((p.now - c.AlarmTime) * SecondsPerDay <= 600)
         AddLine(p.alarmLines, p.alarmText, settledText(), true, c.AlarmTime, p);
     if (c.EventStarted)
-        AddLine(p.eventLines, p.eventText, active, false, c.EventTime, p);
+        AddLine(p.eventLines, p.eventText, active(), false, c.EventTime, p);
     else if ((p.now - c.EventTime) * SecondsPerDay <= 600)
         AddLine(p.eventLines, p.eventText, settledText(), true, c.EventTime, p);
 }

@@ -679,8 +679,7 @@ private:
     // Alarms and logging: set-up, the evaluator, and their hand-overs.
     void SetupAlarmsAndLogging();
     void TeardownAlarmsAndLogging();
-    double AlarmEvaluate(const QString &context, const QString &expression, bool &failed, bool &compiled,
-                         QString &text);
+    double AlarmEvaluate(const QString &context, const QString &expression, bool &failed, bool &compiled);
     QString AlarmExpand(const QString &text);
     QList<TPlcAlarmRef> PlcCommAlarms();
     void PopupMap(bool Grafikon, int MapID);

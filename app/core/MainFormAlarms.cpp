@@ -59,7 +59,8 @@ void TMainForm::SetupAlarmsAndLogging()
     TAlarmHooks &h = Alarms->Hooks;
     h.Evaluate = [this](const QString &context, const QString &expression) {
         TEvalResult r;
-        r.Value = AlarmEvaluate(context, expression, r.Failed, r.Compiled, r.Text);
+        // the engine reads the value only: the result is not formatted as text
+        r.Value = AlarmEvaluate(context, expression, r.Failed, r.Compiled);
         return r;
     };
     h.Expand = [this](const QString &t) { return AlarmExpand(t); };
@@ -155,8 +156,7 @@ void TMainForm::TeardownAlarmsAndLogging()
     Logger = nullptr;
 }
 
-double TMainForm::AlarmEvaluate(const QString &context, const QString &expression, bool &failed, bool &compiled,
-                                QString &text)
+double TMainForm::AlarmEvaluate(const QString &context, const QString &expression, bool &failed, bool &compiled)
 {
     // The program's one evaluator: names bound as operands, compiled once.
     QString unknown;
@@ -164,7 +164,6 @@ double TMainForm::AlarmEvaluate(const QString &context, const QString &expressio
     const double v = CalcValueOf(context, QString(), unknown, expression, &f, &c);
     failed = f;
     compiled = c;
-    text = f ? QString() : strCalcResult();
     return v;
 }
 

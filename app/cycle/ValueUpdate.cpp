@@ -5,6 +5,7 @@
 #include "database/tables/CodeSets.h"
 #include "database/vars/Var.h"
 
+#include <algorithm>
 #include <new>
 
 namespace tv {
@@ -62,7 +63,7 @@ void TValueUpdate::UpdateRow(Columns &c)
     TDataSet &t = *ValuesNowT;
     const int row = t.RecNo() - 1;
     const int id = int(t.FieldValue(row, c.id).toInt());
-    TVar *v = Vars->GetVarByID(id);
+    TVar *v = RowVar(row, id);
     if (!v) {
         Say((c.block >= 0 ? t.FieldValue(row, c.block).toString() : QString()) + QLatin1Char('.') +
             (c.name >= 0 ? t.FieldValue(row, c.name).toString() : QString()) +
@@ -93,13 +94,12 @@ void TValueUpdate::UpdateRow(Columns &c)
             }
         }
 
-        auto writeRow = [&](double value) {
-            t.Edit();
-            t.Fields(c.value)->SetAsFloat(value);
-            t.Post();
-        };
+        auto writeRow = [&](double value) { t.PostField(c.value, Variant(value)); };
 
-        if (!v->Expression.trimmed().isEmpty()) {
+        // computed when the expression holds more than white space (as
+        // trimmed() tells, without making the trimmed copy)
+        const QString &expr = v->Expression;
+        if (std::any_of(expr.cbegin(), expr.cend(), [](QChar ch) { return !ch.isSpace(); })) {
             QString err;
             TCalcOutcome o;
             const double result = CalcValueOf ? CalcValueOf(QStringLiteral("Értékadás "), v->VarName(), err,
@@ -143,6 +143,22 @@ void TValueUpdate::UpdateRow(Columns &c)
         v->PlcError = plc.PlcError;
         Say(v->VarName() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
+}
+
+TVar *TValueUpdate::RowVar(int row, int id)
+{
+    if (rowVarsOf_ != Vars || rowVarsGeneration_ != Vars->Generation()) {
+        rowVars_.clear();
+        rowVarsOf_ = Vars;
+        rowVarsGeneration_ = Vars->Generation();
+    }
+    if (row >= int(rowVars_.size()))
+        rowVars_.resize(size_t(row) + 1, nullptr);
+    TVar *&v = rowVars_[size_t(row)];
+    // a row may hold another ID since it was last seen
+    if (!v || v->ID != id)
+        v = Vars->GetVarByID(id);
+    return v;
 }
 
 void TValueUpdate::SetMinMaxNow(int id, double value)

@@ -9,10 +9,12 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace tv {
 
 class TDataSet;
+class TVar;
 class TVars;
 
 // What the pass needs of one PLC window.
@@ -45,8 +47,15 @@ private:
         int id = -1, block = -1, name = -1, vsize = -1, saveFlag = -1, value = -1;
     };
     void UpdateRow(Columns &c);
+    TVar *RowVar(int row, int id);
     void SetMinMaxNow(int id, double value);
     void Say(const QString &s) const;
+
+    // The variable of each ValuesNowT row as last found; valid while the
+    // variable list's generation stays (a deletion changes it).
+    std::vector<TVar *> rowVars_;
+    quint64 rowVarsGeneration_ = 0;
+    const TVars *rowVarsOf_ = nullptr;
 };
 
 } // namespace tv

@@ -1097,6 +1097,39 @@ void TDataSet::Post()
     Fire(AfterPost);
 }
 
+void TDataSet::PostField(int field, const Variant &v)
+{
+    TField *f = fields_[size_t(field)].get();
+    const bool inPlace = HoldsOwnRows() && state_ == DataSetState::Browse && cur_ >= 0 &&
+                         cur_ < int(view_.size()) && CanModify() && !BeforeEdit && !AfterEdit && !BeforePost &&
+                         !AfterPost && !f->OnChange && !hasCalculated_ && d_->sortKeys.empty() && !RangeActive() &&
+                         !(filtered_ && (filterFn_ || OnFilterRecord)) && d_->details.empty();
+    Row *row = inPlace ? &rows_[size_t(view_[size_t(cur_)])] : nullptr;
+    if (row) {
+        const FieldDef &def = defs_[field];
+        Variant value = CoerceToField(v, def.type, def.size);
+        // a required field left empty fails as Post fails it
+        for (size_t i = 0; i < fields_.size() && row; ++i) {
+            const FieldDef &d = fields_[i]->Def();
+            if (d.required && !d.readOnly && d.stored() && !d.isAutoInc() &&
+                (int(i) == field ? value : (*row)[i]).isNull())
+                row = nullptr;
+        }
+        if (row) {
+            (*row)[size_t(field)] = std::move(value);
+            // what Edit, SetValue and Post tell
+            EmitState();
+            NotifyRow(cur_);
+            NotifyRow(cur_);
+            EmitState();
+            return;
+        }
+    }
+    Edit();
+    f->SetValue(v);
+    Post();
+}
+
 void TDataSet::Cancel()
 {
     if (!FireBeforeEditEnds(BeforeCancel))

@@ -231,6 +231,12 @@ public:
     // --- raw access for fast scans and the grid model -----------------------
     const Row &VisibleRow(int i) const;       // i in [0, RecordCount)
     Variant FieldValue(int visibleRow, int field) const;
+    // Edit, one field's value and Post on the current row as one step. A
+    // memory table's row is written in place when nothing could see the
+    // edit between (no edit or post events, change handler, calculated
+    // field, order, range, filter or detail): the same row, signals and
+    // state as the three steps, without copying the row twice.
+    void PostField(int field, const Variant &v);
     // TField::DisplayText of a visible row (OnGetText sees that row).
     QString DisplayTextAt(int visibleRow, int field) const;
 

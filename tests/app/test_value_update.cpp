@@ -1,6 +1,8 @@
 // The value update over real variables, a real ValuesNowT memory table and
 // hand-filled process images: decoding into rows, life signs, computed
-// variables and the mended failures.
+// variables and the mended failures; the caches of a pass (compiled texts,
+// each row's variable) against the changes of their inputs.
+#include "app/alarms/AlarmEngine.h"
 #include "app/cycle/ValueUpdate.h"
 #include "common/Clock.h"
 #include "database/dataset/DataSet.h"
@@ -8,6 +10,7 @@
 #include "database/vars/Var.h"
 #include "expression/Formula.h"
 #include "support/TestEnv.h"
+#include "support/VarsFixture.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -253,3 +256,142 @@ TEST_F(UpdateFixture, MinMaxNowOnEveryRowOfTheVariable)
         nows << mm.FieldByName("Now")->Value();
     EXPECT_EQ(nows, (QList<Variant>{Variant(7.0), Variant(), Variant(7.0)}));
 }
+
+namespace {
+
+// A pass as the main window runs it: the value update, then the alarm
+// conditions through the same evaluator.
+struct PassFixture : UpdateFixture {
+    TMemTable x{"EventXT"};
+    TMemTable valuesSets{"ValuesSetsT"};
+    TAlarmEngine e;
+    std::vector<TEvalResult> results;   // of the last pass, in condition order
+
+    void SetUp() override
+    {
+        UpdateFixture::SetUp();
+        x.SetFieldDefs({IntField("ID"), MemoField("ExpOn"), TextField("StrOn", 250), IntField("AlarmOnScan")});
+        x.Open();
+        valuesSets.SetFieldDefs(tvtest::ValuesSetsDefs());
+        valuesSets.Open();
+        e.Hooks.Evaluate = [this](const QString &context, const QString &expression) {
+            TEvalResult r;
+            QString unknown;
+            TCalcOutcome o;
+            r.Value = ev.CalcValueOf(context, QString(), unknown, expression, &o);
+            r.Failed = o.failed;
+            r.Compiled = o.compiled;
+            results.push_back(r);
+            return r;
+        };
+    }
+    TVar *var(int id, const char *name, int type, int word, const char *expr = "")
+    {
+        valuesSets.AppendRecord({{"ID", id}, {"PlcID", 1}, {"ValueName", name}, {"TypeI", type},
+                                 {"FCode", TFCode::HoldingRegs}, {"WordNo", word}, {"Scale", 1.0},
+                                 {"Expression", expr}, {"VSize", 4}});
+        return add(id, name, type, word, expr);
+    }
+    // Changes one column of a variable's ValuesSets row as its dialog does.
+    void change(int id, const char *field, const Variant &v)
+    {
+        ASSERT_TRUE(valuesSets.Locate("ID", {Variant(id)}));
+        valuesSets.Edit();
+        valuesSets.FieldByName(field)->SetValue(v);
+        valuesSets.Post();
+        vars.UpdateFromValuesSets(valuesSets);
+    }
+    void condition(int id, const char *exp)
+    {
+        if (x.Locate("ID", {Variant(id)})) {
+            x.Edit();
+            x.FieldByName("ExpOn")->SetAsString(exp);
+            x.Post();
+        } else {
+            x.AppendRecord({{"ID", id}, {"ExpOn", exp}, {"StrOn", "H"}, {"AlarmOnScan", 1}});
+        }
+        e.LoadConditions(x);
+    }
+    // One pass; the conditions' values ("-" failed).
+    QStringList pass()
+    {
+        results.clear();
+        up.Run();
+        e.HandleAlarms();
+        QStringList l;
+        for (const TEvalResult &r : results)
+            l << (r.Failed ? QStringLiteral("-") : FloatToStr(r.Value));
+        return l;
+    }
+};
+
+// Every change reaches the next pass: nothing compiled, bound or found for
+// an earlier input is read again.
+TEST_F(PassFixture, CachesFollowTheChangesOfTheirInputs)
+{
+    var(1, "a", Word, 10);
+    var(2, "b", Word, 11);
+    var(3, "c", Word, 0, "a + b");
+    regs[10] = 0xFFFF;
+    regs[11] = 2;
+    condition(1, "a < 0");
+    condition(2, "c > 65536");
+    condition(3, "b = 2");
+    for (int i = 0; i < 2; ++i)   // the second pass runs on what the first cached
+        EXPECT_EQ(pass(), QStringList({"0", "1", "1"}));
+    EXPECT_EQ(row(3), 65537);
+
+    // a changed condition
+    condition(3, "b = 3");
+    EXPECT_EQ(pass(), QStringList({"0", "1", "0"}));
+    // a changed type: the same word read as Int16
+    change(1, "TypeI", Variant(Int16));
+    EXPECT_EQ(pass(), QStringList({"1", "0", "0"}));
+    EXPECT_EQ(row(1), -1);
+    EXPECT_EQ(row(3), 1);
+    // a renamed variable: its old name is unknown to conditions and computed
+    // values alike (c has no value: 0 with a note), its new name is bound
+    change(1, "ValueName", Variant(QStringLiteral("x")));
+    condition(3, "x < 0");
+    EXPECT_EQ(pass(), QStringList({"-", "0", "1"}));
+    EXPECT_TRUE(reports.join("|").contains("Ismeretlen változó: a"));
+    // a variable deleted and another made under its ID: its row reads the new one
+    vars.DeleteID(2);
+    TVarRow r;
+    r.ID = 2;
+    r.PlcID = 1;
+    r.ValueName = "b";
+    r.TypeI = Word;
+    r.FCode = TFCode::HoldingRegs;
+    r.WordNo = 12;
+    r.Scale = 1;
+    vars.Add(r, false);
+    vars.Sort();
+    regs[12] = 3;
+    condition(2, "b = 3");
+    EXPECT_EQ(pass(), QStringList({"-", "1", "1"}));
+    EXPECT_EQ(row(2), 3);
+}
+
+// A cached text is found by its characters; a text changed in place, a
+// freed one and texts of the same length are never taken for one another.
+TEST(CalcCacheTexts, EveryTextEvaluatesAsWritten)
+{
+    TVars vars;
+    TProgramNames names;
+    names.SetVars(&vars);
+    TArtFormula calc;
+    TCalcEvaluator ev(calc, names, 4);
+    QString u;
+    QString t = QStringLiteral("2*3") + QString();
+    EXPECT_EQ(ev.CalcValueOf("", "", u, t), 6);
+    t[0] = QLatin1Char('5');   // the cache holds the old characters; this detaches
+    EXPECT_EQ(ev.CalcValueOf("", "", u, t), 15);
+    for (int i = 0; i < 200; ++i) {
+        const QString s = QString::number(i % 10) + QStringLiteral("+") + QString::number(i / 10);
+        ASSERT_EQ(ev.CalcValueOf("", "", u, s), i % 10 + i / 10) << s.toStdString();
+    }
+    EXPECT_LE(ev.Binder().CachedCount(), 4);
+}
+
+} // namespace

@@ -691,3 +691,85 @@ TEST(MemCalculated, CalcAndLookupFieldsPerRow)
     t->OnCalcFields = [](TDataSet &ds) { ds["V"]->SetAsFloat(0); };   // data fields are not the handler's
     EXPECT_THROW(t->FieldValue(1, 3), EDatabaseError);
 }
+
+namespace {
+
+// What a table tells while one value is written: rows changed, state changes
+// and the rows' IDs and values afterwards.
+struct Told {
+    int rowChanged = 0, stateChanged = 0, layoutChanged = 0;
+    QList<Variant> rows;
+    bool operator==(const Told &) const = default;
+};
+
+// PostField tells, writes and refuses as Edit, SetValue and Post do, whether
+// it writes in place (nothing watches) or goes the long way.
+TEST(MemPostField, SameAsEditSetValuePost)
+{
+    struct Case {
+        const char *what;
+        std::function<void(TMemTable &, int &)> arrange;   // the int counts handler calls
+        bool throws;
+    };
+    const std::vector<Case> cases = {
+        {"nothing watches", [](TMemTable &, int &) {}, false},
+        {"after post", [](TMemTable &t, int &n) { t.AfterPost = [&n](TDataSet &) { ++n; }; }, false},
+        {"change handler", [](TMemTable &t, int &n) { t.FieldByName("Value")->OnChange = [&n](TField &) { ++n; }; },
+         false},
+        {"sorted by the value", [](TMemTable &t, int &) { t.SetSort("Value"); }, false},
+        {"controls disabled", [](TMemTable &t, int &) { t.DisableControls(); }, false},
+        {"a required field emptied", [](TMemTable &t, int &) {
+             t.Close();
+             t.SetFieldDefs({IntField("ID"), TextField("Name", 20), FloatField("Value", true)});
+             t.Open();
+         }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = [&](bool oneStep) {
+            TMemTable t("MemT");
+            t.SetFieldDefs(sampleFields());
+            t.Open();
+            fill(t);
+            int calls = 0;
+            c.arrange(t, calls);
+            if (t.IsEmpty())
+                t.AppendRecord({{"ID", 1}, {"Value", 1.0}});
+            const Variant written = c.throws ? Variant() : Variant(9.5);
+            Told told;
+            QObject::connect(&t, &TDataSet::rowChanged, [&](int) { ++told.rowChanged; });
+            QObject::connect(&t, &TDataSet::stateChanged, [&] { ++told.stateChanged; });
+            QObject::connect(&t, &TDataSet::layoutChanged, [&] { ++told.layoutChanged; });
+            t.First();
+            const int value = t.FieldByName("Value")->Index();
+            bool threw = false;
+            try {
+                if (oneStep) {
+                    t.PostField(value, written);
+                } else {
+                    t.Edit();
+                    t.Fields(value)->SetValue(written);
+                    t.Post();
+                }
+            } catch (const EDatabaseError &) {
+                threw = true;
+            }
+            EXPECT_EQ(threw, c.throws);
+            if (t.IsEditing())
+                t.Cancel();
+            while (t.ControlsDisabled())
+                t.EnableControls();
+            for (int i = 0; i < t.RecordCount(); ++i)
+                told.rows << t.FieldValue(i, 0) << t.FieldValue(i, value);
+            told.rows << Variant(calls) << Variant(t.RecNo());
+            return told;
+        };
+        const Told oneStep = run(true), threeSteps = run(false);
+        EXPECT_EQ(oneStep.rows, threeSteps.rows);
+        EXPECT_EQ(oneStep.rowChanged, threeSteps.rowChanged);
+        EXPECT_EQ(oneStep.stateChanged, threeSteps.stateChanged);
+        EXPECT_EQ(oneStep.layoutChanged, threeSteps.layoutChanged);
+    }
+}
+
+} // namespace
