@@ -113,16 +113,6 @@ TMarkItem::TMarkItem(QChart *chart, QAbstractSeries *series, QPointF value, cons
 
 QPointF TMarkItem::Anchor() const { return chart_->mapToPosition(value_, series_); }
 
-QRectF TMarkItem::textRect() const
-{
-    const QFontMetricsF fm(Font);
-    const QSizeF size(fm.horizontalAdvance(text_) + 6, fm.height() + 2);
-    const QPointF a = Anchor();
-    const double tipY = a.y() - ArrowLength;
-    const double top = ArrowLength >= 0 ? tipY - size.height() : tipY;
-    return QRectF(QPointF(a.x() - size.width() / 2, top), size);
-}
-
 QRectF TMarkItem::boundingRect() const
 {
     const QPointF a = Anchor();
@@ -134,14 +124,7 @@ void TMarkItem::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *)
     const QPointF a = Anchor();
     if (!chart_->plotArea().adjusted(-1, -1, 1, 1).contains(a))
         return;
-    p->setPen(QPen(ArrowColor, 1));
-    p->drawLine(a, QPointF(a.x(), a.y() - ArrowLength));
-    const QRectF r = textRect();
-    p->setBrush(Box);
-    p->drawRect(r);
-    p->setFont(Font);
-    p->setPen(TextColor);
-    p->drawText(r, Qt::AlignCenter, text_);
+    PaintAt(p, a, text_);
 }
 
 TChartLayerView::TChartLayerView(QWidget *parent) : QChartView(new QChart, parent)
