@@ -203,6 +203,8 @@ void BM_BuildChartPage(benchmark::State &state)
         p.mf->SetZoom(zoom);   // frees and builds every control of the page
         QApplication::processEvents();
     }
+    if (!qEnvironmentVariableIsEmpty("TV_BENCH_SHOT"))   // a picture of the built page, for comparing looks
+        p.page()->grab().save(qEnvironmentVariable("TV_BENCH_SHOT"));
     state.counters["charts"] = p.chartsBuilt();
     state.counters["per_chart_ms"] = PerChartMs(t, state);
     state.SetLabel("ours; aim: 20 charts <= 1000 ms");

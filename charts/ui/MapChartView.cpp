@@ -33,6 +33,8 @@ TMapChartView::TMapChartView(int kind, QWidget *parent)
 {
     yAxis2->setVisible(true);
     xAxis->setTickLabelRotation(-90);
+    // Room for the markers' and the cursor's boxes on their 32-pixel arrows.
+    axisRect()->setMinimumMargins(QMargins(4, 40, 4, 48));
     LegendOnTop();
 }
 

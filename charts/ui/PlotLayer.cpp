@@ -134,6 +134,7 @@ void TPlotView::SetTitle(const QString &text, const QFont &font)
         plotLayout()->insertRow(0);
         title_ = new QCPTextElement(this);
         plotLayout()->addElement(0, 0, title_);
+        plotLayout()->setRowStretchFactor(0, 0.001);
     }
     title_->setText(text);
     title_->setFont(font);
@@ -143,12 +144,20 @@ void TPlotView::SetTitle(const QString &text, const QFont &font)
 void TPlotView::LegendOnTop()
 {
     axisRect()->insetLayout()->take(legend);
-    const int row = title_ ? 1 : 0;
-    plotLayout()->insertRow(row);
-    plotLayout()->addElement(row, 0, legend);
-    plotLayout()->setRowStretchFactor(row, 0.001);
+    // A grid cell gives its element the whole width: empty cells either side
+    // keep the legend centred and only as wide as its entries.
+    auto *row = new QCPLayoutGrid;
+    const int at = title_ ? 1 : 0;
+    plotLayout()->insertRow(at);
+    plotLayout()->addElement(at, 0, row);
+    plotLayout()->setRowStretchFactor(at, 0.001);
+    row->addElement(0, 0, new QCPLayoutElement(this));
+    row->addElement(0, 1, legend);
+    row->addElement(0, 2, new QCPLayoutElement(this));
+    row->setColumnStretchFactors({1, 0.001, 1});
     legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
     legend->setBorderPen(Qt::NoPen);
+    legend->setBrush(Qt::NoBrush);   // marks above the plot stay visible
     legend->setVisible(true);
 }
 
