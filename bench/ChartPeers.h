@@ -31,7 +31,16 @@ struct PeerMarks {
     int LineWidth = 3;  // ours: map charts 3, the chart page its lines' width
 };
 
-inline double PeerMsecs(double days) { return double(tv::DateTimeToQ(days).toMSecsSinceEpoch()); }
+// Days to the milliseconds the peers' date-time axes take, by the local
+// offset of the first call (a conversion through QDateTime per point would
+// cost the peers more than their charts).
+inline double PeerMsecs(double days)
+{
+    static const double offset = [days] {
+        return double(tv::DateTimeToQ(days).toMSecsSinceEpoch()) - (days - 25569.0) * 86400000.0;
+    }();
+    return (days - 25569.0) * 86400000.0 + offset;
+}
 
 class QtChartsPeer {
 public:

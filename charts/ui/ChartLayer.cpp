@@ -51,15 +51,25 @@ void TFormattedAxis::rebuild()
         return;
     rebuilding_ = true;
     const double lo = min(), hi = max();
-    for (const QString &l : categoriesLabels())
-        remove(l);
     QStringList used;
+    QList<double> ends;
     for (double t : AxisTicks(lo, hi, MaxTicks, dateTime_)) {
         QString label = LabelOf(t);
         while (used.contains(label))
             label += QChar(0x200B);   // labels must differ; an invisible mark keeps the text
         used << label;
-        append(label, t);
+        ends << t;
+    }
+    // A slid window mostly keeps its ticks: each category removed or added
+    // lays the axis out again, so the same ones stay.
+    bool same = categoriesLabels() == used;
+    for (qsizetype i = 0; same && i < used.size(); ++i)
+        same = endValue(used[i]) == ends[i];
+    if (!same) {
+        for (const QString &l : categoriesLabels())
+            remove(l);
+        for (qsizetype i = 0; i < used.size(); ++i)
+            append(used[i], ends[i]);
     }
     setStartValue(lo);
     setRange(lo, hi);
