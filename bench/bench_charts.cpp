@@ -4,9 +4,11 @@
 //     from StartGrafikonBtnClick to a drawn chart (a grab);
 //   - the same window over tables holding TV_BENCH_LONG_DAYS (default 90) days;
 //   - a live-trend step: one new row per line, WMGrafikonRefresh to series
-//     and min/max updated, the repaint beside it;
+//     and min/max updated, and the repaint, beside bare Qt Charts and bare
+//     QCustomPlot charts of the same picture (bench/ChartPeers.h);
 //   - the window query on a table of a year of 1-minute rows.
 
+#include "bench/ChartPeers.h"
 #include "bench/SavedRows.h"
 #include "bench/WidgetBenchMain.h"
 #include "charts/runtime/GrafikonPage.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QChartView>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QLineSeries>
 #include <QValueAxis>
 #include <QSqlQuery>
@@ -74,6 +77,16 @@ struct Bench {
     {
         tvbench::FillMinuteRows(p.dm->ConnectData, v, Now(), days * 1440,
                                 [v](int i) { return std::sin(i / 300.0) * 50 + v; });
+    }
+    // The chart as a live trend over the last day of raw rows.
+    void TrendDay()
+    {
+        SetAverage(0);
+        TDataSet *g = p.dm->GrafikonT;
+        g->Edit();
+        g->FieldByName("Trend")->SetAsBoolean(true);
+        g->FieldByName("Intervallum")->SetAsFloat(1);
+        g->Post();
     }
     void SetAverage(int avg)
     {
@@ -213,19 +226,30 @@ BENCHMARK(BM_SqliteRawRead)->Arg(7)->Arg(EnvInt("TV_BENCH_LONG_DAYS", 90))->ArgN
 
 // A live-trend step: one new row per line, then the refresh (series 0: the
 // runtime's part, statements, slide and min/max; 1: with the series taking
-// their points); the repaint measured beside it.
+// their points); the repaint measured beside it, with value labels (the
+// marks) and the read-out cursor shown as the peers draw them.
 void BM_LiveRefresh(benchmark::State &state)
 {
     Bench &b = Get(7);
-    b.SetAverage(0);
-    TDataSet *g = b.p.dm->GrafikonT;
-    g->Edit();
-    g->FieldByName("Trend")->SetAsBoolean(true);
-    g->FieldByName("Intervallum")->SetAsFloat(1);
-    g->Post();
+    b.TrendDay();
     b.page.GrafikonLastBtnClick(true);
     b.page.View = state.range(0) ? b.view.get() : nullptr;
-    double repaint = 0;
+    const TGrafikonLine &first = b.page.Chart.Lines.first();
+    QList<TValueLabel> marks;
+    for (const TChartPoint &p : {first.Points.first(), first.Points.last()}) {
+        TValueLabel l;
+        l.Tag = first.Tag;
+        l.X = p.X;
+        l.Y = p.Y;
+        l.Text = FormatFloat("#0.##", p.Y);
+        marks << l;
+    }
+    b.view->ShowValueLabels(marks);
+    QMouseEvent move(QEvent::MouseMove, QPointF(800, 400), QPointF(800, 400), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(b.view->DBChart1->viewport(), &move);
+    tvbench::RepaintPage(b.view->DBChart1);
+    tvbench::StepTimes times;
     int step = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -234,23 +258,87 @@ void BM_LiveRefresh(benchmark::State &state)
         for (int v = 1; v <= kLines; ++v)
             b.p.dm->ConnectData->Execute("INSERT INTO Saved" + QString::number(v) + " (Idopont, AValue) VALUES (?, ?)",
                                          {SqlDialect::storedDateTime(TClock::Now(), true), double(step)});
+        QElapsedTimer t;
+        t.start();
         state.ResumeTiming();
         b.page.WMGrafikonRefresh();
         state.PauseTiming();
-        QElapsedTimer t;
-        t.start();
-        benchmark::DoNotOptimize(b.view->DBChart1->grab().toImage().constBits());
-        repaint += t.nsecsElapsed() / 1e6;
+        times.step.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        tvbench::RepaintPage(b.view->DBChart1);
+        times.repaint.push_back(t.nsecsElapsed() / 1e6);
         state.ResumeTiming();
     }
-    state.counters["repaint_ms"] = repaint / double(state.iterations());
+    times.Report(state, state.range(0) ? "ours" : "runtime");
     int points = 0;
     for (const TGrafikonLine &l : b.page.Chart.Lines)
         points += int(l.Points.size());
     state.counters["points"] = points;
+    state.SetLabel(state.range(0) ? "ours; aim: total <= 5 ms" : "the runtime alone (no series)");
     b.page.View = b.view.get();
 }
 BENCHMARK(BM_LiveRefresh)->Arg(0)->Arg(1)->ArgNames({"series"})->Unit(benchmark::kMillisecond)->Iterations(20)
+    ->UseRealTime();
+
+// The peers of the live refresh: one bare chart of the page's size (Qt
+// Charts or QCustomPlot) with the same ten lines, marks and cursor, each
+// line taking its slid window in one hand-over and the axes a new range.
+template <class Chart> void LiveRefreshPeer(benchmark::State &state, const char *name, const char *label)
+{
+    Bench &b = Get(7);
+    b.TrendDay();
+    b.page.View = nullptr;
+    b.page.GrafikonLastBtnClick(true);
+    QList<QList<QPointF>> lines;
+    for (const TGrafikonLine &l : b.page.Chart.Lines) {
+        QList<QPointF> pts;
+        for (const TChartPoint &p : l.Points)
+            pts << QPointF(p.X, p.Y);
+        lines << pts;
+    }
+    b.page.View = b.view.get();
+    tvbench::PeerMarks m;
+    m.Min = lines.first().first();
+    m.Max = lines.first().last();
+    m.CursorX = TClock::Now() - 0.5;
+    m.LineWidth = 1;
+    QWidget page;
+    page.resize(1600, 900);
+    Chart chart(&page, lines, QSize(1400, 800), m);
+    page.show();
+    TDateTime now = TClock::Now();
+    chart.SetRanges(now - 1, now, -60, 70);
+    tvbench::RepaintPage(&page);
+    tvbench::StepTimes times;
+    for (auto _ : state) {
+        now += kMinute;
+        QElapsedTimer t;
+        t.start();
+        for (int k = 0; k < lines.size(); ++k) {
+            lines[k].removeFirst();
+            lines[k].append(QPointF(now, k));
+            chart.Replace(k, lines[k]);
+        }
+        chart.SetRanges(now - 1, now, -60, 70);
+        times.step.push_back(t.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        t.restart();
+        tvbench::RepaintPage(&page);
+        times.repaint.push_back(t.nsecsElapsed() / 1e6);
+        state.ResumeTiming();
+    }
+    times.Report(state, name);
+    state.SetLabel(label);
+}
+
+void BM_LiveRefreshPeer(benchmark::State &state)
+{
+    if (state.range(0))
+        LiveRefreshPeer<tvbench::QCustomPlotPeer>(state, "qcp", "peer: bare QCustomPlot, setData + setRange");
+    else
+        LiveRefreshPeer<tvbench::QtChartsPeer>(state, "qtcharts", "peer: bare Qt Charts, replace + setRange");
+}
+BENCHMARK(BM_LiveRefreshPeer)->Arg(0)->Arg(1)->ArgNames({"qcp"})->Unit(benchmark::kMillisecond)->Iterations(20)
     ->UseRealTime();
 
 // The window query of one day on a table holding a year of 1-minute rows.
@@ -288,5 +376,10 @@ int main(int argc, char **argv)
     return tvbench::RunWidgetBenchmarks(argc, argv, [](const std::function<void()> &run) {
         run();
         current.reset();
+        tvbench::PrintSummary("Chart page live refresh, 10 lines of a day of 1-minute rows; aim: ours <= 5 ms",
+                              {{"ours", "ours (refresh + chart layer)"},
+                               {"runtime", "the runtime alone (no series)"},
+                               {"qtcharts", "bare Qt Charts (replace + setRange)"},
+                               {"qcp", "bare QCustomPlot (setData + setRange)"}});
     });
 }

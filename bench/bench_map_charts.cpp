@@ -4,9 +4,13 @@
 //     per chart, beside bare Qt Charts views fed the same rows read with the
 //     sqlite3 C API;
 //   - one live step: a saving pass of the real logger (a row and a point
-//     into each line, the 20 trend windows slid), the page's repaint beside
-//     it, and the bare views taking one point and a new range each.
+//     into each line, the 20 trend windows slid) and the page's repaint,
+//     beside bare Qt Charts and bare QCustomPlot pages of the same picture
+//     (bench/ChartPeers.h) taking one point and a new range each. The
+//     figure that compares is step + repaint: QCustomPlot defers its work
+//     to the paint, Qt Charts does it on the data change.
 
+#include "bench/ChartPeers.h"
 #include "bench/SavedRows.h"
 #include "bench/WidgetBenchMain.h"
 #include "app/core/MainForm.h"
@@ -114,54 +118,64 @@ struct Project {
     }
 };
 
-// The peer: bare Qt Charts views, one line series each, fed the window's
-// rows read with the sqlite3 C API.
-struct Peer {
+// The window's rows of each variable, read with the sqlite3 C API (x in
+// TDateTime days).
+QList<QList<QPointF>> ReadRows(const QString &dbFile)
+{
+    QList<QList<QPointF>> lines;
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(dbFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray start = SqlDialect::storedDateTime(Now() - 1, true).toUtf8();
+    for (int v = 1; v <= kCharts; ++v) {
+        QList<QPointF> points;
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = "SELECT Idopont, AValue FROM Saved" + QByteArray::number(v) +
+                               " WHERE Idopont>=? ORDER BY Idopont, ID";
+        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, start.constData(), int(start.size()), SQLITE_STATIC);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            TDateTime t = 0;
+            SqlDialect::parseStoredDateTime(
+                QString::fromLatin1(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))), t);
+            points << QPointF(t, sqlite3_column_double(st, 1));
+        }
+        sqlite3_finalize(st);
+        lines << points;
+    }
+    sqlite3_close(db);
+    return lines;
+}
+
+// The peers: 20 bare charts (Qt Charts or QCustomPlot), one line each, fed
+// the window's rows read with the sqlite3 C API, with the markers and the
+// cursor of ours.
+template <class Chart> struct Peer {
     QWidget page;
-    QList<QLineSeries *> series;
-    QList<QDateTimeAxis *> axes;
+    QList<Chart *> charts;
     explicit Peer(const QString &dbFile)
     {
         page.resize(1600, 900);
         auto *grid = new QGridLayout(&page);
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(dbFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        const QByteArray start = SqlDialect::storedDateTime(Now() - 1, true).toUtf8();
+        const QList<QList<QPointF>> lines = ReadRows(dbFile);
         for (int v = 1; v <= kCharts; ++v) {
-            QList<QPointF> points;
-            sqlite3_stmt *st = nullptr;
-            const QByteArray sql = "SELECT Idopont, AValue FROM Saved" + QByteArray::number(v) +
-                                   " WHERE Idopont>=? ORDER BY Idopont, ID";
-            sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-            sqlite3_bind_text(st, 1, start.constData(), int(start.size()), SQLITE_STATIC);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                TDateTime t = 0;
-                SqlDialect::parseStoredDateTime(
-                    QString::fromLatin1(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))), t);
-                points << QPointF(DateTimeToQ(t).toMSecsSinceEpoch(), sqlite3_column_double(st, 1));
+            const QList<QPointF> &pts = lines[v - 1];
+            tvbench::PeerMarks m;
+            m.Min = m.Max = pts.isEmpty() ? QPointF(Now(), 0) : pts.first();
+            for (const QPointF &p : pts) {
+                if (p.y() < m.Min.y())
+                    m.Min = p;
+                if (p.y() > m.Max.y())
+                    m.Max = p;
             }
-            sqlite3_finalize(st);
-            auto *chart = new QChart;
-            auto *s = new QLineSeries;
-            s->replace(points);
-            chart->addSeries(s);
-            auto *x = new QDateTimeAxis;
-            x->setFormat("hh:mm");
-            auto *y = new QValueAxis;
-            chart->addAxis(x, Qt::AlignBottom);
-            chart->addAxis(y, Qt::AlignRight);
-            s->attachAxis(x);
-            s->attachAxis(y);
-            x->setRange(DateTimeToQ(Now() - 1), DateTimeToQ(Now() + 2 * kMinute));
-            auto *view = new QChartView(chart, &page);
-            view->setFixedSize(300, 200);
-            grid->addWidget(view, (v - 1) / 5, (v - 1) % 5);
-            series << s;
-            axes << x;
+            m.CursorX = Now() - 0.5;
+            auto *c = new Chart(&page, {pts}, QSize(300, 200), m);
+            c->SetRanges(Now() - 1, Now() + 2 * kMinute, m.Min.y() - 5, m.Max.y() + 5);
+            grid->addWidget(c->Widget(), (v - 1) / 5, (v - 1) % 5);
+            charts << c;
         }
-        sqlite3_close(db);
         page.show();
     }
+    ~Peer() { qDeleteAll(charts); }
 };
 
 double PerChartMs(const QElapsedTimer &t, const benchmark::State &state)
@@ -189,23 +203,33 @@ void BM_BuildChartPage(benchmark::State &state)
         p.mf->SetZoom(zoom);   // frees and builds every control of the page
         QApplication::processEvents();
     }
+    if (!qEnvironmentVariableIsEmpty("TV_BENCH_SHOT"))   // a picture of the built page, for comparing looks
+        p.page()->grab().save(qEnvironmentVariable("TV_BENCH_SHOT"));
     state.counters["charts"] = p.chartsBuilt();
     state.counters["per_chart_ms"] = PerChartMs(t, state);
     state.SetLabel("ours; aim: 20 charts <= 1000 ms");
 }
 
-void BM_BuildChartPagePeer(benchmark::State &state)
+template <class Chart> void BuildPeer(benchmark::State &state, const char *label)
 {
     Project &p = Get();
     const QString file = p.dm->ConnectData->Database().databaseName();
     QElapsedTimer t;
     t.start();
     for (auto _ : state) {
-        Peer peer(file);
+        Peer<Chart> peer(file);
         QApplication::processEvents();
     }
     state.counters["per_chart_ms"] = PerChartMs(t, state);
-    state.SetLabel("peer: bare Qt Charts views over the sqlite3 C API");
+    state.SetLabel(label);
+}
+
+void BM_BuildChartPagePeer(benchmark::State &state)
+{
+    if (state.range(0))
+        BuildPeer<tvbench::QCustomPlotPeer>(state, "peer: bare QCustomPlot over the sqlite3 C API");
+    else
+        BuildPeer<tvbench::QtChartsPeer>(state, "peer: bare Qt Charts views over the sqlite3 C API");
 }
 
 // One saving pass: a row and a point per line, 20 trend windows slid. The
@@ -225,8 +249,11 @@ void BM_LiveStep(benchmark::State &state)
     p.tabs->show();
     QApplication::processEvents();
     p.mf->FindGrafikonIDs(true);
-    p.page()->grab();
-    double repaint = 0;
+    // The measuring cursor stands on every chart, as the peers draw it.
+    for (TMapChartView *v : p.tabs->findChildren<TMapChartView *>())
+        v->ShowCursor({{Now() - 0.5, v->LeftMinimum()}, {Now() - 0.5, v->LeftMaximum()}}, QStringLiteral("12:00"));
+    tvbench::RepaintPage(p.page());
+    tvbench::StepTimes times;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -234,49 +261,61 @@ void BM_LiveStep(benchmark::State &state)
         TClock::AdvanceTestTime(60000);   // a new minute: the periodic part runs
         for (int i = 1; i <= kCharts; ++i)
             p.mf->Vars->GetVarByID(i)->Value = TVarValue(double(i + round % 7));
+        QElapsedTimer t;
+        t.start();
         state.ResumeTiming();
         p.mf->AdatMentes();
         state.PauseTiming();
-        QElapsedTimer t;
-        t.start();
-        p.page()->grab();
-        repaint += t.nsecsElapsed() / 1e6;
+        times.step.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        tvbench::RepaintPage(p.page());
+        times.repaint.push_back(t.nsecsElapsed() / 1e6);
         state.ResumeTiming();
     }
     p.mf->Logger->Hooks = saved;
-    state.counters["repaint_ms"] = repaint / double(state.iterations());
-    state.SetLabel(charts ? "ours; aim: <= 10 ms" : "ours, the logger alone (rows, no chart work)");
+    times.Report(state, charts ? "ours" : "logger");
+    state.SetLabel(charts ? "ours; aim: total <= 10 ms" : "ours, the logger alone (rows, no chart work)");
+}
+
+template <class Chart> void LiveStepPeer(benchmark::State &state, const char *name, const char *label)
+{
+    Project &p = Get();
+    Peer<Chart> peer(p.dm->ConnectData->Database().databaseName());
+    QApplication::processEvents();
+    tvbench::RepaintPage(&peer.page);
+    tvbench::StepTimes times;
+    TDateTime now = Now();
+    for (auto _ : state) {
+        now += kMinute;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < kCharts; ++i) {
+            peer.charts[i]->Append(0, now, i);
+            peer.charts[i]->SetRanges(now - 1, now + 2 * kMinute, -60, 80);
+        }
+        times.step.push_back(t.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        t.restart();
+        tvbench::RepaintPage(&peer.page);
+        times.repaint.push_back(t.nsecsElapsed() / 1e6);
+        state.ResumeTiming();
+    }
+    times.Report(state, name);
+    state.SetLabel(label);
 }
 
 void BM_LiveStepPeer(benchmark::State &state)
 {
-    Project &p = Get();
-    Peer peer(p.dm->ConnectData->Database().databaseName());
-    QApplication::processEvents();
-    peer.page.grab();
-    double repaint = 0;
-    TDateTime now = Now();
-    for (auto _ : state) {
-        now += kMinute;
-        for (int i = 0; i < kCharts; ++i) {
-            peer.series[i]->append(DateTimeToQ(now).toMSecsSinceEpoch(), i);
-            peer.axes[i]->setRange(DateTimeToQ(now - 1), DateTimeToQ(now + 2 * kMinute));
-        }
-        state.PauseTiming();
-        QElapsedTimer t;
-        t.start();
-        peer.page.grab();
-        repaint += t.nsecsElapsed() / 1e6;
-        state.ResumeTiming();
-    }
-    state.counters["repaint_ms"] = repaint / double(state.iterations());
-    state.SetLabel("peer: bare Qt Charts, append + setRange");
+    if (state.range(0))
+        LiveStepPeer<tvbench::QCustomPlotPeer>(state, "qcp", "peer: bare QCustomPlot, addData + setRange");
+    else
+        LiveStepPeer<tvbench::QtChartsPeer>(state, "qtcharts", "peer: bare Qt Charts, append + setRange");
 }
 
 BENCHMARK(BM_BuildChartPage)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BuildChartPagePeer)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BuildChartPagePeer)->Arg(0)->Arg(1)->ArgNames({"qcp"})->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LiveStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_LiveStepPeer)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_LiveStepPeer)->Arg(0)->Arg(1)->ArgNames({"qcp"})->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 
@@ -285,5 +324,10 @@ int main(int argc, char **argv)
     return tvbench::RunWidgetBenchmarks(argc, argv, [](const std::function<void()> &run) {
         run();
         current.reset();
+        tvbench::PrintSummary("Map chart live step, 20 charts of a day of 1-minute rows; aim: ours <= 10 ms",
+                              {{"ours", "ours (saving pass + chart layer)"},
+                               {"logger", "ours, the logger alone (no chart work)"},
+                               {"qtcharts", "bare Qt Charts (append + setRange)"},
+                               {"qcp", "bare QCustomPlot (addData + setRange)"}});
     });
 }

@@ -51,15 +51,25 @@ void TFormattedAxis::rebuild()
         return;
     rebuilding_ = true;
     const double lo = min(), hi = max();
-    for (const QString &l : categoriesLabels())
-        remove(l);
     QStringList used;
+    QList<double> ends;
     for (double t : AxisTicks(lo, hi, MaxTicks, dateTime_)) {
         QString label = LabelOf(t);
         while (used.contains(label))
             label += QChar(0x200B);   // labels must differ; an invisible mark keeps the text
         used << label;
-        append(label, t);
+        ends << t;
+    }
+    // A slid window mostly keeps its ticks: each category removed or added
+    // lays the axis out again, so the same ones stay.
+    bool same = categoriesLabels() == used;
+    for (qsizetype i = 0; same && i < used.size(); ++i)
+        same = endValue(used[i]) == ends[i];
+    if (!same) {
+        for (const QString &l : categoriesLabels())
+            remove(l);
+        for (qsizetype i = 0; i < used.size(); ++i)
+            append(used[i], ends[i]);
     }
     setStartValue(lo);
     setRange(lo, hi);
@@ -113,16 +123,6 @@ TMarkItem::TMarkItem(QChart *chart, QAbstractSeries *series, QPointF value, cons
 
 QPointF TMarkItem::Anchor() const { return chart_->mapToPosition(value_, series_); }
 
-QRectF TMarkItem::textRect() const
-{
-    const QFontMetricsF fm(Font);
-    const QSizeF size(fm.horizontalAdvance(text_) + 6, fm.height() + 2);
-    const QPointF a = Anchor();
-    const double tipY = a.y() - ArrowLength;
-    const double top = ArrowLength >= 0 ? tipY - size.height() : tipY;
-    return QRectF(QPointF(a.x() - size.width() / 2, top), size);
-}
-
 QRectF TMarkItem::boundingRect() const
 {
     const QPointF a = Anchor();
@@ -134,14 +134,7 @@ void TMarkItem::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *)
     const QPointF a = Anchor();
     if (!chart_->plotArea().adjusted(-1, -1, 1, 1).contains(a))
         return;
-    p->setPen(QPen(ArrowColor, 1));
-    p->drawLine(a, QPointF(a.x(), a.y() - ArrowLength));
-    const QRectF r = textRect();
-    p->setBrush(Box);
-    p->drawRect(r);
-    p->setFont(Font);
-    p->setPen(TextColor);
-    p->drawText(r, Qt::AlignCenter, text_);
+    PaintAt(p, a, text_);
 }
 
 TChartLayerView::TChartLayerView(QWidget *parent) : QChartView(new QChart, parent)

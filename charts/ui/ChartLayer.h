@@ -5,6 +5,7 @@
 // zoom rectangle (dragged to the right and down zooms, dragged back to the
 // left undoes the zoom).
 
+#include "charts/ui/MarkLook.h"
 #include "common/DelphiFmt.h"
 #include <QCategoryAxis>
 #include <QChartView>
@@ -59,13 +60,9 @@ private:
 
 // A mark: a text box at the end of an arrow drawn from a point of a series
 // (arrow length in pixels, upwards; negative downwards).
-class TMarkItem : public QGraphicsItem {
+class TMarkItem : public QGraphicsItem, public TMarkLook {
 public:
     TMarkItem(QChart *chart, QAbstractSeries *series, QPointF value, const QString &text);
-    QColor TextColor = Qt::black, ArrowColor = Qt::black;
-    QBrush Box = QBrush(Qt::white);
-    QFont Font;
-    int ArrowLength = 12;
     QString Text() const { return text_; }
     QPointF Value() const { return value_; }
     QPointF Anchor() const;   // the point, in chart coordinates
@@ -74,7 +71,7 @@ public:
     void Relayout() { prepareGeometryChange(); update(); }
 
 private:
-    QRectF textRect() const;
+    QRectF textRect() const { return TextRectAt(Anchor(), text_); }
     QChart *chart_;
     QAbstractSeries *series_;
     QPointF value_;

@@ -16,7 +16,6 @@
 #include "maps/EntryForms.h"
 #include "maps/MapPages.h"
 #include "maps/runtime/MapRuntime.h"
-#include <QLegend>
 #include <stdexcept>
 
 namespace tv {
@@ -48,15 +47,15 @@ void bindHandlers(TMainForm *core, TMapChartView *view)
     view->OnIntervallChanged = [core](QObject *sender) { core->GrafikonIntervallChanged(sender); };
     view->OnTrendButtonClick = [core](QObject *sender) { core->TrendButtonClick(sender); };
     view->OnDblClick = [core, view] { core->ChartDblClick(HitOf(view)); };
-    QObject::connect(view, &TChartLayerView::mouseDown, view, [core, view](QPoint pos) {
+    QObject::connect(view, &TPlotView::mouseDown, view, [core, view](QPoint pos) {
         const QPointF v = view->ValueAt(pos);
         core->ChartMouseDown(view, v.x(), v.y());
     });
-    QObject::connect(view, &TChartLayerView::mouseMoved, view,
+    QObject::connect(view, &TPlotView::mouseMoved, view,
                      [core, view](QPoint pos) { core->ChartMouseMove(view, view->ValueAt(pos).x()); });
-    QObject::connect(view, &TChartLayerView::mouseUp, view,
+    QObject::connect(view, &TPlotView::mouseUp, view,
                      [core, view](QPoint pos) { core->ChartMouseUp(view, view->ValueAt(pos).x()); });
-    QObject::connect(view, &TChartLayerView::mouseLeft, view, [core, view] { core->ChartMouseLeave(view); });
+    QObject::connect(view, &TPlotView::mouseLeft, view, [core, view] { core->ChartMouseLeave(view); });
     // OnChartScroll has no behaviour: nothing is bound to scrolling.
 }
 
@@ -83,26 +82,24 @@ QWidget *InsertChartControl(TMainForm *core, TBuildContext &ctx)
     };
 
     // Legend, axes and title.
-    QChart *chart = view->chart();
-    chart->legend()->setFont(sizedFont(family, bold, italic, double(RoundHalfAway(fontSize * 3.0 / 4.0))));
+    view->legend->setFont(sizedFont(family, bold, italic, double(RoundHalfAway(fontSize * 3.0 / 4.0))));
     const double axisPoints = Round(fontSize * zoom) * 3.0 / 4.0;
-    view->BottomAxis->setLabelsFont(sizedFont(family, false, false, axisPoints));
+    view->BottomAxis->Axis()->setTickLabelFont(sizedFont(family, false, false, axisPoints));
     if (xDateTime)
         view->BottomAxis->SetDateTimeFormat(MapChartTimeFormat(intervall));
-    view->BottomAxis->setTitleText(ctx.s("HorizontalDim"));
+    view->BottomAxis->Axis()->setLabel(ctx.s("HorizontalDim"));
     const bool xRange = !ctx.isNull("XMinimum") && !ctx.isNull("XMaximum");
     if (kind == 0 && xRange)
         view->SetBottomFixed(ctx.f("XMinimum")->AsFloat(), ctx.f("XMaximum")->AsFloat());
-    for (TFormattedAxis *a : {view->LeftAxis, view->RightAxis}) {
-        a->setLabelsFont(sizedFont(family, false, true, axisPoints));
-        a->setTitleText(ctx.s("VerticalDim"));
+    for (TPlotAxis *a : {view->LeftAxis, view->RightAxis}) {
+        a->Axis()->setTickLabelFont(sizedFont(family, false, true, axisPoints));
+        a->Axis()->setLabel(ctx.s("VerticalDim"));
     }
     if ((kind == 0 || kind == 1) && !ctx.isNull("YMaximum") && !ctx.isNull("YMinimum"))
         view->SetLeftRange(calc(QStringLiteral("Grafikon minimum"), "YMinimum"),
                            calc(QStringLiteral("Grafikon maximum"), "YMaximum"));
     const QString title = ctx.s("Fejlec");
-    chart->setTitle(title);
-    chart->setTitleFont(sizedFont(family, bold, italic, Round(fontSize * zoom)));
+    view->SetTitle(title, sizedFont(family, bold, italic, Round(fontSize * zoom)));
     // Rotation (3D) is drawn flat.
 
     // The start and the bottom range.
@@ -159,12 +156,10 @@ QWidget *InsertChartControl(TMainForm *core, TBuildContext &ctx)
                     first && !first->IsNull() && core->Vars
                         ? MapChartVariables(*core->Vars, int(first->AsInteger()), std::max(k, 0) + 1, inBlock)
                         : QList<TVar *>();
-                TMyLineSeries *line =
+                TPlotLine *line =
                     view->AddVerticalLine(upTo.isEmpty() ? 0 : upTo.last()->AsDouble(), 0x000080, mctBreakPoint);
-                if (upTo.isEmpty()) {
-                    line->Data.clear();
-                    SetSeriesData(line, {});
-                }
+                if (upTo.isEmpty())
+                    line->SetData({});
             }
         }
         view->BottomAxis->SetDateTimeFormat(QStringLiteral("hh:nn"));

@@ -1,11 +1,8 @@
 #include "charts/ui/MapChartView.h"
-#include "charts/ui/Series.h"
+#include "charts/ui/ChartLayer.h"
 #include "controls/Abra.h"
 #include <QComboBox>
 #include <QDateEdit>
-#include <QLegend>
-#include <QLegendMarker>
-#include <QLineSeries>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QTimeEdit>
@@ -22,13 +19,6 @@ namespace {
 constexpr TColor clSkyBlue = 0xF0CAA6;
 constexpr TColor clMoneyGreen = 0xC0DCC0;
 
-void setPen(QXYSeries *s, const QColor &c, int width)
-{
-    QPen pen(c);
-    pen.setWidth(width);
-    s->setPen(pen);
-}
-
 QFont widgetFont()
 {
     QFont f;
@@ -37,59 +27,54 @@ QFont widgetFont()
 }
 } // namespace
 
-TMapChartView::TMapChartView(int kind, QWidget *parent) : TChartLayerView(parent), kind_(kind)
+TMapChartView::TMapChartView(int kind, QWidget *parent)
+    : TPlotView(parent), BottomAxis(new TPlotAxis(xAxis)), LeftAxis(new TPlotAxis(yAxis)),
+      RightAxis(new TPlotAxis(yAxis2)), kind_(kind)
 {
-    ZoomEnabled = false;
-    BottomAxis = new TFormattedAxis(this);
-    LeftAxis = new TFormattedAxis(this);
-    RightAxis = new TFormattedAxis(this);
-    chart()->addAxis(BottomAxis, Qt::AlignBottom);
-    chart()->addAxis(LeftAxis, Qt::AlignLeft);
-    chart()->addAxis(RightAxis, Qt::AlignRight);
-    BottomAxis->setLabelsAngle(-90);
-    for (TFormattedAxis *a : {BottomAxis, LeftAxis, RightAxis}) {
-        a->setMinorGridLineVisible(false);
-        a->setRange(0, 1);
-    }
-    chart()->legend()->show();
-    chart()->legend()->setAlignment(Qt::AlignTop);
+    yAxis2->setVisible(true);
+    xAxis->setTickLabelRotation(-90);
+    // Room for the markers' and the cursor's boxes on their 32-pixel arrows.
+    axisRect()->setMinimumMargins(QMargins(4, 40, 4, 48));
+    LegendOnTop();
+}
+
+TMapChartView::~TMapChartView()
+{
+    delete BottomAxis;
+    delete LeftAxis;
+    delete RightAxis;
 }
 
 int TMapChartView::ControlID() const { return property("Tag").toInt(); }
 
-QXYSeries *TMapChartView::xyAt(int k) const
+TPlotLine *TMapChartView::newLine(QCPAxis *y, int tag, const QColor &color)
 {
-    const QList<QAbstractSeries *> all = chart()->series();
-    return k >= 0 && k < all.size() ? qobject_cast<QXYSeries *>(all.at(k)) : nullptr;
+    auto *s = new TPlotLine(this, xAxis, y, this);
+    s->Tag = tag;
+    QPen pen(color);
+    pen.setWidth(3);
+    s->Graph->setPen(pen);
+    series_ << s;
+    return s;
 }
 
-TMyLineSeries *TMapChartView::AddLine(const QString &title, const TChartPoints &points)
+TPlotLine *TMapChartView::AddLine(const QString &title, const TChartPoints &points)
 {
-    auto *s = new TMyLineSeries(this);
+    TPlotLine *s = newLine(yAxis2, mctVariable, ToQColor(Palette[lines_.size() % 15]));
     s->Typ = 0;
-    SetSeriesTag(s, mctVariable);
-    SetSeriesInLegend(s, true);
     s->setName(title);
-    setPen(s, ToQColor(Palette[lines_.size() % 15]), 3);
-    s->Data = points;
-    SetSeriesData(s, points);
-    AddSeries(s, BottomAxis, RightAxis, LeftAxis);
+    s->SetInLegend(true);
+    s->SetData(points);
     lines_ << s;
     autoRange();
     return s;
 }
 
-TMyLineSeries *TMapChartView::AddVerticalLine(double x, TColor color, int tag)
+TPlotLine *TMapChartView::AddVerticalLine(double x, TColor color, int tag)
 {
-    auto *s = new TMyLineSeries(this);
-    SetSeriesTag(s, tag);
-    SetSeriesInLegend(s, false);
-    setPen(s, ChartColor(color, 50), 3);
-    s->Data = {{x, LeftMinimum()}, {x, LeftMaximum()}};
-    SetSeriesData(s, s->Data);
-    AddSeries(s, BottomAxis, LeftAxis);
-    for (QLegendMarker *m : chart()->legend()->markers(s))
-        m->setVisible(false);
+    TPlotLine *s = newLine(yAxis, tag, ChartColor(color, 50));
+    s->SetInLegend(false);
+    s->SetData({{x, LeftMinimum()}, {x, LeftMaximum()}});
     return s;
 }
 
@@ -116,7 +101,7 @@ void TMapChartView::autoRange()
 {
     bool any = false;
     double ymn = 0, ymx = 1, xmn = 0, xmx = 1;
-    for (TMyLineSeries *l : lines_)
+    for (TPlotLine *l : lines_)
         for (const TChartPoint &p : l->Data) {
             if (!any) {
                 ymn = ymx = p.Y;
@@ -143,38 +128,29 @@ void TMapChartView::autoRange()
         BottomAxis->setRange(xmn, xmx);
 }
 
-void TMapChartView::seriesChanged(QAbstractSeries *s)
+void TMapChartView::seriesChanged(TPlotLine *s)
 {
-    if (auto *l = qobject_cast<TMyLineSeries *>(s); l && lines_.contains(l))
+    if (lines_.contains(s))
         autoRange();
 }
 
-int TMapChartView::SeriesCount() const { return int(chart()->series().size()); }
+int TMapChartView::SeriesCount() const { return int(series_.size()); }
 
-bool TMapChartView::IsLineSeries(int k) const { return qobject_cast<QLineSeries *>(xyAt(k)); }
+bool TMapChartView::IsLineSeries(int k) const { return at(k); }
 
 TChartPoints TMapChartView::SeriesPoints(int k) const
 {
-    QXYSeries *s = xyAt(k);
-    if (!s)
-        return {};
-    if (TSeriesFields *f = SeriesFields(s))
-        return f->Data;
-    TChartPoints out;
-    for (const QPointF &p : s->points())
-        out.append({p.x(), p.y()});
-    return out;
+    TPlotLine *s = at(k);
+    return s ? s->Data : TChartPoints();
 }
 
 void TMapChartView::AddPoint(int k, TDateTime x, double y)
 {
-    QXYSeries *s = xyAt(k);
+    TPlotLine *s = at(k);
     if (!s)
         return;
-    if (TSeriesFields *f = SeriesFields(s))
-        f->Data.append({x, y});
-    s->append(x, y);
-    if (auto *l = qobject_cast<TMyLineSeries *>(s); l && lines_.contains(l)) {
+    s->Append(x, y);
+    if (lines_.contains(s)) {
         const bool outside = leftAuto_ && (y < LeftAxis->min() || y > LeftAxis->max());
         const bool right = bottomAuto_ && (x < BottomAxis->min() || x > BottomAxis->max());
         if (outside || right)
@@ -184,12 +160,10 @@ void TMapChartView::AddPoint(int k, TDateTime x, double y)
 
 void TMapChartView::SetSeriesPoints(int k, const TChartPoints &points)
 {
-    QXYSeries *s = xyAt(k);
+    TPlotLine *s = at(k);
     if (!s)
         return;
-    if (TSeriesFields *f = SeriesFields(s))
-        f->Data = points;
-    SetSeriesData(s, points);
+    s->SetData(points);
     seriesChanged(s);
 }
 
@@ -283,7 +257,7 @@ void TMapChartView::placeTrendWidgets()
 {
     if (!date_ || !time_ || !trend_ || !combo_)
         return;
-    const bool titled = !chart()->title().isEmpty();
+    const bool titled = !Title().isEmpty();
     const int h = time_->sizeHint().height();
     date_->setGeometry(4, 4, 100, date_->sizeHint().height());
     if (titled)
@@ -347,23 +321,16 @@ bool TMapChartView::PickerStart(TDateTime &start) const
 
 // --- markers and cursor -------------------------------------------------------------
 
-void TMapChartView::removeMark(TMarkItem *&m)
-{
-    if (!m)
-        return;
-    Marks.removeOne(m);
-    delete m;
-    m = nullptr;
-}
-
 void TMapChartView::RemoveMinMaxMarkers()
 {
     for (auto it = markers_.rbegin(); it != markers_.rend(); ++it) {
-        removeMark(it->second);
-        chart()->removeSeries(it->first);
+        RemoveMark(it->second);
+        series_.removeOne(it->first);
+        removeGraph(it->first->Graph);
         delete it->first;
     }
     markers_.clear();
+    Changed();
 }
 
 void TMapChartView::SetMinMaxMarkers(const TMinMax &mm)
@@ -372,18 +339,12 @@ void TMapChartView::SetMinMaxMarkers(const TMinMax &mm)
     if (!mm.Has)
         return;
     auto add = [this](TColor color, int arrow, double x, double y, const QString &label) {
-        auto *s = new TMyLineSeries(this);
+        TPlotLine *s = newLine(yAxis2, mctMinMax, ChartColor(color, 20));
         s->Typ = 1;
-        SetSeriesTag(s, mctMinMax);
-        SetSeriesInLegend(s, false);
-        setPen(s, ChartColor(color, 20), 3);
-        s->setPointsVisible(true);
-        s->Data = {{x, y}};
-        SetSeriesData(s, s->Data);
-        AddSeries(s, BottomAxis, RightAxis);
-        for (QLegendMarker *m : chart()->legend()->markers(s))
-            m->setVisible(false);
-        TMarkItem *mark = AddMark(s, QPointF(x, y), label);
+        s->SetInLegend(false);
+        s->Graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 7));
+        s->SetData({{x, y}});
+        TPlotMark *mark = AddMark(s, QPointF(x, y), label);
         mark->ArrowLength = arrow;
         mark->Box = QBrush(ToQColor(clSkyBlue));
         markers_.append({s, mark});
@@ -394,29 +355,22 @@ void TMapChartView::SetMinMaxMarkers(const TMinMax &mm)
 
 QObject *TMapChartView::CursorSeries() const
 {
-    return cursor_ && chart()->series().contains(cursor_) ? cursor_ : nullptr;
+    return cursor_ && series_.contains(cursor_) ? cursor_ : nullptr;
 }
 
 void TMapChartView::ShowCursor(const TChartPoints &points, const QString &label)
 {
     if (!cursor_) {
-        cursor_ = new QLineSeries(this);
-        SetSeriesTag(cursor_, mctCursor);
-        SetSeriesInLegend(cursor_, false);
-        setPen(cursor_, ChartColor(0x008000, 20), 3);
+        cursor_ = newLine(yAxis, mctCursor, ChartColor(0x008000, 20));
+        cursor_->SetInLegend(false);
+    } else if (!CursorSeries()) {
+        series_ << cursor_;   // back at the end of the chart's series
+        cursor_->Graph->setVisible(true);
     }
-    if (!CursorSeries()) {
-        AddSeries(cursor_, BottomAxis, LeftAxis);
-        for (QLegendMarker *m : chart()->legend()->markers(cursor_))
-            m->setVisible(false);
-    }
-    QList<QPointF> pts;
-    for (const TChartPoint &p : points)
-        pts << QPointF(p.X, p.Y);
-    cursor_->replace(pts);
-    removeMark(cursorMark_);
+    cursor_->SetData(points);
+    RemoveMark(cursorMark_);
     if (!points.isEmpty()) {
-        cursorMark_ = AddMark(cursor_, pts.first(), label);
+        cursorMark_ = AddMark(cursor_, QPointF(points.first().X, points.first().Y), label);
         cursorMark_->ArrowLength = -32;
         cursorMark_->Box = QBrush(ToQColor(clMoneyGreen));
     }
@@ -426,43 +380,39 @@ void TMapChartView::RemoveCursor()
 {
     if (!CursorSeries())
         return;
-    removeMark(cursorMark_);
-    chart()->removeSeries(cursor_);
-    cursor_->setParent(this);
+    RemoveMark(cursorMark_);
+    series_.removeOne(cursor_);
+    cursor_->Graph->setVisible(false);
+    Changed();
 }
 
 // --- mouse and layout ------------------------------------------------------------------
 
 QPointF TMapChartView::ValueAt(QPoint pos) const
 {
-    const QRectF plot = chart()->plotArea();
-    const QPointF c = chart()->mapFromScene(mapToScene(pos));
+    LayoutIfQueued();
+    const QRect plot = PlotArea();
     if (plot.width() <= 0 || plot.height() <= 0)
         return {};
-    const double x = BottomMinimum() + (c.x() - plot.left()) / plot.width() * (BottomMaximum() - BottomMinimum());
-    const double y = LeftMaximum() - (c.y() - plot.top()) / plot.height() * (LeftMaximum() - LeftMinimum());
-    return {x, y};
+    return {xAxis->pixelToCoord(pos.x()), yAxis->pixelToCoord(pos.y())};
 }
 
 QPoint TMapChartView::PositionOf(double x, double y) const
 {
-    const QRectF plot = chart()->plotArea();
-    const double bw = BottomMaximum() - BottomMinimum(), lh = LeftMaximum() - LeftMinimum();
-    const QPointF c(plot.left() + (bw ? (x - BottomMinimum()) / bw : 0) * plot.width(),
-                    plot.top() + (lh ? (LeftMaximum() - y) / lh : 0) * plot.height());
-    return mapFromScene(chart()->mapToScene(c));
+    LayoutIfQueued();
+    return QPoint(qRound(xAxis->coordToPixel(x)), qRound(yAxis->coordToPixel(y)));
 }
 
 void TMapChartView::mouseDoubleClickEvent(QMouseEvent *e)
 {
     if (OnDblClick)
         OnDblClick();
-    TChartLayerView::mouseDoubleClickEvent(e);
+    TPlotView::mouseDoubleClickEvent(e);
 }
 
 void TMapChartView::resizeEvent(QResizeEvent *e)
 {
-    TChartLayerView::resizeEvent(e);
+    TPlotView::resizeEvent(e);
     placeTrendWidgets();
 }
 

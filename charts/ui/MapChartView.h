@@ -1,43 +1,43 @@
 #pragma once
 // The chart control of map pages and pop-up chart windows: one line per
 // shown variable, kind 3's trend widgets, kind 0's break-point and "now"
-// lines, the minimum and maximum markers and the measuring cursor. Runtime
-// code reaches it as a TMapChartHandle; the main window's handlers are bound
-// by the creator.
+// lines, the minimum and maximum markers and the measuring cursor. Drawn by
+// QCustomPlot: a live point is appended without rebuilding the line, and a
+// saving pass over many charts repaints each once. Runtime code reaches it as
+// a TMapChartHandle; the main window's handlers are bound by the creator.
 
 #include "charts/runtime/MapChart.h"
-#include "charts/ui/ChartLayer.h"
+#include "charts/ui/PlotLayer.h"
 #include "common/DelphiFmt.h"
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QLineSeries>
 #include <QTimeEdit>
 #include <QToolButton>
 
 namespace tv {
 
-class TMyLineSeries;
-
 // Series tags of a map chart.
 enum TMapChartTag { mctVariable = 0, mctBreakPoint = 1, mctNow = 2, mctMinMax = 2, mctCursor = 3 };
 
-class TMapChartView : public TChartLayerView, public TMapChartHandle {
+class TMapChartView : public TPlotView, public TMapChartHandle {
     Q_OBJECT
 public:
     explicit TMapChartView(int kind, QWidget *parent = nullptr);
+    ~TMapChartView() override;
 
-    TFormattedAxis *BottomAxis, *LeftAxis, *RightAxis;
+    TPlotAxis *BottomAxis, *LeftAxis, *RightAxis;
     // The 15 colours of the lines, in order.
     static const TColor Palette[15];
 
     // --- building ---------------------------------------------------------------
     // A variable line: Typ 0, Tag 0, listed, width 3, the palette's colour.
-    TMyLineSeries *AddLine(const QString &title, const TChartPoints &points);
+    TPlotLine *AddLine(const QString &title, const TChartPoints &points);
     // A vertical line at x over the left axis range (kind 0).
-    TMyLineSeries *AddVerticalLine(double x, TColor color, int tag);
+    TPlotLine *AddVerticalLine(double x, TColor color, int tag);
     void SetLeftRange(double min, double max) override;   // automatic scaling off
     void SetBottomDateTimeFormat(const QString &pattern) override;
     void SetBottomFixed(double min, double max);   // automatic scaling off
@@ -50,7 +50,9 @@ public:
     // Plot coordinates of a widget position: x on the bottom axis, y on the left.
     QPointF ValueAt(QPoint pos) const;
     QPoint PositionOf(double x, double y) const;
-    QList<TMyLineSeries *> Lines() const { return lines_; }
+    QList<TPlotLine *> Lines() const { return lines_; }
+    // Every series in the chart's order (the handle's indexes).
+    QList<TPlotLine *> AllSeries() const { return series_; }
 
     // Handlers the creator binds: the picked interval or a picker changed (the
     // sender), the trend button clicked, the double click.
@@ -95,15 +97,16 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QXYSeries *xyAt(int k) const;
-    void seriesChanged(QAbstractSeries *s);
+    TPlotLine *at(int k) const { return k >= 0 && k < series_.size() ? series_.at(k) : nullptr; }
+    TPlotLine *newLine(QCPAxis *y, int tag, const QColor &color);
+    void seriesChanged(TPlotLine *s);
     void autoRange();
     void placeTrendWidgets();
-    void removeMark(TMarkItem *&m);
     static void SetTagOn(QObject *o, int tag);
 
     int kind_;
-    QList<TMyLineSeries *> lines_;
+    QList<TPlotLine *> series_;
+    QList<TPlotLine *> lines_;
     bool leftAuto_ = true, bottomAuto_ = true;
     QPointer<QDateEdit> date_;
     QPointer<QTimeEdit> time_;
@@ -111,9 +114,9 @@ private:
     QPointer<QComboBox> combo_;
     double intervalValue_ = 1;   // the combo's one-row table (IdoValue)
     bool hasIntervalValue_ = false;
-    QList<QPair<TMyLineSeries *, TMarkItem *>> markers_;
-    QLineSeries *cursor_ = nullptr;
-    TMarkItem *cursorMark_ = nullptr;
+    QList<QPair<TPlotLine *, TPlotMark *>> markers_;
+    TPlotLine *cursor_ = nullptr;
+    TPlotMark *cursorMark_ = nullptr;
 };
 
 // The map chart of a Controls row, named and placed by the row (map pages,

@@ -29,7 +29,7 @@ inline tv::TChartPoints pts(std::initializer_list<std::pair<tv::TDateTime, doubl
 inline QStringList markTexts(tv::TMapChartView *v)
 {
     QStringList out;
-    for (tv::TMarkItem *m : v->Marks)
+    for (tv::TPlotMark *m : v->Marks)
         out << m->Text();
     return out;
 }
@@ -89,11 +89,11 @@ protected:
         return qobject_cast<tv::TMapChartView *>(control(map1, name(map1, id, "Grafikon")));
     }
     // The series of a chart with that Typ and Tag.
-    static QList<tv::TMyLineSeries *> series(tv::TMapChartView *v, int typ, int tag)
+    static QList<tv::TPlotLine *> series(tv::TMapChartView *v, int typ, int tag)
     {
-        QList<tv::TMyLineSeries *> out;
-        for (QAbstractSeries *s : v->chart()->series())
-            if (auto *l = qobject_cast<tv::TMyLineSeries *>(s); l && l->Typ == typ && tv::SeriesTag(l) == tag)
+        QList<tv::TPlotLine *> out;
+        for (tv::TPlotLine *l : v->AllSeries())
+            if (l->Typ == typ && l->Tag == tag)
                 out << l;
         return out;
     }

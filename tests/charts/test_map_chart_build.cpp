@@ -4,7 +4,6 @@
 #include "MapChartFixture.h"
 #include "maps/WidgetTestMain.h"
 #include "support/ProcessTools.h"
-#include <QLegend>
 #include <QTest>
 
 using namespace tv;
@@ -51,11 +50,11 @@ TEST_F(MapChartBuild, HistoryLinesWithTheFirstLinesMinimumAndMaximum)
     EXPECT_EQ(markers[1]->Data, pts({{At(9, 14), 7}}));
     EXPECT_EQ(markTexts(v), QStringList({"Min: 3", "Max: 7"}));
     // Lines first, so a line's number is its series index.
-    EXPECT_EQ(v->chart()->series().indexOf(v->Lines()[1]), 1);
+    EXPECT_EQ(v->AllSeries().indexOf(v->Lines()[1]), 1);
     EXPECT_DOUBLE_EQ(v->BottomMinimum(), now - 1);
     EXPECT_DOUBLE_EQ(v->BottomMaximum(), now + 2.0 / 1440);
     EXPECT_EQ(v->BottomAxis->Format(), "hh:nn");
-    EXPECT_EQ(v->chart()->title(), "Kazán");
+    EXPECT_EQ(v->Title(), "Kazán");
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
@@ -161,7 +160,7 @@ TEST_F(MapChartBuild, TrendWidgetsFollowTheTitle)
     EXPECT_EQ(t->IntervallCombo()->pos(), QPoint(440, t->TrendButton()->geometry().bottom() + 3));
     EXPECT_EQ(t->IntervallCombo()->currentText(), "1 nap");
     // No title: the time picker right of the date picker, the combo left of the button.
-    EXPECT_TRUE(b->chart()->title().isEmpty());
+    EXPECT_TRUE(b->Title().isEmpty());
     EXPECT_EQ(b->TimeSetting()->pos(), QPoint(108, 4));
     EXPECT_EQ(b->IntervallCombo()->pos(), QPoint(440 - 68, 4));
     EXPECT_EQ(b->IntervallCombo()->currentText(), "12 óra");
@@ -207,9 +206,10 @@ TEST_F(MapChartBuild, KindZeroBreakPointsAndNowLine)
         EXPECT_FALSE(v->HasTrendButton());
         // Only the variable line is listed.
         int listed = 0;
-        for (QAbstractSeries *s : v->chart()->series())
-            listed += SeriesInLegend(s);
+        for (TPlotLine *l : v->AllSeries())
+            listed += l->InLegend();
         EXPECT_EQ(listed, 1);
+        EXPECT_EQ(v->legend->itemCount(), 1);
     }
     // A letter still fails the chart as a whole.
     EXPECT_FALSE(view(letter));

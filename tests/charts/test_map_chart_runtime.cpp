@@ -199,7 +199,7 @@ TEST_F(MapChartRuntime, CursorFollowsTheMouseAcrossTheLines)
     EXPECT_NEAR(v->BottomMinimum(), At(9, 12), 1e-9);
 
     // A click above the plot takes the cursor away; so does leaving the chart.
-    const QPoint above(at.x(), int(v->chart()->plotArea().top()) - 4);
+    const QPoint above(at.x(), v->PlotArea().top() - 4);
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, above);
     EXPECT_FALSE(v->CursorSeries());
     QTest::mousePress(v->viewport(), Qt::LeftButton, {}, at);

@@ -1,0 +1,225 @@
+#pragma once
+// The bare peers of the chart benchmarks: one chart drawn straight with Qt
+// Charts or with QCustomPlot, the same picture in both (a line per series on
+// a date-time bottom axis with "hh:mm" labels turned upright, a value axis,
+// the legend, a minimum and a maximum marker with their texts, and the
+// measuring cursor). X values are TDateTime days, as the program keeps them.
+// Each live step hands the chart its new points and ranges; Repaint() lets
+// queued work run and grabs the page, so work deferred to the paint counts.
+
+#include "common/DelphiFmt.h"
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QDateTimeAxis>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <benchmark/benchmark.h>
+#include <QValueAxis>
+#include <qcustomplot.h>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tvbench {
+
+struct PeerMarks {
+    QPointF Min, Max;   // days, value
+    double CursorX = 0;
+    int LineWidth = 3;  // ours: map charts 3, the chart page its lines' width
+};
+
+// Days to the milliseconds the peers' date-time axes take, by the local
+// offset of the first call (a conversion through QDateTime per point would
+// cost the peers more than their charts).
+inline double PeerMsecs(double days)
+{
+    static const double offset = [days] {
+        return double(tv::DateTimeToQ(days).toMSecsSinceEpoch()) - (days - 25569.0) * 86400000.0;
+    }();
+    return (days - 25569.0) * 86400000.0 + offset;
+}
+
+class QtChartsPeer {
+public:
+    QtChartsPeer(QWidget *parent, const QList<QList<QPointF>> &lines, QSize size, const PeerMarks &m)
+    {
+        auto *chart = new QChart;
+        x_ = new QDateTimeAxis;
+        x_->setFormat(QStringLiteral("hh:mm"));
+        x_->setLabelsAngle(-90);
+        y_ = new QValueAxis;
+        chart->addAxis(x_, Qt::AlignBottom);
+        chart->addAxis(y_, Qt::AlignRight);
+        for (const QList<QPointF> &pts : lines) {
+            auto *s = new QLineSeries;
+            s->setPen(QPen(QColor(0x00, 0x1F, 0xD2), m.LineWidth));
+            s->replace(toMs(pts));
+            add(chart, s);
+            series << s;
+        }
+        auto *marks = new QScatterSeries;
+        marks->append(PeerMsecs(m.Min.x()), m.Min.y());
+        marks->append(PeerMsecs(m.Max.x()), m.Max.y());
+        marks->setPointLabelsVisible(true);
+        marks->setPointLabelsFormat(QStringLiteral("@yPoint"));
+        add(chart, marks);
+        cursor_ = new QLineSeries;
+        add(chart, cursor_);
+        SetCursor(m.CursorX);
+        view = new QChartView(chart, parent);
+        view->setFixedSize(size);
+    }
+    QWidget *Widget() const { return view; }
+    void Append(int k, double x, double y) { series[k]->append(PeerMsecs(x), y); }
+    void Replace(int k, const QList<QPointF> &pts) { series[k]->replace(toMs(pts)); }
+    void SetRanges(double x0, double x1, double y0, double y1)
+    {
+        x_->setRange(tv::DateTimeToQ(x0), tv::DateTimeToQ(x1));
+        y_->setRange(y0, y1);
+    }
+    void SetCursor(double x)
+    {
+        cursor_->replace({QPointF(PeerMsecs(x), -1e3), QPointF(PeerMsecs(x), 1e3)});
+    }
+    QChartView *view;
+    QList<QLineSeries *> series;
+
+private:
+    void add(QChart *chart, QXYSeries *s)
+    {
+        chart->addSeries(s);
+        s->attachAxis(x_);
+        s->attachAxis(y_);
+    }
+    static QList<QPointF> toMs(const QList<QPointF> &pts)
+    {
+        QList<QPointF> out;
+        out.reserve(pts.size());
+        for (const QPointF &p : pts)
+            out << QPointF(PeerMsecs(p.x()), p.y());
+        return out;
+    }
+    QDateTimeAxis *x_;
+    QValueAxis *y_;
+    QLineSeries *cursor_;
+};
+
+class QCustomPlotPeer {
+public:
+    QCustomPlotPeer(QWidget *parent, const QList<QList<QPointF>> &lines, QSize size, const PeerMarks &m)
+    {
+        plot = new QCustomPlot(parent);
+        plot->setFixedSize(size);
+        plot->yAxis->setVisible(false);
+        plot->yAxis2->setVisible(true);
+        QSharedPointer<QCPAxisTickerDateTime> ticker(new QCPAxisTickerDateTime);
+        ticker->setDateTimeFormat(QStringLiteral("hh:mm"));
+        plot->xAxis->setTicker(ticker);
+        plot->xAxis->setTickLabelRotation(-90);
+        plot->legend->setVisible(true);
+        for (const QList<QPointF> &pts : lines) {
+            QCPGraph *g = plot->addGraph(plot->xAxis, plot->yAxis2);
+            g->setPen(QPen(QColor(0x00, 0x1F, 0xD2), m.LineWidth));
+            Replace(int(graphs.size()), pts, g);
+            graphs << g;
+        }
+        QCPGraph *marks = plot->addGraph(plot->xAxis, plot->yAxis2);
+        marks->setLineStyle(QCPGraph::lsNone);
+        marks->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 6));
+        marks->removeFromLegend();
+        for (const QPointF &p : {m.Min, m.Max}) {
+            marks->addData(secs(p.x()), p.y());
+            auto *text = new QCPItemText(plot);
+            text->setClipToAxisRect(false);
+            text->position->setAxes(plot->xAxis, plot->yAxis2);
+            text->position->setCoords(secs(p.x()), p.y());
+            text->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+            text->setText(QString::number(p.y()));
+        }
+        cursor_ = new QCPItemStraightLine(plot);
+        SetCursor(m.CursorX);
+    }
+    QWidget *Widget() const { return plot; }
+    void Append(int k, double x, double y) { graphs[k]->addData(secs(x), y); }
+    void Replace(int k, const QList<QPointF> &pts, QCPGraph *g = nullptr)
+    {
+        QVector<double> keys, values;
+        keys.reserve(pts.size());
+        values.reserve(pts.size());
+        for (const QPointF &p : pts) {
+            keys << secs(p.x());
+            values << p.y();
+        }
+        (g ? g : graphs[k])->setData(keys, values, true);
+    }
+    void SetRanges(double x0, double x1, double y0, double y1)
+    {
+        plot->xAxis->setRange(secs(x0), secs(x1));
+        plot->yAxis2->setRange(y0, y1);
+        plot->replot(QCustomPlot::rpQueuedReplot);
+    }
+    void SetCursor(double x)
+    {
+        cursor_->point1->setCoords(secs(x), 0);
+        cursor_->point2->setCoords(secs(x), 1);
+    }
+    QCustomPlot *plot;
+    QList<QCPGraph *> graphs;
+
+private:
+    static double secs(double days) { return PeerMsecs(days) / 1000.0; }
+    QCPItemStraightLine *cursor_;
+};
+
+// Per-step times of a live benchmark: the step (timed by the benchmark) and
+// the repaint after it, reported as medians; the medians of the whole
+// (step + repaint) are kept by name for the summary printed at the end.
+struct StepTimes {
+    std::vector<double> step, repaint;
+    static std::map<std::string, double> &Totals()
+    {
+        static std::map<std::string, double> totals;
+        return totals;
+    }
+    static double Median(std::vector<double> v)
+    {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    void Report(benchmark::State &state, const std::string &name) const
+    {
+        std::vector<double> total;
+        for (size_t i = 0; i < step.size() && i < repaint.size(); ++i)
+            total.push_back(step[i] + repaint[i]);
+        state.counters["step_ms"] = Median(step);
+        state.counters["repaint_ms"] = Median(repaint);
+        state.counters["total_ms"] = Median(total);
+        Totals()[name] = Median(total);
+    }
+};
+
+// "name  total  ratio to the first" for each line of the summary.
+inline void PrintSummary(const char *title, const std::vector<std::pair<std::string, std::string>> &rows)
+{
+    std::printf("\n%s (median ms of step + repaint)\n", title);
+    const auto &t = StepTimes::Totals();
+    for (const auto &[key, text] : rows)
+        if (t.count(key))
+            std::printf("  %-58s %8.2f ms\n", text.c_str(), t.at(key));
+}
+
+// Delivers the queued replots and layout requests (no timers run), then
+// paints the page.
+inline void RepaintPage(QWidget *page)
+{
+    QCoreApplication::sendPostedEvents();
+    const QImage img = page->grab().toImage();
+    benchmark::DoNotOptimize(img.constBits());
+}
+
+} // namespace tvbench

@@ -1,0 +1,40 @@
+#pragma once
+// How a mark looks, shared by the marks of both chart layers: a text box at
+// the end of an arrow drawn from a point (arrow length in pixels, upwards;
+// negative downwards).
+
+#include <QBrush>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace tv {
+
+struct TMarkLook {
+    QColor TextColor = Qt::black, ArrowColor = Qt::black;
+    QBrush Box = QBrush(Qt::white);
+    QFont Font;
+    int ArrowLength = 12;
+
+    QRectF TextRectAt(QPointF anchor, const QString &text) const
+    {
+        const QFontMetricsF fm(Font);
+        const QSizeF size(fm.horizontalAdvance(text) + 6, fm.height() + 2);
+        const double tipY = anchor.y() - ArrowLength;
+        const double top = ArrowLength >= 0 ? tipY - size.height() : tipY;
+        return QRectF(QPointF(anchor.x() - size.width() / 2, top), size);
+    }
+    void PaintAt(QPainter *p, QPointF anchor, const QString &text) const
+    {
+        p->setPen(QPen(ArrowColor, 1));
+        p->drawLine(anchor, QPointF(anchor.x(), anchor.y() - ArrowLength));
+        const QRectF r = TextRectAt(anchor, text);
+        p->setBrush(Box);
+        p->drawRect(r);
+        p->setFont(Font);
+        p->setPen(TextColor);
+        p->drawText(r, Qt::AlignCenter, text);
+    }
+};
+
+} // namespace tv

@@ -1,0 +1,136 @@
+// The chart layer drawn by QCustomPlot: axis labels in the program's formats,
+// lines and steps where their rows put them, a live point reaching the
+// picture on the next repaint, and marks on their arrows.
+#include "charts/ui/PlotLayer.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+
+using namespace tv;
+
+namespace {
+
+struct Plot : ::testing::Test {
+    TPlotView view;
+    TPlotAxis x{view.xAxis}, y{view.yAxis};
+    void SetUp() override
+    {
+        view.resize(400, 300);
+        x.setRange(0, 10);
+        y.setRange(0, 10);
+        view.xAxis->grid()->setVisible(false);
+        view.yAxis->grid()->setVisible(false);
+        view.show();
+    }
+    TPlotLine *AddLine(const TChartPoints &pts, QColor c, bool stairs = false)
+    {
+        auto *l = new TPlotLine(&view, view.xAxis, view.yAxis, &view);
+        l->Stairs = stairs;
+        l->Graph->setPen(QPen(c, 3));
+        l->SetData(pts);
+        return l;
+    }
+    // What the window shows once the queued repaint has run.
+    QImage Grab()
+    {
+        QApplication::processEvents();
+        return view.grab().toImage();
+    }
+    QPoint At(double vx, double vy) const
+    {
+        return QPoint(qRound(view.xAxis->coordToPixel(vx)), qRound(view.yAxis->coordToPixel(vy)));
+    }
+    static bool Reddish(QRgb p) { return qRed(p) > 200 && qGreen(p) < 90 && qBlue(p) < 90; }
+};
+
+} // namespace
+
+TEST_F(Plot, AxisLabelsInTheProgramsFormats)
+{
+    struct Case {
+        bool dateTime;
+        const char *format;
+        double min, max;
+        QStringList has;
+    };
+    const Case cases[] = {
+        {false, "#0.#####", 0, 0.5, {"0", "0.1", "0.5"}},
+        {false, "#0.0", 0, 10, {"0.0", "10.0"}},
+        {true, "HH:NN", 45000.25, 45000.5, {"06:00", "12:00"}},   // days as TDateTime
+        {true, "DD. HH:NN", 45000.25, 45000.5, {}},
+    };
+    for (const Case &c : cases) {
+        if (c.dateTime)
+            x.SetDateTimeFormat(c.format);
+        else
+            x.SetNumberFormat(c.format);
+        x.setRange(c.min, c.max);
+        const QStringList labels = x.Labels();
+        for (const QString &want : c.has)
+            EXPECT_TRUE(labels.contains(want)) << c.format << ": " << labels.join(' ').toStdString();
+        EXPECT_EQ(x.Format(), c.format);
+        EXPECT_EQ(x.IsDateTime(), c.dateTime);
+    }
+    EXPECT_TRUE(x.Labels().first().endsWith(". 06:00"));
+}
+
+TEST_F(Plot, LinesAndStepsWhereTheirRowsPutThem)
+{
+    AddLine({{0, 5}, {10, 5}}, Qt::red);
+    QImage img = Grab();
+    EXPECT_TRUE(Reddish(img.pixel(At(5, 5))));
+    EXPECT_FALSE(Reddish(img.pixel(At(5, 5) + QPoint(0, 20))));
+
+    view.clearGraphs();
+    AddLine({{2, 2}, {6, 8}}, Qt::red, true);
+    img = Grab();
+    EXPECT_TRUE(Reddish(img.pixel(At(6, 3))));    // the rise stands in the column of x = 6
+    EXPECT_FALSE(Reddish(img.pixel(At(4, 5))));   // no slope across
+}
+
+TEST_F(Plot, LivePointReachesThePictureOnTheNextRepaint)
+{
+    TPlotLine *l = AddLine({{0, 5}, {4, 5}}, Qt::red);
+    QImage img = Grab();
+    ASSERT_FALSE(Reddish(img.pixel(At(7, 5))));
+    l->Append(8, 5);   // a live point: no new data set, only the repaint queued
+    EXPECT_EQ(l->Data, (TChartPoints{{0, 5}, {4, 5}, {8, 5}}));
+    img = Grab();
+    EXPECT_TRUE(Reddish(img.pixel(At(7, 5))));
+
+    x.setRange(10, 20);   // a slid window shows what lies in it, nothing stale
+    img = Grab();
+    EXPECT_FALSE(Reddish(img.pixel(At(15, 5))));
+
+    l->Stairs = true;     // steps are redrawn from the rows
+    l->Append(12, 9);
+    x.setRange(0, 20);
+    img = Grab();
+    EXPECT_TRUE(Reddish(img.pixel(At(12, 7))));
+}
+
+TEST_F(Plot, MarkSitsOnItsArrow)
+{
+    TPlotLine *l = AddLine({{0, 5}, {10, 5}}, Qt::red);
+    Grab();
+    TPlotMark *m = view.AddMark(l, QPointF(5, 5), "5.2->");
+    EXPECT_EQ(m->Anchor().toPoint(), At(5, 5));
+    m->ArrowLength = 32;
+    EXPECT_LT(m->TextRect().bottom(), m->Anchor().y() - 31);   // the box above the arrow's tip
+    m->ArrowLength = -32;
+    EXPECT_GT(m->TextRect().top(), m->Anchor().y() + 31);
+    view.RemoveMark(m);
+    EXPECT_EQ(m, nullptr);
+    view.AddMark(l, QPointF(1, 5), "a");
+    view.ClearMarks();
+    EXPECT_TRUE(view.Marks.isEmpty());
+    EXPECT_EQ(view.itemCount(), 0);
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
