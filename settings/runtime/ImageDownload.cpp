@@ -134,6 +134,11 @@ TListingLink ClassifyLink(const QString &href, const QUrl &page, const QUrl &mai
             l.reason = QStringLiteral("érvénytelen név");
             return l;
         }
+    // the name that lands must itself be a picture's, however the link was spelt
+    if (!folder && !IsPictureName(segments.last())) {
+        l.reason = QStringLiteral("érvénytelen név");
+        return l;
+    }
     l.local = savePath + segments.join(QLatin1Char('/'));
     if (folder) {
         if (!segments.isEmpty())

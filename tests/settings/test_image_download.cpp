@@ -73,6 +73,7 @@ TEST(Listing, LinksClassifiedAgainstTheLibrary)
         {main, "/tarvolin/K%C3%A9pekX/x.png", K::Skip, "yes"},
         {main, "a%00b.png", K::Skip, "yes"},
         {main, "a%0Ab.png", K::Skip, "yes"},
+        {main, "..%5png", K::Skip, "yes"},   // an invalid escape: the name that would land is no picture
     };
     for (const auto &c : cases) {
         const TListingLink l = ClassifyLink(QString::fromUtf8(c.href), c.page, main, save);
