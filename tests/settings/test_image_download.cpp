@@ -268,6 +268,23 @@ TEST_F(ImageDownloadTest, FailuresLeaveNoFile)
     EXPECT_EQ(Files(save).size(), 4);
 }
 
+TEST_F(ImageDownloadTest, DestroyedMidDownloadWritesNothingMore)
+{
+    tvtest::ReplyServer reply;
+    const QString base = reply.Start(web.path());
+    ASSERT_FALSE(base.isEmpty());
+    WriteFile(web.filePath("lassu/index.html"), "<a href=\"a.png\">a</a><a href=\"slow.png\">s</a>");
+    WriteFile(web.filePath("lassu/a.png"), Picture("png", Qt::red));
+    TImageDownload::THost h;
+    h.PictureDecodes = Decodes;
+    auto d = std::make_unique<TImageDownload>(h);
+    d->ParseHTMLDirectory(QUrl(base + "/lassu/"), save);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply.Requests().contains("GET /lassu/slow.png"); }, 15000));
+    d.reset();   // the slow picture is still arriving
+    QTest::qWait(300);
+    EXPECT_EQ(Files(save), QStringList{"a.png"});
+}
+
 TEST_F(ImageDownloadTest, TheButtonReadsTheLibraryFromTheIni)
 {
     tvtest::HttpServer http;
