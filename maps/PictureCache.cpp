@@ -21,8 +21,9 @@ QString entryKey(const QString &fileName, QSize size)
            QString::number(size.height());
 }
 
-// Decodes bytes with the format their contents name, then with every listed format.
-QImage decode(const QByteArray &bytes, QString *reason)
+} // namespace
+
+QImage DecodePicture(const QByteArray &bytes, QString *reason)
 {
     QString why = QStringLiteral("unknown picture format");
     auto tryFormat = [&](const QByteArray &format) -> QImage {
@@ -52,8 +53,6 @@ QImage decode(const QByteArray &bytes, QString *reason)
         *reason = why;
     return img;
 }
-
-} // namespace
 
 QString TPictureList::Key(const QString &fileName) { return NormalizeStoredPath(fileName).toLower(); }
 
@@ -124,7 +123,7 @@ QImage ReadPictureFile(const QString &fileName, QString *reason)
             *reason = f.errorString();
         return QImage();
     }
-    return decode(f.readAll(), reason);
+    return DecodePicture(f.readAll(), reason);
 }
 
 namespace {
@@ -139,7 +138,7 @@ QImage readPicture(const QString &fileName, QString *reason)
         if (!dir.endsWith(QLatin1Char('/')))
             dir += QLatin1Char('/');
         if (const auto bytes = list->PictureLibrary(fi.fileName(), dir)) {
-            const QImage img = decode(*bytes, nullptr);
+            const QImage img = DecodePicture(*bytes, nullptr);
             if (!img.isNull()) {
                 ++list->Reads;
                 return img;

@@ -55,6 +55,11 @@ private:
 TPictureList *PictureList();
 void SetPictureList(TPictureList *list);
 
+// Decodes bytes with the format their contents name, then with each known
+// format; pictures over the limits above are refused unread. Empty image and
+// the reason on failure.
+QImage DecodePicture(const QByteArray &bytes, QString *reason = nullptr);
+
 // Reads a picture file: the exact name, else a case-insensitive match in its
 // folder; the same bytes are tried with each known format; pictures too big
 // are refused unread. Empty image and the reason on failure.

@@ -54,6 +54,7 @@ class TSettingsPages;
 class TReportFiles;
 class TProjectDbFiles;
 class TWeather;
+class TImageDownload;
 
 // Communication mode chosen by the buttons OffLineBtn / OnLineBtn / SimulatorBtn.
 enum class TCommMode { OffLine, OnLine, Simulator };
@@ -551,6 +552,7 @@ public:
     void OpenUserManual();
     static QString UserManualFile();   // Help/Felhasználói leírás.pdf of the program folder
     int HelpTransferTimeoutMs = 30000;
+    static constexpr qint64 HelpManualLimit = 256ll << 20;
     // Opens a document with its associated program (window layer); never runs it.
     std::function<bool(const QString &fileName)> OpenDocument;
     // The error line's click: the error list window (window layer).
@@ -604,6 +606,19 @@ public:
     void WeatherReadBtnClick() { DownLoadWeatherData(); }
     void IdoKepDownBtnClick();
     std::function<QByteArray(const QByteArray &icon, QString *error)> WeatherIconToBitmap;
+    // The pictures page's library download (MainFormPictures.cpp; the work is
+    // settings/runtime/ImageDownload.h): [Download] ImageLibraryUrl into a
+    // folder the save dialog hook chooses (none: the program's "Képek/").
+    void KepDownBtnClick();
+    QString KepDownBtnCaption() const;   // "Kép letöltés (" + host + ")"
+    TImageDownload &ImageDownload();
+    QString MainUrl;                     // the library's address of the last run
+    QString savepath;                    // its local folder, ending with "/"
+    std::function<void(const QString &line)> KepDownProgress;   // the page's memo
+    // Whether downloaded bytes decode as a picture (window layer: the picture cache's decoder).
+    std::function<bool(const QByteArray &bytes, QString *reason)> PictureDecodes;
+    // The save dialog proposing `file`; `chosen` runs with the file (empty: cancelled).
+    std::function<void(const QString &file, std::function<void(const QString &chosen)> chosen)> KepDownChooseFile;
     // Moves the focus off and back so that the focused editor writes its text.
     std::function<void()> CommitFocusedEdit;
 
@@ -642,6 +657,7 @@ private:
     TProjectDbFiles &ProjectDbFiles();
     std::shared_ptr<TProjectDbFiles> projectDb_;
     TWeather *weather_ = nullptr;   // child of this
+    TImageDownload *imageDownload_ = nullptr;   // child of this
     // Steps of the first activation that later subsystems provide; each is
     // its one hand-over point.
     void StartModemIfEnabled();

@@ -5,12 +5,10 @@
 #include "common/IniFile.h"
 #include "common/Log.h"
 #include "common/ProgramDir.h"
+#include "settings/runtime/Download.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
 #include <memory>
 #include <utility>
@@ -85,37 +83,17 @@ void TMainForm::DownloadHelpFile(std::function<void()> done)
         WErrorInfo(QStringLiteral("Get. A fájlt nem sikerült letölteni. ") + address + QStringLiteral("\r\r") +
                    message);
     };
-    const auto request = [this, url] {
-        QNetworkRequest r(url);
-        r.setTransferTimeout(HelpTransferTimeoutMs);
-        return r;
-    };
+    TDownloadLimits limits;
+    limits.MaxBytes = HelpManualLimit;
+    limits.TimeoutMs = HelpTransferTimeoutMs;
 
-    // The download lands in a temporary file that replaces the manual only
-    // when it arrived whole.
-    const auto get = [this, local, failed, finish, request] {
+    // The manual is replaced only when it arrived whole.
+    const auto get = [this, url, local, limits, failed, finish] {
         WErrorInfo(QStringLiteral("Help fájl letöltése..."));
-        auto file = std::make_shared<QSaveFile>(local);
-        if (!file->open(QIODevice::WriteOnly)) {
-            failed(file->errorString());
-            finish();
-            return;
-        }
-        QNetworkReply *reply = helpNet_->get(request());
-        connect(reply, &QNetworkReply::readyRead, this, [reply, file] { file->write(reply->readAll()); });
-        connect(reply, &QNetworkReply::finished, this, [reply, file, failed, finish] {
-            reply->deleteLater();
-            if (reply->error() == QNetworkReply::NoError) {
-                file->write(reply->readAll());
-                if (file->commit()) {
-                    finish();
-                    return;
-                }
-                failed(file->errorString());
-            } else {
-                file->cancelWriting();
-                failed(reply->errorString());
-            }
+        Download(*helpNet_, url, limits, this, [local, failed, finish](const TDownloadResult &r) {
+            QString error = r.Error;
+            if (!r.Ok || !WriteFileAtomic(local, r.Data, &error))
+                failed(error);
             finish();
         });
     };
@@ -124,23 +102,21 @@ void TMainForm::DownloadHelpFile(std::function<void()> done)
         get();
         return;
     }
-    QNetworkReply *head = helpNet_->head(request());
-    connect(head, &QNetworkReply::finished, this, [this, head, local, failed, finish, get] {
-        head->deleteLater();
-        if (head->error() != QNetworkReply::NoError) {
-            failed(head->errorString());
+    TDownloadLimits head = limits;
+    head.Head = true;
+    Download(*helpNet_, url, head, this, [this, local, failed, finish, get](const TDownloadResult &r) {
+        if (!r.Ok) {
+            failed(r.Error);
             finish();
             return;
         }
-        const QVariant length = head->header(QNetworkRequest::ContentLengthHeader);
-        const qint64 remote = length.isValid() ? length.toLongLong() : -1;
         const qint64 size = QFileInfo(local).size();
-        if (remote == size) {
+        if (r.ContentLength == size) {
             finish();
             return;
         }
         WErrorInfo(QStringLiteral("Help fájl size nem egyforma. ") + QString::number(size) + QStringLiteral("<>") +
-                   QString::number(remote));
+                   QString::number(r.ContentLength));
         get();
     });
 }

@@ -15,6 +15,7 @@
 #include "common/ProgramDir.h"
 #include "common/SysUtils.h"
 #include "maps/MapPages.h"
+#include "maps/PictureCache.h"
 #include "designer/actions/DesignerActions.h"
 #include "designer/DesignerWidgets.h"
 #include "app/ui/expression_builder/ExpressionFormView.h"
@@ -160,6 +161,7 @@ TMainFormView::TMainFormView(TMainForm *core, QWidget *parent) : QMainWindow(par
     SetupNavigation();
 
     connect(core_, &TMainForm::errorInfoChanged, this, &TMainFormView::showError);
+    core_->PictureDecodes = [](const QByteArray &bytes, QString *reason) { return !DecodePicture(bytes, reason).isNull(); };
     connect(core_, &TMainForm::splashInfo, this, [this](const QString &t, int p) {
         if (LogoBox)
             LogoBox->SetInf(t, p);

@@ -43,7 +43,7 @@ void Download(QNetworkAccessManager &nam, const QUrl &url, const TDownloadLimits
     req.setMaximumRedirectsAllowed(5);
     const int timeout =
         limits.TimeoutSec > 0 ? limits.TimeoutSec : IniFile().ReadInteger(QStringLiteral("Download"), QStringLiteral("TimeoutSec"), 30);
-    req.setTransferTimeout(qMax(1, timeout) * 1000);
+    req.setTransferTimeout(limits.TimeoutMs > 0 ? limits.TimeoutMs : qMax(1, timeout) * 1000);
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
     const QString caFile = IniFile().ReadString(QStringLiteral("Download"), QStringLiteral("CaFile")).trimmed();
@@ -51,7 +51,7 @@ void Download(QNetworkAccessManager &nam, const QUrl &url, const TDownloadLimits
         ssl.addCaCertificates(QSslCertificate::fromPath(caFile, QSsl::Pem));
     req.setSslConfiguration(ssl);
 
-    QNetworkReply *reply = nam.get(req);
+    QNetworkReply *reply = limits.Head ? nam.head(req) : nam.get(req);
     auto data = std::make_shared<QByteArray>();
     auto tooBig = std::make_shared<bool>(false);
     const qint64 max = limits.MaxBytes;
@@ -60,9 +60,9 @@ void Download(QNetworkAccessManager &nam, const QUrl &url, const TDownloadLimits
         reply->setProperty("tooBig", size);
         reply->abort();
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, max, fail] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, max, fail, head = limits.Head] {
         const QVariant len = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (len.isValid() && len.toLongLong() > max)
+        if (!head && len.isValid() && len.toLongLong() > max)
             fail(len.toLongLong());
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, data, max, fail, tooBig] {
@@ -76,6 +76,9 @@ void Download(QNetworkAccessManager &nam, const QUrl &url, const TDownloadLimits
         reply->deleteLater();
         TDownloadResult r;
         r.FinalUrl = reply->url().isEmpty() ? url : reply->url();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            r.ContentLength = length.toLongLong();
         if (*tooBig) {
             r.Error = QStringLiteral("A letöltés túl nagy (legfeljebb ") + QString::number(limits.MaxBytes) +
                       QStringLiteral(" bájt).");

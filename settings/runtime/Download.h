@@ -17,13 +17,16 @@ namespace tv {
 struct TDownloadLimits {
     qint64 MaxBytes = 8 * 1024 * 1024;
     int TimeoutSec = 0;            // 0: [Download] TimeoutSec (30)
+    int TimeoutMs = 0;             // when set, instead of TimeoutSec
     QString ContentType;           // required type prefix ("text/html"); empty: any
+    bool Head = false;             // only the headers (ContentLength)
 };
 
 struct TDownloadResult {
     bool Ok = false;
     QByteArray Data;
     QUrl FinalUrl;
+    qint64 ContentLength = -1;     // as the server announced it; -1 none
     QString Error;                 // the reason when not Ok
 };
 

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <memory>
+#include <vector>
 
 namespace tv {
 
@@ -50,7 +51,6 @@ bool ParseWeatherFeed(const QByteArray &xml, const QDate &today, TWeatherValues 
 {
     out = {};
     QXmlStreamReader r(xml);
-    QStringList path;
     bool channel = false;
     int forecasts = 0;
     auto take = [&](const QXmlStreamAttributes &a, std::initializer_list<TAttrField> list) {
@@ -76,46 +76,55 @@ bool ParseWeatherFeed(const QByteArray &xml, const QDate &today, TWeatherValues 
         else
             out.Bad << QLatin1String(field) + QStringLiteral(": ") + text;
     };
+    // What each open element is; only the fields' elements have their
+    // attributes read (a large feed is mostly other elements).
+    enum : unsigned char { Other, Channel, Item };
+    std::vector<unsigned char> open;
+    open.reserve(16);
     while (!r.atEnd()) {
         const auto token = r.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            const QString name = r.name().toString();
-            const QString parent = path.isEmpty() ? QString() : path.last();
-            path << name;
-            const bool underChannel = path.size() >= 2 && path[1] == QLatin1String("channel");
-            if (path.size() == 2 && name == QLatin1String("channel"))
+            const QStringView name = r.name();
+            const size_t depth = open.size();
+            const unsigned char parent = depth ? open.back() : (unsigned char)Other;
+            unsigned char kind = Other;
+            if (depth == 1 && name == u"channel") {
                 channel = true;
-            if (!underChannel)
-                continue;
-            const QXmlStreamAttributes a = r.attributes();
-            if (parent == QLatin1String("channel")) {
-                if (name == QLatin1String("wind"))
-                    take(a, {{"chill", "Chill"}, {"direction", "Direction"}, {"speed", "Speed"}});
-                else if (name == QLatin1String("atmosphere"))
-                    take(a, {{"humidity", "Humidity"},
-                             {"visibility", "Visibility"},
-                             {"pressure", "Pressure"},
-                             {"rising", "Rising"}});
-                else if (name == QLatin1String("astronomy")) {
+                kind = Channel;
+            } else if (parent == Channel && name == u"item") {
+                kind = Item;
+            }
+            open.push_back(kind);
+            if (parent == Channel) {
+                if (name == u"wind")
+                    take(r.attributes(), {{"chill", "Chill"}, {"direction", "Direction"}, {"speed", "Speed"}});
+                else if (name == u"atmosphere")
+                    take(r.attributes(), {{"humidity", "Humidity"},
+                                          {"visibility", "Visibility"},
+                                          {"pressure", "Pressure"},
+                                          {"rising", "Rising"}});
+                else if (name == u"astronomy") {
+                    const QXmlStreamAttributes a = r.attributes();
                     time(a, "sunrise", "Sunrise");
                     time(a, "sunset", "Sunset");
                 }
-            } else if (parent == QLatin1String("item") && path.size() == 4) {
-                if (name == QLatin1String("condition"))
-                    take(a, {{"temp", "Temp"}});
-                else if (name == QLatin1String("forecast")) {
+            } else if (parent == Item && depth == 3) {
+                if (name == u"condition")
+                    take(r.attributes(), {{"temp", "Temp"}});
+                else if (name == u"forecast") {
                     if (forecasts == 0)
-                        take(a, {{"low", "ForeCastTodayLow"}, {"high", "ForeCastToDayHigh"}, {"code", "ForeCastTodayCode"}});
+                        take(r.attributes(),
+                             {{"low", "ForeCastTodayLow"}, {"high", "ForeCastToDayHigh"}, {"code", "ForeCastTodayCode"}});
                     else if (forecasts == 1)
-                        take(a, {{"low", "ForeCastTomorowLow"},
-                                 {"high", "ForeCastTomorowHigh"},
-                                 {"code", "ForeCastTomorowCode"}});
+                        take(r.attributes(), {{"low", "ForeCastTomorowLow"},
+                                              {"high", "ForeCastTomorowHigh"},
+                                              {"code", "ForeCastTomorowCode"}});
                     ++forecasts;
                 }
             }
         } else if (token == QXmlStreamReader::EndElement) {
-            if (!path.isEmpty())
-                path.removeLast();
+            if (!open.empty())
+                open.pop_back();
         }
     }
     if (r.hasError()) {

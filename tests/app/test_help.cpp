@@ -8,6 +8,7 @@
 #include "common/IniFile.h"
 #include "common/Log.h"
 #include "common/Win1250.h"
+#include "support/Files.h"
 #include "support/MainWindowProject.h"
 #include "support/TestEnv.h"
 #include <QDesktopServices>
@@ -36,19 +37,8 @@ public slots:
 
 namespace {
 
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using tvtest::ReadFile;
+using tvtest::WriteFile;
 
 QString LogText()
 {

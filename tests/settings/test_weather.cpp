@@ -6,6 +6,7 @@
 #include "database/dataset/DataSet.h"
 #include "support/HttpServer.h"
 #include "support/ProjectFixture.h"
+#include "support/ReplyServer.h"
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -182,6 +183,48 @@ TEST_F(WeatherDownload, FailuresKeepTheDocumentAndTheTable)
     p.pf.errors.clear();
     EXPECT_FALSE(Download());
     EXPECT_TRUE(p.pf.errors.value(0).endsWith("Az url nincs megadva."));
+}
+
+TEST_F(WeatherDownload, HttpsTrustedThroughCaFileAndBadRepliesKeepTheOldData)
+{
+    QTemporaryDir certs;
+    ASSERT_TRUE(tvtest::MakeCertificate(certs.path()));
+    tvtest::ReplyServer tls, plain;
+    const QString secure = tls.Start(web.path(), certs.path()), insecure = plain.Start(web.path());
+    ASSERT_FALSE(secure.isEmpty());
+    ASSERT_FALSE(insecure.isEmpty());
+    Put("feed.xml", FeedWith(""));
+    IniFile().WriteString("Weather", "URL", secure + "/feed.xml");
+
+    // a certificate nobody vouches for: no row, no file
+    EXPECT_FALSE(Download());
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_FALSE(QFile::exists(p.pf.path("Weather.xml")));
+    EXPECT_TRUE(p.pf.errors.value(0).startsWith("Hiba az XML fájl letöltésekor. \r" + secure + "/feed.xml\r"));
+
+    IniFile().WriteString("Download", "CaFile", certs.filePath("cert.pem"));
+    ASSERT_TRUE(Download());
+    EXPECT_EQ(Rows(), 1);
+    const QByteArray kept = XmlFile();
+    ASSERT_EQ(kept, FeedWith(""));
+
+    IniFile().WriteInteger("Download", "TimeoutSec", 2);
+    for (const QString &name : {QString("garbage.xml"), QString("truncated.xml"), QString("oversized.xml"),
+                                QString("slow.xml"), QString("missing.xml"),
+                                "redirect?to=" + insecure + "/feed.xml"}) {
+        IniFile().WriteString("Weather", "URL", secure + "/" + name);
+        p.pf.errors.clear();
+        EXPECT_FALSE(Download()) << name.toStdString();
+        EXPECT_EQ(Rows(), 1) << name.toStdString();
+        EXPECT_EQ(XmlFile(), kept) << name.toStdString();
+        ASSERT_EQ(p.pf.errors.size(), 1) << name.toStdString();
+        EXPECT_TRUE(p.pf.errors[0].startsWith("Hiba az XML fájl letöltésekor. \r" + secure + "/" + name + "\r"))
+            << p.pf.errors[0].toStdString();
+        EXPECT_FALSE(weather->Running());
+    }
+    // the redirect never reached the plain server
+    EXPECT_TRUE(plain.Requests().isEmpty());
+    EXPECT_EQ(QDir(p.pf.path()).entryList({"*Weather*"}, QDir::Files), QStringList{"Weather.xml"});
 }
 
 TEST_F(WeatherDownload, ClosingMidDownloadJoinsTheThread)

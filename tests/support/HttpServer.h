@@ -8,6 +8,18 @@
 
 namespace tvtest {
 
+// The request lines ("GET /feed.xml") an http.server based peer logged on
+// its standard error so far; `log` keeps what was read.
+inline QStringList LoggedRequests(QProcess &server, QString &log)
+{
+    log += QString::fromLatin1(server.readAllStandardError());
+    QStringList out;
+    for (const QString &l : log.split('\n'))
+        if (const qsizetype q = l.indexOf('"'); q >= 0)
+            out << l.mid(q + 1).section(QStringLiteral(" HTTP/"), 0, 0);
+    return out;
+}
+
 class HttpServer {
 public:
     ~HttpServer()
@@ -31,15 +43,7 @@ public:
                line.section(QStringLiteral(" port "), 1).section(QLatin1Char(' '), 0, 0);
     }
     // Request lines logged so far ("GET /feed.xml").
-    QStringList Requests()
-    {
-        log += QString::fromLatin1(server.readAllStandardError());
-        QStringList out;
-        for (const QString &l : log.split('\n'))
-            if (const qsizetype q = l.indexOf('"'); q >= 0)
-                out << l.mid(q + 1).section(QStringLiteral(" HTTP/"), 0, 0);
-        return out;
-    }
+    QStringList Requests() { return LoggedRequests(server, log); }
     QProcess server;
     QString log;
 };
