@@ -180,8 +180,11 @@ void BM_CreateLogTables(benchmark::State &state)
         state.ResumeTiming();
         conn.BeginTrans();
         if (bare) {
-            for (int id = 1; id <= n; ++id)
+            // The same layout: each table with its time index.
+            for (int id = 1; id <= n; ++id) {
                 conn.Execute(sql.arg(id));
+                conn.Execute(SavedTimeIndexSql(id));
+            }
         } else {
             QSet<QString> existing;
             for (int id = 1; id <= n; ++id)
