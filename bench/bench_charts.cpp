@@ -341,7 +341,9 @@ void BM_LiveRefreshPeer(benchmark::State &state)
 BENCHMARK(BM_LiveRefreshPeer)->Arg(0)->Arg(1)->ArgNames({"qcp"})->Unit(benchmark::kMillisecond)->Iterations(20)
     ->UseRealTime();
 
-// The window query of one day on a table holding a year of 1-minute rows.
+// The window query of one day on a table holding a year of 1-minute rows:
+// with the time index a log table gets (1) and with it dropped (0, the
+// layout before the index).
 void BM_WindowQueryYearTable(benchmark::State &state)
 {
     Bench &b = Get(7);
@@ -351,9 +353,9 @@ void BM_WindowQueryYearTable(benchmark::State &state)
         filled = true;
     }
     if (state.range(0))
-        b.p.dm->ConnectData->Execute("CREATE INDEX IF NOT EXISTS Saved100Idopont ON Saved100 (Idopont)");
+        b.p.dm->ConnectData->Execute(SavedTimeIndexSql(100).replace("CREATE INDEX", "CREATE INDEX IF NOT EXISTS"));
     else
-        b.p.dm->ConnectData->Execute("DROP INDEX IF EXISTS Saved100Idopont");
+        b.p.dm->ConnectData->Execute("DROP INDEX IF EXISTS " + SavedTimeIndexName(100));
     TGrafikonQueryArgs a;
     a.ID = 100;
     a.StartTime = Now() - 1;
@@ -363,6 +365,7 @@ void BM_WindowQueryYearTable(benchmark::State &state)
     for (auto _ : state)
         rows = int(LoadGrafikonLine(*b.p.dm->ConnectData, a, 0).size());
     state.counters["rows"] = rows;
+    state.SetLabel("aim 5 ms with the index");
 }
 BENCHMARK(BM_WindowQueryYearTable)->Arg(0)->Arg(1)->ArgNames({"index"})->Unit(benchmark::kMillisecond)
     ->Iterations(5)->UseRealTime();

@@ -1,6 +1,8 @@
 // Data logging and the alarm pass. Each figure sits beside its peer measured
 // in the same run: the logging rate beside SQLite's raw bound-insert rate
-// (sqlite3 C API, one prepared insert per table), the log-table creation of
+// (sqlite3 C API, one prepared insert per table; the same file and tables
+// with their time index, SQLite's default journal mode and synchronous
+// setting on both connections, one transaction a pass), the log-table creation of
 // the start-up beside a bare loop of CREATE TABLE statements.
 //
 // TV_BENCH_TABLES sets the number of log tables (default 20000; the table
@@ -19,6 +21,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <cstdio>
+#include <map>
 
 using namespace tv;
 
@@ -176,8 +180,11 @@ void BM_CreateLogTables(benchmark::State &state)
         state.ResumeTiming();
         conn.BeginTrans();
         if (bare) {
-            for (int id = 1; id <= n; ++id)
+            // The same layout: each table with its time index.
+            for (int id = 1; id <= n; ++id) {
                 conn.Execute(sql.arg(id));
+                conn.Execute(SavedTimeIndexSql(id));
+            }
         } else {
             QSet<QString> existing;
             for (int id = 1; id <= n; ++id)
@@ -247,13 +254,41 @@ void BM_AlarmPass(benchmark::State &state)
 BENCHMARK(BM_AlarmPass)->Arg(-1)->Arg(0)->Arg(1000)->ArgNames({"switching"})->Unit(benchmark::kMillisecond)
     ->Iterations(20)->UseRealTime();
 
+// Keeps the median row rates for the comparison line.
+class RowRateReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            auto it = r.counters.find("rows/s");
+            if (it != r.counters.end() && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                Rates[r.run_name.function_name] = it->second.value;
+        }
+    }
+    std::map<std::string, double> Rates;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    // Five repetitions, interleaved, unless the command line says otherwise.
+    std::vector<char *> args(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, {repetitions, interleave});
+    int nargs = int(args.size());
+    benchmark::Initialize(&nargs, args.data());
+    RowRateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const double ours = reporter.Rates["BM_AdatMentesRows"];
+    const double raw = reporter.Rates["BM_SqliteRawBoundInserts"];
+    if (ours > 0 && raw > 0)
+        std::printf("logging %.1fk rows/s, raw sqlite3 bound inserts %.1fk rows/s (same file, pragmas, one "
+                    "transaction a pass): %.2fx (aim >= 0.90x)\n",
+                    ours / 1000, raw / 1000, ours / raw);
     return 0;
 }

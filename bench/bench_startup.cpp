@@ -1,6 +1,12 @@
 // Start of a 20 000-variable project (log tables already present) to its
 // first completed scan pass against a libmodbus server on loopback, split
 // into the data module, the first activation and the first pass.
+//
+// Each repetition is a fresh process (`bench_startup --start <folder>`) on
+// the same project, as a restart is; the parent prints the median split.
+// TV_BENCH_PROJECT=<folder> keeps the project there and reuses it (the
+// setup takes minutes); TV_BENCH_VARS sets the variable count (20000).
+// A child can be run alone, e.g. under valgrind, on a kept project.
 
 #include "app/core/MainForm.h"
 #include "common/IniFile.h"
@@ -10,13 +16,19 @@
 #include "database/dataset/DataSet.h"
 #include "tests/plc/ModbusTestServer.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 using namespace tv;
 
 namespace {
+
+constexpr int kRepetitions = 5;
 
 void Build(int vars, int port)
 {
@@ -52,30 +64,53 @@ void Build(int vars, int port)
     dm.Connection->CommitTrans();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+void UseFolder(const QString &folder)
 {
-    QCoreApplication app(argc, argv);
-    const int vars = argc > 1 ? atoi(argv[1]) : 20000;
-    tvtest::TModbusTestServer server;
-    server.StartTcp();
-    QTemporaryDir home;
-    SetProgramDir(home.path());
-    SetIniFileName(home.path() + "/tarvolin.ini");
-    IniFile().WriteString("Users", "InitialAdminPassword", "Kezdő-Jelszó1");
+    SetProgramDir(folder);
+    SetIniFileName(folder + "/tarvolin.ini");
     MsSqlMode = false;
+}
+
+QString PortFile(const QString &folder) { return folder + "/bench-port.txt"; }
+
+// The project of the benchmark in `folder`: built and started once (the
+// first start creates the log tables) unless it is there already.
+bool Prepare(const QString &folder, int vars)
+{
+    if (QFile::exists(PortFile(folder)))
+        return true;
+    tvtest::TModbusTestServer server;
+    if (!server.StartTcp())
+        return false;
+    UseFolder(folder);
+    IniFile().WriteString("Users", "InitialAdminPassword", "Kezdő-Jelszó1");
+    QElapsedTimer b;
+    b.start();
+    Build(vars, server.Port());
     {
-        QElapsedTimer b;
-        b.start();
-        Build(vars, server.Port());
-        // the first start creates the log tables; the measured one finds them
         TMainForm mf;
         TDm dm;
         dm.Vars = mf.Vars;
         dm.DataModuleCreate();
-        std::printf("setup (project and log tables): %lld ms\n", (long long)b.elapsed());
     }
+    std::printf("setup (project and log tables): %lld ms\n", (long long)b.elapsed());
+    QFile f(PortFile(folder));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(QByteArray::number(server.Port()));
+    return true;
+}
+
+// One measured start in this process; prints "split <dm> <activation> <pass>".
+int MeasuredStart(const QString &folder)
+{
+    QFile pf(PortFile(folder));
+    if (!pf.open(QIODevice::ReadOnly))
+        return 2;
+    tvtest::TModbusTestServer server;
+    if (!server.StartTcp(pf.readAll().trimmed().toInt()))
+        return 3;
+    UseFolder(folder);
     QElapsedTimer t;
     t.start();
     TMainForm mf({"ONLINE"});
@@ -84,16 +119,67 @@ int main(int argc, char **argv)
     dm.Vars = mf.Vars;
     dm.ColorSchemaList = mf.ColorSchemaList;
     dm.DataModuleCreate();
-    const qint64 dataModule = t.elapsed();
+    const qint64 dataModule = t.nsecsElapsed();
     mf.FormActivate();
-    const qint64 activation = t.elapsed();
+    const qint64 activation = t.nsecsElapsed();
     while (mf.SkipSave == 3 && t.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    const qint64 firstPass = t.elapsed();
-    std::printf("%d variables: data module %lld ms, first activation %lld ms, first pass %lld ms; total %lld ms "
-                "(aim 1000 ms)\n",
-                vars, (long long)dataModule, (long long)(activation - dataModule), (long long)(firstPass - activation),
-                (long long)firstPass);
+    const qint64 firstPass = t.nsecsElapsed();
+    std::printf("split %.1f %.1f %.1f\n", dataModule / 1e6, (activation - dataModule) / 1e6,
+                (firstPass - activation) / 1e6);
+    std::fflush(stdout);
     mf.ClearPortPlcList();
+    return 0;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 2 && QByteArray(argv[1]) == "--start")
+        return MeasuredStart(QString::fromLocal8Bit(argv[2]));
+
+    bool ok = false;
+    int vars = qEnvironmentVariableIntValue("TV_BENCH_VARS", &ok);
+    if (!ok || vars <= 0)
+        vars = 20000;
+    QTemporaryDir home;
+    const QString kept = qEnvironmentVariable("TV_BENCH_PROJECT");
+    const QString folder = kept.isEmpty() ? home.path() : kept;
+    QDir().mkpath(folder);
+    if (!Prepare(folder, vars)) {
+        std::printf("the project could not be prepared\n");
+        return 1;
+    }
+    std::vector<double> parts[4];
+    for (int r = 0; r < kRepetitions; ++r) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {"--start", folder});
+        child.waitForFinished(120000);
+        const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+        if (child.exitCode() != 0 || words.size() != 4 || words[0] != "split") {
+            std::printf("repetition %d failed (exit %d)\n", r + 1, child.exitCode());
+            return 1;
+        }
+        double total = 0;
+        for (int k = 0; k < 3; ++k) {
+            parts[k].push_back(words[k + 1].toDouble());
+            total += parts[k].back();
+        }
+        parts[3].push_back(total);
+        std::printf("start %d: data module %.0f ms, first activation %.0f ms, first pass %.0f ms; total %.0f ms\n",
+                    r + 1, parts[0].back(), parts[1].back(), parts[2].back(), total);
+    }
+    std::printf("%d variables, median of %d starts: data module %.0f ms, first activation %.0f ms, first pass "
+                "%.0f ms; total %.0f ms (aim 1000 ms)\n",
+                vars, kRepetitions, Median(parts[0]), Median(parts[1]), Median(parts[2]), Median(parts[3]));
     return 0;
 }

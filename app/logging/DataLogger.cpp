@@ -94,10 +94,11 @@ QString TDataLogger::InsertSql(int varId, unsigned linkMask)
 
 QSqlQuery &TDataLogger::Query(int varId, unsigned linkMask)
 {
-    if (queriesFor_ != Data) {
+    if (queriesFor_ != Data || queriesOpenId_ != Data->OpenId()) {
         qDeleteAll(queries_);
         queries_.clear();
         queriesFor_ = Data;
+        queriesOpenId_ = Data->OpenId();
     }
     const quint64 key = QueryKey(varId, linkMask);
     auto it = queries_.find(key);
@@ -129,6 +130,17 @@ bool TDataLogger::BindValue(TVar &owner, const TVarValue &value, QVariant &out)
                + value.Text() + QStringLiteral("\r\r") + SavedTableName(owner.ID));
     }
     return false;
+}
+
+const QVariant &TDataLogger::TimeValue(TDateTime t)
+{
+    const bool ms = Data->Dialect().isSqlServer();
+    if (t != timeValueOf_ || ms != timeValueSqlServer_ || !timeValue_.isValid()) {
+        timeValue_ = Data->Dialect().dateTimeValue(t);
+        timeValueOf_ = t;
+        timeValueSqlServer_ = ms;
+    }
+    return timeValue_;
 }
 
 void TDataLogger::LinkValues(TVar &v, bool current, Row &row)
@@ -170,12 +182,12 @@ bool TDataLogger::PlanVar(TVar &v, TDateTime saveTime, bool periodic, std::vecto
         if (v.LastSavedTime != v.LastSameValueTime && BindValue(v, v.LastSavedValue, prev)) {
             Row step;
             step.step = true;
-            step.values << Data->Dialect().dateTimeValue(v.LastSameValueTime) << prev;
+            step.values << TimeValue(v.LastSameValueTime) << prev;
             LinkValues(v, false, step);
             plan.rows.push_back(std::move(step));
         }
         Row change;
-        change.values << Data->Dialect().dateTimeValue(saveTime) << now;
+        change.values << TimeValue(saveTime) << now;
         LinkValues(v, true, change);
         plan.rows.push_back(std::move(change));
     }

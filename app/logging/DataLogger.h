@@ -93,6 +93,11 @@ private:
     // Numbers bound as they are; a text that is no number is reported once.
     bool BindValue(TVar &owner, const TVarValue &value, QVariant &out);
     void LinkValues(TVar &v, bool current, Row &row);
+    // The bound form of a row time; a pass binds one time for most rows.
+    const QVariant &TimeValue(TDateTime t);
+    TDateTime timeValueOf_ = -1;
+    bool timeValueSqlServer_ = false;
+    QVariant timeValue_;
     void Commit(std::vector<Plan> &plans, bool dense);
     // The state of a variable whose rows are written (or held).
     void Saved(Plan &p);
@@ -107,8 +112,12 @@ private:
     void Report(const QString &text);
     bool CanWrite() const;
 
+    // Inserts prepared once per table and link set, for one opening of one
+    // connection; SQLite prepares a statement again itself when the schema
+    // changed (a table recreated), and a failing one is dropped.
     QHash<quint64, QSqlQuery *> queries_;
     TConnection *queriesFor_ = nullptr;
+    quint64 queriesOpenId_ = 0;
     QSet<int> nonNumberReported_;
 };
 

@@ -92,8 +92,32 @@ QList<FieldDef> SavedTableFields(const TSavedTableNeed &need)
     return f;
 }
 
+QString SavedTimeIndexName(int varId) { return SavedTableName(varId) + QStringLiteral("Idopont"); }
+
+QString SavedTimeIndexSql(int varId)
+{
+    return QStringLiteral("CREATE INDEX ") + SavedTimeIndexName(varId) + QStringLiteral(" ON ")
+           + SavedTableName(varId) + QStringLiteral(" (Idopont)");
+}
+
+namespace {
+
+bool CreateSavedTimeIndex(TConnection *data, int varId)
+{
+    try {
+        data->Execute(SavedTimeIndexSql(varId));
+        return true;
+    } catch (const std::exception &e) {
+        ErrorInfo(QStringLiteral("Hiba a mentés táblák ellenőrzése közben. ") + SavedTableName(varId)
+                  + QStringLiteral("\r\n") + SavedTimeIndexSql(varId) + QStringLiteral("\r\n") + ExceptionText(e));
+        return false;
+    }
+}
+
+} // namespace
+
 bool CheckSavedTable(TConnection *data, QSet<QString> &existingLower, const TSavedTableNeed &need,
-                     const QHash<QString, unsigned> *linkColumns)
+                     const QHash<QString, unsigned> *linkColumns, const QSet<QString> *timeIndexed)
 {
     const QString table = SavedTableName(need.varId);
     const SqlDialect &dialect = data->Dialect();
@@ -108,16 +132,19 @@ bool CheckSavedTable(TConnection *data, QSet<QString> &existingLower, const TSav
         try {
             data->Execute(sql);
             existingLower.insert(table.toLower());
-            return true;
         } catch (const std::exception &e) {
             ErrorInfo(QStringLiteral("A táblát nem lehet létrehozni!\r\r") + ExceptionText(e)
                       + QStringLiteral("\r\r") + sql);
             return false;
         }
+        return CreateSavedTimeIndex(data, need.varId);
     }
 
+    bool indexed = true;
+    if (timeIndexed && !timeIndexed->contains(table.toLower()))
+        indexed = CreateSavedTimeIndex(data, need.varId);
     if (!need.linkInUse(0) && !need.linkInUse(1) && !need.linkInUse(2))
-        return true;
+        return indexed;
     QSet<QString> columns;
     try {
         if (linkColumns) {
@@ -134,7 +161,7 @@ bool CheckSavedTable(TConnection *data, QSet<QString> &existingLower, const TSav
                   + QStringLiteral("\r\n") + ExceptionText(e));
         return false;
     }
-    bool ok = true;
+    bool ok = indexed;
     for (int i = 0; i < 3; ++i) {
         const QString column = QStringLiteral("LinkValue") + Num(i + 1);
         if (!need.linkInUse(i) || columns.contains(column.toLower()))
@@ -187,6 +214,14 @@ void CheckSavedTables(TConnection *data, TDataSet &valuesSets)
     } catch (const std::exception &) {
         // Listed per table then.
     }
+    QSet<QString> timeIndexed;
+    bool haveIndexes = false;
+    try {
+        timeIndexed = SavedTablesWithTimeIndex(data);
+        haveIndexes = true;
+    } catch (const std::exception &) {
+        // Without the list an existing index would look missing: none is made.
+    }
 
     valuesSets.DisableControls();
     try {
@@ -210,7 +245,8 @@ void CheckSavedTables(TConnection *data, TDataSet &valuesSets)
             for (int i = 0; i < 3; ++i)
                 need.saveLinkId[i] = links[i]->IsNull() ? 0 : int(links[i]->AsInteger());
             if (need.needed())
-                CheckSavedTable(data, existing, need, haveLinks ? &linkColumns : nullptr);
+                CheckSavedTable(data, existing, need, haveLinks ? &linkColumns : nullptr,
+                                haveIndexes ? &timeIndexed : nullptr);
         }
     } catch (...) {
         valuesSets.EnableControls();

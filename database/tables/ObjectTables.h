@@ -45,19 +45,33 @@ struct TSavedTableNeed {
 // Id (generated key), Idopont (not null), AValue, then LinkValue1..3 for the links in use.
 QList<FieldDef> SavedTableFields(const TSavedTableNeed &need);
 
+// The index on Idopont of a log table ("Saved" + ID + "Idopont"): chart
+// windows and history statements seek by time instead of scanning the table.
+// The same statement serves both dialects (SQL Server index names are per
+// table, SQLite's per file; the name holds the ID either way).
+QString SavedTimeIndexName(int varId);
+QString SavedTimeIndexSql(int varId);
+// Lower-case names of the log tables that have their time index, in one
+// catalogue query.
+QSet<QString> SavedTablesWithTimeIndex(TConnection *data);
+
 // Creates the variable's log table when `existingLower` (lower-case table
 // names of the saved-data database) lacks it, otherwise adds the missing link
 // columns. Failures go to the error line; false when something failed.
-// A created table is added to `existingLower`.
+// A created table is added to `existingLower` and gets its time index.
 // `linkColumns` (from SavedLinkColumns) spares the column listing of an
 // existing table; a table without links in use is not listed at all.
+// `timeIndexed` (from SavedTablesWithTimeIndex): an existing table missing
+// from it gets its time index.
 bool CheckSavedTable(TConnection *data, QSet<QString> &existingLower, const TSavedTableNeed &need,
-                     const QHash<QString, unsigned> *linkColumns = nullptr);
+                     const QHash<QString, unsigned> *linkColumns = nullptr,
+                     const QSet<QString> *timeIndexed = nullptr);
 // Lower-case log table name -> its LinkValue1..3 columns (bits 0..2), in one query.
 QHash<QString, unsigned> SavedLinkColumns(TConnection *data);
 // The same for one variable, listing the tables itself (after a variable is posted).
 bool CheckSavedTable(TConnection *data, const TSavedTableNeed &need);
-// The start-up walk over every row of `valuesSets` (table list read once).
+// The start-up walk over every row of `valuesSets` (table list, link
+// columns and time indexes read once each).
 void CheckSavedTables(TConnection *data, TDataSet &valuesSets);
 
 // --- stack tables ---------------------------------------------------------------

@@ -1,5 +1,6 @@
-// The link columns of every log table, read in one catalogue query: a start
-// with thousands of existing log tables does not list each table's columns.
+// The link columns and the time indexes of every log table, each read in one
+// catalogue query: a start with thousands of existing log tables does not
+// list each table's columns or indexes.
 #include "database/Connection.h"
 #include "database/dataset/DataSet.h"
 #include "database/tables/ObjectTables.h"
@@ -26,6 +27,22 @@ QHash<QString, unsigned> SavedLinkColumns(TConnection *data)
             mask |= 1u << (k - 1);
     }
     return links;
+}
+
+QSet<QString> SavedTablesWithTimeIndex(TConnection *data)
+{
+    const QString sql = data->Dialect().isSqlServer()
+        ? QStringLiteral("SELECT t.name FROM sys.indexes i JOIN sys.tables t ON t.object_id = i.object_id "
+                         "WHERE t.name LIKE 'Saved%' AND i.name LIKE 'Saved%Idopont'")
+        : QStringLiteral("SELECT tbl_name FROM sqlite_master "
+                         "WHERE type = 'index' AND tbl_name LIKE 'Saved%' AND name LIKE 'Saved%Idopont'");
+    QSqlQuery q = data->Prepare(sql);
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().text());
+    QSet<QString> tables;
+    while (q.next())
+        tables.insert(q.value(0).toString().toLower());
+    return tables;
 }
 
 } // namespace tv

@@ -228,6 +228,53 @@ TEST_F(DataLoggingTest, RowsOfPassesDuringACompactionAreHeldAndWrittenAfter)
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
+// The inserts are prepared once and kept: whatever changes the table or the
+// connection under them between passes, the next row lands where a fresh
+// statement would put it, without an error.
+TEST_F(DataLoggingTest, KeptStatementsFollowTablesAndConnection)
+{
+    TVar *a = Var(1, 0);
+    TConnection other("other");
+    const QString otherCs = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + DbPath + "Other.mdb";
+    ASSERT_TRUE(TConnection::CreateDatabaseFile(otherCs));
+    other.SetConnectionString(otherCs);
+    other.Open();
+    CheckSavedTable(&other, TSavedTableNeed{1, 0, {0, 0, 0}});
+
+    struct Change {
+        const char *what;
+        std::function<void()> run;
+        TConnection *rowsIn;
+    };
+    TConnection *data = p.dm->ConnectData;
+    const QList<Change> changes = {
+        {"connection closed and opened again", [&] { data->Close(); data->Open(); }, data},
+        {"table dropped and made again", [&] {
+             data->Execute("DROP TABLE Saved1");
+             CheckSavedTable(data, TSavedTableNeed{1, 0, {0, 0, 0}});
+         }, data},
+        {"table renamed away and another put in its place", [&] {
+             data->Execute("ALTER TABLE Saved1 RENAME TO Saved1Old");
+             data->Execute("DROP INDEX Saved1Idopont");
+             CheckSavedTable(data, TSavedTableNeed{1, 0, {0, 0, 0}});
+         }, data},
+        {"another connection", [&] { log.Data = &other; }, &other},
+    };
+    double v = 0;
+    a->Value = ++v;
+    Pass();
+    for (const Change &c : changes) {
+        c.run();
+        a->Value = ++v;
+        Pass();
+        EXPECT_TRUE(errors.isEmpty()) << c.what << ": " << errors.join('\n').toStdString();
+        errors.clear();
+        EXPECT_EQ(c.rowsIn->ScalarValue("SELECT AValue FROM Saved1 ORDER BY Id DESC").toDouble(), v) << c.what;
+        EXPECT_EQ(a->LastSavedValue, TVarValue(v)) << c.what;
+    }
+    EXPECT_EQ(data->ScalarValue("SELECT count(*) FROM Saved1Old").toInt(), 1);
+}
+
 TEST_F(DataLoggingTest, TextThatIsNoNumberIsReportedOnce)
 {
     TVar *s = Var(1, 0);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <QObject>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 using namespace tv;
@@ -205,6 +206,47 @@ TEST_F(Db, SavedTablesFollowSavingAndLinks)
     need.saveFlag = 0;
     EXPECT_TRUE(CheckSavedTable(conn.get(), need));
     EXPECT_TRUE(conn->TableExists("Saved1"));
+}
+
+// New log tables get the time index with the table; older ones at the
+// start-up walk, once; the window statement of the charts seeks by it.
+TEST_F(Db, LogTablesHaveTheirTimeIndex)
+{
+    // An older table without the index, holding a row.
+    conn->Execute("CREATE TABLE Saved7 (Id INTEGER PRIMARY KEY, Idopont TEXT NOT NULL, AValue DOUBLE)");
+    conn->Execute("INSERT INTO Saved7 (Idopont, AValue) VALUES ('2024-01-02 03:04:05', 1.5)");
+    TMemTable *values = Memory("ValuesSetsT", FindTableDef(TableHome::Design, "ValuesSets")->fields);
+    values->AppendRecord({{"ID", 7}, {"ValueName", "old"}, {"SaveFlag", 0}});
+    values->AppendRecord({{"ID", 8}, {"ValueName", "new"}, {"SaveFlag", 3}, {"SaveLinkId1", 7}});
+    values->AppendRecord({{"ID", 9}, {"ValueName", "none"}, {"SaveFlag", -1}});
+    EXPECT_TRUE(SavedTablesWithTimeIndex(conn.get()).isEmpty());
+
+    for (int walk = 0; walk < 2; ++walk) {
+        CheckSavedTables(conn.get(), *values);
+        ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        EXPECT_EQ(SavedTablesWithTimeIndex(conn.get()), QSet<QString>({"saved7", "saved8"}));
+        EXPECT_EQ(conn->ScalarValue("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Saved7'")
+                      .toInt(), 1);
+    }
+    EXPECT_EQ(conn->ScalarValue("SELECT AValue FROM Saved7").toDouble(), 1.5);
+
+    // A table made after the start (a variable posted) has it too.
+    TSavedTableNeed need;
+    need.varId = 10;
+    need.saveFlag = 0;
+    EXPECT_TRUE(CheckSavedTable(conn.get(), need));
+    EXPECT_TRUE(SavedTablesWithTimeIndex(conn.get()).contains("saved10"));
+
+    QSqlQuery plan = conn->Prepare("EXPLAIN QUERY PLAN SELECT AValue, Idopont FROM Saved7 "
+                                   "WHERE Idopont>=? AND Idopont<=? ORDER BY Idopont, ID");
+    plan.addBindValue("2024-01-01 00:00:00");
+    plan.addBindValue("2024-01-03 00:00:00");
+    ASSERT_TRUE(plan.exec());
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(3).toString();
+    EXPECT_TRUE(steps.join('\n').contains("USING INDEX Saved7Idopont")) << steps.join('\n').toStdString();
+    EXPECT_FALSE(steps.join('\n').contains("TEMP B-TREE")) << steps.join('\n').toStdString();
 }
 
 TEST_F(Db, StackTablesPerStackRow)
