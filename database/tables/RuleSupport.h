@@ -41,6 +41,8 @@ struct TRuleState {
     QDate LastCompactCheck;
     // Used places and names of ValuesSets (database/VarNames.cpp).
     std::shared_ptr<struct TValuesSetsIndex> NameIndex;
+    // The stored expression texts a rename looks in (ExpressionTexts.cpp).
+    std::shared_ptr<struct TExpressionTextCache> ExpressionTexts;
 };
 
 namespace rules {
