@@ -58,6 +58,10 @@ struct TExpressionTextCache {
     qint64 dataVersion = -1;
     qint64 mark = 0;                     // the last read's mark; 0: none yet
     QHash<QString, TTexts> tables;
+    // ValuesSets: ID -> (block, name), and the IDs by folded "block\1name".
+    QHash<qint64, std::pair<QString, QString>> names;
+    QMultiHash<QString, qint64> byName;
+    bool namesLoaded = false;
 };
 
 namespace {
@@ -111,6 +115,9 @@ void MakeTriggers(TConnection *c, TExpressionTextCache &cache)
         Run(c, QStringLiteral("DROP TRIGGER IF EXISTS temp.\"") + t + QLatin1Char('"'));
     Run(c, QStringLiteral("DELETE FROM temp.") + kLog);
     cache.tables.clear();
+    cache.names.clear();
+    cache.byName.clear();
+    cache.namesLoaded = false;
     for (const TExpressionColumns &e : ExpressionColumns()) {
         TTexts &t = cache.tables[e.table];
         const QSqlRecord rec = c->Database().record(e.table);
@@ -126,8 +133,12 @@ void MakeTriggers(TConnection *c, TExpressionTextCache &cache)
                    + QStringLiteral("NEW.ID); END"));
         Run(c, QStringLiteral("CREATE TEMP TRIGGER ") + name + QStringLiteral("_d AFTER DELETE") + body
                    + QStringLiteral("OLD.ID); END"));
+        // The variables' names are followed too (VariableNameIDs).
+        const QStringList watched = e.table == QLatin1String("ValuesSets")
+                                        ? t.columns + QStringList{QStringLiteral("Block"), QStringLiteral("ValueName")}
+                                        : t.columns;
         Run(c, QStringLiteral("CREATE TEMP TRIGGER ") + name + QStringLiteral("_u AFTER UPDATE OF ID, ")
-                   + t.columns.join(QStringLiteral(", ")) + body + QStringLiteral("OLD.ID); INSERT OR IGNORE INTO ")
+                   + watched.join(QStringLiteral(", ")) + body + QStringLiteral("OLD.ID); INSERT OR IGNORE INTO ")
                    + kLog + QStringLiteral(" VALUES ('") + e.table + QStringLiteral("', NEW.ID); END"));
     }
 }
@@ -138,6 +149,28 @@ int TriggerCount(const TExpressionTextCache &cache)
     for (const TTexts &t : cache.tables)
         n += t.columns.isEmpty() ? 0 : 3;
     return n;
+}
+
+// Runs `select` for all rows (ids null) or for the given IDs, a chunk a
+// statement, handing each executed query to `store`.
+template <class Store>
+void ReadSome(TConnection *c, const QString &select, const QList<qint64> *ids, Store store)
+{
+    if (!ids) {
+        QSqlQuery q = c->Prepare(select);
+        store(q);
+        return;
+    }
+    for (qsizetype from = 0; from < ids->size(); from += kReadChunk) {
+        const qsizetype n = std::min<qsizetype>(kReadChunk, ids->size() - from);
+        QStringList marks;
+        for (qsizetype i = 0; i < n; ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery q = c->Prepare(select + QStringLiteral(" WHERE ID IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        for (qsizetype i = 0; i < n; ++i)
+            q.bindValue(int(i), (*ids)[from + i]);
+        store(q);
+    }
 }
 
 void ReadRows(TConnection *c, const QString &table, TTexts &t, const QList<qint64> *ids)
@@ -152,25 +185,70 @@ void ReadRows(TConnection *c, const QString &table, TTexts &t, const QList<qint6
                 t.rows.insert(q.value(0).toLongLong(), text);
         }
     };
-    if (!ids) {
+    if (!ids)
         t.rows.clear();
-        QSqlQuery q = c->Prepare(select);
-        store(q);
-        t.loaded = true;
-        return;
+    else
+        for (qint64 id : *ids)
+            t.rows.remove(id);   // a deleted row stays away
+    ReadSome(c, select, ids, store);
+    t.loaded = t.loaded || !ids;
+}
+
+QString NameKey(const QString &block, const QString &name)
+{
+    return block.toCaseFolded() + QChar(1) + name.toCaseFolded();
+}
+
+void ReadNames(TConnection *c, TExpressionTextCache &cache, const QList<qint64> *ids)
+{
+    auto drop = [&](qint64 id) {
+        const auto it = cache.names.constFind(id);
+        if (it == cache.names.constEnd())
+            return;
+        cache.byName.remove(NameKey(it->first, it->second), id);
+        cache.names.erase(it);
+    };
+    auto store = [&](QSqlQuery &q) {
+        q.setForwardOnly(true);
+        Exec(q);
+        while (q.next()) {
+            const qint64 id = q.value(0).toLongLong();
+            const QString block = q.value(1).toString(), name = q.value(2).toString();
+            cache.names.insert(id, {block, name});
+            cache.byName.insert(NameKey(block, name), id);
+        }
+    };
+    if (!ids) {
+        cache.names.clear();
+        cache.byName.clear();
+    } else {
+        for (qint64 id : *ids)
+            drop(id);
     }
-    for (qint64 id : *ids)
-        t.rows.remove(id);   // a deleted row stays away
-    for (qsizetype from = 0; from < ids->size(); from += kReadChunk) {
-        const qsizetype n = std::min<qsizetype>(kReadChunk, ids->size() - from);
-        QStringList marks;
-        for (qsizetype i = 0; i < n; ++i)
-            marks << QStringLiteral("?");
-        QSqlQuery q = c->Prepare(select + QStringLiteral(" WHERE ID IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-        for (qsizetype i = 0; i < n; ++i)
-            q.bindValue(int(i), (*ids)[from + i]);
-        store(q);
+    ReadSome(c, QStringLiteral("SELECT ID, Block, ValueName FROM ValuesSets"), ids, store);
+    cache.namesLoaded = cache.namesLoaded || !ids;
+}
+
+// SQLite's `text LIKE pattern` for a pattern without "%": "_" takes one
+// character, other characters match themselves, ASCII letters in either case.
+bool LikeWhole(const QString &text, const QString &pattern)
+{
+    const QList<uint> t = text.toUcs4();
+    if (t.size() != pattern.size())
+        return false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const ushort p = pattern[i].unicode();
+        if (p == '_')
+            continue;
+        uint x = t[i];
+        if (x >= 128)
+            return false;
+        if (x >= 'A' && x <= 'Z')
+            x += 32;
+        if (x != (p >= 'A' && p <= 'Z' ? p + 32u : p))
+            return false;
     }
+    return true;
 }
 
 // Brings the memory copy up to the file: the logged rows read again, or
@@ -206,6 +284,8 @@ void Follow(TConnection *c, TExpressionTextCache &cache)
             auto t = cache.tables.find(it.key());
             if (t != cache.tables.end() && t->loaded)
                 ReadRows(c, it.key(), *t, &it.value());
+            if (it.key() == QLatin1String("ValuesSets") && cache.namesLoaded)
+                ReadNames(c, cache, &it.value());
         }
     }
     cache.mark = ++marks;
@@ -214,16 +294,56 @@ void Follow(TConnection *c, TExpressionTextCache &cache)
 
 } // namespace
 
-std::optional<QList<qint64>> ExpressionTextCandidates(TDm &dm, const QString &table, const QStringList &columns,
-                                                      const QString &name)
+namespace {
+
+TExpressionTextCache *Cache(TDm &dm)
 {
     TConnection *c = dm.Connection;
-    const QString run = LiteralRun(name);
-    if (!c || run.isEmpty() || c->Dialect().kind() != SqlDialect::Kind::SQLite)
-        return std::nullopt;
+    if (!c || c->Dialect().kind() != SqlDialect::Kind::SQLite)
+        return nullptr;
     auto &holder = dm.Rules().ExpressionTexts;
     if (!holder)
         holder = std::make_shared<TExpressionTextCache>();
+    return holder.get();
+}
+
+} // namespace
+
+std::optional<QList<qint64>> VariableNameIDs(TDm &dm, const QString &block, const QString &name)
+{
+    TExpressionTextCache *cache = Cache(dm);
+    if (!cache)
+        return std::nullopt;
+    try {
+        Follow(dm.Connection, *cache);
+        if (!cache->namesLoaded)
+            ReadNames(dm.Connection, *cache, nullptr);
+        QString pattern = name;
+        for (QChar &ch : pattern)
+            if (ch.unicode() >= 128 || ch == QLatin1Char('%'))
+                ch = QLatin1Char('_');
+        QList<qint64> ids;
+        for (auto it = cache->byName.constFind(NameKey(block, name)); it != cache->byName.constEnd() && it.key() == NameKey(block, name); ++it) {
+            const auto &[b, n] = cache->names.value(it.value());
+            if (LikeWhole(n, pattern) && n.compare(name, Qt::CaseInsensitive) == 0 && b.compare(block, Qt::CaseInsensitive) == 0)
+                ids << it.value();
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    } catch (const std::exception &) {
+        cache->mark = 0;
+        return std::nullopt;
+    }
+}
+
+std::optional<QList<qint64>> ExpressionTextCandidates(TDm &dm, const QString &table, const QStringList &columns,
+                                                      const QString &name)
+{
+    const QString run = LiteralRun(name);
+    TExpressionTextCache *holder = run.isEmpty() ? nullptr : Cache(dm);
+    if (!holder)
+        return std::nullopt;
+    TConnection *c = dm.Connection;
     TExpressionTextCache &cache = *holder;
     try {
         Follow(c, cache);

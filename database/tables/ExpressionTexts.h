@@ -23,4 +23,10 @@ class TDm;
 std::optional<QList<qint64>> ExpressionTextCandidates(TDm &dm, const QString &table, const QStringList &columns,
                                                       const QString &name);
 
+// IDs (ascending) of the ValuesSets rows named block.name as the name check
+// compares: LIKE on the name (ASCII letters in either case, other characters
+// any), then both without regard to case. None when the memory copy cannot
+// answer: the caller asks the database.
+std::optional<QList<qint64>> VariableNameIDs(TDm &dm, const QString &block, const QString &name);
+
 } // namespace tv

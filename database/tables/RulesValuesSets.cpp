@@ -7,6 +7,7 @@
 #include "database/Dm.h"
 #include "database/UserEvents.h"
 #include "database/tables/CodeSets.h"
+#include "database/tables/ExpressionTexts.h"
 #include "database/tables/ObjectTables.h"
 #include "database/tables/Rename.h"
 #include "database/tables/RuleSupport.h"
@@ -24,8 +25,12 @@ QString Upper(const QString &s) { return s.toUpper(); }
 // IDs of the rows named block.name, compared without regard to case in any
 // script (SQLite folds ASCII only, so the database preselects and the
 // comparison is done here).
-QList<qint64> SameNameIDs(TConnection *c, const QString &block, const QString &name)
+QList<qint64> SameNameIDs(TDm &dm, const QString &block, const QString &name)
 {
+    // The names held in memory answer alike without reading every row.
+    if (std::optional<QList<qint64>> ids = VariableNameIDs(dm, block, name))
+        return *ids;
+    TConnection *c = dm.Connection;
     QSqlQuery q = c->Prepare(QStringLiteral("SELECT ID, Block, ValueName FROM ValuesSets WHERE ValueName LIKE ?"));
     q.bindValue(0, CaseBlindLikePattern(name).mid(1).chopped(1));
     if (!q.exec())
@@ -79,7 +84,7 @@ void BeforePost(TDm &dm, TDataSet &ds)
     if (!refusal.isEmpty())
         Refuse(ds, refusal);
     const Variant id = F(ds, "ID")->Value();
-    const QList<qint64> ids = SameNameIDs(dm.Connection, block, name);
+    const QList<qint64> ids = SameNameIDs(dm, block, name);
     if (ids.size() > 1 || (ids.size() == 1 && (id.isNull() || ids.first() != id.toInt())))
         Refuse(ds, QStringLiteral("Már létezik ezzel a névvel változó. Nem lehet két azonos nevű ugyanabban a blokkban!\r")
                        + block + QLatin1Char('.') + name);

@@ -184,6 +184,44 @@ TEST_F(TableRules, RenameReachesEveryExpression)
     EXPECT_EQ(d.value(QString("SELECT Blink FROM Controls WHERE ID=%1").arg(controlId)).toString(), ".Új_1*2 + .Új_1");
 }
 
+// The name check answers from names held in memory: rows of another
+// connection, renames, deletes and undone inserts must all reach it.
+TEST_F(TableRules, NameCheckSeesEveryChangeOfTheNames)
+{
+    const int a = addVar("Tank", "A", 10);
+    ASSERT_GT(a, 0);
+    RawDb d(design());
+    struct Step { const char *what; std::function<void()> change; QString block, name; bool taken; };
+    const Step steps[] = {
+        {"a row of another connection",
+         [&] { d.exec("INSERT INTO ValuesSets (PlcID, Block, ValueName, WordNo, FCode, TypeI) VALUES (1, 'Tank', 'B', 11, 3, 3)"); },
+         "TANK", "b", true},
+        {"a renamed variable frees its old name",
+         [&] { editVar(a, [](TDataSet *v) { v->FieldByName("ValueName")->SetAsString("A2"); }); }, "Tank", "A", false},
+        {"... and takes the new one", [] {}, "tank", "a2", true},
+        {"a deleted row", [&] { d.exec("DELETE FROM ValuesSets WHERE ValueName='B'"); }, "Tank", "B", false},
+        {"an insert undone",
+         [&] {
+             dm->Connection->BeginTrans();
+             dm->Connection->Execute("INSERT INTO ValuesSets (PlcID, Block, ValueName, WordNo, FCode, TypeI) VALUES (1, 'Tank', 'C', 12, 3, 3)");
+             addVar("Tank", "c", 13);   // refused inside, the names read
+             dm->Connection->RollbackTrans();
+         },
+         "Tank", "C", false},
+    };
+    int word = 20;
+    for (const Step &s : steps) {
+        s.change();
+        pf.prompt.messages.clear();
+        const int id = addVar(s.block, s.name, ++word);
+        EXPECT_EQ(id == 0, s.taken) << s.what;
+        if (id > 0) {
+            ASSERT_TRUE(dm->ValuesSetsT->Locate("ID", Variant(qint64(id))));
+            dm->ValuesSetsT->Delete();
+        }
+    }
+}
+
 // The rename looks for the old name in texts held in memory: every way a
 // stored expression changes must reach them before the next rename.
 TEST_F(TableRules, RenameSeesEveryChangeOfTheStoredExpressions)
