@@ -124,6 +124,12 @@ void AfterPost(TDm &dm, const TDataSet &src, TDataSet &posted)
 {
     TRuleState &st = dm.Rules();
     const Variant id = F(src, "ID")->Value();
+    // A bulk insert: the list, mirrors, log tables and hints follow all its
+    // rows at once at the end (TDm::FollowStoredVariables).
+    if (st.ValuesSetsDeferred && st.ValuesSetsInserting && &posted == dm.ValuesSetsT) {
+        st.ValuesSetsDeferred->append(int(id.toInt()));
+        return;
+    }
 
     // 1. The variable list; its three orders are restored before anything
     // reads them again (TVars sorts a list itself when it changed).
@@ -304,6 +310,29 @@ void AttachValuesSetsRules(TDm &dm)
 }
 
 } // namespace rules
+
+TDeferNewVariables::TDeferNewVariables(TDm &dm) : dm_(dm)
+{
+    active_ = !dm_.Rules().ValuesSetsDeferred;
+    if (active_)
+        dm_.Rules().ValuesSetsDeferred = &ids_;
+}
+
+TDeferNewVariables::~TDeferNewVariables()
+{
+    if (active_)
+        dm_.Rules().ValuesSetsDeferred = nullptr;
+}
+
+void TDeferNewVariables::Finish()
+{
+    if (!active_)
+        return;
+    dm_.Rules().ValuesSetsDeferred = nullptr;
+    active_ = false;
+    if (!ids_.isEmpty())
+        dm_.FollowStoredVariables(ids_, {});
+}
 
 void TDm::FollowStoredVariables(const QList<int> &added, const QList<int> &removed)
 {
