@@ -74,6 +74,8 @@ inline TField *F(const TDataSet *ds, const char *name) { return ds->FieldByName(
 // The mirror row whose `key` equals the source's: edited when found, else
 // appended; same-named fields copied; posted. Throws what the post throws.
 void MirrorUpdate(TDataSet &mirror, const TDataSet &source, const char *key = "ID");
+// The same for a key the mirror is known not to hold: appended without a search.
+void MirrorAppend(TDataSet &mirror, const TDataSet &source, const char *key = "ID");
 // Deletes the mirror row with that key when there is one.
 void MirrorDelete(TDataSet &mirror, const Variant &id, const char *key = "ID");
 // Closes, empties and refills the mirror from every source row, then puts the

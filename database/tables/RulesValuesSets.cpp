@@ -12,8 +12,10 @@
 #include "database/tables/Rename.h"
 #include "database/tables/RuleSupport.h"
 #include "database/vars/Var.h"
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 
 namespace tv {
 namespace rules {
@@ -373,7 +375,23 @@ void TDm::FollowStoredVariables(const QList<int> &added, const QList<int> &remov
             CopyRecordFields(*ValuesNowT, rows);
             ValuesNowT->Post();
         });
-        each(SimulatorT, SimulatorT->Sort(), [&] { rules::MirrorUpdate(*SimulatorT, rows); });
+        // The mirror's keys read once (not a search per row); new IDs are appended.
+        std::optional<QSet<qint64>> simulated;
+        each(SimulatorT, SimulatorT->Sort(), [&] {
+            if (!simulated) {
+                simulated.emplace();
+                const int k = rules::F(SimulatorT, "ID")->Index();
+                for (int i = 0; i < SimulatorT->RecordCount(); ++i)
+                    simulated->insert(SimulatorT->VisibleRow(i)[size_t(k)].toInt());
+            }
+            const qint64 id = rules::F(rows, "ID")->AsInteger();
+            if (simulated->contains(id)) {
+                rules::MirrorUpdate(*SimulatorT, rows);
+            } else {
+                rules::MirrorAppend(*SimulatorT, rows);
+                simulated->insert(id);
+            }
+        });
         // The log tables in one write of the saved-data file.
         bool logTrans = false;
         try {
