@@ -257,16 +257,23 @@ void Follow(TConnection *c, TExpressionTextCache &cache)
 {
     static qint64 marks = 0;   // one sequence for every data module
     const QString conn = c->Database().connectionName();
-    const qint64 version = Scalar(c, QStringLiteral("PRAGMA data_version"));
-    bool trusted = cache.connection == conn && cache.dataVersion == version && cache.mark != 0;
-    if (trusted)
-        trusted = Scalar(c, QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE ?"),
-                         {kTriggerPrefix + QLatin1Char('%')})
-                  == TriggerCount(cache);
-    if (trusted)
-        trusted = Scalar(c, QStringLiteral("SELECT COUNT(*) FROM temp.") + kLog + QStringLiteral(" WHERE tbl = '' AND id = ?"),
-                         {cache.mark})
-                  == 1;
+    // One statement asks everything the copy's trust rests on.
+    bool trusted = cache.connection == conn && cache.mark != 0;
+    qint64 version = -1;
+    if (trusted) {
+        QSqlQuery q = c->Prepare(QStringLiteral("SELECT (SELECT data_version FROM pragma_data_version()), "
+                                                "(SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE ?), "
+                                                "EXISTS (SELECT 1 FROM temp.")
+                                 + kLog + QStringLiteral(" WHERE tbl = '' AND id = ?)"));
+        q.bindValue(0, kTriggerPrefix + QLatin1Char('%'));
+        q.bindValue(1, cache.mark);
+        Exec(q);
+        q.next();
+        version = q.value(0).toLongLong();
+        trusted = version == cache.dataVersion && q.value(1).toInt() == TriggerCount(cache) && q.value(2).toInt() == 1;
+    } else {
+        version = Scalar(c, QStringLiteral("PRAGMA data_version"));
+    }
     if (!trusted) {
         cache.mark = 0;
         MakeTriggers(c, cache);
@@ -279,6 +286,12 @@ void Follow(TConnection *c, TExpressionTextCache &cache)
         while (q.next())
             changed[q.value(0).toString()] << q.value(1).toLongLong();
         q.finish();
+        if (changed.isEmpty()) {
+            // Only the mark moves on.
+            cache.mark = ++marks;
+            Run(c, QStringLiteral("UPDATE temp.") + kLog + QStringLiteral(" SET id = ? WHERE tbl = ''"), {cache.mark});
+            return;
+        }
         Run(c, QStringLiteral("DELETE FROM temp.") + kLog);
         for (auto it = changed.begin(); it != changed.end(); ++it) {
             auto t = cache.tables.find(it.key());
