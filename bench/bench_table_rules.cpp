@@ -120,8 +120,9 @@ void BM_RenameVariable(benchmark::State &state)
         v->Post();
         flip = !flip;
     }
+    state.SetLabel("aim <= 20 ms; peer: BM_RenameVariable_SqliteUpdate");
 }
-BENCHMARK(BM_RenameVariable)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_RenameVariable)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_RenameVariable_SqliteUpdate(benchmark::State &state)
 {
@@ -134,7 +135,7 @@ void BM_RenameVariable_SqliteUpdate(benchmark::State &state)
         flip = !flip;
     }
 }
-BENCHMARK(BM_RenameVariable_SqliteUpdate)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_RenameVariable_SqliteUpdate)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_DeleteVariable(benchmark::State &state)
 {

@@ -99,8 +99,9 @@ void BM_Import(benchmark::State &state)
         p.Clear();
         state.ResumeTiming();
     }
+    state.SetLabel("aim <= 3 s for 20 000 rows; peer: BM_BareInserts");
 }
-BENCHMARK(BM_Import)->Arg(0)->Arg(1)->ArgName("fromFile")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Import)->Arg(0)->Arg(1)->ArgName("fromFile")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_BareInserts(benchmark::State &state)
 {
@@ -127,7 +128,7 @@ void BM_BareInserts(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BareInserts)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareInserts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

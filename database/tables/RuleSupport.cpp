@@ -28,6 +28,20 @@ bool NameTaken(TConnection *c, const char *table, const char *column, const QStr
     return false;
 }
 
+namespace {
+
+// Fills the mirror's new or edited row from the source and posts it.
+void MirrorStore(TDataSet &mirror, const TDataSet &source, const QString &k, const Variant &id)
+{
+    CopyRecordFields(mirror, source);
+    // CopyRecordFields leaves an auto-increment key alone.
+    if (TField *mk = mirror.FindField(k); mk && mk->Def().isAutoInc())
+        mk->SetValue(id);
+    mirror.Post();
+}
+
+} // namespace
+
 void MirrorUpdate(TDataSet &mirror, const TDataSet &source, const char *key)
 {
     const QString k = QString::fromLatin1(key);
@@ -36,11 +50,14 @@ void MirrorUpdate(TDataSet &mirror, const TDataSet &source, const char *key)
         mirror.Edit();
     else
         mirror.Append();
-    CopyRecordFields(mirror, source);
-    // CopyRecordFields leaves an auto-increment key alone.
-    if (TField *mk = mirror.FindField(k); mk && mk->Def().isAutoInc())
-        mk->SetValue(id);
-    mirror.Post();
+    MirrorStore(mirror, source, k, id);
+}
+
+void MirrorAppend(TDataSet &mirror, const TDataSet &source, const char *key)
+{
+    const QString k = QString::fromLatin1(key);
+    mirror.Append();
+    MirrorStore(mirror, source, k, source.FieldByName(k)->Value());
 }
 
 void MirrorDelete(TDataSet &mirror, const Variant &id, const char *key)

@@ -24,6 +24,9 @@ struct TRuleState {
     int ValuesSetsOldPlcID = -1;
     Variant ValuesSetsOldFCode, ValuesSetsOldTypeI, ValuesSetsOldBitNo, ValuesSetsOldVSize;
     bool ValuesSetsInserting = false;
+    // While a bulk insert runs (TDeferNewVariables): the IDs of the rows
+    // posted to ValuesSetsT, whose runtime copies follow at its end.
+    QList<int> *ValuesSetsDeferred = nullptr;
     Variant ValuesSetsDeletingID;
     // Maps, Controls, charts, forms, caption schemas
     int ControlZOrderCounter = 0;
@@ -41,6 +44,26 @@ struct TRuleState {
     QDate LastCompactCheck;
     // Used places and names of ValuesSets (database/VarNames.cpp).
     std::shared_ptr<struct TValuesSetsIndex> NameIndex;
+    // The stored expression texts a rename looks in (ExpressionTexts.cpp).
+    std::shared_ptr<struct TExpressionTextCache> ExpressionTexts;
+};
+
+// Posts of new ValuesSetsT rows while it lives leave the variable list, the
+// mirrors, the log tables and the hints to Finish, which brings them in for
+// all the rows at once. Without Finish (a failed step) nothing follows: the
+// caller reloads. Inside another one it defers nothing of its own.
+class TDeferNewVariables {
+public:
+    explicit TDeferNewVariables(TDm &dm);
+    ~TDeferNewVariables();
+    TDeferNewVariables(const TDeferNewVariables &) = delete;
+    TDeferNewVariables &operator=(const TDeferNewVariables &) = delete;
+    void Finish();
+
+private:
+    TDm &dm_;
+    QList<int> ids_;
+    bool active_ = false;
 };
 
 namespace rules {
@@ -51,6 +74,8 @@ inline TField *F(const TDataSet *ds, const char *name) { return ds->FieldByName(
 // The mirror row whose `key` equals the source's: edited when found, else
 // appended; same-named fields copied; posted. Throws what the post throws.
 void MirrorUpdate(TDataSet &mirror, const TDataSet &source, const char *key = "ID");
+// The same for a key the mirror is known not to hold: appended without a search.
+void MirrorAppend(TDataSet &mirror, const TDataSet &source, const char *key = "ID");
 // Deletes the mirror row with that key when there is one.
 void MirrorDelete(TDataSet &mirror, const Variant &id, const char *key = "ID");
 // Closes, empties and refills the mirror from every source row, then puts the

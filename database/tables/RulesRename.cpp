@@ -4,6 +4,7 @@
 // acknowledge condition), so that alarms and computed values keep working
 // after a variable is renamed.
 #include "database/tables/Rename.h"
+#include "database/tables/ExpressionTexts.h"
 #include "database/Dm.h"
 #include "database/tables/RuleSupport.h"
 #include "database/vars/Var.h"
@@ -16,6 +17,9 @@
 namespace tv {
 
 namespace {
+
+// More candidate rows than this are selected by the scan itself.
+constexpr qsizetype kMaxCandidates = 500;
 
 // One table's expression columns and what follows a changed row.
 struct TRenameTarget {
@@ -91,11 +95,28 @@ bool RenameInControlField(TDm &dm, const TRenameTarget &t, const QString &withBl
         where << c + QStringLiteral(" LIKE ?");
         params << pattern;
     }
+    QString condition = QStringLiteral(" WHERE ") + where.join(QStringLiteral(" OR "));
+    // The rows that may name it, from the texts held in memory; LIKE still
+    // decides among them, so the same rows are selected as by a full scan.
+    if (const std::optional<QList<qint64>> ids = ExpressionTextCandidates(dm, table, columns, oldName);
+        ids && ids->size() <= kMaxCandidates) {
+        if (ids->isEmpty())
+            return changedAny;
+        QStringList marks;
+        QVariantList idParams;
+        for (qint64 id : *ids) {
+            marks << QStringLiteral("?");
+            idParams << id;
+        }
+        condition = QStringLiteral(" WHERE ID IN (") + marks.join(QLatin1Char(',')) + QStringLiteral(") AND (")
+                    + where.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        params = idParams + params;
+    }
     const QStringList selected = QStringList{QStringLiteral("ID")} + t.extra + columns;
     QSqlQuery q;
     try {
         q = dm.Connection->Prepare(QStringLiteral("SELECT ") + selected.join(',') + QStringLiteral(" FROM ") + table
-                                + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" OR ")));
+                                + condition);
         for (int i = 0; i < params.size(); ++i)
             q.bindValue(i, params[i]);
         if (!q.exec())

@@ -7,12 +7,15 @@
 #include "database/Dm.h"
 #include "database/UserEvents.h"
 #include "database/tables/CodeSets.h"
+#include "database/tables/ExpressionTexts.h"
 #include "database/tables/ObjectTables.h"
 #include "database/tables/Rename.h"
 #include "database/tables/RuleSupport.h"
 #include "database/vars/Var.h"
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 
 namespace tv {
 namespace rules {
@@ -24,8 +27,12 @@ QString Upper(const QString &s) { return s.toUpper(); }
 // IDs of the rows named block.name, compared without regard to case in any
 // script (SQLite folds ASCII only, so the database preselects and the
 // comparison is done here).
-QList<qint64> SameNameIDs(TConnection *c, const QString &block, const QString &name)
+QList<qint64> SameNameIDs(TDm &dm, const QString &block, const QString &name)
 {
+    // The names held in memory answer alike without reading every row.
+    if (std::optional<QList<qint64>> ids = VariableNameIDs(dm, block, name))
+        return *ids;
+    TConnection *c = dm.Connection;
     QSqlQuery q = c->Prepare(QStringLiteral("SELECT ID, Block, ValueName FROM ValuesSets WHERE ValueName LIKE ?"));
     q.bindValue(0, CaseBlindLikePattern(name).mid(1).chopped(1));
     if (!q.exec())
@@ -79,7 +86,7 @@ void BeforePost(TDm &dm, TDataSet &ds)
     if (!refusal.isEmpty())
         Refuse(ds, refusal);
     const Variant id = F(ds, "ID")->Value();
-    const QList<qint64> ids = SameNameIDs(dm.Connection, block, name);
+    const QList<qint64> ids = SameNameIDs(dm, block, name);
     if (ids.size() > 1 || (ids.size() == 1 && (id.isNull() || ids.first() != id.toInt())))
         Refuse(ds, QStringLiteral("Már létezik ezzel a névvel változó. Nem lehet két azonos nevű ugyanabban a blokkban!\r")
                        + block + QLatin1Char('.') + name);
@@ -119,6 +126,12 @@ void AfterPost(TDm &dm, const TDataSet &src, TDataSet &posted)
 {
     TRuleState &st = dm.Rules();
     const Variant id = F(src, "ID")->Value();
+    // A bulk insert: the list, mirrors, log tables and hints follow all its
+    // rows at once at the end (TDm::FollowStoredVariables).
+    if (st.ValuesSetsDeferred && st.ValuesSetsInserting && &posted == dm.ValuesSetsT) {
+        st.ValuesSetsDeferred->append(int(id.toInt()));
+        return;
+    }
 
     // 1. The variable list; its three orders are restored before anything
     // reads them again (TVars sorts a list itself when it changed).
@@ -300,6 +313,29 @@ void AttachValuesSetsRules(TDm &dm)
 
 } // namespace rules
 
+TDeferNewVariables::TDeferNewVariables(TDm &dm) : dm_(dm)
+{
+    active_ = !dm_.Rules().ValuesSetsDeferred;
+    if (active_)
+        dm_.Rules().ValuesSetsDeferred = &ids_;
+}
+
+TDeferNewVariables::~TDeferNewVariables()
+{
+    if (active_)
+        dm_.Rules().ValuesSetsDeferred = nullptr;
+}
+
+void TDeferNewVariables::Finish()
+{
+    if (!active_)
+        return;
+    dm_.Rules().ValuesSetsDeferred = nullptr;
+    active_ = false;
+    if (!ids_.isEmpty())
+        dm_.FollowStoredVariables(ids_, {});
+}
+
 void TDm::FollowStoredVariables(const QList<int> &added, const QList<int> &removed)
 {
     if (!added.isEmpty()) {
@@ -339,7 +375,23 @@ void TDm::FollowStoredVariables(const QList<int> &added, const QList<int> &remov
             CopyRecordFields(*ValuesNowT, rows);
             ValuesNowT->Post();
         });
-        each(SimulatorT, SimulatorT->Sort(), [&] { rules::MirrorUpdate(*SimulatorT, rows); });
+        // The mirror's keys read once (not a search per row); new IDs are appended.
+        std::optional<QSet<qint64>> simulated;
+        each(SimulatorT, SimulatorT->Sort(), [&] {
+            if (!simulated) {
+                simulated.emplace();
+                const int k = rules::F(SimulatorT, "ID")->Index();
+                for (int i = 0; i < SimulatorT->RecordCount(); ++i)
+                    simulated->insert(SimulatorT->VisibleRow(i)[size_t(k)].toInt());
+            }
+            const qint64 id = rules::F(rows, "ID")->AsInteger();
+            if (simulated->contains(id)) {
+                rules::MirrorUpdate(*SimulatorT, rows);
+            } else {
+                rules::MirrorAppend(*SimulatorT, rows);
+                simulated->insert(id);
+            }
+        });
         // The log tables in one write of the saved-data file.
         bool logTrans = false;
         try {

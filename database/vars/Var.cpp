@@ -439,36 +439,72 @@ bool TVars::CompareVarNames(const TVar *a, const TVar *b)
 TVars::TVars() = default;
 TVars::~TVars() = default;
 
+namespace {
+
+// Brings a list whose first `sorted` entries are in order into the order a
+// stable sort gives: a few appended entries each placed by bisection, more
+// sorted among themselves and merged (both stable, so equal entries keep
+// their order of addition).
+template <class Vec, class Less>
+void SortTail(Vec &v, size_t &sorted, Less less)
+{
+    constexpr size_t kPlaceOneByOne = 16;
+    if (sorted >= v.size()) {
+        sorted = v.size();
+        return;
+    }
+    if (sorted == 0) {
+        std::stable_sort(v.begin(), v.end(), less);
+    } else if (v.size() - sorted <= kPlaceOneByOne) {
+        for (size_t i = sorted; i < v.size(); ++i) {
+            const auto at = v.begin() + qsizetype(i);
+            std::rotate(std::upper_bound(v.begin(), at, *at, less), at, at + 1);
+        }
+    } else {
+        const auto mid = v.begin() + qsizetype(sorted);
+        std::stable_sort(mid, v.end(), less);
+        std::inplace_merge(v.begin(), mid, v.end(), less);
+    }
+    sorted = v.size();
+}
+
+// Moves entry i of an ordered list, whose key changed, to where a stable
+// sort puts it: after the equal entries before it or before those after it.
+template <class Vec, class Less>
+void Reposition(Vec &v, size_t i, Less less)
+{
+    const auto at = v.begin() + qsizetype(i);
+    if (i > 0 && less(*at, *(at - 1)))
+        std::rotate(std::upper_bound(v.begin(), at, *at, less), at, at + 1);
+    else if (i + 1 < v.size() && less(*(at + 1), *at))
+        std::rotate(at, at + 1, std::lower_bound(at + 1, v.end(), *at, less));
+}
+
+bool LessAddress(const std::unique_ptr<TVar> &a, const std::unique_ptr<TVar> &b)
+{
+    return TVars::CompareVarAddresses(a.get(), b.get());
+}
+
+} // namespace
+
 void TVars::EnsureAddressOrder() const
 {
-    if (!addrDirty_)
-        return;
-    std::stable_sort(list_.begin(), list_.end(),
-                     [](const std::unique_ptr<TVar> &a, const std::unique_ptr<TVar> &b) {
-                         return CompareVarAddresses(a.get(), b.get());
-                     });
-    addrDirty_ = false;
+    SortTail(list_, addrSorted_, LessAddress);
 }
 
 void TVars::EnsureIdOrder() const
 {
-    if (!idDirty_)
-        return;
-    std::stable_sort(byId_.begin(), byId_.end(), CompareVarIDs);
-    idDirty_ = false;
+    SortTail(byId_, idSorted_, CompareVarIDs);
 }
 
 void TVars::EnsureNameOrder() const
 {
-    if (!nameDirty_)
-        return;
-    std::stable_sort(byName_.begin(), byName_.end(), CompareVarNames);
-    nameDirty_ = false;
+    SortTail(byName_, nameSorted_, CompareVarNames);
 }
 
 void TVars::Sort()
 {
-    addrDirty_ = idDirty_ = nameDirty_ = true;
+    addrSorted_ = idSorted_ = nameSorted_ = 0;
     EnsureAddressOrder();
     EnsureIdOrder();
     EnsureNameOrder();
@@ -479,7 +515,7 @@ void TVars::Clear()
     byId_.clear();
     byName_.clear();
     list_.clear();
-    addrDirty_ = idDirty_ = nameDirty_ = false;
+    addrSorted_ = idSorted_ = nameSorted_ = 0;
     ++generation_;
 }
 
@@ -536,10 +572,10 @@ TVar *TVars::Add(const TVarRow &row, bool mdHalf)
     auto v = std::make_unique<TVar>(row, mdHalf);
     v->owner_ = this;
     TVar *p = v.get();
+    // Appended: the ordered part of each list stays as it is.
     list_.push_back(std::move(v));
     byId_.push_back(p);
     byName_.push_back(p);
-    addrDirty_ = idDirty_ = nameDirty_ = true;
     ++generation_;
     return p;
 }
@@ -560,6 +596,7 @@ int TVars::LoadFromValuesSets(const TDataSet &valuesSets)
     byName_.reserve(byName_.size() + size_t(n));
     // A project has few PLCs: look each one's MDHalf up once.
     std::vector<std::pair<int, bool>> mdHalf;
+    addrSorted_ = idSorted_ = nameSorted_ = 0;   // sorted whole below
     for (int i = 0; i < n; ++i) {
         const TVarRow row = cols.Read(valuesSets.VisibleRow(i));
         auto it = std::find_if(mdHalf.begin(), mdHalf.end(),
@@ -584,7 +621,7 @@ void TVars::UpdateFromValuesSets(const TDataSet &valuesSets)
     const bool renamed = v->Block != row.Block || v->ValueName != row.ValueName;
     // A renamed variable leaves the name index and comes back at its new
     // place: the rest of the index stays in order.
-    const bool moveInIndex = renamed && !nameDirty_;
+    const bool moveInIndex = renamed && nameSorted_ == byName_.size();
     if (moveInIndex)
         byName_.erase(std::find(byName_.begin(), byName_.end(), v));
     v->ID = row.ID;
@@ -607,13 +644,21 @@ void TVars::UpdateFromValuesSets(const TDataSet &valuesSets)
     // The write address and its wire number stay as loaded until the next load.
     v->MDHalf = LookupMdHalf(v->PlcID);
     v->ModbusWordNo = (v->MDHalf && TFCode::IsMdSpace(v->FCode)) ? v->FWordNo * 2 : v->FWordNo;
-    addrDirty_ = true;
+    // The address order: the one changed entry moves, or the list is sorted
+    // whole when it was not in order anyway.
+    if (addrSorted_ == list_.size()) {
+        const auto at = std::find_if(list_.begin(), list_.end(),
+                                     [v](const std::unique_ptr<TVar> &e) { return e.get() == v; });
+        Reposition(list_, size_t(at - list_.begin()), LessAddress);
+    } else {
+        addrSorted_ = 0;
+    }
     if (renamed)
         ++generation_;
     if (moveInIndex) {
         byName_.insert(std::upper_bound(byName_.begin(), byName_.end(), v, CompareVarNames), v);
     } else if (renamed) {
-        nameDirty_ = true;
+        nameSorted_ = 0;
         EnsureNameOrder();
     }
 }
@@ -623,11 +668,16 @@ bool TVars::DeleteID(int id)
     TVar *v = GetVarByID(id);
     if (!v)
         return false;
-    // Removing keeps a sorted list sorted.
-    byId_.erase(std::find(byId_.begin(), byId_.end(), v));
-    byName_.erase(std::find(byName_.begin(), byName_.end(), v));
-    list_.erase(std::find_if(list_.begin(), list_.end(),
-                             [v](const std::unique_ptr<TVar> &p) { return p.get() == v; }));
+    // Removing keeps the ordered part ordered; it shrinks when the entry was in it.
+    auto erase = [](auto &list, size_t &sorted, auto at) {
+        if (size_t(at - list.begin()) < sorted)
+            --sorted;
+        list.erase(at);
+    };
+    erase(byId_, idSorted_, std::find(byId_.begin(), byId_.end(), v));
+    erase(byName_, nameSorted_, std::find(byName_.begin(), byName_.end(), v));
+    erase(list_, addrSorted_, std::find_if(list_.begin(), list_.end(),
+                                           [v](const std::unique_ptr<TVar> &p) { return p.get() == v; }));
     ++generation_;
     return true;
 }

@@ -267,7 +267,10 @@ private:
     mutable std::vector<std::unique_ptr<TVar>> list_;
     mutable std::vector<TVar *> byId_;
     mutable std::vector<TVar *> byName_;
-    mutable bool addrDirty_ = false, idDirty_ = false, nameDirty_ = false;
+    // How many leading entries of each list are in order: new variables are
+    // appended and placed at the next lookup, a whole list is sorted only
+    // when it changed otherwise (0).
+    mutable size_t addrSorted_ = 0, idSorted_ = 0, nameSorted_ = 0;
     const TDataSet *plcT_ = nullptr;
     TPlcWriter *writer_ = nullptr;
     quint64 generation_ = 1;

@@ -328,6 +328,7 @@ TImportReport ImportSheet(const TAdminHost &host, const QString &fileName, const
     TDataSet &vs = *Dm->ValuesSetsT;
     QList<int> posted;
     TAdminStep step(host, QStringLiteral("Új változó"));
+    TDeferNewVariables defer(*Dm);
     vs.DisableControls();
     try {
         TTakenNames taken;
@@ -343,6 +344,7 @@ TImportReport ImportSheet(const TAdminHost &host, const QString &fileName, const
             posted << int(F(vs, "ID")->AsInteger());
         }
         step.Commit();
+        defer.Finish();
     } catch (const std::exception &e) {
         if (vs.State() != DataSetState::Browse)
             vs.Cancel();

@@ -184,6 +184,110 @@ TEST_F(TableRules, RenameReachesEveryExpression)
     EXPECT_EQ(d.value(QString("SELECT Blink FROM Controls WHERE ID=%1").arg(controlId)).toString(), ".Új_1*2 + .Új_1");
 }
 
+// The name check answers from names held in memory: rows of another
+// connection, renames, deletes and undone inserts must all reach it.
+TEST_F(TableRules, NameCheckSeesEveryChangeOfTheNames)
+{
+    const int a = addVar("Tank", "A", 10);
+    ASSERT_GT(a, 0);
+    RawDb d(design());
+    struct Step { const char *what; std::function<void()> change; QString block, name; bool taken; };
+    const Step steps[] = {
+        {"a row of another connection",
+         [&] { d.exec("INSERT INTO ValuesSets (PlcID, Block, ValueName, WordNo, FCode, TypeI) VALUES (1, 'Tank', 'B', 11, 3, 3)"); },
+         "TANK", "b", true},
+        {"a renamed variable frees its old name",
+         [&] { editVar(a, [](TDataSet *v) { v->FieldByName("ValueName")->SetAsString("A2"); }); }, "Tank", "A", false},
+        {"... and takes the new one", [] {}, "tank", "a2", true},
+        {"a deleted row", [&] { d.exec("DELETE FROM ValuesSets WHERE ValueName='B'"); }, "Tank", "B", false},
+        {"an insert undone",
+         [&] {
+             dm->Connection->BeginTrans();
+             dm->Connection->Execute("INSERT INTO ValuesSets (PlcID, Block, ValueName, WordNo, FCode, TypeI) VALUES (1, 'Tank', 'C', 12, 3, 3)");
+             addVar("Tank", "c", 13);   // refused inside, the names read
+             dm->Connection->RollbackTrans();
+         },
+         "Tank", "C", false},
+    };
+    int word = 20;
+    for (const Step &s : steps) {
+        s.change();
+        pf.prompt.messages.clear();
+        const int id = addVar(s.block, s.name, ++word);
+        EXPECT_EQ(id == 0, s.taken) << s.what;
+        if (id > 0) {
+            ASSERT_TRUE(dm->ValuesSetsT->Locate("ID", Variant(qint64(id))));
+            dm->ValuesSetsT->Delete();
+        }
+    }
+}
+
+// The rename looks for the old name in texts held in memory: every way a
+// stored expression changes must reach them before the next rename.
+TEST_F(TableRules, RenameSeesEveryChangeOfTheStoredExpressions)
+{
+    const int id = addVar("Tank", "N0", 10);
+    const int calc = addVar("Tank", "Calc", 11);
+    const int map = F(dm->MapsT, "ID")->AsInteger();
+    RawDb d(design());
+    auto control = [&](const char *column, const QString &text) {
+        dm->Connection->Execute(QString("INSERT INTO Controls (MapID, ControlType, %1) VALUES (?, '4', ?)").arg(column),
+                                {map, text});
+        return d.value("SELECT MAX(ID) FROM Controls").toInt();
+    };
+    auto text = [&](const QString &table, const char *column, int row) {
+        return d.value(QString("SELECT %1 FROM %2 WHERE ID=%3").arg(column, table).arg(row)).toString();
+    };
+    const int first = control("Visible", "Tank.N0>1");
+    int step = 0;
+    auto rename = [&] {
+        ++step;
+        editVar(id, [&](TDataSet *v) { v->FieldByName("ValueName")->SetAsString(QString("N%1").arg(step)); });
+    };
+    rename();   // the texts are read
+    ASSERT_EQ(text("Controls", "Visible", first), "Tank.N1>1");
+
+    struct Change { const char *what; std::function<std::pair<QString, int>()> make; const char *column; QString expected; };
+    const int second = control("Blink", "Tank.N2*2");   // known before the changes below
+    const Change changes[] = {
+        {"a new row of this connection",
+         [&] { return std::make_pair(QString("Controls"), control("CaptionValue", "Tank.N1")); }, "CaptionValue", "Tank.N2"},
+        {"a changed row of this connection",
+         [&] {
+             dm->Connection->Execute("UPDATE Controls SET Rotation='Tank.N2+3' WHERE ID=?", {first});
+             return std::make_pair(QString("Controls"), first);
+         },
+         "Rotation", "Tank.N3+3"},
+        {"a row of another connection",
+         [&] {
+             d.exec("INSERT INTO EventExp (ExpOn) VALUES ('Tank.N3=0')");
+             return std::make_pair(QString("EventExp"), d.value("SELECT MAX(ID) FROM EventExp").toInt());
+         },
+         "ExpOn", "Tank.N4=0"},
+        {"a change undone after a rename read it",
+         [&] {
+             dm->NameChange("Tank", "Nincs", "Tank", "Nincs2");   // the last rename's rows read
+             dm->Connection->BeginTrans();
+             dm->Connection->Execute("UPDATE Controls SET Blink='semmi' WHERE ID=?", {second});
+             dm->NameChange("Tank", "Nincs", "Tank", "Nincs2");
+             dm->Connection->RollbackTrans();
+             return std::make_pair(QString("Controls"), second);
+         },
+         "Blink", "Tank.N5*2"},
+        {"a variable expression of this connection",
+         [&] {
+             dm->Connection->Execute("UPDATE ValuesSets SET Expression='Tank.N5+1' WHERE ID=?", {calc});
+             return std::make_pair(QString("ValuesSets"), calc);
+         },
+         "Expression", "Tank.N6+1"},
+    };
+    for (const Change &c : changes) {
+        const auto [table, row] = c.make();
+        rename();
+        EXPECT_EQ(text(table, c.column, row), c.expected) << c.what;
+    }
+}
+
 TEST_F(TableRules, PlcListFlagLogTablesAndDelete)
 {
     const int id = addVar("B", "V", 10);

@@ -9,6 +9,8 @@
 #include "common/Win1250.h"
 #include "database/Dm.h"
 #include "database/dataset/DataSet.h"
+#include "database/tables/ObjectTables.h"
+#include "database/vars/Var.h"
 #include "settings/VarFilesView.h"
 #include "settings/runtime/ExcelImportForm.h"
 #include "settings/runtime/HvacImport.h"
@@ -292,6 +294,15 @@ TEST_F(VarFiles, SheetRowsAreCheckedAndReported)
                                    "PLC_A|T|Good2|2|3|10|<null>|1|-1|<null>|<null>|0|<null>",
                                    "PLC_A|T|Ár|11|3|10|31|0.5|7|<null>|<null>|1|7",
                                }));
+    // The runtime copies follow every stored row: the variable list, the
+    // current values, the view and the log table of a saved variable.
+    for (const char *name : {"_x", "T.Good", "T.Good2", "T.Ár"}) {
+        const TVar *v = p.mf->Vars->GetVarByName(QString::fromUtf8(name));
+        ASSERT_NE(v, nullptr) << name;
+        EXPECT_TRUE(Dm->ValuesNowT->Locate("ID", Variant(qint64(v->ID)))) << name;
+        EXPECT_TRUE(Dm->ValuesSetsT->Locate("ID", Variant(qint64(v->ID)))) << name;
+        EXPECT_EQ(Dm->ConnectData->TableExists(SavedTableName(v->ID)), v->SaveFlag == 7) << name;
+    }
 
     // the same sheet again: new names, same addresses; fixed values win
     m.Fixed = {{"OBlock", Variant("Fix")}, {"OScale", Variant(0.25)}, {"OPlcID", Variant(b)},

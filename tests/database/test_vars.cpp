@@ -370,6 +370,55 @@ TEST_F(VarsTest, UpdateKeepsTheWriteAddressAndResortsRenamed)
     EXPECT_EQ(vars.GetVarByName("B.m")->ID, 2);
 }
 
+// New and changed variables are placed in the orders one by one; the lists
+// must read as a stable sort of the whole list after every change gives,
+// equal keys ("B.x" and "b.X" at one address) included.
+TEST_F(VarsTest, OrdersMatchAFullStableSortAfterEveryChange)
+{
+    std::vector<TVar *> byAddress;   // the reference: sorted whole each time
+    auto check = [&](const std::string &when) {
+        std::stable_sort(byAddress.begin(), byAddress.end(), TVars::CompareVarAddresses);
+        ASSERT_EQ(vars.Count(), int(byAddress.size())) << when;
+        for (int i = 0; i < vars.Count(); ++i)
+            ASSERT_EQ(vars.Items(i), byAddress[size_t(i)]) << when << " at " << i;
+        EXPECT_TRUE(std::is_sorted(vars.VarsByID().begin(), vars.VarsByID().end(), TVars::CompareVarIDs)) << when;
+        EXPECT_TRUE(std::is_sorted(vars.VarsByName().begin(), vars.VarsByName().end(), TVars::CompareVarNames)) << when;
+    };
+    auto move = [&](int id, int word, const QString &name) {
+        ASSERT_TRUE(valuesSets.Locate("ID", Variant(id)));
+        valuesSets.Edit();
+        valuesSets.FieldByName("WordNo")->SetAsInteger(word);
+        valuesSets.FieldByName("ValueName")->SetAsString(name);
+        valuesSets.Post();
+        vars.UpdateFromValuesSets(valuesSets);
+    };
+    int id = 0;
+    // One at a time with a lookup between, then a run of 40 without one.
+    for (int run : {1, 1, 3, 1, 40, 2}) {
+        for (int k = 0; k < run; ++k) {
+            ++id;
+            const bool twin = id % 4 == 0;
+            byAddress.push_back(Add({.id = id, .block = twin ? "b" : "B", .name = twin ? "X" : QString("v%1").arg(id % 7),
+                                     .word = (id * 37) % 11}));
+            if (twin)
+                byAddress.push_back(Add({.id = ++id, .block = "B", .name = "x", .word = ((id - 1) * 37) % 11}));
+        }
+        check("after adding up to " + std::to_string(id));
+    }
+    const struct { int id, word; QString name; } moves[] = {
+        {5, 0, "v5"}, {5, 10, "v5"}, {12, 3, "x"}, {40, 3, "X"}, {2, 3, "x"}, {33, 7, "a"}, {33, 7, "zz"},
+    };
+    for (const auto &m : moves) {
+        move(m.id, m.word, m.name);
+        check("after moving " + std::to_string(m.id));
+    }
+    for (int gone : {3, 12, 1}) {
+        byAddress.erase(std::find(byAddress.begin(), byAddress.end(), vars.GetVarByID(gone)));
+        ASSERT_TRUE(vars.DeleteID(gone));
+        check("after deleting " + std::to_string(gone));
+    }
+}
+
 TEST_F(VarsTest, NextAndPriorStepInAddressOrder)
 {
     Add({.id = 1, .block = "K", .name = "a", .word = 1});
