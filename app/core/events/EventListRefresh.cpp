@@ -10,21 +10,18 @@ namespace tv {
 
 namespace {
 
-// One pass over the events up to :top, one digest text per block. The
-// acknowledgement's date and time digits are summed as integers, so a
-// changed time shows even when its length and the block's count stay.
+// One pass over the events up to :top, one digest text per block: rows,
+// links, acknowledging users, acknowledgements and the latest of them (an
+// acknowledgement given again is later than the ones before it). Kept to
+// aggregates SQLite steps cheaply: the pass is most of the refresh.
 QString DigestSql(bool oneGroup)
 {
-    const QString ack = QStringLiteral("Acknowledge");
     return QStringLiteral(
                "with recursive b(lo) as (select 0 union all select lo + %1 from b where lo + %1 <= :top) "
-               "select lo, (select count(*) || '|' || count(%2) || '|' || coalesce(sum(length(%2)), 0) || '|' || "
-               "coalesce(sum(cast(substr(%2, 1, 4) || substr(%2, 6, 2) || substr(%2, 9, 2) as integer)), 0) || '|' || "
-               "coalesce(sum(cast(substr(%2, 12, 2) || substr(%2, 15, 2) || substr(%2, 18, 2) || substr(%2, 21, 3) "
-               "as integer)), 0) || '|' || coalesce(sum(AckUser), 0) || '|' || coalesce(sum(LinkID), 0) "
-               "from Events where ID between b.lo and min(b.lo + %3, :top2)%4) from b")
+               "select lo, (select count(*) || '|' || total(LinkID) || '|' || total(AckUser) || '|' || "
+               "count(Acknowledge) || '|' || coalesce(max(Acknowledge), '') "
+               "from Events where ID between b.lo and min(b.lo + %2, :top2)%3) from b")
         .arg(TEventListRefresh::BlockSize)
-        .arg(ack)
         .arg(TEventListRefresh::BlockSize - 1)
         .arg(oneGroup ? QStringLiteral(" and EventGroupID = :g") : QString());
 }

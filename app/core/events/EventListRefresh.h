@@ -1,7 +1,7 @@
 #pragma once
 // The event list's partial refresh. The list remembers, per block of 1 024
-// event IDs, a digest of what it loaded (row count, acknowledgements,
-// acknowledging users, links); a refresh asks the database for the same
+// event IDs, a digest of what it loaded (row count, links, acknowledging
+// users, acknowledgements and the latest of them); a refresh asks the database for the same
 // digests in one pass and reads back only the blocks that differ: new rows,
 // acknowledgements, links written at switch-off and deletions. Digests are
 // taken before the rows are read, so a change that lands in between makes
