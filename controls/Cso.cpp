@@ -2,7 +2,7 @@
 #include "common/Colors.h"
 #include "controls/FigureMath.h"
 #include <QPainter>
-#include <QTimer>
+#include "controls/AnimationClock.h"
 
 namespace tv {
 
@@ -13,10 +13,7 @@ TCso::TCso(QWidget *parent) : TAbra(parent)
 
 TCso::~TCso()
 {
-    Guard(" proc: TCso.Destroy name: ", [&] {
-        delete flowTimer_;
-        flowTimer_ = nullptr;
-    });
+    Guard(" proc: TCso.Destroy name: ", [&] { TAnimationClock::Unsubscribe(this); });
 }
 
 bool TCso::vertical() const { return height() >= width() || FSzeles; }
@@ -27,19 +24,15 @@ TColor TCso::BaseColor() const
     return c == 0xFFFFFF ? 0x808080 : c;
 }
 
-bool TCso::FlowTimerRunning() const { return flowTimer_ && flowTimer_->isActive(); }
+bool TCso::FlowTimerRunning() const { return TAnimationClock::PeriodOf(this) > 0; }
 
 void TCso::RestartFlow()
 {
-    if (FFolyik && FInterval > 0) {
-        if (!flowTimer_) {
-            flowTimer_ = new QTimer(this);
-            connect(flowTimer_, &QTimer::timeout, this, &TCso::FlowTimerEvent);
-        }
-        flowTimer_->start(FInterval);
-    } else if (flowTimer_) {
-        flowTimer_->stop();
-    }
+    // The flow ticks on the clock shared by every figure of its period.
+    if (FFolyik && FInterval > 0)
+        TAnimationClock::Subscribe(this, FInterval, [this] { FlowTimerEvent(); });
+    else
+        TAnimationClock::Unsubscribe(this);
 }
 
 void TCso::SetFolyik(bool v)

@@ -1,14 +1,13 @@
 #pragma once
 // TCso: a straight pipe shaded to look round, with a strip of arrows that
-// moves while the medium flows. The flow has a timer of its own, so blinking
-// (the base's timer) and flowing keep their periods whatever the order of
-// the setters, and stopping one never stops the other.
+// moves while the medium flows. The flow ticks on the shared animation clock
+// apart from the blink timer (the base's), so blinking and flowing keep their
+// periods whatever the order of the setters, and stopping one never stops
+// the other.
 
 #include "controls/Abra.h"
 #include <QPolygon>
 #include <QVector>
-
-class QTimer;
 
 namespace tv {
 
@@ -59,7 +58,6 @@ protected:
 
 private:
     bool vertical() const;
-    QTimer *flowTimer_ = nullptr;
 };
 
 } // namespace tv
