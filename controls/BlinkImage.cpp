@@ -180,9 +180,14 @@ void TBlinkImage::AnimationEvent()
                 frames_.clear();
                 framesLook_ = LookChanges();
             }
-            if (frames_.size() < MaxKeptFrames)
+            if (frames_.size() < MaxKeptFrames) {
                 frames_.insert(AnimationState(), {BackGround, shown_});
+                // A state past the end was built as the start it wraps to.
+                if (builtLook_ == LookChanges() && builtFrom_ != AnimationState())
+                    frames_.insert(builtFrom_, {BackGround, shown_});
+            }
         }
+        builtLook_ = -1;
         if (FFlow != ft_FlowNone)
             FlowPos += FSpeed;
         else if (FMove && FImageCount > 0)
@@ -198,6 +203,8 @@ void TBlinkImage::AnimationEvent()
                 return;
             }
         BitmapsOk = false;   // a new state of the same look
+        builtFrom_ = AnimationState();
+        builtLook_ = LookChanges();
         update();
     });
 }

@@ -102,6 +102,8 @@ private:
     quint64 AnimationState() const;
     QHash<quint64, KeptFrame> frames_;
     qint64 framesLook_ = -1;
+    quint64 builtFrom_ = 0;   // the state a rebuild was asked for, in the look of builtLook_
+    qint64 builtLook_ = -1;
 };
 
 } // namespace tv

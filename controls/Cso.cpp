@@ -159,15 +159,37 @@ void TCso::DrawArrows(QPainter &p, QPoint at) const
 
 void TCso::DrawMoving(QPainter &p)
 {
+    // The layer over the cached image is kept per arrow position: a flowing
+    // pipe comes back to the same few positions many times a second. It is
+    // built of pixels either opaque or clear, so drawing it whole gives the
+    // same picture as drawing its parts.
     const int FW = FFolyasWidth;
     const int off = FVissza ? -FolyasPoz - FW : FolyasPoz;
-    if (!vertical()) {
-        p.drawImage(0, -1, BackGround);
-        if (FFolyik)
-            DrawArrows(p, QPoint(off, 0));
-    } else if (FFolyik) {
-        DrawArrows(p, QPoint(0, FVissza ? off : off + 10));
+    const bool vert = vertical();
+    if (layersBuild_ != Rebuilds() || layersFlow_ != FFolyik) {
+        layers_.clear();
+        layersBuild_ = Rebuilds();
+        layersFlow_ = FFolyik;
     }
+    auto it = layers_.constFind(off);
+    if (it == layers_.constEnd()) {
+        QImage layer(size(), QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        {
+            QPainter lp(&layer);
+            if (!vert) {
+                lp.drawImage(0, -1, BackGround);
+                if (FFolyik)
+                    DrawArrows(lp, QPoint(off, 0));
+            } else if (FFolyik) {
+                DrawArrows(lp, QPoint(0, FVissza ? off : off + 10));
+            }
+        }
+        if (layers_.size() >= 64)
+            layers_.clear();
+        it = layers_.insert(off, layer);
+    }
+    p.drawImage(0, 0, *it);
 }
 
 } // namespace tv

@@ -6,6 +6,8 @@
 // the other.
 
 #include "controls/Abra.h"
+#include <QHash>
+#include <QImage>
 #include <QPolygon>
 #include <QVector>
 
@@ -58,6 +60,10 @@ protected:
 
 private:
     bool vertical() const;
+    // Drawn layers by arrow offset, for the image of build layersBuild_.
+    QHash<int, QImage> layers_;
+    int layersBuild_ = -1;
+    bool layersFlow_ = false;
 };
 
 } // namespace tv
