@@ -367,6 +367,13 @@ TEST_F(EventPagesTest, RefreshReadsBackEachChangeAsAFullReloadWould)
         EXPECT_EQ(refreshed != before, c.shows) << c.name;
     }
 
+    // Right after opening, the digests of the rows held equal the database's.
+    for (int tab : {0, 1}) {
+        lists->EventViewPagesChange(tab);
+        lists->Refresh();
+        EXPECT_EQ(lists->EventRefresh().LastBlocksRead(), 0) << tab;
+    }
+
     // Nothing changed: no block is read and the grid is not reset.
     QSignalSpy layout(Dm->EventQ, &TDataSet::layoutChanged);
     const QStringList same = snapshot();

@@ -13,18 +13,22 @@ namespace {
 // One pass over the events up to :top, one digest text per block: rows,
 // links, acknowledging users, acknowledgements and the latest of them (an
 // acknowledgement given again is later than the ones before it). Kept to
-// aggregates SQLite steps cheaply: the pass is most of the refresh.
+// aggregates SQLite steps cheaply: the pass is most of the refresh. Integer
+// sums, so the digest of rows held in memory is written the same way.
 QString DigestSql(bool oneGroup)
 {
     return QStringLiteral(
                "with recursive b(lo) as (select 0 union all select lo + %1 from b where lo + %1 <= :top) "
-               "select lo, (select count(*) || '|' || total(LinkID) || '|' || total(AckUser) || '|' || "
-               "count(Acknowledge) || '|' || coalesce(max(Acknowledge), '') "
+               "select lo, (select count(*) || '|' || coalesce(sum(LinkID), 0) || '|' || coalesce(sum(AckUser), 0) "
+               "|| '|' || count(Acknowledge) || '|' || coalesce(max(Acknowledge), '') "
                "from Events where ID between b.lo and min(b.lo + %2, :top2)%3) from b")
         .arg(TEventListRefresh::BlockSize)
         .arg(TEventListRefresh::BlockSize - 1)
         .arg(oneGroup ? QStringLiteral(" and EventGroupID = :g") : QString());
 }
+
+// The digest of a block without rows.
+const QString EmptyDigest = QStringLiteral("0|0|0|0|");
 
 bool Usable(TSqlQuery *q)
 {
@@ -63,16 +67,53 @@ bool TEventListRefresh::Digests(TSqlQuery *eventQ, qint64 top, QHash<qint64, QSt
 bool TEventListRefresh::Mark(TSqlQuery *eventQ, qint64 groupId)
 {
     Forget();
-    if (!Usable(eventQ))
+    if (!Usable(eventQ) || !eventQ->Active())
         return false;
     groupId_ = groupId;
-    try {
-        top_ = eventQ->Connection()->ScalarValue(QStringLiteral("SELECT MAX(ID) FROM Events")).toInt();
-    } catch (const std::exception &) {
+    // The digests of the rows the list holds, as the database's pass writes
+    // them: a block the database holds otherwise is read back.
+    const TField *id = eventQ->FindField(QStringLiteral("ID"));
+    const TField *link = eventQ->FindField(QStringLiteral("LinkID"));
+    const TField *user = eventQ->FindField(QStringLiteral("AckUser"));
+    const TField *ack = eventQ->FindField(QStringLiteral("Acknowledge"));
+    if (!id || !link || !user || !ack)
         return false;
+    struct Sums {
+        qint64 rows = 0, links = 0, users = 0, acks = 0;
+        QString latest;
+    };
+    QHash<qint64, Sums> blocks;
+    auto number = [](const Variant &v) {
+        try {
+            return v.isNull() ? qint64(0) : v.toInt();
+        } catch (const std::exception &) {
+            return qint64(0);
+        }
+    };
+    for (int r = 0; r < eventQ->RecordCount(); ++r) {
+        const TDataSet::Row &row = eventQ->VisibleRow(r);
+        const qint64 key = number(row[size_t(id->Index())]);
+        Sums &b = blocks[key / BlockSize];
+        ++b.rows;
+        b.links += number(row[size_t(link->Index())]);
+        b.users += number(row[size_t(user->Index())]);
+        const Variant &a = row[size_t(ack->Index())];
+        if (!a.isNull()) {
+            ++b.acks;
+            const QString text = a.toQVariant().toString();   // as stored
+            if (text > b.latest)
+                b.latest = text;
+        }
     }
-    valid_ = Digests(eventQ, top_, digests_);
-    return valid_;
+    for (auto it = blocks.constBegin(); it != blocks.constEnd(); ++it)
+        digests_.insert(it.key(), QStringLiteral("%1|%2|%3|%4|%5")
+                                      .arg(it->rows)
+                                      .arg(it->links)
+                                      .arg(it->users)
+                                      .arg(it->acks)
+                                      .arg(it->latest));
+    valid_ = true;
+    return true;
 }
 
 bool TEventListRefresh::Refresh(TSqlQuery *eventQ)
@@ -94,16 +135,14 @@ bool TEventListRefresh::Refresh(TSqlQuery *eventQ)
         return false;
     QList<qint64> changed;
     for (auto it = now.constBegin(); it != now.constEnd(); ++it)
-        if (digests_.value(it.key()) != it.value())
+        if (digests_.value(it.key(), EmptyDigest) != it.value())
             changed << it.key();
     for (auto it = digests_.constBegin(); it != digests_.constEnd(); ++it)
-        if (!now.contains(it.key()))
+        if (!now.contains(it.key()) && it.value() != EmptyDigest)
             changed << it.key();   // every row of the block's end is gone
     lastBlocks_ = int(changed.size());
-    if (changed.isEmpty()) {
-        top_ = top;
+    if (changed.isEmpty())
         return true;
-    }
     std::sort(changed.begin(), changed.end());
     // Contiguous blocks read as one ID range.
     QList<std::pair<qint64, qint64>> ranges;
@@ -154,7 +193,6 @@ bool TEventListRefresh::Refresh(TSqlQuery *eventQ)
         },
         std::move(fresh));
     digests_ = std::move(now);
-    top_ = top;
     return true;
 }
 

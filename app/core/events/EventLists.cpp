@@ -292,8 +292,8 @@ void TEventLists::OpenEventQ(qint64 groupId)
     if (!SavedDataConnected())
         return;
     try {
-        eventRefresh_.Mark(q, groupId);   // before the load: what the refresh compares against
         q->Open();
+        eventRefresh_.Mark(q, groupId);   // what the refresh compares against
     } catch (const std::exception &e) {
         eventRefresh_.Forget();
         ErrorInfo(QStringLiteral("EventQ megnyitás hiba. ") + ExceptionText(e));
@@ -360,8 +360,8 @@ void TEventLists::Refresh()
         rerun(q, [this, q] {
             if (eventRefresh_.Refresh(q))
                 return;
-            eventRefresh_.Mark(q, TabGroupIDs.value(TabIndex));
             q->Requery();
+            eventRefresh_.Mark(q, TabGroupIDs.value(TabIndex));
         });
         rerun(Dm->AlarmsT, [] { Dm->AlarmsT->Requery(); });
     }
