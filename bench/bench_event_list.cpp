@@ -112,14 +112,15 @@ void BM_BeKiSort(benchmark::State &state)
     lists->Unbind();
 }
 
-void BM_Peer_SqliteOrderBy(benchmark::State &state)
+// Raw sqlite3 on the data file: the statement stepped to its end, the first
+// column read.
+void StepRaw(benchmark::State &state, const char *statement)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(P->dataFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray sql = QByteArray("select ID, LinkID from Events order by LinkID DESC, ID DESC");
     for (auto _ : state) {
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        sqlite3_prepare_v2(db, statement, -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW)
             benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
         sqlite3_finalize(st);
@@ -127,19 +128,65 @@ void BM_Peer_SqliteOrderBy(benchmark::State &state)
     sqlite3_close(db);
 }
 
+void BM_Peer_SqliteOrderBy(benchmark::State &state)
+{
+    StepRaw(state, "select ID, LinkID from Events order by LinkID DESC, ID DESC");
+}
+
+// The refresh after a pass wrote events: arg 0 nothing changed; 1 five new
+// rows and one older row acknowledged (the engine's and an operator's
+// writes between two refreshes). Arg 2 is the full re-run the refresh did
+// before, on the same change, for comparison.
 void BM_RefreshKeepingRow(benchmark::State &state)
 {
+    const int mode = int(state.range(0));
     TEventLists *lists = P->mf->EventLists();
     lists->Bind();
     lists->EventViewPagesChange(0);
     TDataSetModel model(Dm->EventQ);
     Dm->EventQ->SetRecNo(5000);
     const qint64 id = Dm->EventQ->FieldByName("ID")->AsInteger();
-    for (auto _ : state)
-        lists->Refresh();
+    double blocks = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (mode > 0) {
+            ++round;
+            Dm->ConnectData->Execute(
+                "insert into Events (ATime, EventStr, EventGroupID, EventExpID, Alarm, ItIsOn) "
+                "with recursive n(i) as (select 1 union all select i + 1 from n where i < 5) "
+                "select datetime('now'), 'Új esemény ' || i, 1 + i % 3, i, 0, 1 from n");
+            Dm->ConnectData->Execute("update Events set Acknowledge = datetime('now'), AckUser = 1 where ID = ?",
+                                     {QVariant(kRows - 1000 * round)});
+        }
+        state.ResumeTiming();
+        if (mode == 2) {
+            Dm->EventQ->DisableControls();
+            Dm->EventQ->Requery();
+            Dm->EventQ->EnableControls();
+        } else {
+            lists->Refresh();
+        }
+        blocks += lists->EventRefresh().LastBlocksRead();
+    }
     if (Dm->EventQ->FieldByName("ID")->AsInteger() != id)
         state.SkipWithError("current row lost");
+    state.counters["blocks_read"] = blocks / double(state.iterations());
+    state.counters["rows"] = Dm->EventQ->RecordCount();
+    state.SetLabel(mode == 0   ? "ours, nothing changed; aim <= 20 ms"
+                   : mode == 1 ? "ours, 5 new rows + 1 acknowledgement; aim <= 20 ms"
+                               : "the full re-run on the same change (before)");
     lists->Unbind();
+    Dm->ConnectData->Execute("delete from Events where ID > ?", {QVariant(kRows)});
+    Dm->ConnectData->Execute("update Events set Acknowledge = case when ID % 11 = 0 then datetime('2026-02-01') end, "
+                             "AckUser = null");
+}
+
+// The floor of the refresh: one pass of raw sqlite3 over the acknowledgement
+// and link columns of every event (what any check for changed rows reads).
+void BM_Floor_Sqlite3ColumnPass(benchmark::State &state)
+{
+    StepRaw(state, "select count(Acknowledge), total(AckUser), total(LinkID) from Events");
 }
 
 void BM_OpenToFirstPaint(benchmark::State &state)
@@ -191,7 +238,8 @@ BENCHMARK(BM_EventQIntoModel)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Peer_Sqlite3Step)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BeKiSort)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Peer_SqliteOrderBy)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RefreshKeepingRow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RefreshKeepingRow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Floor_Sqlite3ColumnPass)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Peer_QSqlQueryModelFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

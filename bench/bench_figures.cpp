@@ -398,7 +398,7 @@ void BM_FiguresAnimated(benchmark::State &state)
         w->move((i % 10) * 95, (i / 10) * 35);
     }
     Animate(state, page.window);
-    state.SetLabel("ours: 50 pipes, 25 flowing + 25 stepping images; aim <= 5 % of a core");
+    state.SetLabel("ours: 50 pipes, 25 flowing + 25 stepping images; aim <= 1.2x the plain widgets sharing a timer");
 }
 
 // The peer: plain widgets, each with its own timer at the same periods,

@@ -146,8 +146,26 @@ void BM_BuildPage(benchmark::State &state)
     state.SetLabel("aim: page of 2000 <= 1000 ms");
 }
 
+// Paint events of the widgets inside one widget (the page's box), the box's
+// own viewport not counted.
+struct PaintCounter : QObject {
+    QWidget *inside;
+    qint64 paints = 0;
+    explicit PaintCounter(QWidget *w) : inside(w) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            if (auto *w = qobject_cast<QWidget *>(o); w && w->parentWidget() && inside->isAncestorOf(w->parentWidget()))
+                ++paints;
+        return false;
+    }
+};
+
 // The push; the second argument: -1 text panels, -2 every figure kind.
-// images_rebuilt counts the controls that repainted their cached image.
+// images_rebuilt counts the controls that repainted their cached image,
+// widgets_painted the paint events the shown page then got (the window's
+// own repaint, not a grab: only changed controls are to repaint).
 void BM_TerkepFrissites(benchmark::State &state)
 {
     const int n = int(state.range(0));
@@ -160,27 +178,30 @@ void BM_TerkepFrissites(benchmark::State &state)
     p.tabs->show();   // laid out: every control of the page lies in the view
     QApplication::processEvents();
     p.mf->TerkepFrissites();
-    p.pages->BoxOf(p.tabs->currentWidget())->grab();
-    qint64 rebuilt = 0;
+    QApplication::processEvents();
+    PaintCounter painted(p.pages->BoxOf(p.tabs->currentWidget()));
+    qint64 rebuilt = 0, paints = 0;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ++round;
         for (int i = 1; i <= n; i += 10)   // a tenth of the values change
             p.mf->Vars->GetVarByID(i)->Value = TVarValue(double(round % (kind == -1 ? 2 : 3)));
-        const qint64 before = TMapPages::FigureRebuilds();
+        const qint64 before = TMapPages::FigureRebuilds(), paintsBefore = painted.paints;
         state.ResumeTiming();
         p.mf->TerkepFrissites();
         state.PauseTiming();
-        p.pages->BoxOf(p.tabs->currentWidget())->grab();   // paint: only changed figures rebuild their image
+        QApplication::processEvents();   // the window repaints what the push changed
         rebuilt += TMapPages::FigureRebuilds() - before;
+        paints += painted.paints - paintsBefore;
         state.ResumeTiming();
     }
     SetPictureList(nullptr);
     state.counters["controls"] = n;
     state.counters["images_rebuilt"] = double(rebuilt) / double(state.iterations());
+    state.counters["widgets_painted"] = double(paints) / double(state.iterations());
     state.counters["per_control_us"] = perControl(state, n);
-    state.SetLabel(kind == -1 ? "text panels; aim: 1000 controls <= 20 ms" : "all kinds; aim: 1000 controls <= 20 ms");
+    state.SetLabel(kind == -1 ? "text panels; aim: 1000 controls <= 10 ms" : "all kinds; aim: 1000 controls <= 10 ms");
 }
 
 const char *const KindNames[] = {"polygon", "pipe", "bend", "led", "button", "checkbox", "radio",

@@ -302,6 +302,7 @@ void TAbra::SetOrigin()
     OriginHeight = height();
     OriginOk = true;
     BitmapsOk = false;
+    ++lookChanges_;
 }
 
 void TAbra::NewOrigin()
@@ -327,12 +328,21 @@ void TAbra::rebuild()
     }
     // The free area keeps the page colour and is keyed out.
     const QRgb key = ToQColor(KeyColor()).rgb();   // the figure may have chosen its key while drawing
+    bool opaqueOrClear = true;
     for (int y = 0; y < BackGround.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(BackGround.scanLine(y));
-        for (int x = 0; x < BackGround.width(); ++x)
+        for (int x = 0; x < BackGround.width(); ++x) {
             if (line[x] == key)
                 line[x] = 0;
+            else if (qAlpha(line[x]) != 255)
+                opaqueOrClear = opaqueOrClear && line[x] == 0;
+        }
     }
+    // Every pixel opaque or cleared to 0 holds the same values premultiplied;
+    // a premultiplied image is blended without a conversion at each paint
+    // (animated figures paint it many times a second).
+    if (opaqueOrClear)
+        BackGround.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     BitmapsOk = true;
     ++rebuilds_;
     ++g_rebuilds;

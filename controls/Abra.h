@@ -111,7 +111,14 @@ protected:
     // (the page colour; the bend keys black).
     virtual TColor KeyColor() const { return MapBackColor; }
     void DoChange();
-    void Invalidate() { BitmapsOk = false; update(); }
+    void Invalidate()
+    {
+        BitmapsOk = false;
+        ++lookChanges_;
+        update();
+    }
+    // Counts the invalidations: images built since the last one show the current look.
+    qint64 LookChanges() const { return lookChanges_; }
     // Stores a changed value of the look and invalidates the cached image.
     template <class T> void SetLook(T &field, const T &v)
     {
@@ -131,6 +138,7 @@ protected:
 
     QImage BackGround;
     bool BitmapsOk = false;
+    qint64 lookChanges_ = 0;
     TColor FAbraColor;
     bool FErrorFlag = false;
     TColor FFRameColor = 0;

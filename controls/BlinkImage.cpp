@@ -2,7 +2,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
-#include <QTimer>
+#include "controls/AnimationClock.h"
 #include <cmath>
 
 namespace tv {
@@ -56,14 +56,11 @@ TBlinkImage::TBlinkImage(QWidget *parent) : TAbra(parent)
 
 TBlinkImage::~TBlinkImage()
 {
-    Guard(" proc: TBlinkImage.Destroy  name: ", [&] {
-        delete anim_;
-        anim_ = nullptr;
-    });
+    Guard(" proc: TBlinkImage.Destroy  name: ", [&] { TAnimationClock::Unsubscribe(this); });
 }
 
-bool TBlinkImage::AnimationRunning() const { return anim_ && anim_->isActive(); }
-int TBlinkImage::AnimationInterval() const { return anim_ ? anim_->interval() : 0; }
+bool TBlinkImage::AnimationRunning() const { return TAnimationClock::PeriodOf(this) > 0; }
+int TBlinkImage::AnimationInterval() const { return animPeriod_; }
 
 void TBlinkImage::restartTimers()
 {
@@ -74,14 +71,12 @@ void TBlinkImage::restartTimers()
         TimerStart(p, p);
     }
     const int period = (FRotating || FMove) ? p : FFlow != ft_FlowNone ? 50 : 0;
+    // Animation ticks on the clock shared by every figure of its period.
     if (period > 0) {
-        if (!anim_) {
-            anim_ = new QTimer(this);
-            connect(anim_, &QTimer::timeout, this, &TBlinkImage::AnimationEvent);
-        }
-        anim_->start(period);
-    } else if (anim_) {
-        anim_->stop();
+        animPeriod_ = period;
+        TAnimationClock::Subscribe(this, period, [this] { AnimationEvent(); });
+    } else {
+        TAnimationClock::Unsubscribe(this);
     }
     if (isHidden())
         show();
@@ -169,16 +164,48 @@ void TBlinkImage::SetRotation(int v)
         Guard(" proc: TBlinkImage.SetRotation   name: ", [&] { SetLook(FRotation, v); });
 }
 
+quint64 TBlinkImage::AnimationState() const
+{
+    return (quint64(quint32(FlowPos)) << 32) | (quint64(quint16(FImageIndex)) << 16) | quint16(RState);
+}
+
 void TBlinkImage::AnimationEvent()
 {
     Guard(" proc: TBlinkImage.TimerEvent   name: ", [&] {
+        // The animation runs through a few states again and again: the image
+        // of each is kept while the look stays, and shown again instead of
+        // being rebuilt (the same pixels).
+        if (BitmapsOk) {
+            if (framesLook_ != LookChanges()) {
+                frames_.clear();
+                framesLook_ = LookChanges();
+            }
+            if (frames_.size() < MaxKeptFrames) {
+                frames_.insert(AnimationState(), {BackGround, shown_});
+                // A state past the end was built as the start it wraps to.
+                if (builtLook_ == LookChanges() && builtFrom_ != AnimationState())
+                    frames_.insert(builtFrom_, {BackGround, shown_});
+            }
+        }
+        builtLook_ = -1;
         if (FFlow != ft_FlowNone)
             FlowPos += FSpeed;
         else if (FMove && FImageCount > 0)
             FImageIndex = (FImageIndex + 1) % FImageCount;
         if (FRotating)
             RState = (RState + 1) % 8;
-        Invalidate();
+        if (framesLook_ == LookChanges())
+            if (const auto it = frames_.constFind(AnimationState()); it != frames_.constEnd()) {
+                BackGround = it->image;
+                shown_ = it->shown;
+                BitmapsOk = true;
+                update();
+                return;
+            }
+        BitmapsOk = false;   // a new state of the same look
+        builtFrom_ = AnimationState();
+        builtLook_ = LookChanges();
+        update();
     });
 }
 
@@ -290,16 +317,25 @@ void TBlinkImage::DrawBackGround(QPainter &p)
     if (slot < 0 || slot >= ImageList.size() || ImageList[slot].isNull())
         return;   // an empty slot shows nothing
     const QImage &frame = ImageList[slot];
-    QImage pic = KeyOut(frame, FTransparentColors[slot]);
-    if (FMirror)
-        pic = pic.mirrored(FMirror == 1, FMirror == 2);
-    if (FRotation != 0) {
-        pic = RotateBitmap(pic, FRotation);
-        if (FRotating)
+    // The prepared picture depends on the frame and its look only: a flowing
+    // image redraws it at a new place many times a second, so it is kept,
+    // premultiplied as the painter needs it (the same pixels it would make).
+    const PreparedKey key{frame.cacheKey(), FTransparentColors[slot], FMirror, FRotation, FRotating ? RState : -1};
+    if (!(key == preparedKey_) || prepared_.isNull()) {
+        QImage pic = KeyOut(frame, FTransparentColors[slot]);
+        if (FMirror)
+            pic = pic.mirrored(FMirror == 1, FMirror == 2);
+        if (FRotation != 0) {
+            pic = RotateBitmap(pic, FRotation);
+            if (FRotating)
+                pic = RotateBitmap(pic, RState * 45);
+        } else if (FRotating) {
             pic = RotateBitmap(pic, RState * 45);
-    } else if (FRotating) {
-        pic = RotateBitmap(pic, RState * 45);
+        }
+        prepared_ = pic.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        preparedKey_ = key;
     }
+    const QImage &pic = prepared_;
     const int W = width(), H = height(), pw = pic.width(), ph = pic.height();
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     switch (FFlow) {

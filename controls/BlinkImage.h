@@ -6,10 +6,10 @@
 // timer of its own, so neither setter order nor stopping one disturbs the other.
 
 #include "controls/Abra.h"
+#include <QHash>
 #include <QVector>
 
 class QIODevice;
-class QTimer;
 
 namespace tv {
 
@@ -84,7 +84,26 @@ private:
     QVector<QImage> ImageList;
     int FImageCount = 1;
     int shown_ = -1;
-    QTimer *anim_ = nullptr;
+    int animPeriod_ = 0;   // the last animation period, kept while stopped
+    struct PreparedKey {
+        qint64 frame = 0;
+        TColor transparent = 0;
+        int mirror = 0, rotation = 0, turn = -1;
+        bool operator==(const PreparedKey &) const = default;
+    };
+    PreparedKey preparedKey_;
+    QImage prepared_;   // the shown frame keyed out, mirrored and turned
+    // Built images of the animation's states for the look of framesLook_.
+    struct KeptFrame {
+        QImage image;
+        int shown;
+    };
+    static constexpr int MaxKeptFrames = 64;
+    quint64 AnimationState() const;
+    QHash<quint64, KeptFrame> frames_;
+    qint64 framesLook_ = -1;
+    quint64 builtFrom_ = 0;   // the state a rebuild was asked for, in the look of builtLook_
+    qint64 builtLook_ = -1;
 };
 
 } // namespace tv

@@ -2,7 +2,7 @@
 #include "common/Colors.h"
 #include "controls/FigureMath.h"
 #include <QPainter>
-#include <QTimer>
+#include "controls/AnimationClock.h"
 
 namespace tv {
 
@@ -13,10 +13,7 @@ TCso::TCso(QWidget *parent) : TAbra(parent)
 
 TCso::~TCso()
 {
-    Guard(" proc: TCso.Destroy name: ", [&] {
-        delete flowTimer_;
-        flowTimer_ = nullptr;
-    });
+    Guard(" proc: TCso.Destroy name: ", [&] { TAnimationClock::Unsubscribe(this); });
 }
 
 bool TCso::vertical() const { return height() >= width() || FSzeles; }
@@ -27,19 +24,15 @@ TColor TCso::BaseColor() const
     return c == 0xFFFFFF ? 0x808080 : c;
 }
 
-bool TCso::FlowTimerRunning() const { return flowTimer_ && flowTimer_->isActive(); }
+bool TCso::FlowTimerRunning() const { return TAnimationClock::PeriodOf(this) > 0; }
 
 void TCso::RestartFlow()
 {
-    if (FFolyik && FInterval > 0) {
-        if (!flowTimer_) {
-            flowTimer_ = new QTimer(this);
-            connect(flowTimer_, &QTimer::timeout, this, &TCso::FlowTimerEvent);
-        }
-        flowTimer_->start(FInterval);
-    } else if (flowTimer_) {
-        flowTimer_->stop();
-    }
+    // The flow ticks on the clock shared by every figure of its period.
+    if (FFolyik && FInterval > 0)
+        TAnimationClock::Subscribe(this, FInterval, [this] { FlowTimerEvent(); });
+    else
+        TAnimationClock::Unsubscribe(this);
 }
 
 void TCso::SetFolyik(bool v)
@@ -166,15 +159,37 @@ void TCso::DrawArrows(QPainter &p, QPoint at) const
 
 void TCso::DrawMoving(QPainter &p)
 {
+    // The layer over the cached image is kept per arrow position: a flowing
+    // pipe comes back to the same few positions many times a second. It is
+    // built of pixels either opaque or clear, so drawing it whole gives the
+    // same picture as drawing its parts.
     const int FW = FFolyasWidth;
     const int off = FVissza ? -FolyasPoz - FW : FolyasPoz;
-    if (!vertical()) {
-        p.drawImage(0, -1, BackGround);
-        if (FFolyik)
-            DrawArrows(p, QPoint(off, 0));
-    } else if (FFolyik) {
-        DrawArrows(p, QPoint(0, FVissza ? off : off + 10));
+    const bool vert = vertical();
+    if (layersBuild_ != Rebuilds() || layersFlow_ != FFolyik) {
+        layers_.clear();
+        layersBuild_ = Rebuilds();
+        layersFlow_ = FFolyik;
     }
+    auto it = layers_.constFind(off);
+    if (it == layers_.constEnd()) {
+        QImage layer(size(), QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        {
+            QPainter lp(&layer);
+            if (!vert) {
+                lp.drawImage(0, -1, BackGround);
+                if (FFolyik)
+                    DrawArrows(lp, QPoint(off, 0));
+            } else if (FFolyik) {
+                DrawArrows(lp, QPoint(0, FVissza ? off : off + 10));
+            }
+        }
+        if (layers_.size() >= 64)
+            layers_.clear();
+        it = layers_.insert(off, layer);
+    }
+    p.drawImage(0, 0, *it);
 }
 
 } // namespace tv

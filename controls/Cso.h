@@ -1,14 +1,15 @@
 #pragma once
 // TCso: a straight pipe shaded to look round, with a strip of arrows that
-// moves while the medium flows. The flow has a timer of its own, so blinking
-// (the base's timer) and flowing keep their periods whatever the order of
-// the setters, and stopping one never stops the other.
+// moves while the medium flows. The flow ticks on the shared animation clock
+// apart from the blink timer (the base's), so blinking and flowing keep their
+// periods whatever the order of the setters, and stopping one never stops
+// the other.
 
 #include "controls/Abra.h"
+#include <QHash>
+#include <QImage>
 #include <QPolygon>
 #include <QVector>
-
-class QTimer;
 
 namespace tv {
 
@@ -59,7 +60,10 @@ protected:
 
 private:
     bool vertical() const;
-    QTimer *flowTimer_ = nullptr;
+    // Drawn layers by arrow offset, for the image of build layersBuild_.
+    QHash<int, QImage> layers_;
+    int layersBuild_ = -1;
+    bool layersFlow_ = false;
 };
 
 } // namespace tv

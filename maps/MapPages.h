@@ -31,6 +31,7 @@ class TMainForm;
 class TMonitorForm;
 class TSqlQuery;
 struct TBuildContext;
+struct TMapRowCache;
 
 // The designer's overlay as the pages reach it; its widgets install it.
 struct TPageDesignerHooks {
@@ -171,6 +172,10 @@ private:
     // Builds the rows of `sql` on the active page, scrolled to the top left first.
     void insertActiveRows(QWidget *page, TKvScrollBox *box, const QString &sql);
     void pushPass(TSqlQuery &q, TKvScrollBox *box, bool withId, const char *tail);
+    // The open rows of a statement of the push, read again only when the
+    // design file was written since the last push (kept as loaded).
+    TSqlQuery &pushRows(const QString &sql);
+    std::shared_ptr<TMapRowCache> pushRows_;
     QObject *windowOf(QObject *o) const;
     // Every change of the main window's page passes the page-changing check.
     void mapPageChanged(int index);

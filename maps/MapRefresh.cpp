@@ -5,6 +5,7 @@
 #include "controls/BlinkText.h"
 #include "controls/KvScrollBox.h"
 #include "database/ColorSchema.h"
+#include "database/Connection.h"
 #include "database/Dm.h"
 #include "database/dataset/DataSet.h"
 #include "database/vars/Var.h"
@@ -16,6 +17,7 @@
 #include "maps/SchemaColors.h"
 #include "maps/PopupMapFormView.h"
 #include "maps/runtime/MapRuntime.h"
+#include <QHash>
 #include <QSet>
 #include <QTabWidget>
 
@@ -55,19 +57,59 @@ void TMapPages::pushPass(TSqlQuery &q, TKvScrollBox *box, bool withId, const cha
     }
 }
 
+// Rows of the push's statements by statement text, for the file as it was
+// at `stamp` (taken before they were read: a write in between reads them
+// again next time).
+struct TMapRowCache {
+    const TConnection *connection = nullptr;
+    qint64 dataVersion = -1, totalChanges = -1;
+    QHash<QString, std::shared_ptr<TSqlQuery>> rows;
+};
+
+TSqlQuery &TMapPages::pushRows(const QString &sql)
+{
+    if (!pushRows_)
+        pushRows_ = std::make_shared<TMapRowCache>();
+    TMapRowCache &cache = *pushRows_;
+    TConnection *c = Dm->Connection;
+    // Other connections' and processes' commits move data_version, this
+    // connection's writes total_changes(); SQL Server reads every time.
+    const bool stamped = !c->Dialect().isSqlServer();
+    qint64 version = -1, changes = -1;
+    if (stamped) {
+        version = c->ScalarValue(QStringLiteral("PRAGMA data_version")).toInt();
+        changes = c->ScalarValue(QStringLiteral("SELECT total_changes()")).toInt();
+    }
+    if (!stamped || cache.connection != c || cache.dataVersion != version || cache.totalChanges != changes) {
+        cache.rows.clear();
+        cache.connection = c;
+        cache.dataVersion = version;
+        cache.totalChanges = changes;
+    }
+    std::shared_ptr<TSqlQuery> &q = cache.rows[sql];
+    if (!q || !q->Active()) {
+        q = std::make_shared<TSqlQuery>(QStringLiteral("TerkepQ"), c);
+        q->UpdateTable = QStringLiteral("Controls");
+        q->SetSQL(sql);
+        try {
+            q->Open();
+        } catch (...) {
+            cache.rows.remove(sql);
+            throw;
+        }
+    }
+    return *q;
+}
+
 void TMapPages::TerkepFrissites()
 {
     if (MapRefreshBusy || !Dm || !Dm->Connection)
         return;
     BusyGuard busy(MapRefreshBusy);
     const bool designer = core_->TervezoModStatus;
-    TSqlQuery q(QStringLiteral("TerkepQ"), Dm->Connection);
-    q.UpdateTable = QStringLiteral("Controls");
-    auto pageRows = [&](int tag) {
-        q.Close();
-        q.SetSQL(QStringLiteral("select * from controls where mapid=") + QString::number(tag) +
-                 QStringLiteral(" or AllPage=1 order by mapid, parentid, parentpageindex, zorder"));
-        q.Open();
+    auto pageRows = [&](int tag) -> TSqlQuery & {
+        return pushRows(QStringLiteral("select * from controls where mapid=") + QString::number(tag) +
+                        QStringLiteral(" or AllPage=1 order by mapid, parentid, parentpageindex, zorder"));
     };
     // The shown page of a page control: every row of its map and of AllPage.
     // False when the refresh ends (no page or box, or the window closes).
@@ -79,8 +121,7 @@ void TMapPages::TerkepFrissites()
         if (!box)
             return false;
         try {
-            pageRows(TagOf(page));
-            pushPass(q, box, true, "page");
+            pushPass(pageRows(TagOf(page)), box, true, "page");
         } catch (const std::exception &e) {
             core_->WErrorInfo(QStringLiteral("Hiba térkép frissítéskor! (4) ") + QString::fromUtf8(e.what()) +
                               QStringLiteral(" ID:"));
@@ -94,10 +135,8 @@ void TMapPages::TerkepFrissites()
             return;
         // Live charts get their points whichever page shows, in every box
         // that holds them (monitor windows and pop-ups too).
-        q.Close();
-        q.SetSQL(QStringLiteral("select * from controls where  displaycontent=2 and controltype='8'  order by mapid, "
-                                "parentid, parentpageindex, zorder"));
-        q.Open();
+        TSqlQuery &q = pushRows(QStringLiteral("select * from controls where  displaycontent=2 and controltype='8'  "
+                                               "order by mapid, parentid, parentpageindex, zorder"));
         for (q.First(); !q.Eof(); q.Next()) {
             for (TKvScrollBox *box : liveChartBoxes(q)) {
                 if (!FindControl(box, q))
@@ -124,11 +163,9 @@ void TMapPages::TerkepFrissites()
             auto *view = dynamic_cast<TPopupMapFormView *>(f->Window);
             if (f->Grafikon || !view || !core_->Popups.PopupMapList.contains(f))
                 continue;
-            q.Close();
-            q.SetSQL(QStringLiteral("select * from controls where mapid=") + QString::number(f->Tag) +
-                     QStringLiteral(" order by mapid, parentid, parentpageindex, zorder"));
-            q.Open();
-            pushPass(q, view->Box, false, "popup");
+            pushPass(pushRows(QStringLiteral("select * from controls where mapid=") + QString::number(f->Tag) +
+                              QStringLiteral(" order by mapid, parentid, parentpageindex, zorder")),
+                     view->Box, false, "popup");
             if (core_->FInFormClose)
                 return;
         }

@@ -538,9 +538,17 @@ void TDataSet::RebuildView(bool keepCurrent)
             if (RowVisible(rows_[i]))
                 view_.push_back(int(i));
     }
-    if (sorted)
-        std::stable_sort(view_.begin(), view_.end(),
-                         [this](int a, int b) { return CompareKeys(rows_[size_t(a)], rows_[size_t(b)]) < 0; });
+    if (sorted) {
+        // Rows mostly come in the view's order already (the statement's ORDER
+        // BY, a few added at the end): only the unordered tail is sorted and
+        // then merged, which gives the order of a stable sort of the whole.
+        const auto less = [this](int a, int b) { return CompareKeys(rows_[size_t(a)], rows_[size_t(b)]) < 0; };
+        const auto tail = std::is_sorted_until(view_.begin(), view_.end(), less);
+        if (tail != view_.end()) {
+            std::stable_sort(tail, view_.end(), less);
+            std::inplace_merge(view_.begin(), tail, view_.end(), less);
+        }
+    }
     const int n = int(view_.size());
     if (n == 0) {
         cur_ = -1;

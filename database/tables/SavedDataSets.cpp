@@ -1,5 +1,6 @@
 #include "database/tables/SavedDataSets.h"
 
+#include "database/dataset/PartialQuery.h"
 #include "database/schema/TableCatalog.h"
 #include "database/tables/CodeSets.h"
 #include <utility>
@@ -116,7 +117,8 @@ void TSavedDataSets::CreateSavedDataSets(QObject *owner, TConnection *data, TCon
                           QStringLiteral("select id, grafikon from grafikon where tree is null and id <> 1"));
     SentEmailQ = MakeQuery(owner, "SentEmailQ", data);
     SentEmailQ->SetFieldDefs(DefOf(S, "SentEmail").fields);
-    EventQ = MakeQuery(owner, "EventQ", data);
+    // The event list refreshes by reading back only the events that changed.
+    EventQ = new TPartialQuery(QStringLiteral("EventQ"), data, owner);
     EventQ->SetFieldDefs(DefOf(S, "Events").fields);
     CallDoneQ = MakeQuery(owner, "CallDoneQ", data);
     CallDoneQ->SetFieldDefs(DefOf(S, "CallDone").fields);

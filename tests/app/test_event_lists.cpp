@@ -1,5 +1,6 @@
 // The events page and the event settings page on a real project (SQLite
 // files made by the data module's start-up), through their real widgets.
+#include "app/alarms/EventStore.h"
 #include "app/core/MainForm.h"
 #include "app/core/events/EventLists.h"
 #include "app/core/events/EventSettings.h"
@@ -11,6 +12,7 @@
 #include "app/ui/MainFormView.h"
 #include "app/ui/events/EventSettingsView.h"
 #include "app/ui/events/EventsPageView.h"
+#include "common/Clock.h"
 #include "common/Log.h"
 #include "controls/DbPathEdits.h"
 #include "common/Win1250.h"
@@ -27,6 +29,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -270,6 +273,114 @@ TEST_F(EventPagesTest, BeKiPairsAndTheRefreshKeepsTheRow)
     AddEvent(groups[0], "Új 3", true, false);
     p.mf->EventRefreshTimerTimer();
     EXPECT_FALSE(Dm->EventQ->Active());
+}
+
+// Each change of the saved events must reach the shown list through the
+// partial refresh, and the list then equals a full reload of the same tab and
+// sort: same rows, order, texts and current row.
+TEST_F(EventPagesTest, RefreshReadsBackEachChangeAsAFullReloadWould)
+{
+    // 3 000 events over three blocks of IDs, in two groups; every 11th acknowledged.
+    Dm->ConnectData->Execute(
+        QString("insert into Events (ATime, EventStr, EventGroupID, EventExpID, Alarm, ItIsOn, LinkID, Acknowledge, "
+                "AckUser) with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                "select datetime('2026-01-01', '+' || i || ' seconds'), 'Esemény ' || i, "
+                "case when i % 2 = 0 then %1 else %2 end, i % 5, i % 7 = 0, i % 2, "
+                "case when i % 4 = 3 then null else i - (1 - i % 2) end, "
+                "case when i % 11 = 0 then datetime('2026-02-01', '+' || i || ' minutes') end, "
+                "case when i % 11 = 0 then %3 end from n")
+            .arg(groups[0])
+            .arg(groups[1])
+            .arg(users[0]));
+    ShowEvents(1);
+    TEventLists *lists = p.mf->EventLists();
+    TEventStore store;
+    auto engineWrites = [&](const QString &text, int expId, bool off) {
+        auto on = store.AddEventOn(TClock::Now(), text, int(groups[0]), expId, true);
+        if (off)
+            store.AddEventOff(TClock::Now(), text + " ki", int(groups[0]), expId, on);
+        ASSERT_TRUE(store.Flush(Dm->ConnectData, {}));
+    };
+    auto sql = [](const QString &s, const QVariantList &v = {}) { Dm->ConnectData->Execute(s, v); };
+    auto snapshot = [] {
+        QStringList rows;
+        TDataSet *q = Dm->EventQ;
+        for (int r = 0; r < q->RecordCount(); ++r) {
+            QStringList cells;
+            for (int f = 0; f < q->FieldCount(); ++f)
+                cells << q->DisplayTextAt(r, f);
+            rows << cells.join('|');
+        }
+        rows << "current " + q->FieldByName("ID")->AsString();
+        return rows;
+    };
+    struct Case {
+        const char *name;
+        int tab;   // 0 all events, 1 the first group
+        TEventSort sort;
+        std::function<void()> change;
+        bool shows = true;   // false: the change lies outside the tab
+    };
+    const Case cases[] = {
+        {"new switch-on row", 0, TEventSort::Time, [&] { engineWrites("Szint magas", 3, false); }},
+        {"switch-off links an old row", 0, TEventSort::BeKi,
+         [&] {
+             const qint64 old = Dm->ConnectData->ScalarValue("SELECT MIN(ID) FROM Events WHERE LinkID IS NULL").toInt();
+             sql("INSERT INTO Events (ATime, EventStr, EventGroupID, ItIsOn, LinkID) VALUES "
+                 "('2026-06-01 08:00:00', 'Régi ki', ?, 0, ?)", {groups[0], old});
+             sql("UPDATE Events SET LinkID=? WHERE ID=?", {old, old});
+         }},
+        {"acknowledgement", 0, TEventSort::Time,
+         [&] { sql("UPDATE Events SET Acknowledge='2026-06-01 09:00:00', AckUser=? WHERE ID=1501", {users[1]}); }},
+        {"acknowledgement given again", 1, TEventSort::Time,
+         [&] { sql("UPDATE Events SET Acknowledge='2026-06-01 09:00:07' WHERE ID=1518"); }},
+        {"acknowledgement taken back", 0, TEventSort::BeKi,
+         [&] { sql("UPDATE Events SET Acknowledge=NULL, AckUser=NULL WHERE ID=2200"); }},
+        {"deleted row in the middle", 0, TEventSort::Time, [&] { sql("DELETE FROM Events WHERE ID=1700"); }},
+        {"deleted newest row", 1, TEventSort::BeKi,
+         [&] { sql("DELETE FROM Events WHERE ID=(SELECT MAX(ID) FROM Events)"); }},
+        {"old rows cleaned up", 0, TEventSort::Time, [&] { sql("DELETE FROM Events WHERE ID < 1100"); }},
+        {"changed condition writes its new text", 1, TEventSort::Time,
+         [&] { engineWrites("Nyomás > 8 bar (módosított feltétel)", 4, true); }},
+        {"renamed variable in the next event", 0, TEventSort::BeKi,
+         [&] { engineWrites("Kazan1.Homerseklet_uj magas", 2, true); }},
+        {"event of another group", 1, TEventSort::Time,
+         [&] {
+             sql("INSERT INTO Events (ATime, EventStr, EventGroupID, ItIsOn) VALUES ('2026-06-01 10:00:00', 'Más', ?, 1)",
+                 {groups[1]});
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        lists->EventViewPagesChange(c.tab);
+        c.sort == TEventSort::BeKi ? lists->EventsSortByLinkIDClick() : lists->EventsSortByTimeBtnClick();
+        Dm->EventQ->SetRecNo(40);
+        const QStringList before = snapshot();
+        c.change();
+        lists->Refresh();
+        const QStringList refreshed = snapshot();
+        if (c.shows)
+            EXPECT_GE(lists->EventRefresh().LastBlocksRead(), 1) << c.name;
+        lists->EventViewPagesChange(c.tab);   // reopened: the full reload
+        Dm->EventQ->Locate("ID", Variant(refreshed.last().mid(8).toLongLong()));
+        EXPECT_EQ(refreshed, snapshot()) << c.name;
+        EXPECT_EQ(refreshed != before, c.shows) << c.name;
+    }
+
+    // Right after opening, the digests of the rows held equal the database's.
+    for (int tab : {0, 1}) {
+        lists->EventViewPagesChange(tab);
+        lists->Refresh();
+        EXPECT_EQ(lists->EventRefresh().LastBlocksRead(), 0) << tab;
+    }
+
+    // Nothing changed: no block is read and the grid is not reset.
+    QSignalSpy layout(Dm->EventQ, &TDataSet::layoutChanged);
+    const QStringList same = snapshot();
+    lists->Refresh();
+    EXPECT_EQ(lists->EventRefresh().LastBlocksRead(), 0);
+    EXPECT_EQ(layout.count(), 0);
+    EXPECT_EQ(snapshot(), same);
 }
 
 TEST_F(EventPagesTest, ColoursAndNamesInTheGrids)

@@ -115,6 +115,41 @@ TEST(Image, FramesAndFlow)
     EXPECT_EQ(i->FileName(), "/nonexistent/kep.png");
 }
 
+// Each animation state shows as a fresh build of it would, also when the
+// states come round again (kept images), and a changed look is never
+// answered with an image of the old one.
+TEST(Image, AnimationStatesShowAsBuilt)
+{
+    Page pg;
+    auto make = [&](TFlowType flow) {
+        auto *i = new TBlinkImage(&pg.page);
+        i->SetBounds(0, 0, 40, 20);
+        i->LoadFromBitmap(halves(40, 20), 0, clNone);
+        i->LoadFromBitmap(halves(20, 40), 1, clNone);
+        i->SetSpeed(7);
+        i->SetFlow(flow);
+        i->SetMove(flow == ft_FlowNone);
+        return i;
+    };
+    for (const TFlowType flow : {ft_FlowLeft, ft_FlowNone}) {
+        TBlinkImage *shown = make(flow), *fresh = make(flow);
+        for (int t = 0; t < 20; ++t) {
+            if (t == 12)
+                for (TBlinkImage *i : {shown, fresh})
+                    i->SetMirror(1);   // a new look in the middle of the run
+            fresh->LoadFromBitmap(halves(40, 20), 0, clNone);   // the reference builds every state anew
+            shown->raise();
+            const QImage got = pg.grab(shown);
+            fresh->raise();
+            EXPECT_EQ(got, pg.grab(fresh)) << flow << " tick " << t;
+            shown->AnimationEvent();
+            fresh->AnimationEvent();
+        }
+        delete shown;
+        delete fresh;
+    }
+}
+
 TEST(Image, MozaikTilesAlongItsFlow)
 {
     Page pg;

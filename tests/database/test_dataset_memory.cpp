@@ -1,5 +1,7 @@
 #include "database/dataset/DataSet.h"
 #include <QObject>
+#include <algorithm>
+#include <numeric>
 #include <gtest/gtest.h>
 
 using namespace tv;
@@ -562,6 +564,32 @@ TEST_F(Mem, BookmarksSurviveEditsAndReordering)
     EXPECT_EQ(id(), 4);
     t.Delete();
     EXPECT_FALSE(t.GotoBookmark(b));
+}
+
+// Whatever part of the rows already comes in order, the view is that of a
+// stable sort: ties keep the order the rows were added in.
+TEST(MemSort, OrderedPrefixAndTailGiveTheStableOrder)
+{
+    const std::vector<std::vector<int>> cases = {
+        {1, 2, 2, 3, 9, 2, 1, 3, 9}, {1, 1, 1, 1}, {5, 4, 3, 2, 1}, {1, 2, 3, 4, 5}, {2, 2, 1, 2, 3, 3, 1}, {},
+    };
+    for (const auto &keys : cases)
+        for (const bool desc : {false, true}) {
+            TMemTable t("T");
+            t.SetFieldDefs({IntField("ID"), IntField("K")});
+            t.Open();
+            for (size_t i = 0; i < keys.size(); ++i)
+                t.AppendRecord({{"ID", Variant(qint64(i))}, {"K", Variant(qint64(keys[i]))}});
+            t.SetSort(desc ? "K DESC" : "K");
+            std::vector<qint64> want(keys.size());
+            std::iota(want.begin(), want.end(), 0);
+            std::stable_sort(want.begin(), want.end(),
+                             [&](qint64 a, qint64 b) { return desc ? keys[a] > keys[b] : keys[a] < keys[b]; });
+            std::vector<qint64> got;
+            for (t.First(); !t.Eof(); t.Next())
+                got.push_back(t["ID"]->AsInteger());
+            EXPECT_EQ(got, want) << keys.size() << (desc ? " desc" : "");
+        }
 }
 
 TEST(MemMasterDetail, DetailFollowsTheMasterScroll)

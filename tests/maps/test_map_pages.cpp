@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 using namespace tv;
 using tvtest::Row;
@@ -220,6 +222,36 @@ TEST_F(MapPages, PushIntoShapesValueDisplaysAndTexts)
     mf->TerkepFrissites();
     EXPECT_EQ(v->Caption(), "T=51.00 C");
     mf->TervezoModStatus = false;
+}
+
+// The push keeps the page's rows from one pass to the next; a row written
+// since, through the program's connection or by another one on the file,
+// is read again.
+TEST_F(MapPages, PushReadsRowsWrittenSinceThePreviousPush)
+{
+    const int text = addControl({{"ControlType2", 6}, {"Caption", "a\r\nb\r\nc"}, {"CaptionValue", "0"}});
+    mf->SetZoom(100);
+    auto *t = qobject_cast<TBlinkText *>(control(map1, name(map1, text)));
+    ASSERT_NE(t, nullptr);
+    mf->TerkepFrissites();
+    EXPECT_EQ(t->Caption(), "a");
+    mf->TerkepFrissites();
+    EXPECT_EQ(t->Caption(), "a");
+
+    exec("update controls set CaptionValue='1' where id=" + QString::number(text));
+    mf->TerkepFrissites();
+    EXPECT_EQ(t->Caption(), "b");
+
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-pc");
+        other.setDatabaseName(dm->Connection->Database().databaseName());
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("update controls set CaptionValue='2' where id=" + QString::number(text)));
+    }
+    QSqlDatabase::removeDatabase("other-pc");
+    mf->TerkepFrissites();
+    EXPECT_EQ(t->Caption(), "c");
 }
 
 TEST_F(MapPages, DesignerPushRestoresOriginsAndFindByID)

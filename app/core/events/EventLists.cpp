@@ -245,6 +245,7 @@ bool TEventLists::Bind()
 
 void TEventLists::Unbind()
 {
+    eventRefresh_.Forget();
     if (Dm && Dm->EventQ)
         Dm->EventQ->Close();
     if (!bound_)
@@ -283,6 +284,7 @@ void TEventLists::OpenEventQ(qint64 groupId)
     if (!q)
         return;
     q->Close();
+    eventRefresh_.Forget();
     q->SetSQL(EventQText(groupId != 0));
     q->ClearParams();
     if (groupId != 0)
@@ -291,7 +293,9 @@ void TEventLists::OpenEventQ(qint64 groupId)
         return;
     try {
         q->Open();
+        eventRefresh_.Mark(q, groupId);   // what the refresh compares against
     } catch (const std::exception &e) {
+        eventRefresh_.Forget();
         ErrorInfo(QStringLiteral("EventQ megnyitás hiba. ") + ExceptionText(e));
     }
 }
@@ -340,20 +344,26 @@ void TEventLists::Refresh()
 {
     if (!Dm || !owner_->PageShown("AlarmTab"))
         return;
-    auto rerun = [](TDataSet *ds) {
+    auto rerun = [](TDataSet *ds, const std::function<void()> &reload) {
         if (!ds || !ds->Active())
             return;
         ds->DisableControls();
         try {
-            ds->Requery();   // finds the current row again by its ID
+            reload();   // finds the current row again by its ID
         } catch (const std::exception &e) {
             ErrorInfo(ds->Name() + QStringLiteral(" frissítés hiba. ") + ExceptionText(e));
         }
         ds->EnableControls();
     };
     if (Dm->EventQ && Dm->EventQ->Active()) {
-        rerun(Dm->EventQ);
-        rerun(Dm->AlarmsT);
+        TSqlQuery *q = Dm->EventQ;
+        rerun(q, [this, q] {
+            if (eventRefresh_.Refresh(q))
+                return;
+            q->Requery();
+            eventRefresh_.Mark(q, TabGroupIDs.value(TabIndex));
+        });
+        rerun(Dm->AlarmsT, [] { Dm->AlarmsT->Requery(); });
     }
 }
 

@@ -5,6 +5,7 @@
 // event deletes. No widgets: the page's view shows the state and forwards
 // the buttons here.
 
+#include "app/core/events/EventListRefresh.h"
 #include "app/core/export/XlsxExport.h"
 #include "common/DelphiFmt.h"
 #include "database/dataset/Variant.h"
@@ -80,10 +81,13 @@ public:
     void EventsSortByTimeBtnClick();
     void EventsSortByLinkIDClick();
 
-    // The refresh after the engine wrote rows: re-runs EventQ (and reloads
-    // the alarm list) with the grids held, keeping the current row. Only
-    // while the page is shown and EventQ is open.
+    // The refresh after the engine wrote rows: brings EventQ up to the
+    // database (only the blocks of events that changed are read back; a full
+    // re-run where that cannot be done) and reloads the alarm list, with the
+    // grids held, keeping the current row. Only while the page is shown and
+    // EventQ is open.
     void Refresh();
+    const TEventListRefresh &EventRefresh() const { return eventRefresh_; }
 
     TRowStyle AlarmViewStylesGetContentStyle(int visibleRow) const;
     TRowStyle AlarmsViewStylesGetContentStyle(int visibleRow) const;
@@ -127,6 +131,7 @@ private:
     TMainForm *owner_;
     bool bound_ = false;
     std::shared_ptr<TNameMaps> names_;
+    TEventListRefresh eventRefresh_;
 };
 
 } // namespace tv
