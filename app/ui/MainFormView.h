@@ -13,6 +13,7 @@ class QWidget;
 namespace tv {
 
 class TMainForm;
+class TPictureLibraryPage;
 class TLogoBox;
 class TPlcStatusPanels;
 class TPlcViews;
@@ -68,6 +69,7 @@ private:
     void SetupNavigation(); // MainFormViewNavigation.cpp
     void CreateAlarmPanes();   // MainFormViewAlarms.cpp
     void SetupCharts(QWidget *grafikonTab, QWidget *mapsArea);   // MainFormViewCharts.cpp
+    void InstallPictureDownload(TPictureLibraryPage *pictures);   // MainFormViewPages.cpp
     TMainForm *core_;
     bool shownOnce_ = false;
     bool closeAsked_ = false;   // the close question is open

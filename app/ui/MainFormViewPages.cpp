@@ -7,8 +7,13 @@
 #include "app/ui/windows/RuntimeWindows.h"
 #include "database/Dm.h"
 #include "settings/pages/SettingsPages.h"
+#include "settings/runtime/ImageDownload.h"
+#include "settings/runtime/PictureLibraryPage.h"
 #include "settings/runtime/Recipes.h"
 #include "settings/runtime/SettingsCommands.h"
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
 #include <QScreen>
 #include <QAction>
 #include <QLabel>
@@ -49,6 +54,41 @@ void TMainFormView::SetupPages()
     };
     settings.Recipes->Host.ChooseSavedSet = [this](std::function<void(bool)> done) {
         ShowSelReceptForm(this, std::move(done));
+    };
+    InstallPictureDownload(settings.Pictures);
+}
+
+// "Képek"'s download button: the save dialog and the progress window
+// "Képek letöltése..." open without waiting; the lines also stay in the memo.
+void TMainFormView::InstallPictureDownload(TPictureLibraryPage *pictures)
+{
+    if (!pictures)
+        return;
+    pictures->DownloadRequested = [this] { core_->KepDownBtnClick(); };
+    pictures->SetDownloadCaption(core_->KepDownBtnCaption());
+    auto progress = std::make_shared<QPointer<TDownloadKepekForm>>();
+    core_->KepDownProgress = [pictures, progress](const QString &line) {
+        pictures->AddProgressLine(line);
+        if (*progress)
+            (*progress)->ItemsAdd(line);
+    };
+    core_->KepDownChooseFile = [this, progress](const QString &proposed, std::function<void(const QString &)> chosen) {
+        auto *dialog = new QFileDialog(this, QString(), QFileInfo(proposed).absolutePath());
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->selectFile(QFileInfo(proposed).fileName());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QDialog::finished, this, [this, dialog, progress, chosen = std::move(chosen)](int r) {
+            const QStringList files = dialog->selectedFiles();
+            if (r != QDialog::Accepted || files.isEmpty() || core_->ImageDownload().Running())
+                return chosen(QString());
+            auto *form = new TDownloadKepekForm(this);
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            *progress = form;
+            connect(&core_->ImageDownload(), &TImageDownload::finished, form, &QWidget::close);
+            form->show();
+            chosen(files.first());
+        });
+        dialog->open();
     };
 }
 

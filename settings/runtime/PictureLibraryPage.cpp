@@ -318,10 +318,6 @@ void TPictureLibraryPage::KepDownBtnClick()
 
 void TPictureLibraryPage::AddProgressLine(const QString &line) { emit progressLine(line); }
 
-void TPictureLibraryPage::SetLibraryHost(const QString &host)
-{
-    emit downloadCaptionChanged(host.isEmpty() ? QStringLiteral("Kép letöltés")
-                                               : QStringLiteral("Kép letöltés (") + host + QLatin1Char(')'));
-}
+void TPictureLibraryPage::SetDownloadCaption(const QString &caption) { emit downloadCaptionChanged(caption); }
 
 } // namespace tv

@@ -61,8 +61,8 @@ public:
 
     // A line of the download's progress.
     void AddProgressLine(const QString &line);
-    // The library's host as the download button names it: "Kép letöltés (host)".
-    void SetLibraryHost(const QString &host);
+    // The download button's caption ("Kép letöltés (host)", the main window's).
+    void SetDownloadCaption(const QString &caption);
 
     // The folder and name of the current row as stored ("" when none).
     QString CurrentPath() const;

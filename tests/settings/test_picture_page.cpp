@@ -9,6 +9,9 @@
 #include "maps/PictureCache.h"
 #include "settings/pages/PicturesSetPage.h"
 #include "settings/runtime/PictureLibraryPage.h"
+#include "common/IniFile.h"
+#include "settings/runtime/ImageDownload.h"
+#include "support/HttpServer.h"
 #include "support/MainWindowProject.h"
 #include "support/TestEnv.h"
 #include <QApplication>
@@ -18,6 +21,7 @@
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -254,8 +258,43 @@ TEST(PicturePage, RefusedCommandsChangeNothingAndTheDownloadIsTheMainWindows)
     EXPECT_EQ(asked, 1);
     library->AddProgressLine("http://kepek/a.png -> " + png);
     EXPECT_EQ(w.page->KepMemo->toPlainText(), "http://kepek/a.png -> " + png);
-    library->SetLibraryHost("kepek.example");
+    library->SetDownloadCaption("Kép letöltés (kepek.example)");
     EXPECT_EQ(w.page->KepDownBtn->text(), "Kép letöltés (kepek.example)");
+}
+
+// The real button: the save dialog and the progress window "Képek letöltése..."
+// open without waiting; the window closes when the download ends and the
+// lines stay in the memo.
+TEST(PicturePage, DownloadButtonAsksForTheFolderAndShowsItsProgress)
+{
+    Window w;
+    const QString web = w.pf.path("web/lib/");
+    QDir().mkpath(web);
+    saveImage(web + "a.png", QSize(4, 4), qRgb(0, 0, 255), "PNG");
+    tvtest::HttpServer http;
+    const QString base = http.Start(w.pf.path("web"));
+    ASSERT_FALSE(base.isEmpty());
+    IniFile().WriteString("Download", "ImageLibraryUrl", base + "/lib/");
+
+    w.Click(w.page->KepDownBtn);
+    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_FALSE(w.p.mf->ImageDownload().Running());   // nothing starts before the answer
+    const QString target = w.pf.path("mentett/x.bmp");
+    QDir().mkpath(w.pf.path("mentett"));
+    QSignalSpy done(&w.p.mf->ImageDownload(), &TImageDownload::finished);
+    dialog->selectFile(target);
+    static_cast<QDialog *>(dialog)->accept();
+    auto *progress = w.view->findChild<QDialog *>("DownloadKepekForm");
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->windowTitle(), "Képek letöltése...");
+    EXPECT_TRUE(progress->isVisible());
+    ASSERT_TRUE(done.wait(30000));
+    EXPECT_TRUE(done[0][0].toBool());
+    EXPECT_TRUE(QFile::exists(w.pf.path("mentett/a.png")));
+    EXPECT_TRUE(w.page->KepMemo->toPlainText().contains(base + "/lib/a.png -> " + w.pf.path("mentett/a.png")));
+    QTRY_VERIFY(!w.view->findChild<QDialog *>("DownloadKepekForm"));
 }
 
 TEST(PicturePage, ScanTimeEditorsPostOnLeavingAndSetTheScanPeriod)
