@@ -1,6 +1,5 @@
 #include "plc/ModbusUtils.h"
 
-#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -66,11 +65,9 @@ void BitsToBytes(uint8_t *bytes, int count, const uint16_t *words, int capacity)
 void GetSwappedWords(const uint8_t *bytes, int count, uint16_t *words, int capacity)
 {
     const int n = std::min(count, capacity);
-    for (int i = 0; i < n; ++i) {
-        uint16_t w;
-        std::memcpy(&w, bytes + 2 * i, 2);
-        words[i] = qFromBigEndian(w);
-    }
+    // plain C++ (the fuzzers build this without Qt); compilers turn it into swapped loads
+    for (int i = 0; i < n; ++i)
+        words[i] = uint16_t(bytes[2 * i] << 8 | bytes[2 * i + 1]);
 }
 
 void PutSwappedWords(uint8_t *bytes, int count, const uint16_t *words, int capacity)
