@@ -20,7 +20,7 @@ using namespace PortQueue;
 
 namespace {
 
-const char16_t HexDigits[] = u"0123456789ABCDEF";
+constexpr char16_t HexDigits[] = u"0123456789ABCDEF";
 
 // The two hexadecimal digits of each byte value.
 struct THexPairs {
