@@ -11,6 +11,7 @@
 // compiled conditions with the values already at hand.
 
 #include "app/alarms/AlarmEngine.h"
+#include "app/cycle/ConditionEvaluation.h"
 #include "app/cycle/ValueUpdate.h"
 #include "common/Clock.h"
 #include "database/Connection.h"
@@ -250,13 +251,7 @@ struct AlarmPass : Pass {
         e.StoreConnection = &conn;
         // as TMainForm::AlarmEvaluate and AlarmExpand do
         e.Hooks.Evaluate = [this](const QString &context, const QString &expression) {
-            TEvalResult r;
-            QString unknown;
-            TCalcOutcome o;
-            r.Value = ev.CalcValueOf(context, QString(), unknown, expression, &o);
-            r.Failed = o.failed;
-            r.Compiled = o.compiled;
-            return r;
+            return EvaluateCondition(ev, context, expression);
         };
         e.Hooks.Expand = [this](const QString &t) { return ev.ExpandAlarmText(t); };
         e.Hooks.Error = [](const QString &) {};

@@ -3,6 +3,7 @@
 // variables and the mended failures; the caches of a pass (compiled texts,
 // each row's variable) against the changes of their inputs.
 #include "app/alarms/AlarmEngine.h"
+#include "app/cycle/ConditionEvaluation.h"
 #include "app/cycle/ValueUpdate.h"
 #include "common/Clock.h"
 #include "database/dataset/DataSet.h"
@@ -275,12 +276,7 @@ struct PassFixture : UpdateFixture {
         valuesSets.SetFieldDefs(tvtest::ValuesSetsDefs());
         valuesSets.Open();
         e.Hooks.Evaluate = [this](const QString &context, const QString &expression) {
-            TEvalResult r;
-            QString unknown;
-            TCalcOutcome o;
-            r.Value = ev.CalcValueOf(context, QString(), unknown, expression, &o);
-            r.Failed = o.failed;
-            r.Compiled = o.compiled;
+            const TEvalResult r = EvaluateCondition(ev, context, expression);
             results.push_back(r);
             return r;
         };
