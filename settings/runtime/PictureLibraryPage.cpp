@@ -55,11 +55,7 @@ TDataSet *TPictureLibraryPage::table() const
 
 bool TPictureLibraryPage::admin(bool enterDesign)
 {
-    if (!SettingsAllowed(Host.Admin100 && Host.Admin100()))
-        return false;
-    if (enterDesign && Host.EnterDesign)
-        Host.EnterDesign();
-    return true;
+    return AdminCommandAllowed(Host.Admin100, Host.EnterDesign, enterDesign);
 }
 
 void TPictureLibraryPage::forget(const QString &storedPath)

@@ -49,14 +49,17 @@ bool ExchangeEnabled(int k, int maxColors) { return maxColors >= k + 2; }
 
 int TSettingsCommands::rights() const { return Host.UserRights ? Host.UserRights() : -1; }
 
-bool TSettingsCommands::admin(bool enterDesign)
+bool AdminCommandAllowed(const std::function<bool()> &admin100, const std::function<void()> &enterDesign,
+                         bool enter)
 {
-    if (!SettingsAllowed(Host.Admin100 && Host.Admin100()))
+    if (!SettingsAllowed(admin100 && admin100()))
         return false;
-    if (enterDesign && Host.EnterDesign)
-        Host.EnterDesign();
+    if (enter && enterDesign)
+        enterDesign();
     return true;
 }
+
+bool TSettingsCommands::admin(bool enterDesign) { return AdminCommandAllowed(Host.Admin100, Host.EnterDesign, enterDesign); }
 
 bool TSettingsCommands::record(TDataSet *ds, int kind, bool enterDesign, const QString &caption, const char *nameField)
 {

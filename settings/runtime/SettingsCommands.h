@@ -25,6 +25,9 @@ struct TSettingsHost {
 
 // One error line for a refused command; returns `allowed`.
 bool SettingsAllowed(bool allowed);
+// An administrator's command (Admin100); a marked button enters design mode first.
+bool AdminCommandAllowed(const std::function<bool()> &admin100, const std::function<void()> &enterDesign,
+                         bool enter);
 
 // Colour slots 3 to 10 and switch points k (1-8, enabled from k + 2 basic
 // colours) follow MaxColors; slots 0, 1, 2 and 11 are always enabled.
