@@ -102,7 +102,7 @@ endfunction()
 # (UBSan does not recover, ASan halts by default).
 function(tv_sanitize_flags)
   if(TARVOLIN_SANITIZE)
-    add_compile_options(-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all)
+    add_compile_options(-O1 ${TARVOLIN_DEBUG_FLAGS} -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all)
     add_link_options(-fsanitize=address,undefined)
   endif()
 endfunction()
