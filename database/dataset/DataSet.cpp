@@ -872,7 +872,11 @@ bool TDataSet::Locate(const QString &keyFields, const QList<Variant> &values, in
 {
     CheckActive();
     CheckBrowse();
-    const int pos = FindVisible(keyFields, values, options);
+    int pos = FindVisible(keyFields, values, options);
+    if (pos < 0 && CanFetchMore()) {
+        FetchAll();
+        pos = FindVisible(keyFields, values, options);
+    }
     Fire(BeforeScroll);
     return ScrollToFound(pos);
 }
@@ -1305,6 +1309,7 @@ void TDataSet::RebuildAtFirst()
 void TDataSet::Refilter()
 {
     CheckBrowse();
+    BeforeViewChange();
     Fire(BeforeScroll);
     RebuildAtFirst();
     FireScroll(true);
@@ -1345,6 +1350,7 @@ void TDataSet::SetSort(const QString &fields)
     }
     if (Active()) {
         CheckBrowse();
+        BeforeViewChange();
         RebuildView(true);
         NotifyLayout();
         EmitCurrent();

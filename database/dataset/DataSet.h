@@ -210,6 +210,14 @@ public:
     void SetMaster(TDataSet *master, const QString &masterFields, const QString &detailFields);
     TDataSet *Master() const { return master_; }
 
+    // --- paged loads --------------------------------------------------------
+    // A dataset that loads in pages (TPartialQuery) holds the first rows of
+    // its statement; its grids ask for more as they scroll, and a sort,
+    // filter or search the rows held cannot serve reads the rest first.
+    virtual bool CanFetchMore() const { return false; }
+    virtual void FetchMore() {}
+    virtual void FetchAll() {}
+
     // --- controls -----------------------------------------------------------
     void DisableControls();
     void EnableControls();
@@ -246,6 +254,8 @@ signals:
     void rowChanged(int visibleRow);   // one row's values changed
     void currentChanged(int visibleRow);
     void stateChanged();
+    // Visible rows first..last came in at the end of the view (a page read).
+    void rowsAppended(int first, int last);
 
 protected:
     // Backends: fill `rows` with every row (in FieldDefs order, calculated and
@@ -271,6 +281,11 @@ protected:
     virtual bool KeepsRowsOnClose() const { return false; }
     // Field that finds the current row again after Requery; default "ID" when present.
     virtual QString RowKeyField() const;
+    // A sort or filter is about to order or narrow the view again.
+    virtual void BeforeViewChange() {}
+    // Rows of a page read after the others (browse state only): the grids
+    // hear of rows appended when the view only grew at its end.
+    void AppendLoadedRows(std::vector<Row> &&rows);
 
 private:
     friend class TField;
@@ -411,6 +426,11 @@ protected:
     void UpdateRow(const Row &oldRow, const Row &newRow) override;
     void DeleteRow(const Row &row) override;
     QString RowKeyField() const override { return UpdateKey; }
+    // Runs `sql` with the parameters and `extra` and appends the rows, in
+    // FieldDefs order, while `take` accepts them: the first row refused ends
+    // the read and is left out (true returned then).
+    bool ReadWhile(const QString &sql, const QMap<QString, Variant> &extra, std::vector<Row> &rows,
+                   const std::function<bool(const Row &)> &take);
 private:
     TConnection *conn_;
     QString sql_;

@@ -1,5 +1,7 @@
 #include "database/dataset/DataSetModel.h"
 
+#include "common/ErrorLine.h"
+
 namespace tv {
 
 TDataSetModel::TDataSetModel(TDataSet *ds, QObject *parent) : QAbstractTableModel(parent), ds_(ds)
@@ -17,6 +19,15 @@ TDataSetModel::TDataSetModel(TDataSet *ds, QObject *parent) : QAbstractTableMode
     connect(ds_, &TDataSet::stateChanged, this, [this] {
         if (!ds_->Active() || rows_ != ds_->RecordCount())
             reset();
+    });
+    connect(ds_, &TDataSet::rowsAppended, this, [this](int first, int last) {
+        if (first != rows_ || last < first) {
+            reset();
+            return;
+        }
+        beginInsertRows({}, first, last);
+        rows_ = last + 1;
+        endInsertRows();
     });
     connect(ds_, &TDataSet::rowChanged, this, [this](int row) {
         if (row < 0 || row >= rows_ || columns_.empty())
@@ -41,6 +52,22 @@ void TDataSetModel::reset()
     rebuildColumns();
     rows_ = ds_ && ds_->Active() ? ds_->RecordCount() : 0;
     endResetModel();
+}
+
+bool TDataSetModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && ds_ && ds_->Active() && ds_->CanFetchMore();
+}
+
+void TDataSetModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    try {
+        ds_->FetchMore();
+    } catch (const std::exception &e) {
+        ErrorInfo(ds_->Name() + QStringLiteral(": ") + ExceptionText(e));
+    }
 }
 
 int TDataSetModel::FieldIndex(int column) const

@@ -142,7 +142,10 @@ QString orderByClause(const TDataSet &ds, const QString &order, const SqlDialect
     return parts.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
 }
 
-void readRows(QSqlQuery &q, const TDataSet &ds, std::vector<TDataSet::Row> &rows)
+// Reads the result's rows; `take` (when set) refuses the row that ends the
+// read, which is left out: true then.
+bool readRows(QSqlQuery &q, const TDataSet &ds, std::vector<TDataSet::Row> &rows,
+              const std::function<bool(const TDataSet::Row &)> &take = {})
 {
     const QSqlRecord rec = q.record();
     std::vector<std::pair<int, int>> map;   // record column -> field index
@@ -158,15 +161,19 @@ void readRows(QSqlQuery &q, const TDataSet &ds, std::vector<TDataSet::Row> &rows
         }
     }
     const size_t n = size_t(ds.FieldCount());
-    rows.clear();
+    if (!take)
+        rows.clear();
     while (q.next()) {
         TDataSet::Row r(n);
         for (size_t k = 0; k < map.size(); ++k)
             r[size_t(map[k].second)] = Variant::fromQVariant(q.value(map[k].first), types[k]);
+        if (take && !take(r))
+            return true;
         rows.push_back(std::move(r));
     }
     if (q.lastError().isValid())
         throwSql(q);
+    return false;
 }
 
 int keyIndex(const TDataSet &ds, const QString &key)
@@ -451,6 +458,16 @@ void TSqlQuery::LoadRows(std::vector<Row> &rows, const QList<Variant> &masterVal
         autoFields_ = true;
     }
     readRows(q, *this, rows);
+}
+
+bool TSqlQuery::ReadWhile(const QString &sql, const QMap<QString, Variant> &extra, std::vector<Row> &rows,
+                          const std::function<bool(const Row &)> &take)
+{
+    QMap<QString, Variant> params = params_;
+    params.insert(extra);
+    QSqlQuery q = prepareWithParams(openConnection(conn_, Name()), sql, params);
+    execOrThrow(q);
+    return readRows(q, *this, rows, take ? take : [](const Row &) { return true; });
 }
 
 int TSqlQuery::ExecSQL()

@@ -18,6 +18,7 @@
 #include "common/Win1250.h"
 #include "database/Dm.h"
 #include "database/UserEvents.h"
+#include "database/dataset/PartialQuery.h"
 #include "support/MainWindowProject.h"
 #include "support/TestEnv.h"
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTabBar>
@@ -381,6 +383,151 @@ TEST_F(EventPagesTest, RefreshReadsBackEachChangeAsAFullReloadWould)
     EXPECT_EQ(lists->EventRefresh().LastBlocksRead(), 0);
     EXPECT_EQ(layout.count(), 0);
     EXPECT_EQ(snapshot(), same);
+}
+
+// A long list opens with its newest rows only. Each change must still reach
+// it through the refresh, whether it lands in the rows read or in the part
+// not read yet, and the list read to its end equals a full reload.
+TEST_F(EventPagesTest, PagedListMeetsEveryChangeAsAFullReloadWould)
+{
+    constexpr int kRows = 12000;
+    Dm->ConnectData->Execute(
+        QString("insert into Events (ATime, EventStr, EventGroupID, EventExpID, Alarm, ItIsOn, LinkID, Acknowledge, "
+                "AckUser) with recursive n(i) as (select 1 union all select i + 1 from n where i < %4) "
+                "select datetime('2026-01-01', '+' || i || ' seconds'), 'Esemény ' || i, "
+                "case when i % 2 = 0 then %1 else %2 end, i % 5, i % 7 = 0, i % 2, i - (1 - i % 2), "
+                "case when i % 11 = 0 then datetime('2026-02-01', '+' || i || ' minutes') end, "
+                "case when i % 11 = 0 then %3 end from n")
+            .arg(groups[0])
+            .arg(groups[1])
+            .arg(users[0])
+            .arg(kRows));
+    ShowEvents(1);
+    TEventLists *lists = p.mf->EventLists();
+    TSqlQuery *q = Dm->EventQ;
+    TEventStore store;
+    auto engineWrites = [&](const QString &text, int expId) {
+        auto on = store.AddEventOn(TClock::Now(), text, int(groups[0]), expId, true);
+        store.AddEventOff(TClock::Now(), text + " ki", int(groups[0]), expId, on);
+        ASSERT_TRUE(store.Flush(Dm->ConnectData, {}));
+    };
+    auto sql = [](const QString &s, const QVariantList &v = {}) { Dm->ConnectData->Execute(s, v); };
+    auto rows = [q] {
+        QStringList out;
+        for (int r = 0; r < q->RecordCount(); ++r) {
+            QStringList cells;
+            for (int f = 0; f < q->FieldCount(); ++f)
+                cells << q->DisplayTextAt(r, f);
+            out << cells.join('|');
+        }
+        return out;
+    };
+    auto fullReload = [&](int tab) {
+        lists->EventViewPagesChange(tab);
+        q->FetchAll();
+        return rows();
+    };
+
+    // Opened on its newest rows; the grid asks for the rest.
+    lists->EventViewPagesChange(0);
+    EXPECT_GT(q->RecordCount(), 0);
+    EXPECT_LT(q->RecordCount(), kRows);
+    EXPECT_TRUE(page->AlarmsView->model()->canFetchMore({}));
+
+    struct Case {
+        const char *name;
+        int tab;     // 0 all events, 1 the first group
+        int pages;   // pages read before the change (0: the first only)
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"new rows of the engine", 0, 0, [&] { engineWrites("Szint magas", 3); }},
+        {"acknowledgement of a row held", 0, 0,
+         [&] { sql("UPDATE Events SET Acknowledge='2026-06-01 09:00:00', AckUser=? WHERE ID=11501", {users[1]}); }},
+        {"acknowledgement of a row not read yet", 0, 0,
+         [&] { sql("UPDATE Events SET Acknowledge='2026-06-01 09:00:00', AckUser=? WHERE ID=2001", {users[1]}); }},
+        {"acknowledgement in a page read later", 0, 1,
+         [&] { sql("UPDATE Events SET Acknowledge='2026-06-01 09:30:00', AckUser=? WHERE ID=5001", {users[0]}); }},
+        {"deletion of a row held", 1, 0, [&] { sql("DELETE FROM Events WHERE ID=11600"); }},
+        {"deletion of rows not read yet", 0, 0, [&] { sql("DELETE FROM Events WHERE ID BETWEEN 3000 AND 3100"); }},
+        {"deletion across the floor", 0, 1, [&] {
+             sql("DELETE FROM Events WHERE ID BETWEEN ? AND ?",
+                 {QVariant(static_cast<TPartialQuery *>(q)->PageFloor() - 10),
+                  QVariant(static_cast<TPartialQuery *>(q)->PageFloor() + 10)});
+         }},
+        {"changed condition writes its new text", 1, 0,
+         [&] { engineWrites("Nyomás > 8 bar (módosított feltétel)", 4); }},
+        {"renamed variable in the next event", 0, 1, [&] { engineWrites("Kazan1.Homerseklet_uj magas", 2); }},
+    };
+    for (const Case &c : cases) {
+        lists->EventsSortByTimeBtnClick();
+        lists->EventViewPagesChange(c.tab);
+        for (int i = 0; i < c.pages; ++i)
+            q->FetchMore();
+        q->SetRecNo(40);
+        const qint64 current = q->FieldByName("ID")->AsInteger();
+        const qint64 floor = static_cast<TPartialQuery *>(q)->PageFloor();
+        c.change();
+        lists->Refresh();
+        // The rows held are the reload's down to the same floor, the
+        // operator's row kept; read to the end, the whole list is.
+        const QStringList held = rows();
+        EXPECT_EQ(static_cast<TPartialQuery *>(q)->PageFloor(), floor) << c.name;
+        EXPECT_EQ(q->FieldByName("ID")->AsInteger(), current) << c.name;
+        q->FetchAll();
+        const QStringList refreshed = rows();
+        const QStringList reloaded = fullReload(c.tab);
+        EXPECT_EQ(refreshed, reloaded) << c.name;
+        EXPECT_EQ(held, reloaded.mid(0, held.size())) << c.name;
+        // A refresh after the rest was read finds nothing more to read.
+        lists->Refresh();
+        EXPECT_EQ(lists->EventRefresh().LastBlocksRead(), 0) << c.name;
+    }
+
+    // The Be-Ki sort, a search and the print need every row: read first.
+    lists->EventViewPagesChange(0);
+    const int total = int(Dm->ConnectData->ScalarValue("SELECT COUNT(*) FROM Events").toInt());
+    ASSERT_LT(q->RecordCount(), total);
+    EXPECT_TRUE(q->Locate("ID", Variant(qint64(5)), 0));
+    EXPECT_EQ(q->RecordCount(), total);
+    lists->EventViewPagesChange(0);
+    lists->EventsSortByLinkIDClick();
+    const QStringList sortedAfter = rows();
+    lists->EventViewPagesChange(0);   // opened under the sort: read whole
+    EXPECT_EQ(rows(), sortedAfter);
+    EXPECT_EQ(sortedAfter.size(), total);
+    lists->EventsSortByTimeBtnClick();
+    lists->EventViewPagesChange(0);
+    ASSERT_TRUE(lists->PrintEventViewBtnClick());
+    EXPECT_EQ(page->AlarmsView->model()->rowCount(), total);
+}
+
+// Scrolled to its end, the grid reads the next page: rows are added below,
+// the operator's row and the scroll position stay.
+TEST_F(EventPagesTest, GridReadsTheNextPageAtItsEnd)
+{
+    Dm->ConnectData->Execute("insert into Events (ATime, EventStr, EventGroupID, ItIsOn) "
+                             "with recursive n(i) as (select 1 union all select i + 1 from n where i < 9000) "
+                             "select datetime('2026-01-01', '+' || i || ' seconds'), 'Esemény ' || i, 1, 1 from n");
+    ShowEvents(1);
+    QTableView *grid = page->AlarmsView;
+    QAbstractItemModel *model = grid->model();
+    const int first = model->rowCount();
+    ASSERT_LT(first, 9000);
+    grid->setCurrentIndex(model->index(10, 0));
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QScrollBar *bar = grid->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const int at = bar->value();
+    QApplication::processEvents();
+    EXPECT_GT(model->rowCount(), first);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_GE(inserted.count(), 1);
+    EXPECT_EQ(grid->currentIndex().row(), 10);
+    EXPECT_EQ(Dm->EventQ->RecNo(), 11);
+    EXPECT_EQ(bar->value(), at);
+    EXPECT_EQ(Cell(grid, first, "EventStr"), QStringLiteral("Esemény %1").arg(9000 - first));
 }
 
 TEST_F(EventPagesTest, ColoursAndNamesInTheGrids)

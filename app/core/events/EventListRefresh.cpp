@@ -5,6 +5,7 @@
 #include "database/dataset/PartialQuery.h"
 #include <QSqlQuery>
 #include <algorithm>
+#include <limits>
 
 namespace tv {
 
@@ -18,7 +19,7 @@ namespace {
 QString DigestSql(bool oneGroup)
 {
     return QStringLiteral(
-               "with recursive b(lo) as (select 0 union all select lo + %1 from b where lo + %1 <= :top) "
+               "with recursive b(lo) as (select :base union all select lo + %1 from b where lo + %1 <= :top) "
                "select lo, (select count(*) || '|' || coalesce(sum(LinkID), 0) || '|' || coalesce(sum(AckUser), 0) "
                "|| '|' || count(Acknowledge) || '|' || coalesce(max(Acknowledge), '') "
                "from Events where ID between b.lo and min(b.lo + %2, :top2)%3) from b")
@@ -34,6 +35,12 @@ bool Usable(TSqlQuery *q)
 {
     return dynamic_cast<TPartialQuery *>(q) && q->Connection() && q->Connection()->Connected()
            && !q->Connection()->Dialect().isSqlServer();
+}
+
+qint64 FloorOf(TSqlQuery *q)
+{
+    const auto *paged = dynamic_cast<TPartialQuery *>(q);
+    return paged ? paged->PageFloor() : TPartialQuery::AllRows;
 }
 
 qint64 GroupOf(TSqlQuery *q)
@@ -52,6 +59,7 @@ bool TEventListRefresh::Digests(TSqlQuery *eventQ, qint64 top, QHash<qint64, QSt
 {
     QSqlQuery q = eventQ->Connection()->Prepare(DigestSql(groupId_ != 0));
     q.setForwardOnly(true);
+    q.bindValue(QStringLiteral(":base"), std::max<qint64>(floor_, 0));   // a block bound
     q.bindValue(QStringLiteral(":top"), top);
     q.bindValue(QStringLiteral(":top2"), top);
     if (groupId_ != 0)
@@ -70,8 +78,15 @@ bool TEventListRefresh::Mark(TSqlQuery *eventQ, qint64 groupId)
     if (!Usable(eventQ) || !eventQ->Active())
         return false;
     groupId_ = groupId;
+    floor_ = FloorOf(eventQ);
     // The digests of the rows the list holds, as the database's pass writes
     // them: a block the database holds otherwise is read back.
+    valid_ = Absorb(eventQ, std::numeric_limits<qint64>::max());
+    return valid_;
+}
+
+bool TEventListRefresh::Absorb(TSqlQuery *eventQ, qint64 below)
+{
     const TField *id = eventQ->FindField(QStringLiteral("ID"));
     const TField *link = eventQ->FindField(QStringLiteral("LinkID"));
     const TField *user = eventQ->FindField(QStringLiteral("AckUser"));
@@ -93,6 +108,8 @@ bool TEventListRefresh::Mark(TSqlQuery *eventQ, qint64 groupId)
     for (int r = 0; r < eventQ->RecordCount(); ++r) {
         const TDataSet::Row &row = eventQ->VisibleRow(r);
         const qint64 key = number(row[size_t(id->Index())]);
+        if (key >= below)
+            continue;
         Sums &b = blocks[key / BlockSize];
         ++b.rows;
         b.links += number(row[size_t(link->Index())]);
@@ -112,7 +129,6 @@ bool TEventListRefresh::Mark(TSqlQuery *eventQ, qint64 groupId)
                                       .arg(it->users)
                                       .arg(it->acks)
                                       .arg(it->latest));
-    valid_ = true;
     return true;
 }
 
@@ -124,6 +140,16 @@ bool TEventListRefresh::Refresh(TSqlQuery *eventQ)
     if (!valid_ || !Usable(eventQ) || !eventQ->Active() || eventQ->SQL() != EventQText(groupId_ != 0)
         || GroupOf(eventQ) != groupId_)
         return false;
+    // Pages read since the last comparison: their blocks are compared as
+    // held. A floor that rose means the rows were read again otherwise.
+    const qint64 floorNow = FloorOf(eventQ);
+    if (floorNow > floor_)
+        return false;
+    if (floorNow < floor_) {
+        if (!Absorb(eventQ, floor_))
+            return false;
+        floor_ = floorNow;
+    }
     qint64 top = 0;
     QHash<qint64, QString> now;
     try {

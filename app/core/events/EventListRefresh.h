@@ -7,6 +7,8 @@
 // deletions. After a read the database's digests are kept, taken before the
 // rows were read, so a change that lands in between makes the next refresh
 // read that block again rather than miss it.
+// A list loaded in pages holds whole blocks down to its floor: only those
+// are compared, and the blocks of pages read since are taken as held.
 
 #include <QHash>
 #include <QString>
@@ -34,9 +36,12 @@ public:
     int LastBlocksRead() const { return lastBlocks_; }
 
 private:
-    // Digest text per block of the rows with ID <= top.
+    // Digest text per block of the rows with floor_ <= ID <= top.
     bool Digests(TSqlQuery *eventQ, qint64 top, QHash<qint64, QString> &out) const;
+    // The digests of the rows held whose ID is below `below`.
+    bool Absorb(TSqlQuery *eventQ, qint64 below);
     bool valid_ = false;
+    qint64 floor_ = 0;   // the list's page floor when last compared
     qint64 groupId_ = 0;
     QHash<qint64, QString> digests_;   // block → digest
     int lastBlocks_ = 0;

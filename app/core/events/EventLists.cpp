@@ -5,6 +5,7 @@
 #include "common/Log.h"
 #include "common/UiHooks.h"
 #include "database/Dm.h"
+#include "database/dataset/PartialQuery.h"
 #include <QSqlQuery>
 
 namespace tv {
@@ -70,6 +71,16 @@ QString EventQText(bool oneGroup)
                             + QStringLiteral(" order by ID DESC")
                       : QStringLiteral("order by ID DESC"));
     return text.join(QLatin1Char('\n'));
+}
+
+QString EventQBelowText(bool oneGroup)
+{
+    QString sql = EventQText(false);
+    sql.truncate(sql.lastIndexOf(QLatin1Char('\n')));
+    return sql
+           + (oneGroup ? QStringLiteral("\nWhere EventGroupID=:") + QLatin1String(EventGroupParam)
+                             + QStringLiteral(" and ID<:PageFloor order by ID DESC")
+                       : QStringLiteral("\nWhere ID<:PageFloor order by ID DESC"));
 }
 
 QString EventSortFields(TEventSort sort)
@@ -286,6 +297,9 @@ void TEventLists::OpenEventQ(qint64 groupId)
     q->Close();
     eventRefresh_.Forget();
     q->SetSQL(EventQText(groupId != 0));
+    if (auto *paged = dynamic_cast<TPartialQuery *>(q))
+        paged->SetPaging(QStringLiteral("ID"), EventPageRows, TEventListRefresh::BlockSize,
+                         EventQBelowText(groupId != 0));
     q->ClearParams();
     if (groupId != 0)
         q->SetParam(QLatin1String(EventGroupParam), Variant(groupId));
@@ -403,8 +417,24 @@ bool TEventLists::Print(TList list)
 {
     if (list == UserEventList && !owner_->Admin90)
         return Refused();
+    if (!ReadAllRows(list))
+        return false;
     emit printRequested(list);
     return true;
+}
+
+bool TEventLists::ReadAllRows(TList list)
+{
+    TDataSet *ds = ListDataSet(list);
+    if (!ds || !ds->Active())
+        return true;
+    try {
+        ds->FetchAll();   // a paged list prints every row, not the ones scrolled to
+        return true;
+    } catch (const std::exception &e) {
+        ErrorInfo(ds->Name() + QStringLiteral(" frissítés hiba. ") + ExceptionText(e));
+        return false;
+    }
 }
 
 QString TEventLists::ExportIniSection(TList list)
@@ -427,6 +457,13 @@ TExportResult TEventLists::Export(TList list)
     return RunExcelExport(ExportIniSection(list), [ds](const QString &file, QString *error) {
         if (!ds) {
             *error = QStringLiteral("Nincs adatbázis.");
+            return false;
+        }
+        try {
+            if (ds->Active())
+                ds->FetchAll();   // a paged list exports every row, not the ones scrolled to
+        } catch (const std::exception &e) {
+            *error = ExceptionText(e);
             return false;
         }
         return ExportDataSetXlsx(*ds, file, error);

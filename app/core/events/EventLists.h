@@ -40,6 +40,12 @@ TRowStyle EventRowStyle(const Variant &itIsOn, const Variant &alarm, const Varia
 // or one group, whose ID is the bound parameter :EventGroupID.
 QString EventQText(bool oneGroup);
 inline constexpr const char *EventGroupParam = "EventGroupID";
+// The same narrowed to IDs below the parameter :PageFloor: the next page of
+// the list, which opens with its newest rows only.
+QString EventQBelowText(bool oneGroup);
+// Rows of a page of the list, then on to a whole refresh block: a few
+// thousand rows per read keep scrolling smooth and a screenful cheap.
+inline constexpr int EventPageRows = 4096;
 
 enum class TEventSort { Time, BeKi };
 // "Időrend": newest first; "Be-Ki": the rows of one event (same LinkID)
@@ -128,6 +134,9 @@ private:
     void OpenEventQ(qint64 groupId);
     void ApplySort();
     bool SavedDataConnected() const;
+    // Every row of a paged list read before printing; false (reported) when
+    // that failed.
+    bool ReadAllRows(TList list);
     TMainForm *owner_;
     bool bound_ = false;
     std::shared_ptr<TNameMaps> names_;
