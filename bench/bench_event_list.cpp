@@ -63,6 +63,8 @@ struct Project {
 
 Project *P = nullptr;
 
+// Opening the list's tab: the first page (the newest rows, to a whole refresh
+// block) into the model.
 void BM_EventQIntoModel(benchmark::State &state)
 {
     TDataSetModel model(Dm->EventQ);
@@ -96,18 +98,26 @@ void BM_Peer_Sqlite3Step(benchmark::State &state)
     sqlite3_close(db);
 }
 
+// Arg 0: the sort of every row held; 1: the first click after opening, which
+// reads the rows not read yet first (the list opens on its newest rows).
 void BM_BeKiSort(benchmark::State &state)
 {
+    const bool first = state.range(0) == 1;
     TEventLists *lists = P->mf->EventLists();
     lists->Bind();
     lists->EventViewPagesChange(0);
     TDataSetModel model(Dm->EventQ);
+    Dm->EventQ->FetchAll();
     for (auto _ : state) {
         state.PauseTiming();
         lists->EventsSortByTimeBtnClick();
+        if (first)
+            lists->EventViewPagesChange(0);
         state.ResumeTiming();
         lists->EventsSortByLinkIDClick();
     }
+    state.counters["rows"] = Dm->EventQ->RecordCount();
+    state.SetLabel(first ? "ours, first click: the rest read, then sorted" : "ours, every row held");
     lists->EventsSortByTimeBtnClick();
     lists->Unbind();
 }
@@ -135,22 +145,30 @@ void BM_Peer_SqliteOrderBy(benchmark::State &state)
 
 // The refresh after a pass wrote events: arg 0 nothing changed; 1 five new
 // rows and one older row acknowledged (the engine's and an operator's
-// writes between two refreshes). Arg 2 is the full re-run the refresh did
-// before, on the same change, for comparison.
+// writes between two refreshes), on the list as the operator has it: opened
+// and scrolled down to row 5 000 (the pages read so far). Arg 2 is the full
+// re-run the refresh did before, on the same change, for comparison; 3 and 4
+// are 0 and 1 with every row read (scrolled to the end).
 void BM_RefreshKeepingRow(benchmark::State &state)
 {
     const int mode = int(state.range(0));
+    const bool whole = mode >= 2;
+    const bool changes = mode == 1 || mode == 2 || mode == 4;
     TEventLists *lists = P->mf->EventLists();
     lists->Bind();
     lists->EventViewPagesChange(0);
     TDataSetModel model(Dm->EventQ);
+    while (Dm->EventQ->RecordCount() <= 5000 && Dm->EventQ->CanFetchMore())
+        Dm->EventQ->FetchMore();
+    if (whole)
+        Dm->EventQ->FetchAll();
     Dm->EventQ->SetRecNo(5000);
     const qint64 id = Dm->EventQ->FieldByName("ID")->AsInteger();
     double blocks = 0;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (mode > 0) {
+        if (changes) {
             ++round;
             Dm->ConnectData->Execute(
                 "insert into Events (ATime, EventStr, EventGroupID, EventExpID, Alarm, ItIsOn) "
@@ -173,9 +191,14 @@ void BM_RefreshKeepingRow(benchmark::State &state)
         state.SkipWithError("current row lost");
     state.counters["blocks_read"] = blocks / double(state.iterations());
     state.counters["rows"] = Dm->EventQ->RecordCount();
-    state.SetLabel(mode == 0   ? "ours, nothing changed; aim <= 20 ms"
-                   : mode == 1 ? "ours, 5 new rows + 1 acknowledgement; aim <= 20 ms"
-                               : "the full re-run on the same change (before)");
+    static const char *const labels[] = {
+        "ours, nothing changed; aim <= 20 ms",
+        "ours, 5 new rows + 1 acknowledgement; aim <= 20 ms",
+        "the full re-run on the same change (before)",
+        "ours, every row read, nothing changed",
+        "ours, every row read, 5 new rows + 1 acknowledgement",
+    };
+    state.SetLabel(labels[mode]);
     lists->Unbind();
     Dm->ConnectData->Execute("delete from Events where ID > ?", {QVariant(kRows)});
     Dm->ConnectData->Execute("update Events set Acknowledge = case when ID % 11 = 0 then datetime('2026-02-01') end, "
@@ -209,6 +232,7 @@ void BM_OpenToFirstPaint(benchmark::State &state)
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["rows"] = page->AlarmsView->model() ? page->AlarmsView->model()->rowCount() : 0;
+    state.SetLabel("ours, the newest rows read; aim <= 50 ms");
     P->mf->AlarmTabChange(false);
 }
 
@@ -230,18 +254,19 @@ void BM_Peer_QSqlQueryModelFirstPaint(benchmark::State &state)
         view.setModel(nullptr);
         delete model;
     }
+    state.SetLabel("peer: QSqlQueryModel, 256 rows fetched");
 }
 
 } // namespace
 
-BENCHMARK(BM_EventQIntoModel)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Peer_Sqlite3Step)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BeKiSort)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Peer_SqliteOrderBy)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RefreshKeepingRow)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Floor_Sqlite3ColumnPass)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_Peer_QSqlQueryModelFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_EventQIntoModel)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Peer_Sqlite3Step)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BeKiSort)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Peer_SqliteOrderBy)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RefreshKeepingRow)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Floor_Sqlite3ColumnPass)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Peer_QSqlQueryModelFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {
