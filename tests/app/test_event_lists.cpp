@@ -500,6 +500,15 @@ TEST_F(EventPagesTest, PagedListMeetsEveryChangeAsAFullReloadWould)
     lists->EventViewPagesChange(0);
     ASSERT_TRUE(lists->PrintEventViewBtnClick());
     EXPECT_EQ(page->AlarmsView->model()->rowCount(), total);
+    // The Excel export of a list just opened writes every row as well.
+    lists->EventViewPagesChange(0);
+    ASSERT_LT(q->RecordCount(), total);
+    pf.prompt.saveFileName = pf.path("lapozott.xlsx");
+    ASSERT_EQ(lists->ExcelExportBtnClick(), TExportResult::Written);
+    const QString lines = RunTool("/usr/bin/python3", {"-c", "import openpyxl,sys\n"
+                                                         "print(openpyxl.load_workbook(sys.argv[1]).active.max_row)",
+                                                   pf.path("lapozott.xlsx")});
+    EXPECT_EQ(lines.trimmed().toInt(), total + 1);   // the header and every event
 }
 
 // Scrolled to its end, the grid reads the next page: rows are added below,
