@@ -37,11 +37,13 @@ void TPartialQuery::SetPaging(const QString &keyField, int pageRows, qint64 alig
     pageRows_ = std::max(pageRows, 0);
     align_ = std::max<qint64>(align, 1);
     belowSql_ = belowSql;
+    pagedSql_ = SQL();
 }
 
 bool TPartialQuery::PrefixServes() const
 {
-    if (pageRows_ == 0 || belowSql_.isEmpty() || Filtered() || Master() || !FindField(key_))
+    // Another statement set since: its rows are not the ones below the floor.
+    if (pageRows_ == 0 || belowSql_.isEmpty() || SQL() != pagedSql_ || Filtered() || Master() || !FindField(key_))
         return false;
     const QStringList parts = Sort().split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (parts.isEmpty())
@@ -107,7 +109,7 @@ void TPartialQuery::LoadRows(std::vector<Row> &rows, const QList<Variant> &maste
 
 void TPartialQuery::Append(std::optional<qint64> to)
 {
-    if (!CanFetchMore() || IsEditing())
+    if (!CanFetchMore() || IsEditing() || SQL() != pagedSql_)
         return;
     std::vector<Row> rows;
     ReadDown(true, to, rows);

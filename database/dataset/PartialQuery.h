@@ -35,7 +35,7 @@ public:
     // is the statement narrowed to keys below the parameter :PageFloor; the
     // next page comes from it. pageRows 0 turns paging off. While the sort
     // is not the key descending, or a filter or master is set, every row is
-    // read at once.
+    // read at once, as with another statement set after this call.
     void SetPaging(const QString &keyField, int pageRows, qint64 align, const QString &belowSql);
     static constexpr qint64 AllRows = std::numeric_limits<qint64>::min();
     // Every row of the statement whose key is at or above this is loaded;
@@ -60,6 +60,7 @@ private:
     std::vector<Row> *fresh_ = nullptr;
     QString key_;
     QString belowSql_;
+    QString pagedSql_;   // the statement the paging was set for
     int pageRows_ = 0;
     qint64 align_ = 1;
     qint64 floor_ = AllRows;

@@ -1,5 +1,6 @@
 #include "database/Connection.h"
 #include "database/dataset/DataSet.h"
+#include "database/dataset/PartialQuery.h"
 #include <QTemporaryDir>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -294,4 +295,55 @@ TEST_F(Sql, TableWithoutDeclarationTakesItsColumns)
     EXPECT_EQ(t.Fields(0)->FieldName(), "ID");
     t.AppendRecord({{"Title", "four"}});
     EXPECT_EQ(t.FieldByName("ID")->AsInteger(), 4);
+}
+
+// A query loaded in pages holds exactly the rows down to a whole block of
+// keys; a reload keeps that floor, the next page comes in below, and what the
+// rows held cannot serve (a filter, another statement) reads everything.
+TEST_F(Sql, PartialQueryPagesByKeyInWholeBlocks)
+{
+    conn.Execute("insert into Items (Name) with recursive n(i) as (select 1 union all select i + 1 from n "
+                 "where i < 50) select 'n' || i from n");   // IDs 1..53
+    TPartialQuery q("PagedQ", &conn);
+    q.SetFieldDefs({AutoIncField(), TextField("Name", 50)});
+    q.SetSQL("SELECT ID, Name FROM Items ORDER BY ID DESC");
+    q.SetPaging("ID", 5, 10, "SELECT ID, Name FROM Items WHERE ID < :PageFloor ORDER BY ID DESC");
+    auto ids = [&q] {
+        QList<qint64> out;
+        for (int r = 0; r < q.RecordCount(); ++r)
+            out << q.FieldValue(r, 0).toInt();
+        return out;
+    };
+    q.Open();
+    EXPECT_EQ(q.PageFloor(), 40);   // five rows read, then on to the block's start
+    EXPECT_EQ(ids().size(), 14);
+    EXPECT_EQ(ids().last(), 40);
+    q.SetRecNo(3);
+
+    conn.Execute("INSERT INTO Items (Name) VALUES ('new')");
+    q.Requery();
+    EXPECT_EQ(ids().size(), 15);
+    EXPECT_EQ(q.PageFloor(), 40);
+    EXPECT_EQ(q.FieldByName("ID")->AsInteger(), 51);   // the current row kept
+
+    std::pair<int, int> appended{-1, -1};
+    QObject::connect(&q, &TDataSet::rowsAppended, [&](int first, int last) { appended = {first, last}; });
+    ASSERT_TRUE(q.CanFetchMore());
+    q.FetchMore();
+    EXPECT_EQ(appended, std::make_pair(15, 24));
+    EXPECT_EQ(ids().last(), 30);
+    EXPECT_EQ(q.FieldByName("ID")->AsInteger(), 51);
+
+    q.SetFilter("Name = 'n1'");
+    q.SetFiltered(true);
+    EXPECT_EQ(q.RecordCount(), 1);
+    q.SetFiltered(false);
+    EXPECT_EQ(q.RecordCount(), 54);
+    EXPECT_FALSE(q.CanFetchMore());
+
+    q.Close();
+    q.SetSQL("SELECT ID, Name FROM Items WHERE ID > 3 ORDER BY ID DESC");
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 51);
+    EXPECT_FALSE(q.CanFetchMore());
 }
