@@ -4,26 +4,23 @@
 //     from StartGrafikonBtnClick to a drawn chart (a grab);
 //   - the same window over tables holding TV_BENCH_LONG_DAYS (default 90) days;
 //   - a live-trend step: one new row per line, WMGrafikonRefresh to series
-//     and min/max updated, and the repaint, beside bare Qt Charts and bare
-//     QCustomPlot charts of the same picture (bench/ChartPeers.h);
+//     and min/max updated, and the repaint, beside a bare QCustomPlot chart
+//     of the same picture (bench/ChartPeers.h);
 //   - the window query on a table of a year of 1-minute rows.
 
 #include "bench/ChartPeers.h"
 #include "bench/SavedRows.h"
 #include "bench/WidgetBenchMain.h"
 #include "charts/runtime/GrafikonPage.h"
-#include "charts/ui/ChartLayer.h"
+#include "charts/ui/PlotLayer.h"
 #include "charts/ui/GrafikonView.h"
 #include "common/Clock.h"
 #include "database/tables/ObjectTables.h"
 #include "support/ProjectFixture.h"
 
 #include <QApplication>
-#include <QChartView>
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QLineSeries>
-#include <QValueAxis>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -165,44 +162,36 @@ BENCHMARK(BM_BuildChart)
     ->Args({7, 1})->Args({7, 0})
     ->ArgNames({"days", "avg"})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The peer of the hand-over: bare Qt Charts, ten QLineSeries on plain value
-// axes taking the same points (state.range(0): wired to a click handler).
-void BM_QtChartsBareHandOver(benchmark::State &state)
+// The peer of the hand-over: bare QCustomPlot, ten graphs on plain value
+// axes taking the same points, drawn once.
+void BM_BareHandOver(benchmark::State &state)
 {
     Bench &b = Get(7);
     b.SetAverage(0);
     b.page.StartGrafikonBtnClick();
-    QList<QList<QPointF>> data;
+    QList<QVector<double>> keys, values;
     for (const TGrafikonLine &l : b.page.Chart.Lines) {
-        QList<QPointF> pts;
-        for (const TChartPoint &p : l.Points)
-            pts.append(QPointF(p.X, p.Y));
-        data.append(pts);
+        keys.append(QVector<double>());
+        values.append(QVector<double>());
+        for (const TChartPoint &p : l.Points) {
+            keys.last().append(p.X);
+            values.last().append(p.Y);
+        }
     }
-    QChartView view;
+    QCustomPlot view;
     view.resize(1600, 900);
     view.show();
-    auto *x = new QValueAxis, *y = new QValueAxis;
-    view.chart()->addAxis(x, Qt::AlignBottom);
-    view.chart()->addAxis(y, Qt::AlignLeft);
-    x->setRange(Now() - 7, Now());
-    y->setRange(-60, 70);
+    view.xAxis->setRange(Now() - 7, Now());
+    view.yAxis->setRange(-60, 70);
     for (auto _ : state) {
-        view.chart()->removeAllSeries();
-        for (const QList<QPointF> &pts : data) {
-            auto *s = new QLineSeries;
-            view.chart()->addSeries(s);
-            s->attachAxis(x);
-            s->attachAxis(y);
-            if (state.range(0))
-                QObject::connect(s, &QXYSeries::clicked, [] {});
-            s->replace(pts);
-        }
-        QApplication::processEvents();
+        view.clearGraphs();
+        for (int k = 0; k < keys.size(); ++k)
+            view.addGraph()->setData(keys[k], values[k], true);
+        benchmark::DoNotOptimize(view.grab().toImage().constBits());
     }
+    state.SetLabel("peer: bare QCustomPlot, setData + grab");
 }
-BENCHMARK(BM_QtChartsBareHandOver)->Arg(0)->Arg(1)->ArgNames({"clicked"})->Unit(benchmark::kMillisecond)
-    ->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BareHandOver)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_BuildChartLongTables(benchmark::State &state)
 {
@@ -280,9 +269,9 @@ void BM_LiveRefresh(benchmark::State &state)
 BENCHMARK(BM_LiveRefresh)->Arg(0)->Arg(1)->ArgNames({"series"})->Unit(benchmark::kMillisecond)->Iterations(20)
     ->UseRealTime();
 
-// The peers of the live refresh: one bare chart of the page's size (Qt
-// Charts or QCustomPlot) with the same ten lines, marks and cursor, each
-// line taking its slid window in one hand-over and the axes a new range.
+// The peer of the live refresh: one bare QCustomPlot chart of the page's
+// size with the same ten lines, marks and cursor, each line taking its slid
+// window in one hand-over and the axes a new range.
 template <class Chart> void LiveRefreshPeer(benchmark::State &state, const char *name, const char *label)
 {
     Bench &b = Get(7);
@@ -333,12 +322,9 @@ template <class Chart> void LiveRefreshPeer(benchmark::State &state, const char 
 
 void BM_LiveRefreshPeer(benchmark::State &state)
 {
-    if (state.range(0))
-        LiveRefreshPeer<tvbench::QCustomPlotPeer>(state, "qcp", "peer: bare QCustomPlot, setData + setRange");
-    else
-        LiveRefreshPeer<tvbench::QtChartsPeer>(state, "qtcharts", "peer: bare Qt Charts, replace + setRange");
+    LiveRefreshPeer<tvbench::QCustomPlotPeer>(state, "qcp", "peer: bare QCustomPlot, setData + setRange");
 }
-BENCHMARK(BM_LiveRefreshPeer)->Arg(0)->Arg(1)->ArgNames({"qcp"})->Unit(benchmark::kMillisecond)->Iterations(20)
+BENCHMARK(BM_LiveRefreshPeer)->Unit(benchmark::kMillisecond)->Iterations(20)
     ->UseRealTime();
 
 // The window query of one day on a table holding a year of 1-minute rows:
@@ -382,7 +368,6 @@ int main(int argc, char **argv)
         tvbench::PrintSummary("Chart page live refresh, 10 lines of a day of 1-minute rows; aim: ours <= 5 ms",
                               {{"ours", "ours (refresh + chart layer)"},
                                {"runtime", "the runtime alone (no series)"},
-                               {"qtcharts", "bare Qt Charts (replace + setRange)"},
                                {"qcp", "bare QCustomPlot (setData + setRange)"}});
     });
 }

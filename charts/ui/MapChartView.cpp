@@ -1,5 +1,5 @@
 #include "charts/ui/MapChartView.h"
-#include "charts/ui/ChartLayer.h"
+#include "charts/ui/PlotLayer.h"
 #include "controls/Abra.h"
 #include <QComboBox>
 #include <QDateEdit>

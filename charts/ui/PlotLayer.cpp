@@ -2,7 +2,91 @@
 
 #include "charts/runtime/ChartMath.h"
 
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <algorithm>
+#include <cmath>
+
 namespace tv {
+
+QColor ChartColor(TColor c, int transparency)
+{
+    QColor q = QColor::fromRgba(ColorToRgba(c));
+    q.setAlpha(255 * (100 - transparency) / 100);
+    return q;
+}
+
+// A pie of one slice per row of its line (the values' size), in the plot
+// area's middle.
+class TPlotPie : public QCPAbstractItem {
+public:
+    TPlotPie(QCustomPlot *plot, const TPlotLine *line) : QCPAbstractItem(plot), line_(line) {}
+    double selectTest(const QPointF &, bool, QVariant * = nullptr) const override { return -1; }
+
+protected:
+    void draw(QCPPainter *p) override
+    {
+        static const QColor colors[] = {0x209fdf, 0x99ca53, 0xf6a625, 0x6d5fd5, 0xbf593e};
+        double total = 0;
+        for (const TChartPoint &r : line_->Data)
+            total += std::abs(r.Y);
+        if (total <= 0)
+            return;
+        const QRectF area = clipRect();
+        const double d = std::min(area.width(), area.height()) * 0.7;
+        const QRectF pie(area.center() - QPointF(d / 2, d / 2), QSizeF(d, d));
+        p->setPen(QPen(Qt::white, 1));
+        double at = 90 * 16;   // from twelve o'clock, clockwise
+        int i = 0;
+        for (const TChartPoint &r : line_->Data) {
+            const double span = -std::abs(r.Y) / total * 360 * 16;
+            p->setBrush(colors[i++ % 5]);
+            p->drawPie(pie, int(std::lround(at)), int(std::lround(span)));
+            at += span;
+        }
+    }
+
+private:
+    const TPlotLine *line_;
+};
+
+void TPlotGraph::draw(QCPPainter *p)
+{
+    if (FillToBottom && !data()->isEmpty() && brush().style() != Qt::NoBrush) {
+        // The visible rows and one beyond each side, closed along the bottom.
+        auto begin = data()->findBegin(keyAxis()->range().lower);
+        auto end = data()->findEnd(keyAxis()->range().upper);
+        QPolygonF poly;
+        poly.reserve(int(end - begin) + 2);
+        for (auto it = begin; it != end; ++it)
+            poly << coordsToPixels(it->key, it->value);
+        if (!poly.isEmpty()) {
+            const double bottom = valueAxis()->axisRect()->rect().bottom() + 1;
+            poly << QPointF(poly.last().x(), bottom) << QPointF(poly.first().x(), bottom);
+            applyFillAntialiasingHint(p);
+            p->setPen(Qt::NoPen);
+            p->setBrush(brush());
+            p->drawPolygon(poly);
+        }
+        const QBrush fill = brush();
+        setBrush(Qt::NoBrush);   // the line alone over the fill
+        QCPGraph::draw(p);
+        setBrush(fill);
+    } else {
+        QCPGraph::draw(p);
+    }
+    if (!PointLabels || data()->isEmpty())
+        return;
+    const auto begin = data()->findBegin(keyAxis()->range().lower);
+    const auto end = data()->findEnd(keyAxis()->range().upper);
+    p->setPen(pen().color());
+    const QFontMetrics fm(p->font());
+    for (auto it = begin; it != end; ++it) {
+        const QPointF at = coordsToPixels(it->key, it->value);
+        const QString text = QString::number(it->value);
+        p->drawText(QPointF(at.x() - fm.horizontalAdvance(text) / 2.0, at.y() - 4), text);
+    }
+}
 
 QString TPlotTicker::LabelOf(double v) const { return DateTime ? FormatDateTime(Format, v) : FormatFloat(Format, v); }
 
@@ -50,11 +134,43 @@ void TPlotAxis::setRange(double min, double max)
     axis_->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
 }
 
-TPlotLine::TPlotLine(QCustomPlot *plot, QCPAxis *x, QCPAxis *y, QObject *parent)
-    : QObject(parent), Graph(plot->addGraph(x, y))
+TPlotLine::TPlotLine(QCustomPlot *plot, QCPAxis *x, QCPAxis *y, QObject *parent, int style)
+    : QObject(parent), Graph(new TPlotGraph(x, y)), Style(style)
 {
+    Graph->setProperty("TPlotLine", QVariant::fromValue(static_cast<QObject *>(this)));
     Graph->setAdaptiveSampling(true);
+    if (Style == Pie) {
+        Graph->setLineStyle(QCPGraph::lsNone);
+        Graph->setVisible(false);
+        pie_ = new TPlotPie(plot, this);
+    }
 }
+
+TPlotLine::~TPlotLine() = default;
+
+void TPlotLine::setVisible(bool on)
+{
+    if (pie_)
+        pie_->setVisible(on);
+    else
+        Graph->setVisible(on);
+    Graph->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TPlotLine::SetPen(const QPen &pen)
+{
+    Graph->setPen(pen);
+    Graph->FillToBottom = Style == Area;
+    if (Style == Area || Style == Bar)
+        Graph->setBrush(pen.color());
+}
+
+void TPlotLine::SetPointsVisible(bool on)
+{
+    Graph->setScatterStyle(on ? QCPScatterStyle(QCPScatterStyle::ssDisc, 7) : QCPScatterStyle());
+}
+
+int TPlotLine::SliceCount() const { return pie_ ? int(Data.size()) : 0; }
 
 void TPlotLine::SetInLegend(bool on)
 {
@@ -67,8 +183,55 @@ void TPlotLine::SetInLegend(bool on)
 
 void TPlotLine::SetData(const TChartPoints &rows)
 {
+    if (!slide(rows)) {
+        Data = rows;
+        if (Style == Pie)
+            Graph->data()->clear();
+        else
+            replaceDrawn(Style == Bar ? BarOutline(rows) : Stairs ? StepPoints(rows, InvertedStairs) : rows);
+    }
+    Graph->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
+}
+
+// The rows of a live window one step on are the rows drawn now less some at
+// the front, plus new ones at the end: those alone change in the container.
+bool TPlotLine::slide(const TChartPoints &rows)
+{
+    if (Style != Line && Style != Area)
+        return false;
+    if (Stairs || Data.isEmpty() || rows.isEmpty() || Graph->data()->size() != Data.size())
+        return false;
+    // The container holds Data in its order only if Data is sorted.
+    const double x0 = rows.first().X;
+    qsizetype i = -1;
+    for (qsizetype k = 0; k < Data.size(); ++k) {
+        if (k > 0 && !(Data[k - 1].X <= Data[k].X))
+            return false;
+        if (i < 0 && Data[k].X >= x0)
+            i = k;
+    }
+    const qsizetype overlap = i < 0 ? 0 : Data.size() - i;
+    if (overlap == 0 || overlap > rows.size())
+        return false;
+    if (!std::equal(Data.cbegin() + i, Data.cend(), rows.cbegin()))
+        return false;
+    QVector<QCPGraphData> tail;
+    tail.reserve(rows.size() - overlap);
+    double last = Data.last().X;
+    for (qsizetype k = overlap; k < rows.size(); ++k) {
+        if (!(rows[k].X >= last))
+            return false;
+        last = rows[k].X;
+        tail.append(QCPGraphData(rows[k].X, rows[k].Y));
+    }
+    Graph->data()->removeBefore(x0);
+    Graph->data()->add(tail, true);
     Data = rows;
-    const TChartPoints drawn = Stairs ? StepPoints(rows, InvertedStairs) : rows;
+    return true;
+}
+
+void TPlotLine::replaceDrawn(const TChartPoints &drawn)
+{
     QVector<double> keys, values;
     keys.reserve(drawn.size());
     values.reserve(drawn.size());
@@ -79,14 +242,15 @@ void TPlotLine::SetData(const TChartPoints &rows)
         values.append(p.Y);
     }
     Graph->setData(keys, values, sorted);
-    Graph->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TPlotLine::Append(double x, double y)
 {
     Data.append({x, y});
-    if (Stairs) {
-        SetData(Data);
+    if (Stairs || Style == Bar || Style == Pie) {
+        const TChartPoints rows = Data;
+        Data.clear();
+        SetData(rows);
         return;
     }
     Graph->addData(x, y);
@@ -118,6 +282,91 @@ TPlotView::TPlotView(QWidget *parent) : QCustomPlot(parent)
     setNoAntialiasingOnDrag(true);
     // Wide lines as separate segments: the joins of a polyline cost most of a repaint.
     setPlottingHint(QCP::phFastPolylines, true);
+    connect(this, &QCustomPlot::plottableClick, this, [this](QCPAbstractPlottable *p) {
+        if (TPlotLine *l = LineOf(p))
+            emit clickSeries(l);
+    });
+}
+
+TPlotLine *TPlotView::LineOf(const QCPAbstractPlottable *g) const
+{
+    return g ? qobject_cast<TPlotLine *>(g->property("TPlotLine").value<QObject *>()) : nullptr;
+}
+
+void TPlotView::UndoZoom()
+{
+    for (const auto &[axis, range] : unzoomed_)
+        axis->setRange(range);
+    unzoomed_.clear();
+    zoomed_ = false;
+    Changed();
+    emit undoZoomed();
+}
+
+void TPlotView::zoomTo(const QRect &band)
+{
+    LayoutIfQueued();
+    const QRect r = band.normalized().intersected(PlotArea());
+    if (r.width() <= 1 || r.height() <= 1)
+        return;
+    for (QCPAxis *a : axisRect()->axes()) {
+        if (!zoomed_)
+            unzoomed_.append({a, a->range()});
+        const bool across = a->orientation() == Qt::Horizontal;
+        a->setRange(QCPRange(a->pixelToCoord(across ? r.left() : r.bottom()),
+                             a->pixelToCoord(across ? r.right() : r.top())));
+    }
+    zoomed_ = true;
+    Changed();
+    emit zoomed();
+}
+
+void TPlotView::paintEvent(QPaintEvent *e)
+{
+    QCustomPlot::paintEvent(e);
+    if (!banding_)
+        return;
+    // Drawn over the buffered picture: dragging the band costs no replot.
+    QPainter p(this);
+    p.setPen(QPen(ZoomPenColor, 1, Qt::DotLine));
+    p.drawRect(QRect(origin_, band_).normalized());
+}
+
+TLegendChecks::TLegendChecks(QWidget *parent) : QWidget(parent), lay_(new QHBoxLayout(this))
+{
+    lay_->setContentsMargins(4, 0, 4, 0);
+    lay_->addStretch(1);
+}
+
+QCheckBox *TLegendChecks::Box(const TPlotLine *l) const
+{
+    for (const auto &b : boxes_)
+        if (b.first == l)
+            return b.second;
+    return nullptr;
+}
+
+void TLegendChecks::Rebuild(const QList<TPlotLine *> &lines)
+{
+    for (const auto &b : boxes_)
+        delete b.second;
+    boxes_.clear();
+    int at = 0;
+    for (TPlotLine *l : lines) {
+        if (!l->InLegend())
+            continue;
+        auto *box = new QCheckBox(l->name(), this);
+        box->setChecked(l->isVisible());
+        const QColor c = l->color();
+        if (c.isValid())
+            box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(c.name()));
+        connect(box, &QCheckBox::toggled, this, [this, l](bool on) {
+            l->setVisible(on);
+            emit clickLegend(l);
+        });
+        lay_->insertWidget(at++, box);
+        boxes_.append({l, box});
+    }
 }
 
 void TPlotView::SetTitle(const QString &text, const QFont &font)
@@ -190,18 +439,43 @@ void TPlotView::ClearMarks()
 void TPlotView::mousePressEvent(QMouseEvent *e)
 {
     emit mouseDown(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && ZoomEnabled) {
+        origin_ = e->position().toPoint();
+        dragging_ = true;
+    }
     QCustomPlot::mousePressEvent(e);
 }
 
 void TPlotView::mouseMoveEvent(QMouseEvent *e)
 {
-    emit mouseMoved(e->position().toPoint());
+    const QPoint pos = e->position().toPoint();
+    if (dragging_ && (banding_ || (pos - origin_).manhattanLength() > 3)) {
+        banding_ = true;
+        band_ = pos;
+        update();
+    }
+    emit mouseMoved(pos);
     QCustomPlot::mouseMoveEvent(e);
 }
 
 void TPlotView::mouseReleaseEvent(QMouseEvent *e)
 {
-    emit mouseUp(e->position().toPoint());
+    const QPoint pos = e->position().toPoint();
+    if (dragging_ && e->button() == Qt::LeftButton) {
+        dragging_ = false;
+        if (banding_) {
+            banding_ = false;
+            update();
+        }
+        const QPoint d = pos - origin_;
+        if (d.manhattanLength() > 3) {
+            if (d.x() < 0)
+                UndoZoom();
+            else if (d.y() > 0)
+                zoomTo(QRect(origin_, pos));
+        }
+    }
+    emit mouseUp(pos);
     QCustomPlot::mouseReleaseEvent(e);
 }
 
