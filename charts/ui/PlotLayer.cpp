@@ -134,6 +134,35 @@ void TPlotAxis::setRange(double min, double max)
     axis_->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
 }
 
+// A thin solid line in one polyline call per run between gaps: the fast
+// polyline hint (for the joins of wide lines) would hand every segment to
+// the painter on its own, which costs most of a repaint of long thin lines.
+void TPlotGraph::drawLinePlot(QCPPainter *p, const QVector<QPointF> &lines) const
+{
+    const QPen pen = p->pen();
+    if (pen.widthF() > 1 || pen.style() != Qt::SolidLine || p->modes().testFlag(QCPPainter::pmVectorized)) {
+        QCPGraph::drawLinePlot(p, lines);
+        return;
+    }
+    if (pen.style() == Qt::NoPen || pen.color().alpha() == 0)
+        return;
+    applyDefaultAntialiasingHint(p);
+    QPen cosmetic = pen;
+    cosmetic.setWidth(0);
+    p->setPen(cosmetic);
+    qsizetype start = 0;
+    const qsizetype n = lines.size();
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && !qIsNaN(lines[end].x()) && !qIsNaN(lines[end].y()))
+            ++end;
+        if (end - start > 1)
+            p->drawPolyline(lines.constData() + start, int(end - start));
+        start = end + 1;
+    }
+    p->setPen(pen);
+}
+
 TPlotLine::TPlotLine(QCustomPlot *plot, QCPAxis *x, QCPAxis *y, QObject *parent, int style)
     : QObject(parent), Graph(new TPlotGraph(x, y)), Style(style)
 {
@@ -193,38 +222,49 @@ void TPlotLine::SetData(const TChartPoints &rows)
     Graph->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
 }
 
-// The rows of a live window one step on are the rows drawn now less some at
-// the front, plus new ones at the end: those alone change in the container.
+// The rows of a live window one step on are mostly the rows drawn now: some
+// dropped at the front, the closing row at the end replaced, new ones
+// appended. The rows they share stay in the container; only the rest changes.
 bool TPlotLine::slide(const TChartPoints &rows)
 {
     if (Style != Line && Style != Area)
         return false;
     if (Stairs || Data.isEmpty() || rows.isEmpty() || Graph->data()->size() != Data.size())
         return false;
-    // The container holds Data in its order only if Data is sorted.
+    // The container holds Data in its order only if Data is sorted. Read
+    // through a const reference: Data shares its rows with the page's line.
+    const TChartPoints &data = Data;
     const double x0 = rows.first().X;
     qsizetype i = -1;
-    for (qsizetype k = 0; k < Data.size(); ++k) {
-        if (k > 0 && !(Data[k - 1].X <= Data[k].X))
+    for (qsizetype k = 0; k < data.size(); ++k) {
+        if (k > 0 && !(data[k - 1].X <= data[k].X))
             return false;
-        if (i < 0 && Data[k].X >= x0)
+        if (i < 0 && data[k].X >= x0)
             i = k;
     }
-    const qsizetype overlap = i < 0 ? 0 : Data.size() - i;
-    if (overlap == 0 || overlap > rows.size())
+    if (i < 0)
         return false;
-    if (!std::equal(Data.cbegin() + i, Data.cend(), rows.cbegin()))
+    qsizetype kept = 0;
+    while (i + kept < data.size() && kept < rows.size() && data[i + kept] == rows[kept])
+        ++kept;
+    if (kept == 0)
+        return false;
+    const double last = data[i + kept - 1].X;
+    // Rows after the kept ones go by key: none of them may share the last kept key.
+    if (i + kept < data.size() && !(data[i + kept].X > last))
         return false;
     QVector<QCPGraphData> tail;
-    tail.reserve(rows.size() - overlap);
-    double last = Data.last().X;
-    for (qsizetype k = overlap; k < rows.size(); ++k) {
-        if (!(rows[k].X >= last))
+    tail.reserve(rows.size() - kept);
+    double prev = last;
+    for (qsizetype k = kept; k < rows.size(); ++k) {
+        if (!(rows[k].X >= prev))
             return false;
-        last = rows[k].X;
+        prev = rows[k].X;
         tail.append(QCPGraphData(rows[k].X, rows[k].Y));
     }
     Graph->data()->removeBefore(x0);
+    if (i + kept < data.size())
+        Graph->data()->removeAfter(last);
     Graph->data()->add(tail, true);
     Data = rows;
     return true;

@@ -67,6 +67,7 @@ public:
 
 protected:
     void draw(QCPPainter *p) override;
+    void drawLinePlot(QCPPainter *p, const QVector<QPointF> &lines) const override;
 };
 
 class TPlotPie;

@@ -157,6 +157,8 @@ TEST_F(Chart, SlidWindowDrawsExactlyItsRows)
         {{1, 2}, {2, 3}, {3, 4}},            // slid one row on
         {{1, 2}, {2, 3}, {3, 4}, {4, 5}},    // only appended
         {{2, 3}, {3, 4}, {4, 5}},            // only dropped
+        {{3, 4}, {3.5, 1}, {5, 5}},          // the closing row replaced
+        {{2, 3}, {3, 4}, {4, 5}},            // back: a row before the first
         {{2, 3}, {3, 9}, {4, 5}},            // a kept row changed its value
         {{2, 3}, {3, 9}, {2.5, 1}},          // a new row before the last one
         {{2, 3}, {2, 4}, {3, 9}, {3, 7}},    // two rows at one time
