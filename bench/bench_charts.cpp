@@ -133,8 +133,7 @@ void BM_BuildChart(benchmark::State &state)
     for (auto _ : state) {
         b.page.RemoveGrafikons();
         b.page.StartGrafikonBtnClick();
-        const QImage img = b.view->DBChart1->grab().toImage();
-        benchmark::DoNotOptimize(img.constBits());
+        tvbench::RepaintPage(b.view->DBChart1);   // the queued replot included
     }
     QElapsedTimer t;
     t.start();
@@ -154,7 +153,7 @@ void BM_BuildChart(benchmark::State &state)
     b.view->ShowChart(chart);
     state.counters["handover_ms"] = t.nsecsElapsed() / 1e6;
     t.restart();
-    benchmark::DoNotOptimize(b.view->DBChart1->grab().toImage().constBits());
+    tvbench::RepaintPage(b.view->DBChart1);
     state.counters["paint_ms"] = t.nsecsElapsed() / 1e6;
     state.counters["points"] = points;
 }
@@ -187,9 +186,10 @@ void BM_BareHandOver(benchmark::State &state)
         view.clearGraphs();
         for (int k = 0; k < keys.size(); ++k)
             view.addGraph()->setData(keys[k], values[k], true);
-        benchmark::DoNotOptimize(view.grab().toImage().constBits());
+        view.replot(QCustomPlot::rpQueuedReplot);
+        tvbench::RepaintPage(&view);
     }
-    state.SetLabel("peer: bare QCustomPlot, setData + grab");
+    state.SetLabel("peer: bare QCustomPlot, setData + replot + grab");
 }
 BENCHMARK(BM_BareHandOver)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
