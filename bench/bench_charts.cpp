@@ -327,6 +327,69 @@ void BM_LiveRefreshPeer(benchmark::State &state)
 BENCHMARK(BM_LiveRefreshPeer)->Unit(benchmark::kMillisecond)->Iterations(20)
     ->UseRealTime();
 
+// The mouse over the chart page: the value labels (marks) follow it, the
+// lines and axes stay. Ours redraws the marks' own layer; the peer, bare
+// QCustomPlot with its texts on the plot's main layer, replots everything.
+void BM_MarksFollowMouse(benchmark::State &state)
+{
+    Bench &b = Get(7);
+    b.TrendDay();
+    b.page.GrafikonLastBtnClick(true);
+    const TGrafikonLine &first = b.page.Chart.Lines.first();
+    const TChartPoints pts = first.Points;
+    QWidget page;
+    page.resize(1600, 900);
+    std::unique_ptr<tvbench::QCustomPlotPeer> peer;
+    QCPItemText *text = nullptr;
+    if (state.range(0)) {
+        QList<QList<QPointF>> lines;
+        for (const TGrafikonLine &l : b.page.Chart.Lines) {
+            QList<QPointF> q;
+            for (const TChartPoint &p : l.Points)
+                q << QPointF(p.X, p.Y);
+            lines << q;
+        }
+        tvbench::PeerMarks m;
+        m.Min = lines.first().first();
+        m.Max = lines.first().last();
+        m.LineWidth = 1;
+        peer = std::make_unique<tvbench::QCustomPlotPeer>(&page, lines, QSize(1400, 800), m);
+        peer->SetRanges(TClock::Now() - 1, TClock::Now(), -60, 70);
+        text = new QCPItemText(peer->plot);
+        text->position->setAxes(peer->plot->xAxis, peer->plot->yAxis2);
+        page.show();
+        tvbench::RepaintPage(&page);
+    } else {
+        tvbench::RepaintPage(b.view->DBChart1);
+    }
+    int i = 0;
+    std::vector<double> times;
+    for (auto _ : state) {
+        const TChartPoint &p = pts[(i += 37) % pts.size()];
+        QElapsedTimer t;
+        t.start();
+        if (peer) {
+            text->position->setCoords(p.X * 86400.0, p.Y);   // the peer's keys are seconds
+            text->setText(FormatFloat("#0.##", p.Y));
+            peer->plot->replot(QCustomPlot::rpQueuedReplot);
+            tvbench::RepaintPage(&page);
+        } else {
+            TValueLabel l;
+            l.Tag = first.Tag;
+            l.X = p.X;
+            l.Y = p.Y;
+            l.Text = FormatFloat("#0.##", p.Y);
+            b.view->ShowValueLabels({l});
+            tvbench::RepaintPage(b.view->DBChart1);
+        }
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    state.counters["median_ms"] = tvbench::StepTimes::Median(times);
+    state.SetLabel(state.range(0) ? "peer: bare QCustomPlot, text moved + replot" : "ours: the marks' layer alone");
+}
+BENCHMARK(BM_MarksFollowMouse)->Arg(0)->Arg(1)->ArgNames({"peer"})->Unit(benchmark::kMillisecond)->Iterations(20)
+    ->UseRealTime();
+
 // The window query of one day on a table holding a year of 1-minute rows:
 // with the time index a log table gets (1) and with it dropped (0, the
 // layout before the index).

@@ -177,13 +177,21 @@ TPlotLine::TPlotLine(QCustomPlot *plot, QCPAxis *x, QCPAxis *y, QObject *parent,
 
 TPlotLine::~TPlotLine() = default;
 
+void TPlotLine::changed()
+{
+    if (auto *v = qobject_cast<TPlotView *>(Graph->parentPlot()))
+        v->LayerChanged(Graph->layer());
+    else
+        Graph->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
+}
+
 void TPlotLine::setVisible(bool on)
 {
     if (pie_)
         pie_->setVisible(on);
     else
         Graph->setVisible(on);
-    Graph->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
+    changed();
 }
 
 void TPlotLine::SetPen(const QPen &pen)
@@ -219,7 +227,7 @@ void TPlotLine::SetData(const TChartPoints &rows)
         else
             replaceDrawn(Style == Bar ? BarOutline(rows) : Stairs ? StepPoints(rows, InvertedStairs) : rows);
     }
-    Graph->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
+    changed();
 }
 
 // The rows of a live window one step on are mostly the rows drawn now: some
@@ -294,13 +302,14 @@ void TPlotLine::Append(double x, double y)
         return;
     }
     Graph->addData(x, y);
-    Graph->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
+    changed();
 }
 
 TPlotMark::TPlotMark(TPlotView *plot, TPlotLine *line, QPointF value, const QString &text)
     : QCPAbstractItem(plot), at_(createPosition(QStringLiteral("at"))), value_(value), text_(text)
 {
     setClipToAxisRect(false);
+    setLayer(plot->MarkLayer());
     at_->setAxes(line->Graph->keyAxis(), line->Graph->valueAxis());
     at_->setCoords(value);
 }
@@ -326,6 +335,25 @@ TPlotView::TPlotView(QWidget *parent) : QCustomPlot(parent)
         if (TPlotLine *l = LineOf(p))
             emit clickSeries(l);
     });
+}
+
+void TPlotView::LayerChanged(QCPLayer *l)
+{
+    if (!l || l->mode() != QCPLayer::lmBuffered) {
+        Changed();
+        return;
+    }
+    if (layerQueued_)
+        return;
+    layerQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, l] {
+            layerQueued_ = false;
+            if (!mReplotQueued)   // a full replot still to come draws the layer too
+                l->replot();
+        },
+        Qt::QueuedConnection);
 }
 
 TPlotLine *TPlotView::LineOf(const QCPAbstractPlottable *g) const
@@ -454,7 +482,7 @@ TPlotMark *TPlotView::AddMark(TPlotLine *line, QPointF value, const QString &tex
 {
     auto *m = new TPlotMark(this, line, value, text);
     Marks.append(m);
-    Changed();
+    LayerChanged(MarkLayer());
     return m;
 }
 
@@ -465,7 +493,7 @@ void TPlotView::RemoveMark(TPlotMark *&m)
     Marks.removeOne(m);
     removeItem(m);
     m = nullptr;
-    Changed();
+    LayerChanged(MarkLayer());
 }
 
 void TPlotView::ClearMarks()
@@ -473,7 +501,7 @@ void TPlotView::ClearMarks()
     for (TPlotMark *m : Marks)
         removeItem(m);
     Marks.clear();
-    Changed();
+    LayerChanged(MarkLayer());
 }
 
 void TPlotView::mousePressEvent(QMouseEvent *e)

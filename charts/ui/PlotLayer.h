@@ -110,6 +110,7 @@ public:
     void Append(double x, double y);
 
 private:
+    void changed();
     bool slide(const TChartPoints &rows);
     void replaceDrawn(const TChartPoints &drawn);
     bool inLegend_ = true;
@@ -171,6 +172,12 @@ public:
     void ClearMarks();
     // A repaint once the current event is handled, however many changes come.
     void Changed() { replot(QCustomPlot::rpQueuedReplot); }
+    // The layer of the marks and the measuring cursor: it keeps its own
+    // buffer, so moving them draws neither lines nor axes again.
+    QCPLayer *MarkLayer() const { return layer(QStringLiteral("overlay")); }
+    // What lies on `l` changed: a layer with its own buffer is drawn again
+    // alone once the current event is handled; any other: Changed().
+    void LayerChanged(QCPLayer *l);
     // Lays the plot out for its size and ranges now (positions are read
     // before the queued repaint has run).
     void Layout()
@@ -215,7 +222,7 @@ private:
     // The ranges before the first zoom, axis by axis.
     QList<QPair<QCPAxis *, QCPRange>> unzoomed_;
     QPoint origin_, band_;
-    bool dragging_ = false, banding_ = false, zoomed_ = false;
+    bool dragging_ = false, banding_ = false, zoomed_ = false, layerQueued_ = false;
 };
 
 } // namespace tv
