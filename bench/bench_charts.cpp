@@ -89,6 +89,18 @@ struct Bench {
     {
         p.dm->ConnectData->Execute("UPDATE GrafikonLines SET Average=? WHERE GrafikonID=?", {avg, chartId});
     }
+    // The rows of the page's lines as the peers take them.
+    QList<QList<QPointF>> PageLines() const
+    {
+        QList<QList<QPointF>> lines;
+        for (const TGrafikonLine &l : page.Chart.Lines) {
+            QList<QPointF> pts;
+            for (const TChartPoint &p : l.Points)
+                pts << QPointF(p.X, p.Y);
+            lines << pts;
+        }
+        return lines;
+    }
     // The bare C-API read of every line's window rows (text parsed as the
     // page parses it); returns the row count.
     int RawRead(TDateTime start, TDateTime end)
@@ -278,13 +290,7 @@ template <class Chart> void LiveRefreshPeer(benchmark::State &state, const char 
     b.TrendDay();
     b.page.View = nullptr;
     b.page.GrafikonLastBtnClick(true);
-    QList<QList<QPointF>> lines;
-    for (const TGrafikonLine &l : b.page.Chart.Lines) {
-        QList<QPointF> pts;
-        for (const TChartPoint &p : l.Points)
-            pts << QPointF(p.X, p.Y);
-        lines << pts;
-    }
+    QList<QList<QPointF>> lines = b.PageLines();
     b.page.View = b.view.get();
     tvbench::PeerMarks m;
     m.Min = lines.first().first();
@@ -342,13 +348,7 @@ void BM_MarksFollowMouse(benchmark::State &state)
     std::unique_ptr<tvbench::QCustomPlotPeer> peer;
     QCPItemText *text = nullptr;
     if (state.range(0)) {
-        QList<QList<QPointF>> lines;
-        for (const TGrafikonLine &l : b.page.Chart.Lines) {
-            QList<QPointF> q;
-            for (const TChartPoint &p : l.Points)
-                q << QPointF(p.X, p.Y);
-            lines << q;
-        }
+        const QList<QList<QPointF>> lines = b.PageLines();
         tvbench::PeerMarks m;
         m.Min = lines.first().first();
         m.Max = lines.first().last();
