@@ -79,6 +79,7 @@ void TPlotGraph::draw(QCPPainter *p)
         return;
     const auto begin = data()->findBegin(keyAxis()->range().lower);
     const auto end = data()->findEnd(keyAxis()->range().upper);
+    p->setClipRect(parentPlot()->viewport());   // labels at the plot's edges stay whole
     p->setPen(pen().color());
     const QFontMetrics fm(p->font());
     for (auto it = begin; it != end; ++it) {
