@@ -1,6 +1,6 @@
 #pragma once
-// The bare peers of the chart benchmarks: one chart drawn straight with Qt
-// Charts or with QCustomPlot, the same picture in both (a line per series on
+// The bare peer of the chart benchmarks: one chart drawn straight with
+// QCustomPlot, the same picture as ours (a line per series on
 // a date-time bottom axis with "hh:mm" labels turned upright, a value axis,
 // the legend, a minimum and a maximum marker with their texts, and the
 // measuring cursor). X values are TDateTime days, as the program keeps them.
@@ -9,13 +9,7 @@
 
 #include "common/DelphiFmt.h"
 #include <QApplication>
-#include <QChart>
-#include <QChartView>
-#include <QDateTimeAxis>
-#include <QLineSeries>
-#include <QScatterSeries>
 #include <benchmark/benchmark.h>
-#include <QValueAxis>
 #include <qcustomplot.h>
 #include <algorithm>
 #include <cstdio>
@@ -41,71 +35,6 @@ inline double PeerMsecs(double days)
     }();
     return (days - 25569.0) * 86400000.0 + offset;
 }
-
-class QtChartsPeer {
-public:
-    QtChartsPeer(QWidget *parent, const QList<QList<QPointF>> &lines, QSize size, const PeerMarks &m)
-    {
-        auto *chart = new QChart;
-        x_ = new QDateTimeAxis;
-        x_->setFormat(QStringLiteral("hh:mm"));
-        x_->setLabelsAngle(-90);
-        y_ = new QValueAxis;
-        chart->addAxis(x_, Qt::AlignBottom);
-        chart->addAxis(y_, Qt::AlignRight);
-        for (const QList<QPointF> &pts : lines) {
-            auto *s = new QLineSeries;
-            s->setPen(QPen(QColor(0x00, 0x1F, 0xD2), m.LineWidth));
-            s->replace(toMs(pts));
-            add(chart, s);
-            series << s;
-        }
-        auto *marks = new QScatterSeries;
-        marks->append(PeerMsecs(m.Min.x()), m.Min.y());
-        marks->append(PeerMsecs(m.Max.x()), m.Max.y());
-        marks->setPointLabelsVisible(true);
-        marks->setPointLabelsFormat(QStringLiteral("@yPoint"));
-        add(chart, marks);
-        cursor_ = new QLineSeries;
-        add(chart, cursor_);
-        SetCursor(m.CursorX);
-        view = new QChartView(chart, parent);
-        view->setFixedSize(size);
-    }
-    QWidget *Widget() const { return view; }
-    void Append(int k, double x, double y) { series[k]->append(PeerMsecs(x), y); }
-    void Replace(int k, const QList<QPointF> &pts) { series[k]->replace(toMs(pts)); }
-    void SetRanges(double x0, double x1, double y0, double y1)
-    {
-        x_->setRange(tv::DateTimeToQ(x0), tv::DateTimeToQ(x1));
-        y_->setRange(y0, y1);
-    }
-    void SetCursor(double x)
-    {
-        cursor_->replace({QPointF(PeerMsecs(x), -1e3), QPointF(PeerMsecs(x), 1e3)});
-    }
-    QChartView *view;
-    QList<QLineSeries *> series;
-
-private:
-    void add(QChart *chart, QXYSeries *s)
-    {
-        chart->addSeries(s);
-        s->attachAxis(x_);
-        s->attachAxis(y_);
-    }
-    static QList<QPointF> toMs(const QList<QPointF> &pts)
-    {
-        QList<QPointF> out;
-        out.reserve(pts.size());
-        for (const QPointF &p : pts)
-            out << QPointF(PeerMsecs(p.x()), p.y());
-        return out;
-    }
-    QDateTimeAxis *x_;
-    QValueAxis *y_;
-    QLineSeries *cursor_;
-};
 
 class QCustomPlotPeer {
 public:

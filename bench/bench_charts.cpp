@@ -4,26 +4,23 @@
 //     from StartGrafikonBtnClick to a drawn chart (a grab);
 //   - the same window over tables holding TV_BENCH_LONG_DAYS (default 90) days;
 //   - a live-trend step: one new row per line, WMGrafikonRefresh to series
-//     and min/max updated, and the repaint, beside bare Qt Charts and bare
-//     QCustomPlot charts of the same picture (bench/ChartPeers.h);
+//     and min/max updated, and the repaint, beside a bare QCustomPlot chart
+//     of the same picture (bench/ChartPeers.h);
 //   - the window query on a table of a year of 1-minute rows.
 
 #include "bench/ChartPeers.h"
 #include "bench/SavedRows.h"
 #include "bench/WidgetBenchMain.h"
 #include "charts/runtime/GrafikonPage.h"
-#include "charts/ui/ChartLayer.h"
+#include "charts/ui/PlotLayer.h"
 #include "charts/ui/GrafikonView.h"
 #include "common/Clock.h"
 #include "database/tables/ObjectTables.h"
 #include "support/ProjectFixture.h"
 
 #include <QApplication>
-#include <QChartView>
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QLineSeries>
-#include <QValueAxis>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -92,6 +89,18 @@ struct Bench {
     {
         p.dm->ConnectData->Execute("UPDATE GrafikonLines SET Average=? WHERE GrafikonID=?", {avg, chartId});
     }
+    // The rows of the page's lines as the peers take them.
+    QList<QList<QPointF>> PageLines() const
+    {
+        QList<QList<QPointF>> lines;
+        for (const TGrafikonLine &l : page.Chart.Lines) {
+            QList<QPointF> pts;
+            for (const TChartPoint &p : l.Points)
+                pts << QPointF(p.X, p.Y);
+            lines << pts;
+        }
+        return lines;
+    }
     // The bare C-API read of every line's window rows (text parsed as the
     // page parses it); returns the row count.
     int RawRead(TDateTime start, TDateTime end)
@@ -136,8 +145,7 @@ void BM_BuildChart(benchmark::State &state)
     for (auto _ : state) {
         b.page.RemoveGrafikons();
         b.page.StartGrafikonBtnClick();
-        const QImage img = b.view->DBChart1->grab().toImage();
-        benchmark::DoNotOptimize(img.constBits());
+        tvbench::RepaintPage(b.view->DBChart1);   // the queued replot included
     }
     QElapsedTimer t;
     t.start();
@@ -157,7 +165,7 @@ void BM_BuildChart(benchmark::State &state)
     b.view->ShowChart(chart);
     state.counters["handover_ms"] = t.nsecsElapsed() / 1e6;
     t.restart();
-    benchmark::DoNotOptimize(b.view->DBChart1->grab().toImage().constBits());
+    tvbench::RepaintPage(b.view->DBChart1);
     state.counters["paint_ms"] = t.nsecsElapsed() / 1e6;
     state.counters["points"] = points;
 }
@@ -165,44 +173,37 @@ BENCHMARK(BM_BuildChart)
     ->Args({7, 1})->Args({7, 0})
     ->ArgNames({"days", "avg"})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The peer of the hand-over: bare Qt Charts, ten QLineSeries on plain value
-// axes taking the same points (state.range(0): wired to a click handler).
-void BM_QtChartsBareHandOver(benchmark::State &state)
+// The peer of the hand-over: bare QCustomPlot, ten graphs on plain value
+// axes taking the same points, drawn once.
+void BM_BareHandOver(benchmark::State &state)
 {
     Bench &b = Get(7);
     b.SetAverage(0);
     b.page.StartGrafikonBtnClick();
-    QList<QList<QPointF>> data;
+    QList<QVector<double>> keys, values;
     for (const TGrafikonLine &l : b.page.Chart.Lines) {
-        QList<QPointF> pts;
-        for (const TChartPoint &p : l.Points)
-            pts.append(QPointF(p.X, p.Y));
-        data.append(pts);
+        keys.append(QVector<double>());
+        values.append(QVector<double>());
+        for (const TChartPoint &p : l.Points) {
+            keys.last().append(p.X);
+            values.last().append(p.Y);
+        }
     }
-    QChartView view;
+    QCustomPlot view;
     view.resize(1600, 900);
     view.show();
-    auto *x = new QValueAxis, *y = new QValueAxis;
-    view.chart()->addAxis(x, Qt::AlignBottom);
-    view.chart()->addAxis(y, Qt::AlignLeft);
-    x->setRange(Now() - 7, Now());
-    y->setRange(-60, 70);
+    view.xAxis->setRange(Now() - 7, Now());
+    view.yAxis->setRange(-60, 70);
     for (auto _ : state) {
-        view.chart()->removeAllSeries();
-        for (const QList<QPointF> &pts : data) {
-            auto *s = new QLineSeries;
-            view.chart()->addSeries(s);
-            s->attachAxis(x);
-            s->attachAxis(y);
-            if (state.range(0))
-                QObject::connect(s, &QXYSeries::clicked, [] {});
-            s->replace(pts);
-        }
-        QApplication::processEvents();
+        view.clearGraphs();
+        for (int k = 0; k < keys.size(); ++k)
+            view.addGraph()->setData(keys[k], values[k], true);
+        view.replot(QCustomPlot::rpQueuedReplot);
+        tvbench::RepaintPage(&view);
     }
+    state.SetLabel("peer: bare QCustomPlot, setData + replot + grab");
 }
-BENCHMARK(BM_QtChartsBareHandOver)->Arg(0)->Arg(1)->ArgNames({"clicked"})->Unit(benchmark::kMillisecond)
-    ->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BareHandOver)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_BuildChartLongTables(benchmark::State &state)
 {
@@ -280,22 +281,16 @@ void BM_LiveRefresh(benchmark::State &state)
 BENCHMARK(BM_LiveRefresh)->Arg(0)->Arg(1)->ArgNames({"series"})->Unit(benchmark::kMillisecond)->Iterations(20)
     ->UseRealTime();
 
-// The peers of the live refresh: one bare chart of the page's size (Qt
-// Charts or QCustomPlot) with the same ten lines, marks and cursor, each
-// line taking its slid window in one hand-over and the axes a new range.
+// The peer of the live refresh: one bare QCustomPlot chart of the page's
+// size with the same ten lines, marks and cursor, each line taking its slid
+// window in one hand-over and the axes a new range.
 template <class Chart> void LiveRefreshPeer(benchmark::State &state, const char *name, const char *label)
 {
     Bench &b = Get(7);
     b.TrendDay();
     b.page.View = nullptr;
     b.page.GrafikonLastBtnClick(true);
-    QList<QList<QPointF>> lines;
-    for (const TGrafikonLine &l : b.page.Chart.Lines) {
-        QList<QPointF> pts;
-        for (const TChartPoint &p : l.Points)
-            pts << QPointF(p.X, p.Y);
-        lines << pts;
-    }
+    QList<QList<QPointF>> lines = b.PageLines();
     b.page.View = b.view.get();
     tvbench::PeerMarks m;
     m.Min = lines.first().first();
@@ -333,12 +328,66 @@ template <class Chart> void LiveRefreshPeer(benchmark::State &state, const char 
 
 void BM_LiveRefreshPeer(benchmark::State &state)
 {
-    if (state.range(0))
-        LiveRefreshPeer<tvbench::QCustomPlotPeer>(state, "qcp", "peer: bare QCustomPlot, setData + setRange");
-    else
-        LiveRefreshPeer<tvbench::QtChartsPeer>(state, "qtcharts", "peer: bare Qt Charts, replace + setRange");
+    LiveRefreshPeer<tvbench::QCustomPlotPeer>(state, "qcp", "peer: bare QCustomPlot, setData + setRange");
 }
-BENCHMARK(BM_LiveRefreshPeer)->Arg(0)->Arg(1)->ArgNames({"qcp"})->Unit(benchmark::kMillisecond)->Iterations(20)
+BENCHMARK(BM_LiveRefreshPeer)->Unit(benchmark::kMillisecond)->Iterations(20)
+    ->UseRealTime();
+
+// The mouse over the chart page: the value labels (marks) follow it, the
+// lines and axes stay. Ours redraws the marks' own layer; the peer, bare
+// QCustomPlot with its texts on the plot's main layer, replots everything.
+void BM_MarksFollowMouse(benchmark::State &state)
+{
+    Bench &b = Get(7);
+    b.TrendDay();
+    b.page.GrafikonLastBtnClick(true);
+    const TGrafikonLine &first = b.page.Chart.Lines.first();
+    const TChartPoints pts = first.Points;
+    QWidget page;
+    page.resize(1600, 900);
+    std::unique_ptr<tvbench::QCustomPlotPeer> peer;
+    QCPItemText *text = nullptr;
+    if (state.range(0)) {
+        const QList<QList<QPointF>> lines = b.PageLines();
+        tvbench::PeerMarks m;
+        m.Min = lines.first().first();
+        m.Max = lines.first().last();
+        m.LineWidth = 1;
+        peer = std::make_unique<tvbench::QCustomPlotPeer>(&page, lines, QSize(1400, 800), m);
+        peer->SetRanges(TClock::Now() - 1, TClock::Now(), -60, 70);
+        text = new QCPItemText(peer->plot);
+        text->position->setAxes(peer->plot->xAxis, peer->plot->yAxis2);
+        page.show();
+        tvbench::RepaintPage(&page);
+    } else {
+        tvbench::RepaintPage(b.view->DBChart1);
+    }
+    int i = 0;
+    std::vector<double> times;
+    for (auto _ : state) {
+        const TChartPoint &p = pts[(i += 37) % pts.size()];
+        QElapsedTimer t;
+        t.start();
+        if (peer) {
+            text->position->setCoords(p.X * 86400.0, p.Y);   // the peer's keys are seconds
+            text->setText(FormatFloat("#0.##", p.Y));
+            peer->plot->replot(QCustomPlot::rpQueuedReplot);
+            tvbench::RepaintPage(&page);
+        } else {
+            TValueLabel l;
+            l.Tag = first.Tag;
+            l.X = p.X;
+            l.Y = p.Y;
+            l.Text = FormatFloat("#0.##", p.Y);
+            b.view->ShowValueLabels({l});
+            tvbench::RepaintPage(b.view->DBChart1);
+        }
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    state.counters["median_ms"] = tvbench::StepTimes::Median(times);
+    state.SetLabel(state.range(0) ? "peer: bare QCustomPlot, text moved + replot" : "ours: the marks' layer alone");
+}
+BENCHMARK(BM_MarksFollowMouse)->Arg(0)->Arg(1)->ArgNames({"peer"})->Unit(benchmark::kMillisecond)->Iterations(20)
     ->UseRealTime();
 
 // The window query of one day on a table holding a year of 1-minute rows:
@@ -382,7 +431,6 @@ int main(int argc, char **argv)
         tvbench::PrintSummary("Chart page live refresh, 10 lines of a day of 1-minute rows; aim: ours <= 5 ms",
                               {{"ours", "ours (refresh + chart layer)"},
                                {"runtime", "the runtime alone (no series)"},
-                               {"qtcharts", "bare Qt Charts (replace + setRange)"},
                                {"qcp", "bare QCustomPlot (setData + setRange)"}});
     });
 }

@@ -1,14 +1,13 @@
 // Map charts offscreen on a real project: a map page of 20 charts of logged
 // values (kind 3), one line each over a day of 1-minute rows (SQLite).
 //   - building the page (every chart with its history and trend widgets),
-//     per chart, beside bare Qt Charts views fed the same rows read with the
-//     sqlite3 C API;
+//     per chart, beside bare QCustomPlot charts fed the same rows read with
+//     the sqlite3 C API;
 //   - one live step: a saving pass of the real logger (a row and a point
 //     into each line, the 20 trend windows slid) and the page's repaint,
-//     beside bare Qt Charts and bare QCustomPlot pages of the same picture
-//     (bench/ChartPeers.h) taking one point and a new range each. The
-//     figure that compares is step + repaint: QCustomPlot defers its work
-//     to the paint, Qt Charts does it on the data change.
+//     beside a bare QCustomPlot page of the same picture (bench/ChartPeers.h)
+//     taking one point and a new range each. The figure that compares is
+//     step + repaint: QCustomPlot defers its work to the paint.
 
 #include "bench/ChartPeers.h"
 #include "bench/SavedRows.h"
@@ -30,15 +29,10 @@
 #include "tests/support/MainWindowProject.h"
 #include "tests/support/TestEnv.h"
 #include <QApplication>
-#include <QChart>
-#include <QChartView>
-#include <QDateTimeAxis>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGridLayout>
-#include <QLineSeries>
 #include <QTabWidget>
-#include <QValueAxis>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <cmath>
@@ -146,7 +140,7 @@ QList<QList<QPointF>> ReadRows(const QString &dbFile)
     return lines;
 }
 
-// The peers: 20 bare charts (Qt Charts or QCustomPlot), one line each, fed
+// The peer: 20 bare QCustomPlot charts, one line each, fed
 // the window's rows read with the sqlite3 C API, with the markers and the
 // cursor of ours.
 template <class Chart> struct Peer {
@@ -226,10 +220,7 @@ template <class Chart> void BuildPeer(benchmark::State &state, const char *label
 
 void BM_BuildChartPagePeer(benchmark::State &state)
 {
-    if (state.range(0))
-        BuildPeer<tvbench::QCustomPlotPeer>(state, "peer: bare QCustomPlot over the sqlite3 C API");
-    else
-        BuildPeer<tvbench::QtChartsPeer>(state, "peer: bare Qt Charts views over the sqlite3 C API");
+    BuildPeer<tvbench::QCustomPlotPeer>(state, "peer: bare QCustomPlot over the sqlite3 C API");
 }
 
 // One saving pass: a row and a point per line, 20 trend windows slid. The
@@ -306,16 +297,13 @@ template <class Chart> void LiveStepPeer(benchmark::State &state, const char *na
 
 void BM_LiveStepPeer(benchmark::State &state)
 {
-    if (state.range(0))
-        LiveStepPeer<tvbench::QCustomPlotPeer>(state, "qcp", "peer: bare QCustomPlot, addData + setRange");
-    else
-        LiveStepPeer<tvbench::QtChartsPeer>(state, "qtcharts", "peer: bare Qt Charts, append + setRange");
+    LiveStepPeer<tvbench::QCustomPlotPeer>(state, "qcp", "peer: bare QCustomPlot, addData + setRange");
 }
 
 BENCHMARK(BM_BuildChartPage)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BuildChartPagePeer)->Arg(0)->Arg(1)->ArgNames({"qcp"})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BuildChartPagePeer)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LiveStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_LiveStepPeer)->Arg(0)->Arg(1)->ArgNames({"qcp"})->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_LiveStepPeer)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 
@@ -327,7 +315,6 @@ int main(int argc, char **argv)
         tvbench::PrintSummary("Map chart live step, 20 charts of a day of 1-minute rows; aim: ours <= 10 ms",
                               {{"ours", "ours (saving pass + chart layer)"},
                                {"logger", "ours, the logger alone (no chart work)"},
-                               {"qtcharts", "bare Qt Charts (append + setRange)"},
                                {"qcp", "bare QCustomPlot (addData + setRange)"}});
     });
 }

@@ -15,7 +15,7 @@ PACKAGES=(
   qt6-multimedia-dev gstreamer1.0-plugins-good libxlsxwriter-dev libsqlite3-dev
   python3-openpyxl pulseaudio pulseaudio-utils poppler-utils unrtf
   libzip-dev libfreexl-dev python3-xlwt
-  qt6-image-formats-plugins qt6-charts-dev libqcustomplot-dev
+  qt6-image-formats-plugins libqcustomplot-dev
   libxml2-dev python3-pil libqt6svg6
 )
 missing=()

@@ -1,6 +1,6 @@
 #include "charts/ui/GrafikonDefsView.h"
 #include "charts/runtime/GrafikonDefs.h"
-#include "charts/ui/ChartLayer.h"
+#include "charts/ui/PlotLayer.h"
 #include "charts/ui/GrafikonView.h"
 #include "controls/ColorComboBox.h"
 #include "controls/NamedWidgets.h"
@@ -245,8 +245,11 @@ void TGrafikonSetTools::PrintChart(QPrinter &printer)
     if (!p.isActive())
         return;
     const QRect page = p.viewport();
-    const QSize size = view_->DBChart1->size().scaled(page.size(), Qt::KeepAspectRatio);
-    view_->DBChart1->render(&p, QRectF(page.topLeft(), size), view_->DBChart1->rect());
+    TPlotView *chart = view_->DBChart1;
+    const QSize size = chart->size().scaled(page.size(), Qt::KeepAspectRatio);
+    // The chart's own layout, drawn at the page's scale.
+    const double scale = chart->width() > 0 ? double(size.width()) / chart->width() : 1;
+    p.drawPixmap(page.topLeft(), chart->toPixmap(chart->width(), chart->height(), scale));
 }
 
 } // namespace tv

@@ -1,8 +1,7 @@
 #include "charts/ui/GrafikonView.h"
 
 #include "charts/runtime/GrafikonPage.h"
-#include "charts/ui/ChartLayer.h"
-#include "charts/ui/Series.h"
+#include "charts/ui/PlotLayer.h"
 #include "common/Colors.h"
 #include "database/Dm.h"
 
@@ -13,8 +12,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPieSeries>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QToolButton>
@@ -141,20 +140,19 @@ TGrafikonView::TGrafikonView(TGrafikonPage *page, QWidget *mapsArea, QWidget *pa
     Legend = new TLegendChecks(this);
     Legend->setObjectName(QStringLiteral("Legend"));
     right->addWidget(Legend);
-    DBChart1 = new TChartLayerView(this);
+    DBChart1 = new TPlotView(this);
     DBChart1->setObjectName(QStringLiteral("DBChart1"));
-    DBChart1->chart()->setMargins(QMargins(30, 10, 20, 20));
-    DBChart1->chart()->setTitle(QString());
-    BottomAxis = new TFormattedAxis(this);
-    LeftAxis = new TFormattedAxis(this);
-    RightAxis = new TFormattedAxis(this);
+    DBChart1->ZoomEnabled = true;
+    // Room for the navigation buttons either side and the read-out labels.
+    DBChart1->plotLayout()->setMargins(QMargins(30, 10, 20, 20));
+    BottomAxis = new TPlotAxis(DBChart1->xAxis);
+    LeftAxis = new TPlotAxis(DBChart1->yAxis);
+    RightAxis = new TPlotAxis(DBChart1->yAxis2);
+    DBChart1->yAxis2->setVisible(true);
     BottomAxis->SetDateTimeFormat(QStringLiteral("HH:NN"));
-    BottomAxis->setLabelsAngle(-90);
-    DBChart1->chart()->addAxis(BottomAxis, Qt::AlignBottom);
-    DBChart1->chart()->addAxis(LeftAxis, Qt::AlignLeft);
-    DBChart1->chart()->addAxis(RightAxis, Qt::AlignRight);
-    for (TFormattedAxis *a : {BottomAxis, LeftAxis, RightAxis})
-        a->setLineVisible(false);
+    DBChart1->xAxis->setTickLabelRotation(-90);
+    for (TPlotAxis *a : {BottomAxis, LeftAxis, RightAxis})
+        a->Axis()->setBasePen(Qt::NoPen);
     right->addWidget(DBChart1, 1);
     GrafikonMinMaxPanel = new QWidget(this);
     GrafikonMinMaxPanel->setObjectName(QStringLiteral("GrafikonMinMaxPanel"));
@@ -165,7 +163,10 @@ TGrafikonView::TGrafikonView(TGrafikonPage *page, QWidget *mapsArea, QWidget *pa
     GMinMaxGrid->verticalHeader()->setFixedWidth(53);
     GMinMaxGrid->horizontalHeader()->hide();
     GMinMaxGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GMinMaxGrid->setFixedHeight(5 * 22 + 4);
+    // All five rows at the style's row height, and room for the scroll bar of many lines.
+    GMinMaxGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    GMinMaxGrid->setFixedHeight(5 * GMinMaxGrid->verticalHeader()->defaultSectionSize() + 2 * GMinMaxGrid->frameWidth()
+                                + GMinMaxGrid->horizontalScrollBar()->sizeHint().height());
     (new QVBoxLayout(GrafikonMinMaxPanel))->addWidget(GMinMaxGrid);
     GrafikonMinMaxPanel->hide();
     right->addWidget(GrafikonMinMaxPanel);
@@ -218,24 +219,37 @@ TGrafikonView::TGrafikonView(TGrafikonPage *page, QWidget *mapsArea, QWidget *pa
         if (!updating_)
             Page->SetMinMax(on);
     });
-    connect(DBChart1, &TChartLayerView::mouseDown, this, [this] { Page->MouseDown(); });
-    connect(DBChart1, &TChartLayerView::mouseUp, this, [this] { Page->MouseUp(); });
-    connect(DBChart1, &TChartLayerView::mouseEntered, this, [this] {
-        for (QLabel *l : {AYLabel, BYLabel, AXLabel})
-            l->show();
-    });
-    connect(DBChart1, &TChartLayerView::mouseLeft, this, [this] {
+    connect(DBChart1, &TPlotView::mouseDown, this, [this] { Page->MouseDown(); });
+    connect(DBChart1, &TPlotView::mouseUp, this, [this] { Page->MouseUp(); });
+    // The read-out labels show from the first move, with their texts.
+    connect(DBChart1, &TPlotView::mouseLeft, this, [this] {
         Page->MouseLeave();
         for (QLabel *l : {AYLabel, BYLabel, AXLabel})
             l->hide();
     });
-    connect(DBChart1, &TChartLayerView::mouseMoved, this, &TGrafikonView::mouseMoved);
-    connect(DBChart1, &TChartLayerView::zoomed, this, [this] { Page->Zoomed(); });
-    connect(DBChart1, &TChartLayerView::undoZoomed, this, [this] { Page->UndoZoomed(); });
-    connect(DBChart1, &TChartLayerView::clickSeries, this, [this](QAbstractSeries *s) { Page->ClickSeries(SeriesTag(s)); });
+    connect(DBChart1, &TPlotView::mouseMoved, this, &TGrafikonView::mouseMoved);
+    connect(DBChart1, &TPlotView::zoomed, this, [this] { Page->Zoomed(); });
+    connect(DBChart1, &TPlotView::undoZoomed, this, [this] { Page->UndoZoomed(); });
+    connect(DBChart1, &TPlotView::clickSeries, this, [this](TPlotLine *s) { Page->ClickSeries(s->Tag); });
     connect(Legend, &TLegendChecks::clickLegend, this,
-            [this](QAbstractSeries *s) { Page->ClickLegend(SeriesTag(s), s->isVisible()); });
+            [this](TPlotLine *s) { Page->ClickLegend(s->Tag, s->isVisible()); });
     buildTrees(mapsArea);
+}
+
+TGrafikonView::~TGrafikonView()
+{
+    delete BottomAxis;
+    delete LeftAxis;
+    delete RightAxis;
+}
+
+void TGrafikonView::clearSeries()
+{
+    DBChart1->ClearMarks();
+    DBChart1->clearItems();   // the pies
+    DBChart1->clearGraphs();
+    qDeleteAll(Series);
+    Series.clear();
 }
 
 bool TGrafikonView::eventFilter(QObject *o, QEvent *e)
@@ -296,65 +310,43 @@ void TGrafikonView::scaleAxes(const TGrafikonChart &c)
 
 void TGrafikonView::ShowChart(const TGrafikonChart &c)
 {
-    DBChart1->ClearSeries();
-    Series.clear();
+    clearSeries();
     if (DBChart1->Zoomed())
         DBChart1->UndoZoom();
-    QChart *chart = DBChart1->chart();
     back_ = ChartColor(c.BackColor);
-    chart->setBackgroundBrush(back_);
-    chart->setBackgroundRoundness(0);
+    DBChart1->setBackground(back_);
     DBChart1->ZoomPenColor = ChartColor(c.ForeColor);
     const QColor fore = ChartColor(c.ForeColor);
-    for (TFormattedAxis *a : {BottomAxis, LeftAxis, RightAxis}) {
-        a->setLabelsColor(fore);
-        a->setLinePenColor(fore);
+    for (TPlotAxis *a : {BottomAxis, LeftAxis, RightAxis}) {
+        a->Axis()->setTickLabelColor(fore);
+        a->Axis()->setTickPen(QPen(fore, 0));
     }
-    auto grid = [](TFormattedAxis *a, TColor color) {
-        a->setGridLinePen(QPen(ChartColor(color), 0));   // width 0: one pixel at any zoom
+    auto grid = [](TPlotAxis *a, TColor color) {
+        a->Axis()->grid()->setPen(QPen(ChartColor(color), 0));   // width 0: one pixel at any zoom
     };
     grid(BottomAxis, c.GridColor);
     grid(RightAxis, c.GridColor);
     grid(LeftAxis, c.GridLeftColor);
+    DBChart1->yAxis2->grid()->setVisible(true);
     BottomAxis->SetDateTimeFormat(c.BottomFormat);
-    // Ranges first, points last: every series lays out its points once.
     scaleAxes(c);
-    bool first = true;
     for (const TGrafikonLine &l : c.Lines) {
-        QAbstractSeries *s = CreateSerie(l.GStyle, chart);
+        // No line on the right axis: the right axis shows the left's scale (scaleAxes).
+        QCPAxis *y = l.LeftAxis ? DBChart1->yAxis : DBChart1->yAxis2;
+        auto *s = new TPlotLine(DBChart1, DBChart1->xAxis, y, this, l.GStyle >= 1 && l.GStyle <= 3 ? l.GStyle : 0);
         SetTypes(s, l.Typ, l.ID, l.AvgType, l.TimeOffset, l.Offset);
-        if (TSeriesFields *f = SeriesFields(s)) {
-            f->Stairs = l.GStyle <= 1 && l.Stairs;
-            f->InvertedStairs = l.InvertedStairs;
-        }
-        SetSeriesTag(s, l.Tag);
-        SetSeriesInLegend(s, l.InLegend);
+        s->Stairs = l.GStyle <= 1 && l.Stairs;
+        s->InvertedStairs = l.InvertedStairs;
+        s->Tag = l.Tag;
+        s->SetInLegend(l.InLegend);
         s->setName(l.Title);
         const QColor color = ChartColor(l.Color, l.Transparency);
-        if (QXYSeries *line = SeriesLine(s)) {
-            QPen pen(color, l.PenWidth(), l.Typ == 2 ? Qt::SolidLine : PenStyleOf(l.LineStyle));
-            if (auto *area = qobject_cast<QAreaSeries *>(s)) {
-                area->setPen(pen);
-                area->setBrush(color);
-            }
-            line->setPen(pen);
-            line->setColor(color);
-        }
-        if (l.GStyle == 3) {
-            DBChart1->AddSeries(s, nullptr, nullptr);
-        } else {
-            TFormattedAxis *y = l.LeftAxis ? LeftAxis : RightAxis;
-            // No line on the right axis: the first series is on both, so
-            // both show one scale.
-            TFormattedAxis *y2 = first && c.RightMirrorsLeft ? RightAxis : nullptr;
-            DBChart1->AddSeries(s, BottomAxis, y, y2);
-        }
+        s->SetPen(QPen(color, l.PenWidth(), l.Typ == 2 ? Qt::SolidLine : PenStyleOf(l.LineStyle)));
         s->setVisible(l.Active);
-        SetSeriesData(s, l.Points);
+        s->SetData(l.Points);
         Series.append(s);
-        first = false;
     }
-    Legend->Rebuild(chart);
+    Legend->Rebuild(Series);
     showEditors(c);
 }
 
@@ -366,7 +358,7 @@ void TGrafikonView::RefreshPoints(const TGrafikonChart &c)
     }
     scaleAxes(c);
     for (int i = 0; i < Series.size(); ++i)
-        SetSeriesData(Series[i], c.Lines[i].Points);
+        Series[i]->SetData(c.Lines[i].Points);
     updating_ = true;
     GrafikonStartTime->setDateTime(DateTimeToQ(c.StartTime));
     GrafikonEndTime->setDateTime(DateTimeToQ(c.EndTime));
@@ -377,19 +369,18 @@ void TGrafikonView::ShowValueLabels(const QList<TValueLabel> &labels)
 {
     DBChart1->ClearMarks();
     for (const TValueLabel &v : labels) {
-        QAbstractSeries *s = nullptr;
-        for (QAbstractSeries *x : Series)
-            if (SeriesTag(x) == v.Tag && SeriesFields(x) && SeriesFields(x)->Typ == 0)
+        TPlotLine *s = nullptr;
+        for (TPlotLine *x : Series)
+            if (x->Tag == v.Tag && x->Typ == 0)
                 s = x;
-        if (!s || qobject_cast<QPieSeries *>(s))
+        if (!s || s->Style == TPlotLine::Pie)
             continue;
-        TMarkItem *m = DBChart1->AddMark(s, QPointF(v.X, v.Y), v.Text);
+        TPlotMark *m = DBChart1->AddMark(s, QPointF(v.X, v.Y), v.Text);
         m->TextColor = ChartColor(v.Color);
         m->ArrowColor = Qt::black;
         m->ArrowLength = 12;
         m->Font.setBold(true);
         m->Font.setPixelSize(10 * 96 / 72);
-        m->Relayout();
     }
 }
 
@@ -438,12 +429,10 @@ void TGrafikonView::SetDeleteVisible(bool visible) { DelGrafikonBtn2->setVisible
 
 void TGrafikonView::ValuesAt(QPoint pos, double &x, double &yLeft, double &yRight) const
 {
-    const QRectF plot = DBChart1->chart()->plotArea();
-    const QPointF p = DBChart1->chart()->mapFromScene(DBChart1->mapToScene(pos));
-    auto lin = [](double v0, double v1, double a, double b, double at) { return b > a ? v0 + (at - a) / (b - a) * (v1 - v0) : v0; };
-    x = lin(BottomAxis->min(), BottomAxis->max(), plot.left(), plot.right(), p.x());
-    yLeft = lin(LeftAxis->max(), LeftAxis->min(), plot.top(), plot.bottom(), p.y());
-    yRight = lin(RightAxis->max(), RightAxis->min(), plot.top(), plot.bottom(), p.y());
+    DBChart1->LayoutIfQueued();
+    x = DBChart1->xAxis->pixelToCoord(pos.x());
+    yLeft = DBChart1->yAxis->pixelToCoord(pos.y());
+    yRight = DBChart1->yAxis2->pixelToCoord(pos.y());
 }
 
 void TGrafikonView::mouseMoved(QPoint pos)

@@ -16,13 +16,13 @@ class QPushButton;
 class QTableWidget;
 class QToolButton;
 class QTreeWidget;
-class QAbstractSeries;
 
 namespace tv {
 
 class TGrafikonPage;
-class TChartLayerView;
-class TFormattedAxis;
+class TPlotView;
+class TPlotAxis;
+class TPlotLine;
 class TLegendChecks;
 class TdkTreeBox;
 
@@ -33,9 +33,10 @@ public:
     TGrafikonView(TGrafikonPage *page, QWidget *mapsArea, QWidget *parent = nullptr);
 
     TGrafikonPage *Page;
-    TChartLayerView *DBChart1;
+    ~TGrafikonView() override;
+    TPlotView *DBChart1;
     TLegendChecks *Legend;
-    TFormattedAxis *BottomAxis, *LeftAxis, *RightAxis;
+    TPlotAxis *BottomAxis, *LeftAxis, *RightAxis;
     QDateTimeEdit *GrafikonStartTime, *GrafikonEndTime;
     QComboBox *Intervallum, *EmphaSized;
     QCheckBox *GrafikonMinMaxCheckBox;
@@ -50,7 +51,7 @@ public:
     QWidget *MapsTreePanel;
     TdkTreeBox *dkGrafTree, *dkMapsTree;
     // The series drawing each line of the page's chart, in its order.
-    QList<QAbstractSeries *> Series;
+    QList<TPlotLine *> Series;
 
     // The trees' events (page navigation handles them) and the parts of the
     // main window the tree settings style (tab fonts, memos).
@@ -97,6 +98,7 @@ private:
     void scaleAxes(const TGrafikonChart &chart);
     void showEditors(const TGrafikonChart &chart);
     void mouseMoved(QPoint pos);
+    void clearSeries();
     QColor back_;
     QObject *minMaxTable_ = nullptr;
     bool updating_ = false;

@@ -4,7 +4,6 @@
 #include "charts/runtime/MapChartHistory.h"
 #include "charts/ui/MapChartView.h"
 #include "charts/ui/ParGrafView.h"
-#include "charts/ui/Series.h"
 #include "common/Clock.h"
 #include "common/Log.h"
 #include "controls/Abra.h"

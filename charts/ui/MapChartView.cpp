@@ -1,5 +1,5 @@
 #include "charts/ui/MapChartView.h"
-#include "charts/ui/ChartLayer.h"
+#include "charts/ui/PlotLayer.h"
 #include "controls/Abra.h"
 #include <QComboBox>
 #include <QDateEdit>
@@ -363,6 +363,7 @@ void TMapChartView::ShowCursor(const TChartPoints &points, const QString &label)
     if (!cursor_) {
         cursor_ = newLine(yAxis, mctCursor, ChartColor(0x008000, 20));
         cursor_->SetInLegend(false);
+        cursor_->Graph->setLayer(MarkLayer());   // a moved cursor redraws its layer alone
     } else if (!CursorSeries()) {
         series_ << cursor_;   // back at the end of the chart's series
         cursor_->Graph->setVisible(true);
@@ -383,7 +384,7 @@ void TMapChartView::RemoveCursor()
     RemoveMark(cursorMark_);
     series_.removeOne(cursor_);
     cursor_->Graph->setVisible(false);
-    Changed();
+    LayerChanged(MarkLayer());
 }
 
 // --- mouse and layout ------------------------------------------------------------------

@@ -1,5 +1,5 @@
 #include "charts/ui/ParGrafView.h"
-#include "charts/ui/ChartLayer.h"
+#include "charts/ui/PlotLayer.h"
 #include "common/ErrorLine.h"
 #include "common/FormPlacement.h"
 #include "common/UiHooks.h"
@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineSeries>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -99,17 +98,17 @@ private:
     TParGrafForm *form_;
     TDataSetModel *model_;
 };
+} // namespace
 
-QLineSeries *verticalLine(TColor color, int tag)
+TPlotLine *TParGrafFormView::verticalLine(TColor color, int tag)
 {
-    auto *s = new QLineSeries;
+    auto *s = new TPlotLine(Chart, Chart->xAxis, Chart->yAxis, Chart);
     QPen pen(ChartColor(color, 50));
     pen.setWidth(3);
-    s->setPen(pen);
-    s->setProperty("Tag", tag);
+    s->SetPen(pen);
+    s->Tag = tag;
     return s;
 }
-} // namespace
 
 TParGrafFormView::TParGrafFormView(std::unique_ptr<TParGrafForm> form, TParGrafDone done, QWidget *parent)
     : QDialog(parent, Qt::Window), form_(std::move(form)), done_(std::move(done))
@@ -150,41 +149,39 @@ TParGrafFormView::TParGrafFormView(std::unique_ptr<TParGrafForm> form, TParGrafD
         SelectCurve(0, false);
 }
 
-TParGrafFormView::~TParGrafFormView() = default;
+TParGrafFormView::~TParGrafFormView()
+{
+    delete BottomAxis;
+    delete LeftAxis;
+}
 
 void TParGrafFormView::buildGrafPage()
 {
     GrafPage = new QWidget(this);
     GrafPage->setObjectName(QStringLiteral("GrafPage"));
     auto *lay = new QVBoxLayout(GrafPage);
-    Chart = new TChartLayerView(GrafPage);
+    Chart = new TPlotView(GrafPage);
     Chart->setObjectName(QStringLiteral("Chart"));
     Chart->ZoomEnabled = false;
-    Chart->setMouseTracking(true);
     lay->addWidget(Chart, 1);
-    QChart *c = Chart->chart();
-    c->legend()->hide();
-    BottomAxis = new TFormattedAxis(c);
-    LeftAxis = new TFormattedAxis(c);
-    c->addAxis(BottomAxis, Qt::AlignBottom);
-    c->addAxis(LeftAxis, Qt::AlignLeft);
+    // The selected curve is drawn on a layer above the others.
+    Chart->addLayer(QStringLiteral("selected"), Chart->layer(QStringLiteral("main")));
+    BottomAxis = new TPlotAxis(Chart->xAxis);
+    LeftAxis = new TPlotAxis(Chart->yAxis);
     const TParGrafSettings &s = form_->Settings();
     if (form_->OneDayGraph || s.XDateTime)
         BottomAxis->SetDateTimeFormat(QStringLiteral("hh:nn"));
     if (s.YDateTime)
         LeftAxis->SetDateTimeFormat(QStringLiteral("hh:nn"));
-    BottomAxis->setTitleText(s.HorizontalDim);
-    LeftAxis->setTitleText(s.VerticalDim);
+    Chart->xAxis->setLabel(s.HorizontalDim);
+    Chart->yAxis->setLabel(s.VerticalDim);
 
     // Curve buttons: one row of them up to six curves.
     auto *buttons = new QGridLayout;
     for (int k = 0; k < form_->GrafikonCount; ++k) {
-        auto *series = new QLineSeries;
+        auto *series = new TPlotLine(Chart, Chart->xAxis, Chart->yAxis, Chart);
         series->setName(form_->CurveTitle(k));
-        series->setColor(ChartColor(CurveColors[k]));
-        series->setPointLabelsFormat(QStringLiteral("@yPoint"));
-        series->setPointLabelsClipping(false);
-        Chart->AddSeries(series, BottomAxis, LeftAxis);
+        series->SetPen(QPen(ChartColor(CurveColors[k]), 2));
         Series << series;
         auto *b = new QToolButton(GrafPage);
         b->setObjectName(QStringLiteral("SpeedButton%1").arg(k + 1));
@@ -203,13 +200,11 @@ void TParGrafFormView::buildGrafPage()
         if (f < 1 || f > form_->RowCount())
             continue;
         auto *line = verticalLine(0x000080, 1);
-        Chart->AddSeries(line, BottomAxis, LeftAxis);
         line->setProperty("Row", f - 1);
         FixedLines << line;
     }
     if (form_->Settings().Kind != 1) {
         NowTimeSeries = verticalLine(0x0080FF, 2);
-        Chart->AddSeries(NowTimeSeries, BottomAxis, LeftAxis);
     }
     lay->addLayout(buttons);
 
@@ -234,9 +229,9 @@ void TParGrafFormView::buildGrafPage()
     MoveLabel->setObjectName(QStringLiteral("MoveLabel"));
     MoveLabel->setAutoFillBackground(true);
     MoveLabel->hide();
-    connect(Chart, &TChartLayerView::mouseDown, this, &TParGrafFormView::chartDown);
-    connect(Chart, &TChartLayerView::mouseMoved, this, &TParGrafFormView::chartMoved);
-    connect(Chart, &TChartLayerView::mouseUp, this, &TParGrafFormView::chartUp);
+    connect(Chart, &TPlotView::mouseDown, this, &TParGrafFormView::chartDown);
+    connect(Chart, &TPlotView::mouseMoved, this, &TParGrafFormView::chartMoved);
+    connect(Chart, &TPlotView::mouseUp, this, &TParGrafFormView::chartUp);
 }
 
 void TParGrafFormView::buildTablePage()
@@ -279,7 +274,7 @@ void TParGrafFormView::buildViewPage()
     GrafPage2 = new QWidget(this);
     GrafPage2->setObjectName(QStringLiteral("GrafPage2"));
     auto *lay = new QVBoxLayout(GrafPage2);
-    VChart = new TChartLayerView(GrafPage2);
+    VChart = new TPlotView(GrafPage2);
     VChart->setObjectName(QStringLiteral("VChart"));
     VChart->ZoomEnabled = true;
     VChart->ZoomPenColor = QToolTip::palette().color(QPalette::ToolTipBase);
@@ -291,27 +286,24 @@ void TParGrafFormView::buildViewPage()
     const QList<TParGrafViewSeries> &view = form_->Settings().ViewSeries;
     if (view.isEmpty())
         return;
-    QChart *c = VChart->chart();
-    auto *x = new TFormattedAxis(c);
-    auto *y = new TFormattedAxis(c);
+    viewX_ = std::make_unique<TPlotAxis>(VChart->xAxis);
+    viewY_ = std::make_unique<TPlotAxis>(VChart->yAxis);
+    TPlotAxis *x = viewX_.get(), *y = viewY_.get();
     x->SetDateTimeFormat(QStringLiteral("hh:nn"));
-    c->addAxis(x, Qt::AlignBottom);
-    c->addAxis(y, Qt::AlignLeft);
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     bool any = false;
     for (int k = 0; k < view.size(); ++k) {
-        auto *s = new QLineSeries;
+        auto *s = new TPlotLine(VChart, VChart->xAxis, VChart->yAxis, VChart);
         s->setName(view[k].Title);
-        s->setColor(ChartColor(CurveColors[k % ParGrafMaxCurves]));
+        s->SetPen(QPen(ChartColor(CurveColors[k % ParGrafMaxCurves]), 2));
+        s->SetData(view[k].Points);
         for (const TChartPoint &p : view[k].Points) {
-            s->append(p.X, p.Y);
             x0 = any ? std::min(x0, p.X) : p.X;
             x1 = any ? std::max(x1, p.X) : p.X;
             y0 = any ? std::min(y0, p.Y) : p.Y;
             y1 = any ? std::max(y1, p.Y) : p.Y;
             any = true;
         }
-        VChart->AddSeries(s, x, y);
     }
     if (any) {
         x->setRange(x0, x1 > x0 ? x1 : x0 + 1);
@@ -327,24 +319,24 @@ void TParGrafFormView::refreshChart()
     LeftAxis->setRange(form_->LeftMin(), form_->LeftMax());
     const int rows = form_->RowCount();
     for (int k = 0; k < Series.size(); ++k) {
-        QList<QPointF> points;
+        TChartPoints points;
         for (int r = 0; r < rows; ++r)
-            points << QPointF(form_->RowX(r), form_->RowValue(r, k));
-        Series[k]->replace(points);
+            points.append({form_->RowX(r), form_->RowValue(r, k)});
+        Series[k]->SetData(points);
         const bool selected = k == form_->SelectedSerie;
-        Series[k]->setPointLabelsVisible(Labels == TLabels::All || (Labels == TLabels::Selected && selected));
-        Series[k]->setPointsVisible(selected);
-        QColor c = ChartColor(CurveColors[k], selected || form_->SelectedSerie < 0 ? 0 : 50);
-        Series[k]->setColor(c);
+        Series[k]->SetPointLabelsVisible(Labels == TLabels::All || (Labels == TLabels::Selected && selected));
+        Series[k]->SetPointsVisible(selected);
+        QPen pen = Series[k]->Graph->pen();
+        pen.setColor(ChartColor(CurveColors[k], selected || form_->SelectedSerie < 0 ? 0 : 50));
+        Series[k]->SetPen(pen);
     }
-    for (QLineSeries *line : FixedLines) {
+    for (TPlotLine *line : FixedLines) {
         const int r = line->property("Row").toInt();
         const double x = r < rows ? form_->RowX(r) : 0;
-        line->replace({QPointF(x, form_->LeftMin()), QPointF(x, form_->LeftMax())});
+        line->SetData({{x, form_->LeftMin()}, {x, form_->LeftMax()}});
     }
     if (NowTimeSeries)
-        NowTimeSeries->replace(
-            {QPointF(form_->NowTime, form_->LeftMin()), QPointF(form_->NowTime, form_->LeftMax())});
+        NowTimeSeries->SetData({{form_->NowTime, form_->LeftMin()}, {form_->NowTime, form_->LeftMax()}});
     calcNowTime();
 }
 
@@ -378,45 +370,37 @@ void TParGrafFormView::SelectCurve(int k, bool fromButton)
     if (fromButton)
         Labels = TLabels::Selected;
     SpeedButtons[k]->setChecked(true);
-    // The selected curve is drawn last, over the others.
-    QChart *c = Chart->chart();
-    c->removeSeries(Series[k]);
-    c->addSeries(Series[k]);
-    Series[k]->attachAxis(BottomAxis);
-    Series[k]->attachAxis(LeftAxis);
+    // The selected curve is drawn over the others.
+    for (int i = 0; i < Series.size(); ++i)
+        Series[i]->Graph->setLayer(QLatin1String(i == k ? "selected" : "main"));
     refreshChart();
 }
 
 QPointF TParGrafFormView::valueOf(QPoint pos) const
 {
-    const QRectF plot = Chart->chart()->plotArea();
-    const QPointF at = Chart->chart()->mapFromScene(Chart->mapToScene(pos));
-    const double p = form_->BottomMin() + (at.x() - plot.left()) / plot.width() * (form_->BottomMax() - form_->BottomMin());
-    const double y = form_->LeftMax() - (at.y() - plot.top()) / plot.height() * (form_->LeftMax() - form_->LeftMin());
-    return {p, y};
+    Chart->LayoutIfQueued();
+    return {Chart->xAxis->pixelToCoord(pos.x()), Chart->yAxis->pixelToCoord(pos.y())};
 }
 
 QPoint TParGrafFormView::PosOf(double x, double y) const
 {
-    const QRectF plot = Chart->chart()->plotArea();
-    const QPointF at(plot.left() + (x - form_->BottomMin()) / (form_->BottomMax() - form_->BottomMin()) * plot.width(),
-                     plot.top() + (form_->LeftMax() - y) / (form_->LeftMax() - form_->LeftMin()) * plot.height());
-    return Chart->mapFromScene(Chart->chart()->mapToScene(at));
+    Chart->LayoutIfQueued();
+    return QPointF(Chart->xAxis->coordToPixel(x), Chart->yAxis->coordToPixel(y)).toPoint();
 }
 
 QPoint TParGrafFormView::BelowPos(double x) const
 {
-    const QRectF plot = Chart->chart()->plotArea();
+    const QRect plot = Chart->PlotArea();
     return PosOf(x, form_->LeftMin()) + QPoint(0, std::max(4, int(Chart->height() - plot.bottom()) / 3));
 }
 
 TParGrafForm::TArea TParGrafFormView::areaOf(QPoint pos) const
 {
-    const QRectF plot = Chart->chart()->plotArea();
-    const QPointF at = Chart->chart()->mapFromScene(Chart->mapToScene(pos));
-    if (at.y() > plot.bottom())
+    Chart->LayoutIfQueued();
+    const QRect plot = Chart->PlotArea();
+    if (pos.y() > plot.bottom())
         return TParGrafForm::TArea::Below;
-    return plot.contains(at) ? TParGrafForm::TArea::Plot : TParGrafForm::TArea::Other;
+    return plot.contains(pos) ? TParGrafForm::TArea::Plot : TParGrafForm::TArea::Other;
 }
 
 // The curve drawn within 5 pixels of pos; -1 none.
@@ -525,7 +509,6 @@ void TParGrafFormView::LoadFileBtnClick()
 void TParGrafFormView::closeEvent(QCloseEvent *e)
 {
     WriteFormPlacement(Section, geometry());
-    VChart->ClearSeries();
     QDialog::closeEvent(e);
 }
 

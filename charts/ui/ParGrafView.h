@@ -10,17 +10,16 @@
 
 class QBoxLayout;
 class QLabel;
-class QLineSeries;
 class QPushButton;
 class QTabWidget;
 class QTableView;
 class QToolButton;
-class QValueAxis;
 
 namespace tv {
 
-class TChartLayerView;
-class TFormattedAxis;
+class TPlotView;
+class TPlotAxis;
+class TPlotLine;
 class TDataSetModel;
 
 class TParGrafFormView : public QDialog {
@@ -32,11 +31,11 @@ public:
 
     QTabWidget *Pages;
     QWidget *GrafPage, *TablePage, *GrafPage2;
-    TChartLayerView *Chart, *VChart;
-    TFormattedAxis *BottomAxis, *LeftAxis;
-    QList<QLineSeries *> Series;          // the curves, K of them
-    QList<QLineSeries *> FixedLines;      // the fixed break points' markers
-    QLineSeries *NowTimeSeries = nullptr;
+    TPlotView *Chart, *VChart;
+    TPlotAxis *BottomAxis, *LeftAxis;
+    QList<TPlotLine *> Series;          // the curves, K of them
+    QList<TPlotLine *> FixedLines;      // the fixed break points' markers
+    TPlotLine *NowTimeSeries = nullptr;
     QList<QToolButton *> SpeedButtons;    // K of them
     QPushButton *LabelAllBtn, *LabelSelBtn, *NoLabelBtn;
     QPushButton *SaveBtn, *SaveFileBtn, *LoadFileBtn;      // on GrafPage
@@ -78,6 +77,8 @@ private:
     int curveAt(QPoint pos) const;
     void showMoveLabel(QPoint pos);
 
+    TPlotLine *verticalLine(TColor color, int tag);
+    std::unique_ptr<TPlotAxis> viewX_, viewY_;
     std::unique_ptr<TParGrafForm> form_;
     TParGrafDone done_;
     TDataSetModel *model_ = nullptr;

@@ -2,7 +2,92 @@
 
 #include "charts/runtime/ChartMath.h"
 
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <algorithm>
+#include <cmath>
+
 namespace tv {
+
+QColor ChartColor(TColor c, int transparency)
+{
+    QColor q = QColor::fromRgba(ColorToRgba(c));
+    q.setAlpha(255 * (100 - transparency) / 100);
+    return q;
+}
+
+// A pie of one slice per row of its line (the values' size), in the plot
+// area's middle.
+class TPlotPie : public QCPAbstractItem {
+public:
+    TPlotPie(QCustomPlot *plot, const TPlotLine *line) : QCPAbstractItem(plot), line_(line) {}
+    double selectTest(const QPointF &, bool, QVariant * = nullptr) const override { return -1; }
+
+protected:
+    void draw(QCPPainter *p) override
+    {
+        static const QColor colors[] = {0x209fdf, 0x99ca53, 0xf6a625, 0x6d5fd5, 0xbf593e};
+        double total = 0;
+        for (const TChartPoint &r : line_->Data)
+            total += std::abs(r.Y);
+        if (total <= 0)
+            return;
+        const QRectF area = clipRect();
+        const double d = std::min(area.width(), area.height()) * 0.7;
+        const QRectF pie(area.center() - QPointF(d / 2, d / 2), QSizeF(d, d));
+        p->setPen(QPen(Qt::white, 1));
+        double at = 90 * 16;   // from twelve o'clock, clockwise
+        int i = 0;
+        for (const TChartPoint &r : line_->Data) {
+            const double span = -std::abs(r.Y) / total * 360 * 16;
+            p->setBrush(colors[i++ % 5]);
+            p->drawPie(pie, int(std::lround(at)), int(std::lround(span)));
+            at += span;
+        }
+    }
+
+private:
+    const TPlotLine *line_;
+};
+
+void TPlotGraph::draw(QCPPainter *p)
+{
+    if (FillToBottom && !data()->isEmpty() && brush().style() != Qt::NoBrush) {
+        // The visible rows and one beyond each side, closed along the bottom.
+        auto begin = data()->findBegin(keyAxis()->range().lower);
+        auto end = data()->findEnd(keyAxis()->range().upper);
+        QPolygonF poly;
+        poly.reserve(int(end - begin) + 2);
+        for (auto it = begin; it != end; ++it)
+            poly << coordsToPixels(it->key, it->value);
+        if (!poly.isEmpty()) {
+            const double bottom = valueAxis()->axisRect()->rect().bottom() + 1;
+            poly << QPointF(poly.last().x(), bottom) << QPointF(poly.first().x(), bottom);
+            applyFillAntialiasingHint(p);
+            p->setPen(Qt::NoPen);
+            p->setBrush(brush());
+            p->drawPolygon(poly);
+        }
+        const QBrush fill = brush();
+        setBrush(Qt::NoBrush);   // the line alone over the fill
+        QCPGraph::draw(p);
+        setBrush(fill);
+    } else {
+        QCPGraph::draw(p);
+    }
+    if (!PointLabels || data()->isEmpty())
+        return;
+    const auto begin = data()->findBegin(keyAxis()->range().lower);
+    const auto end = data()->findEnd(keyAxis()->range().upper);
+    p->setClipRect(parentPlot()->viewport());   // labels at the plot's edges stay whole
+    p->setPen(pen().color());
+    const QFontMetrics fm(p->font());
+    for (auto it = begin; it != end; ++it) {
+        const QPointF at = coordsToPixels(it->key, it->value);
+        const QString text = QString::number(it->value);
+        p->drawText(QPointF(at.x() - fm.horizontalAdvance(text) / 2.0, at.y() - 4), text);
+    }
+}
 
 QString TPlotTicker::LabelOf(double v) const { return DateTime ? FormatDateTime(Format, v) : FormatFloat(Format, v); }
 
@@ -50,11 +135,80 @@ void TPlotAxis::setRange(double min, double max)
     axis_->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
 }
 
-TPlotLine::TPlotLine(QCustomPlot *plot, QCPAxis *x, QCPAxis *y, QObject *parent)
-    : QObject(parent), Graph(plot->addGraph(x, y))
+// A thin solid line in one polyline call per run between gaps: the fast
+// polyline hint (for the joins of wide lines) would hand every segment to
+// the painter on its own, which costs most of a repaint of long thin lines.
+void TPlotGraph::drawLinePlot(QCPPainter *p, const QVector<QPointF> &lines) const
 {
-    Graph->setAdaptiveSampling(true);
+    const QPen pen = p->pen();
+    if (pen.widthF() > 1 || pen.style() != Qt::SolidLine || p->modes().testFlag(QCPPainter::pmVectorized)) {
+        QCPGraph::drawLinePlot(p, lines);
+        return;
+    }
+    if (pen.style() == Qt::NoPen || pen.color().alpha() == 0)
+        return;
+    applyDefaultAntialiasingHint(p);
+    QPen cosmetic = pen;
+    cosmetic.setWidth(0);
+    p->setPen(cosmetic);
+    qsizetype start = 0;
+    const qsizetype n = lines.size();
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && !qIsNaN(lines[end].x()) && !qIsNaN(lines[end].y()))
+            ++end;
+        if (end - start > 1)
+            p->drawPolyline(lines.constData() + start, int(end - start));
+        start = end + 1;
+    }
+    p->setPen(pen);
 }
+
+TPlotLine::TPlotLine(QCustomPlot *plot, QCPAxis *x, QCPAxis *y, QObject *parent, int style)
+    : QObject(parent), Graph(new TPlotGraph(x, y)), Style(style)
+{
+    Graph->setProperty("TPlotLine", QVariant::fromValue(static_cast<QObject *>(this)));
+    Graph->setAdaptiveSampling(true);
+    if (Style == Pie) {
+        Graph->setLineStyle(QCPGraph::lsNone);
+        Graph->setVisible(false);
+        pie_ = new TPlotPie(plot, this);
+    }
+}
+
+TPlotLine::~TPlotLine() = default;
+
+void TPlotLine::changed()
+{
+    if (auto *v = qobject_cast<TPlotView *>(Graph->parentPlot()))
+        v->LayerChanged(Graph->layer());
+    else
+        Graph->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TPlotLine::setVisible(bool on)
+{
+    if (pie_)
+        pie_->setVisible(on);
+    else
+        Graph->setVisible(on);
+    changed();
+}
+
+void TPlotLine::SetPen(const QPen &pen)
+{
+    Graph->setPen(pen);
+    Graph->FillToBottom = Style == Area;
+    if (Style == Area || Style == Bar)
+        Graph->setBrush(pen.color());
+}
+
+void TPlotLine::SetPointsVisible(bool on)
+{
+    Graph->setScatterStyle(on ? QCPScatterStyle(QCPScatterStyle::ssDisc, 7) : QCPScatterStyle());
+}
+
+int TPlotLine::SliceCount() const { return pie_ ? int(Data.size()) : 0; }
 
 void TPlotLine::SetInLegend(bool on)
 {
@@ -67,8 +221,66 @@ void TPlotLine::SetInLegend(bool on)
 
 void TPlotLine::SetData(const TChartPoints &rows)
 {
+    if (!slide(rows)) {
+        Data = rows;
+        if (Style == Pie)
+            Graph->data()->clear();
+        else
+            replaceDrawn(Style == Bar ? BarOutline(rows) : Stairs ? StepPoints(rows, InvertedStairs) : rows);
+    }
+    changed();
+}
+
+// The rows of a live window one step on are mostly the rows drawn now: some
+// dropped at the front, the closing row at the end replaced, new ones
+// appended. The rows they share stay in the container; only the rest changes.
+bool TPlotLine::slide(const TChartPoints &rows)
+{
+    if (Style != Line && Style != Area)
+        return false;
+    if (Stairs || Data.isEmpty() || rows.isEmpty() || Graph->data()->size() != Data.size())
+        return false;
+    // The container holds Data in its order only if Data is sorted. Read
+    // through a const reference: Data shares its rows with the page's line.
+    const TChartPoints &data = Data;
+    const double x0 = rows.first().X;
+    qsizetype i = -1;
+    for (qsizetype k = 0; k < data.size(); ++k) {
+        if (k > 0 && !(data[k - 1].X <= data[k].X))
+            return false;
+        if (i < 0 && data[k].X >= x0)
+            i = k;
+    }
+    if (i < 0)
+        return false;
+    qsizetype kept = 0;
+    while (i + kept < data.size() && kept < rows.size() && data[i + kept] == rows[kept])
+        ++kept;
+    if (kept == 0)
+        return false;
+    const double last = data[i + kept - 1].X;
+    // Rows after the kept ones go by key: none of them may share the last kept key.
+    if (i + kept < data.size() && !(data[i + kept].X > last))
+        return false;
+    QVector<QCPGraphData> tail;
+    tail.reserve(rows.size() - kept);
+    double prev = last;
+    for (qsizetype k = kept; k < rows.size(); ++k) {
+        if (!(rows[k].X >= prev))
+            return false;
+        prev = rows[k].X;
+        tail.append(QCPGraphData(rows[k].X, rows[k].Y));
+    }
+    Graph->data()->removeBefore(x0);
+    if (i + kept < data.size())
+        Graph->data()->removeAfter(last);
+    Graph->data()->add(tail, true);
     Data = rows;
-    const TChartPoints drawn = Stairs ? StepPoints(rows, InvertedStairs) : rows;
+    return true;
+}
+
+void TPlotLine::replaceDrawn(const TChartPoints &drawn)
+{
     QVector<double> keys, values;
     keys.reserve(drawn.size());
     values.reserve(drawn.size());
@@ -79,24 +291,26 @@ void TPlotLine::SetData(const TChartPoints &rows)
         values.append(p.Y);
     }
     Graph->setData(keys, values, sorted);
-    Graph->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TPlotLine::Append(double x, double y)
 {
     Data.append({x, y});
-    if (Stairs) {
-        SetData(Data);
+    if (Stairs || Style == Bar || Style == Pie) {
+        const TChartPoints rows = Data;
+        Data.clear();
+        SetData(rows);
         return;
     }
     Graph->addData(x, y);
-    Graph->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
+    changed();
 }
 
 TPlotMark::TPlotMark(TPlotView *plot, TPlotLine *line, QPointF value, const QString &text)
     : QCPAbstractItem(plot), at_(createPosition(QStringLiteral("at"))), value_(value), text_(text)
 {
     setClipToAxisRect(false);
+    setLayer(plot->MarkLayer());
     at_->setAxes(line->Graph->keyAxis(), line->Graph->valueAxis());
     at_->setCoords(value);
 }
@@ -118,6 +332,110 @@ TPlotView::TPlotView(QWidget *parent) : QCustomPlot(parent)
     setNoAntialiasingOnDrag(true);
     // Wide lines as separate segments: the joins of a polyline cost most of a repaint.
     setPlottingHint(QCP::phFastPolylines, true);
+    connect(this, &QCustomPlot::plottableClick, this, [this](QCPAbstractPlottable *p) {
+        if (TPlotLine *l = LineOf(p))
+            emit clickSeries(l);
+    });
+}
+
+void TPlotView::LayerChanged(QCPLayer *l)
+{
+    if (!l || l->mode() != QCPLayer::lmBuffered) {
+        Changed();
+        return;
+    }
+    if (layerQueued_)
+        return;
+    layerQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, l] {
+            layerQueued_ = false;
+            if (!mReplotQueued)   // a full replot still to come draws the layer too
+                l->replot();
+        },
+        Qt::QueuedConnection);
+}
+
+TPlotLine *TPlotView::LineOf(const QCPAbstractPlottable *g) const
+{
+    return g ? qobject_cast<TPlotLine *>(g->property("TPlotLine").value<QObject *>()) : nullptr;
+}
+
+void TPlotView::UndoZoom()
+{
+    for (const auto &[axis, range] : unzoomed_)
+        axis->setRange(range);
+    unzoomed_.clear();
+    zoomed_ = false;
+    Changed();
+    emit undoZoomed();
+}
+
+void TPlotView::zoomTo(const QRect &band)
+{
+    LayoutIfQueued();
+    const QRect r = band.normalized().intersected(PlotArea());
+    if (r.width() <= 1 || r.height() <= 1)
+        return;
+    for (QCPAxis *a : axisRect()->axes()) {
+        if (!zoomed_)
+            unzoomed_.append({a, a->range()});
+        const bool across = a->orientation() == Qt::Horizontal;
+        a->setRange(QCPRange(a->pixelToCoord(across ? r.left() : r.bottom()),
+                             a->pixelToCoord(across ? r.right() : r.top())));
+    }
+    zoomed_ = true;
+    Changed();
+    emit zoomed();
+}
+
+void TPlotView::paintEvent(QPaintEvent *e)
+{
+    QCustomPlot::paintEvent(e);
+    if (!banding_)
+        return;
+    // Drawn over the buffered picture: dragging the band costs no replot.
+    QPainter p(this);
+    p.setPen(QPen(ZoomPenColor, 1, Qt::DotLine));
+    p.drawRect(QRect(origin_, band_).normalized());
+}
+
+TLegendChecks::TLegendChecks(QWidget *parent) : QWidget(parent), lay_(new QHBoxLayout(this))
+{
+    lay_->setContentsMargins(4, 0, 4, 0);
+    lay_->addStretch(1);
+}
+
+QCheckBox *TLegendChecks::Box(const TPlotLine *l) const
+{
+    for (const auto &b : boxes_)
+        if (b.first == l)
+            return b.second;
+    return nullptr;
+}
+
+void TLegendChecks::Rebuild(const QList<TPlotLine *> &lines)
+{
+    for (const auto &b : boxes_)
+        delete b.second;
+    boxes_.clear();
+    int at = 0;
+    for (TPlotLine *l : lines) {
+        if (!l->InLegend())
+            continue;
+        auto *box = new QCheckBox(l->name(), this);
+        box->setChecked(l->isVisible());
+        const QColor c = l->color();
+        if (c.isValid())
+            box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(c.name()));
+        connect(box, &QCheckBox::toggled, this, [this, l](bool on) {
+            l->setVisible(on);
+            emit clickLegend(l);
+        });
+        lay_->insertWidget(at++, box);
+        boxes_.append({l, box});
+    }
 }
 
 void TPlotView::SetTitle(const QString &text, const QFont &font)
@@ -165,7 +483,7 @@ TPlotMark *TPlotView::AddMark(TPlotLine *line, QPointF value, const QString &tex
 {
     auto *m = new TPlotMark(this, line, value, text);
     Marks.append(m);
-    Changed();
+    LayerChanged(MarkLayer());
     return m;
 }
 
@@ -176,7 +494,7 @@ void TPlotView::RemoveMark(TPlotMark *&m)
     Marks.removeOne(m);
     removeItem(m);
     m = nullptr;
-    Changed();
+    LayerChanged(MarkLayer());
 }
 
 void TPlotView::ClearMarks()
@@ -184,24 +502,49 @@ void TPlotView::ClearMarks()
     for (TPlotMark *m : Marks)
         removeItem(m);
     Marks.clear();
-    Changed();
+    LayerChanged(MarkLayer());
 }
 
 void TPlotView::mousePressEvent(QMouseEvent *e)
 {
     emit mouseDown(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && ZoomEnabled) {
+        origin_ = e->position().toPoint();
+        dragging_ = true;
+    }
     QCustomPlot::mousePressEvent(e);
 }
 
 void TPlotView::mouseMoveEvent(QMouseEvent *e)
 {
-    emit mouseMoved(e->position().toPoint());
+    const QPoint pos = e->position().toPoint();
+    if (dragging_ && (banding_ || (pos - origin_).manhattanLength() > 3)) {
+        banding_ = true;
+        band_ = pos;
+        update();
+    }
+    emit mouseMoved(pos);
     QCustomPlot::mouseMoveEvent(e);
 }
 
 void TPlotView::mouseReleaseEvent(QMouseEvent *e)
 {
-    emit mouseUp(e->position().toPoint());
+    const QPoint pos = e->position().toPoint();
+    if (dragging_ && e->button() == Qt::LeftButton) {
+        dragging_ = false;
+        if (banding_) {
+            banding_ = false;
+            update();
+        }
+        const QPoint d = pos - origin_;
+        if (d.manhattanLength() > 3) {
+            if (d.x() < 0)
+                UndoZoom();
+            else if (d.y() > 0)
+                zoomTo(QRect(origin_, pos));
+        }
+    }
+    emit mouseUp(pos);
     QCustomPlot::mouseReleaseEvent(e);
 }
 

@@ -1,70 +1,14 @@
 #include "charts/ui/Series.h"
 
-#include "charts/runtime/ChartMath.h"
-#include "common/DelphiFmt.h"
-
-#include <QPieSlice>
-#include <algorithm>
-#include <cmath>
-
 namespace tv {
 
-namespace {
-
-QList<QPointF> ToQ(const TChartPoints &pts)
+void SetTypes(TSeriesFields *f, int typ, int id, int avgType, double timeOffset, double offset)
 {
-    QList<QPointF> out;
-    out.reserve(pts.size());
-    for (const TChartPoint &p : pts)
-        out.append(QPointF(p.X, p.Y));
-    return out;
-}
-
-} // namespace
-
-TMyAreaSeries::TMyAreaSeries(QObject *parent) : QAreaSeries(parent) { setUpperSeries(new QLineSeries(this)); }
-
-TMyBarSeries::TMyBarSeries(QObject *parent) : QAreaSeries(parent) { setUpperSeries(new QLineSeries(this)); }
-
-QAbstractSeries *CreateSerie(int style, QObject *owner)
-{
-    switch (style) {
-    case 1: return new TMyAreaSeries(owner);
-    case 2: return new TMyBarSeries(owner);
-    case 3: return new TMyPieSeries(owner);
-    default: return new TMyLineSeries(owner);
-    }
-}
-
-TSeriesFields *SeriesFields(QAbstractSeries *s)
-{
-    if (auto *l = qobject_cast<TMyLineSeries *>(s))
-        return l;
-    if (auto *a = qobject_cast<TMyAreaSeries *>(s))
-        return a;
-    if (auto *b = qobject_cast<TMyBarSeries *>(s))
-        return b;
-    if (auto *p = qobject_cast<TMyPieSeries *>(s))
-        return p;
-    return nullptr;
-}
-
-void SetTypes(QAbstractSeries *s, int typ, int id, int avgType, double timeOffset, double offset)
-{
-    if (TSeriesFields *f = SeriesFields(s)) {
-        f->Typ = typ;
-        f->ID = id;
-        f->AvgType = avgType;
-        f->TimeOffset = timeOffset;
-        f->Offset = offset;
-    }
-}
-
-QXYSeries *SeriesLine(QAbstractSeries *s)
-{
-    if (auto *a = qobject_cast<QAreaSeries *>(s))
-        return a->upperSeries();
-    return qobject_cast<QXYSeries *>(s);
+    f->Typ = typ;
+    f->ID = id;
+    f->AvgType = avgType;
+    f->TimeOffset = timeOffset;
+    f->Offset = offset;
 }
 
 TChartPoints BarOutline(const TChartPoints &rows)
@@ -86,38 +30,5 @@ TChartPoints BarOutline(const TChartPoints &rows)
     }
     return out;
 }
-
-void SetSeriesData(QAbstractSeries *s, const TChartPoints &rows)
-{
-    TSeriesFields *f = SeriesFields(s);
-    if (f)
-        f->Data = rows;
-    if (auto *pie = qobject_cast<QPieSeries *>(s)) {
-        pie->clear();
-        QList<QPieSlice *> slices;
-        for (const TChartPoint &p : rows)
-            slices << new QPieSlice(FormatDateTime(QStringLiteral("yyyy.mm.dd. hh:nn"), p.X), std::abs(p.Y));
-        pie->append(slices);
-        return;
-    }
-    QXYSeries *line = SeriesLine(s);
-    if (!line)
-        return;
-    if (qobject_cast<TMyBarSeries *>(s))
-        line->replace(ToQ(BarOutline(rows)));
-    else if (f && f->Stairs)
-        line->replace(ToQ(StepPoints(rows, f->InvertedStairs)));
-    else
-        line->replace(ToQ(rows));
-}
-
-int SeriesTag(const QAbstractSeries *s) { return s ? s->property("Tag").toInt() : 0; }
-void SetSeriesTag(QAbstractSeries *s, int tag) { s->setProperty("Tag", tag); }
-bool SeriesInLegend(const QAbstractSeries *s)
-{
-    const QVariant v = s ? s->property("InLegend") : QVariant();
-    return !v.isValid() || v.toBool();
-}
-void SetSeriesInLegend(QAbstractSeries *s, bool on) { s->setProperty("InLegend", on); }
 
 } // namespace tv

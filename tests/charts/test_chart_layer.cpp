@@ -1,8 +1,7 @@
-// The chart layer over Qt Charts: series classes, steps, bars, reading a
-// line's value, axis labels, legend check boxes, marks and the zoom drag.
+// The chart page's layer: line styles, steps, bars, reading a line's value,
+// axis labels, legend check boxes, marks and the zoom drag.
 #include "charts/runtime/ChartMath.h"
-#include "charts/ui/ChartLayer.h"
-#include "charts/ui/Series.h"
+#include "charts/ui/PlotLayer.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -58,68 +57,58 @@ TEST(ChartMath, AxisTicksOnRoundSteps)
     EXPECT_TRUE(AxisTicks(5, 5, 5, false).isEmpty());   // empty range
 }
 
-TEST(Series, ClassesFieldsAndDrawnPoints)
+TEST(Series, StylesFieldsAndDrawnPoints)
 {
-    const int styles[] = {0, 1, 2, 3, 9};
-    const char *classes[] = {"tv::TMyLineSeries", "tv::TMyAreaSeries", "tv::TMyBarSeries", "tv::TMyPieSeries",
-                             "tv::TMyLineSeries"};
-    for (int i = 0; i < 5; ++i) {
-        std::unique_ptr<QAbstractSeries> s(CreateSerie(styles[i]));
-        EXPECT_STREQ(s->metaObject()->className(), classes[i]);
-        SetTypes(s.get(), 2, 17, 1, -1, 2.5);
-        TSeriesFields *f = SeriesFields(s.get());
-        ASSERT_TRUE(f);
-        EXPECT_EQ(f->Typ, 2);
-        EXPECT_EQ(f->ID, 17);
-        EXPECT_EQ(f->AvgType, 1);
-        EXPECT_EQ(f->TimeOffset, -1);
-        EXPECT_EQ(f->Offset, 2.5);
+    TPlotView view;
+    const int styles[] = {0, 1, 2, 3};
+    for (int style : styles) {
+        TPlotLine s(&view, view.xAxis, view.yAxis, &view, style);
+        EXPECT_EQ(s.Style, style);
+        SetTypes(&s, 2, 17, 1, -1, 2.5);
+        EXPECT_EQ(s.Typ, 2);
+        EXPECT_EQ(s.ID, 17);
+        EXPECT_EQ(s.AvgType, 1);
+        EXPECT_EQ(s.TimeOffset, -1);
+        EXPECT_EQ(s.Offset, 2.5);
     }
-    QLineSeries plain;   // another class is left alone
-    SetTypes(&plain, 2, 17, 1, -1, 2.5);
-    EXPECT_EQ(SeriesFields(&plain), nullptr);
 
-    TMyLineSeries line;
+    TPlotLine line(&view, view.xAxis, view.yAxis, &view);
     line.Stairs = true;
-    SetSeriesData(&line, {{1, 1}, {2, 3}});
-    EXPECT_EQ(line.count(), 3);
+    line.SetData({{1, 1}, {2, 3}});
+    EXPECT_EQ(line.DrawnCount(), 3);
     EXPECT_EQ(line.Data.size(), 2);   // the rows stay as rows
-    TMyPieSeries pie;
-    SetSeriesData(&pie, {{1, 1}, {2, 3}, {3, 4}});
-    EXPECT_EQ(pie.count(), 3);        // one slice per row
-    TMyBarSeries bar;
-    SetSeriesData(&bar, {{1, 2}, {1.5, 3}});
-    const QList<QPointF> outline = bar.upperSeries()->points();
-    ASSERT_EQ(outline.size(), 8);
-    EXPECT_DOUBLE_EQ(outline[1].x(), 0.8);   // centred on its time, 0.4 of the gap each side
-    EXPECT_DOUBLE_EQ(outline[1].y(), 2);
+    TPlotLine pie(&view, view.xAxis, view.yAxis, &view, TPlotLine::Pie);
+    pie.SetData({{1, 1}, {2, 3}, {3, 4}});
+    EXPECT_EQ(pie.SliceCount(), 3);   // one slice per row
+    TPlotLine bar(&view, view.xAxis, view.yAxis, &view, TPlotLine::Bar);
+    bar.SetData({{1, 2}, {1.5, 3}});
+    ASSERT_EQ(bar.DrawnCount(), 8);
+    EXPECT_DOUBLE_EQ(bar.DrawnAt(1).x(), 0.8);   // centred on its time, 0.4 of the gap each side
+    EXPECT_DOUBLE_EQ(bar.DrawnAt(1).y(), 2);
 }
 
 namespace {
 
 struct Chart : ::testing::Test {
-    TChartLayerView view;
-    TFormattedAxis *x = new TFormattedAxis, *y = new TFormattedAxis;
+    TPlotView view;
+    TPlotAxis x{view.xAxis}, y{view.yAxis};
     void SetUp() override
     {
         view.resize(400, 300);
-        view.chart()->addAxis(x, Qt::AlignBottom);
-        view.chart()->addAxis(y, Qt::AlignLeft);
-        x->setRange(0, 10);
-        y->setRange(0, 10);
-        view.chart()->setBackgroundBrush(Qt::white);
-        view.chart()->setPlotAreaBackgroundVisible(false);
-        x->setGridLineVisible(false);
-        y->setGridLineVisible(false);
+        x.setRange(0, 10);
+        y.setRange(0, 10);
+        view.xAxis->grid()->setVisible(false);
+        view.yAxis->grid()->setVisible(false);
+        view.ZoomEnabled = true;
         view.show();
     }
-    TMyLineSeries *AddLine(const TChartPoints &pts, QColor c, bool stairs = false)
+    TPlotLine *AddLine(const TChartPoints &pts, QColor c, bool stairs = false)
     {
-        auto *s = new TMyLineSeries;
+        auto *s = new TPlotLine(&view, view.xAxis, view.yAxis, &view);
         s->Stairs = stairs;
-        s->setPen(QPen(c, 3));
-        SetSeriesData(s, pts);
-        view.AddSeries(s, x, y);
+        s->SetPen(QPen(c, 3));
+        s->SetData(pts);
+        lines << s;
         return s;
     }
     QImage Grab()
@@ -127,71 +116,125 @@ struct Chart : ::testing::Test {
         QApplication::processEvents();
         return view.grab().toImage();
     }
+    QPoint At(double vx, double vy) const
+    {
+        view.LayoutIfQueued();
+        return QPoint(qRound(view.xAxis->coordToPixel(vx)), qRound(view.yAxis->coordToPixel(vy)));
+    }
     static bool Reddish(QRgb p) { return qRed(p) > 200 && qGreen(p) < 90 && qBlue(p) < 90; }
+    QList<TPlotLine *> lines;
 };
 
 } // namespace
 
 TEST_F(Chart, FlatLineOnItsRowAndStepEdgeInItsColumn)
 {
-    TMyLineSeries *flat = AddLine({{0, 5}, {10, 5}}, Qt::red);
+    AddLine({{0, 5}, {10, 5}}, Qt::red);
     QImage img = Grab();
-    const QPoint mid = view.mapFromScene(view.chart()->mapToPosition(QPointF(5, 5), flat));
+    const QPoint mid = At(5, 5);
     EXPECT_TRUE(Reddish(img.pixel(mid))) << mid.x() << "," << mid.y();
     EXPECT_FALSE(Reddish(img.pixel(mid + QPoint(0, 20))));
 
-    view.ClearSeries();
-    TMyLineSeries *step = AddLine({{2, 2}, {6, 8}}, Qt::red, true);
+    view.clearGraphs();
+    AddLine({{2, 2}, {6, 8}}, Qt::red, true);
     img = Grab();
-    const QPoint edgeLow = view.mapFromScene(view.chart()->mapToPosition(QPointF(6, 3), step));
-    const QPoint beforeEdge = view.mapFromScene(view.chart()->mapToPosition(QPointF(4, 5), step));
-    EXPECT_TRUE(Reddish(img.pixel(edgeLow)));     // the rise stands in the column of x = 6
-    EXPECT_FALSE(Reddish(img.pixel(beforeEdge))); // no slope across
+    EXPECT_TRUE(Reddish(img.pixel(At(6, 3))));    // the rise stands in the column of x = 6
+    EXPECT_FALSE(Reddish(img.pixel(At(4, 5))));   // no slope across
+}
+
+// A live window slid one row on changes only the rows it dropped and
+// appended; anything else is drawn from the rows given.
+TEST_F(Chart, SlidWindowDrawsExactlyItsRows)
+{
+    TPlotLine *l = AddLine({{0, 1}, {1, 2}, {2, 3}}, Qt::red);
+    auto drawn = [l] {
+        TChartPoints out;
+        for (int i = 0; i < l->DrawnCount(); ++i)
+            out.append({l->DrawnAt(i).x(), l->DrawnAt(i).y()});
+        return out;
+    };
+    const TChartPoints steps[] = {
+        {{1, 2}, {2, 3}, {3, 4}},            // slid one row on
+        {{1, 2}, {2, 3}, {3, 4}, {4, 5}},    // only appended
+        {{2, 3}, {3, 4}, {4, 5}},            // only dropped
+        {{3, 4}, {3.5, 1}, {5, 5}},          // the closing row replaced
+        {{2, 3}, {3, 4}, {4, 5}},            // back: a row before the first
+        {{2, 3}, {3, 9}, {4, 5}},            // a kept row changed its value
+        {{2, 3}, {3, 9}, {2.5, 1}},          // a new row before the last one
+        {{2, 3}, {2, 4}, {3, 9}, {3, 7}},    // two rows at one time
+        {{3, 9}, {3, 7}, {5, 1}},            // both rows of one time dropped
+        {{3, 7}, {5, 1}, {6, 1}},            // one of two rows at one time dropped
+        {},
+        {{1, 1}},
+    };
+    for (const TChartPoints &rows : steps) {
+        l->SetData(rows);
+        TChartPoints want = rows;
+        std::stable_sort(want.begin(), want.end(), [](const TChartPoint &a, const TChartPoint &b) { return a.X < b.X; });
+        EXPECT_EQ(drawn(), want) << rows.size();
+        EXPECT_EQ(l->Data, rows);
+    }
+}
+
+TEST_F(Chart, AreaFillsToTheBottomBarsStandOnZero)
+{
+    x.setRange(0, 10);
+    y.setRange(-10, 10);
+    auto *area = new TPlotLine(&view, view.xAxis, view.yAxis, &view, TPlotLine::Area);
+    area->SetPen(QPen(Qt::red, 1));
+    area->SetData({{0, 5}, {4, 5}});
+    auto *bars = new TPlotLine(&view, view.xAxis, view.yAxis, &view, TPlotLine::Bar);
+    bars->SetPen(QPen(Qt::red, 1));
+    bars->SetData({{7, 5}, {8, 5}});
+    const QImage img = Grab();
+    EXPECT_TRUE(Reddish(img.pixel(At(2, 2))));    // under the area's line
+    EXPECT_TRUE(Reddish(img.pixel(At(2, -9))));   // down to the bottom of the plot
+    EXPECT_FALSE(Reddish(img.pixel(At(2, 6))));   // not above its line
+    EXPECT_TRUE(Reddish(img.pixel(At(7, 2))));    // a bar on its time
+    EXPECT_FALSE(Reddish(img.pixel(At(7, -2))));  // from zero up
+    EXPECT_FALSE(Reddish(img.pixel(At(7.5, 2)))); // a gap between the bars
 }
 
 TEST_F(Chart, AxisLabelsInTheProgramsFormats)
 {
-    y->setRange(0, 0.5);
-    EXPECT_TRUE(y->categoriesLabels().contains("0.1"));
-    EXPECT_TRUE(y->categoriesLabels().contains("0"));
-    x->SetDateTimeFormat("HH:NN");
-    x->setRange(45000.25, 45000.5);   // 06:00 - 12:00
-    EXPECT_TRUE(x->categoriesLabels().contains("06:00"));
-    EXPECT_TRUE(x->categoriesLabels().contains("12:00"));
-    x->SetDateTimeFormat("DD. HH:NN");
-    EXPECT_TRUE(x->categoriesLabels().first().endsWith(". 06:00"));
+    y.setRange(0, 0.5);
+    EXPECT_TRUE(y.Labels().contains("0.1"));
+    EXPECT_TRUE(y.Labels().contains("0"));
+    x.SetDateTimeFormat("HH:NN");
+    x.setRange(45000.25, 45000.5);   // 06:00 - 12:00
+    EXPECT_TRUE(x.Labels().contains("06:00"));
+    EXPECT_TRUE(x.Labels().contains("12:00"));
+    x.SetDateTimeFormat("DD. HH:NN");
+    EXPECT_TRUE(x.Labels().first().endsWith(". 06:00"));
 }
 
 TEST_F(Chart, LegendChecksSwitchSeries)
 {
-    TMyLineSeries *a = AddLine({{0, 1}, {10, 1}}, Qt::red);
-    TMyLineSeries *b = AddLine({{0, 2}, {10, 2}}, Qt::blue);
+    TPlotLine *a = AddLine({{0, 1}, {10, 1}}, Qt::red);
+    TPlotLine *b = AddLine({{0, 2}, {10, 2}}, Qt::blue);
     a->setName("Első");
     b->setName("Árnyék");
-    SetSeriesInLegend(b, false);
+    b->SetInLegend(false);
     TLegendChecks legend;
-    legend.Rebuild(view.chart());
+    legend.Rebuild(lines);
     ASSERT_TRUE(legend.Box(a));
     EXPECT_EQ(legend.Box(b), nullptr);   // not listed
-    QList<QAbstractSeries *> clicked;
-    QObject::connect(&legend, &TLegendChecks::clickLegend, [&](QAbstractSeries *s) { clicked << s; });
+    QList<TPlotLine *> clicked;
+    QObject::connect(&legend, &TLegendChecks::clickLegend, [&](TPlotLine *s) { clicked << s; });
     legend.show();
     QTest::mouseClick(legend.Box(a), Qt::LeftButton, {}, QPoint(5, legend.Box(a)->height() / 2));
     EXPECT_FALSE(a->isVisible());
-    EXPECT_EQ(clicked, QList<QAbstractSeries *>{a});
+    EXPECT_EQ(clicked, QList<TPlotLine *>{a});
 }
 
 TEST_F(Chart, MarkSitsOnItsArrow)
 {
-    TMyLineSeries *s = AddLine({{0, 5}, {10, 5}}, Qt::red);
-    TMarkItem *m = view.AddMark(s, QPointF(5, 5), "5.2->");
+    TPlotLine *s = AddLine({{0, 5}, {10, 5}}, Qt::red);
+    TPlotMark *m = view.AddMark(s, QPointF(5, 5), "5.2->");
     m->ArrowLength = 32;
-    m->Relayout();
-    const QRectF r = m->boundingRect();
-    EXPECT_LT(r.top(), m->Anchor().y() - 32);   // the box above the arrow's tip
+    EXPECT_LT(m->TextRect().top(), m->Anchor().y() - 32);   // the box above the arrow's tip
     m->ArrowLength = -32;
-    m->Relayout();
-    EXPECT_GT(m->boundingRect().bottom(), m->Anchor().y() + 32);
+    EXPECT_GT(m->TextRect().bottom(), m->Anchor().y() + 32);
     view.ClearMarks();
     EXPECT_TRUE(view.Marks.isEmpty());
 }
@@ -201,25 +244,27 @@ TEST_F(Chart, DragRightZoomsDragLeftUndoes)
     AddLine({{0, 5}, {10, 5}}, Qt::red);
     Grab();
     int zooms = 0, undos = 0;
-    QObject::connect(&view, &TChartLayerView::zoomed, [&] { ++zooms; });
-    QObject::connect(&view, &TChartLayerView::undoZoomed, [&] { ++undos; });
-    const QRectF plot = view.chart()->plotArea();
-    const QPoint a = view.mapFromScene(plot.topLeft() + QPointF(plot.width() * 0.25, plot.height() * 0.25));
-    const QPoint b = view.mapFromScene(plot.topLeft() + QPointF(plot.width() * 0.75, plot.height() * 0.75));
+    QObject::connect(&view, &TPlotView::zoomed, [&] { ++zooms; });
+    QObject::connect(&view, &TPlotView::undoZoomed, [&] { ++undos; });
+    const QRect plot = view.PlotArea();
+    const QPoint a = plot.topLeft() + QPoint(plot.width() / 4, plot.height() / 4);
+    const QPoint b = plot.topLeft() + QPoint(plot.width() * 3 / 4, plot.height() * 3 / 4);
     QTest::mousePress(view.viewport(), Qt::LeftButton, {}, a);
     QTest::mouseMove(view.viewport(), b);
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, b);
     EXPECT_EQ(zooms, 1);
     EXPECT_TRUE(view.Zoomed());
-    EXPECT_NEAR(x->min(), 2.5, 0.3);
-    EXPECT_NEAR(x->max(), 7.5, 0.3);
+    EXPECT_NEAR(x.min(), 2.5, 0.3);
+    EXPECT_NEAR(x.max(), 7.5, 0.3);
+    EXPECT_NEAR(y.min(), 2.5, 0.3);
+    EXPECT_NEAR(y.max(), 7.5, 0.3);
     QTest::mousePress(view.viewport(), Qt::LeftButton, {}, b);
     QTest::mouseMove(view.viewport(), a);
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, a);
     EXPECT_EQ(undos, 1);
     EXPECT_FALSE(view.Zoomed());
-    EXPECT_NEAR(x->min(), 0, 1e-9);
-    EXPECT_NEAR(x->max(), 10, 1e-9);
+    EXPECT_NEAR(x.min(), 0, 1e-9);
+    EXPECT_NEAR(x.max(), 10, 1e-9);
 }
 
 int main(int argc, char **argv)

@@ -1,9 +1,8 @@
 // The chart tab's view and the drop-down tree box, offscreen through their
 // real widgets.
 #include "ChartFixture.h"
-#include "charts/ui/ChartLayer.h"
 #include "charts/ui/GrafikonView.h"
-#include "charts/ui/Series.h"
+#include "charts/ui/PlotLayer.h"
 #include "controls/DkTreeBox.h"
 
 #include <QApplication>
@@ -55,8 +54,7 @@ TEST_F(ChartFixture, ViewDrawsTheChartAndForwardsTheUser)
 
     // The flat line of 5 on a 0..10 axis: red on its pixel row.
     const QImage img = v.DBChart1->grab().toImage();
-    const QPointF at = v.DBChart1->chart()->mapToPosition(QPointF(At(10, 9), 5), v.Series[0]);
-    const QPoint px = v.DBChart1->mapFromScene(at);
+    const QPoint px(qRound(v.DBChart1->xAxis->coordToPixel(At(10, 9))), qRound(v.DBChart1->yAxis->coordToPixel(5)));
     const QRgb c = img.pixel(px);
     EXPECT_TRUE(qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80) << qRed(c) << "," << qGreen(c) << "," << qBlue(c);
 

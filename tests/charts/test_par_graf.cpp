@@ -1,7 +1,7 @@
 // The parameter curve editor: its table, drags and ".params" files in a
 // temporary program folder, and its window offscreen through real widgets.
 #include "charts/runtime/ParGraf.h"
-#include "charts/ui/ChartLayer.h"
+#include "charts/ui/PlotLayer.h"
 #include "charts/ui/ParGrafView.h"
 #include "common/FormPlacement.h"
 #include "database/dataset/DataSet.h"
@@ -11,7 +11,6 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
-#include <QLineSeries>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
@@ -380,7 +379,7 @@ TEST(ParGrafView, PagesButtonsEditorsAndDrags)
     mouse(port, QEvent::MouseButtonRelease, v->BelowPos(0.5 + 62 * Minute), Qt::NoButton);
     EXPECT_EQ(v->Form()->Grabbed(), TParGrafForm::TGrab::None);
     EXPECT_NEAR(v->Form()->RowX(2), 0.5 + 60 * Minute, 5 * Minute + 1e-9);
-    EXPECT_EQ(v->Series[0]->at(2).x(), v->Form()->RowX(2));
+    EXPECT_EQ(v->Series[0]->DrawnAt(2).x(), v->Form()->RowX(2));
 
     // The table: Time and the two curves; the editors stay within [YMin, YMax] by YIncrement.
     v->Pages->setCurrentWidget(v->TablePage);
@@ -403,12 +402,12 @@ TEST(ParGrafView, PagesButtonsEditorsAndDrags)
     // "Címke mindre" labels every curve.
     v->Pages->setCurrentWidget(v->GrafPage);
     QTest::mouseClick(v->LabelAllBtn, Qt::LeftButton);
-    EXPECT_TRUE(v->Series[0]->pointLabelsVisible() && v->Series[1]->pointLabelsVisible());
+    EXPECT_TRUE(v->Series[0]->PointLabelsVisible() && v->Series[1]->PointLabelsVisible());
     QTest::mouseClick(v->NoLabelBtn, Qt::LeftButton);
-    EXPECT_FALSE(v->Series[0]->pointLabelsVisible() || v->Series[1]->pointLabelsVisible());
+    EXPECT_FALSE(v->Series[0]->PointLabelsVisible() || v->Series[1]->PointLabelsVisible());
     QTest::mouseClick(v->SpeedButtons[1], Qt::LeftButton);
     EXPECT_EQ(v->Form()->SelectedSerie, 1);
-    EXPECT_TRUE(v->Series[1]->pointLabelsVisible());
+    EXPECT_TRUE(v->Series[1]->PointLabelsVisible());
 
     // "Mentés a PLC-be": refused keeps the window, accepted closes it and
     // the placement goes to the ini file.
@@ -437,7 +436,7 @@ TEST(ParGrafView, OtherChartsShowEnlarged)
     v->show();
     ASSERT_EQ(v->Pages->count(), 1);
     EXPECT_EQ(v->Pages->widget(0), v->GrafPage2);
-    EXPECT_EQ(v->VChart->chart()->series().size(), 2);
+    EXPECT_EQ(v->VChart->graphCount(), 2);
     EXPECT_TRUE(v->VChart->ZoomEnabled);
     QTest::mouseClick(v->CloseBtn, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -127,6 +127,29 @@ TEST_F(Plot, MarkSitsOnItsArrow)
     EXPECT_EQ(view.itemCount(), 0);
 }
 
+// Marks lie on a layer of their own: moving one redraws that layer, and the
+// picture shows it at its new place, none at the old, the lines unchanged.
+TEST_F(Plot, MovedMarkRedrawsOnlyWhereItIs)
+{
+    TPlotLine *l = AddLine({{0, 5}, {10, 5}}, Qt::red);
+    TPlotMark *m = view.AddMark(l, QPointF(2, 5), "a");
+    QImage img = Grab();
+    auto arrowAt = [&](double vx) { return qGray(img.pixel(At(vx, 5) - QPoint(0, 6))) < 60; };
+    EXPECT_TRUE(arrowAt(2));
+    EXPECT_FALSE(arrowAt(8));
+    view.RemoveMark(m);
+    view.AddMark(l, QPointF(8, 5), "b");
+    img = Grab();
+    EXPECT_FALSE(arrowAt(2));
+    EXPECT_TRUE(arrowAt(8));
+    EXPECT_TRUE(Reddish(img.pixel(At(5, 5))));
+
+    l->SetData({{0, 2}, {10, 2}});   // the lines change: the whole plot again, the mark on top
+    img = Grab();
+    EXPECT_TRUE(Reddish(img.pixel(At(5, 2))));
+    EXPECT_FALSE(Reddish(img.pixel(At(5, 5))));
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
