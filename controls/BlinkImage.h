@@ -97,6 +97,7 @@ private:
     struct KeptFrame {
         QImage image;
         int shown;
+        bool opaque;
     };
     static constexpr int MaxKeptFrames = 64;
     quint64 AnimationState() const;
