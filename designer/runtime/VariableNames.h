@@ -31,9 +31,12 @@ public:
 private:
     void stale();
     void build() const;
+    // The "Block.Name" texts, joined at their first use: look-up lists show
+    // the long names only, and joining 20 000 names is most of a build.
+    const QStringList &names() const;
     QPointer<TDataSet> ds_;
-    mutable bool built_ = false;
-    mutable QStringList names_, longNames_;
+    mutable bool built_ = false, namesBuilt_ = false;
+    mutable QStringList blocks_, valueNames_, names_, longNames_;
     mutable QVector<qint64> ids_;
 };
 
