@@ -23,6 +23,8 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
+    // Reads the variables now (they are read at the first use otherwise).
+    void Prepare() const { build(); }
     // The row of an ID; -1 when none.
     int RowOfID(qint64 id) const;
     qint64 IDAt(int row) const;
