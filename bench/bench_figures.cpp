@@ -351,7 +351,8 @@ void BM_QtWidgetsFullRepaint(benchmark::State &state)
 }
 
 // Runs the event loop for the given wall time and reports CPU and rates
-// (page_paints_per_s: paints of the page under the figures).
+// (page_paints_per_s: paints of the page under the figures; images rebuilt:
+// of the figures, kept animation states are not rebuilt).
 void Animate(benchmark::State &state, Page &page)
 {
     const int seconds = EnvInt("TV_BENCH_ANIM_SECONDS", 10);
@@ -360,6 +361,7 @@ void Animate(benchmark::State &state, Page &page)
     QApplication::processEvents();
     EventCounter events;
     events.page = page.parent();
+    const qint64 rebuilds0 = TAbra::TotalRebuilds();
     double cpu = 0, wall = 0;
     for (auto _ : state) {
         const double c0 = ProcessCpuSeconds();
@@ -375,6 +377,7 @@ void Animate(benchmark::State &state, Page &page)
     state.counters["ticks_per_s"] = double(events.ticks) / wall;
     state.counters["paints_per_s"] = double(events.paints) / wall;
     state.counters["page_paints_per_s"] = double(events.pagePaints) / wall;
+    state.counters["images_rebuilt_per_s"] = double(TAbra::TotalRebuilds() - rebuilds0) / wall;
 }
 
 void BM_FiguresAnimated(benchmark::State &state)

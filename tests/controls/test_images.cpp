@@ -152,6 +152,36 @@ TEST(Image, AnimationStatesShowAsBuilt)
     }
 }
 
+// A flowing image wraps at the end of its picture; a kept state served
+// again must wrap as its build did, round after round.
+TEST(Image, KeptFlowStatesWrapEveryRound)
+{
+    Page pg;
+    for (const TFlowType flow : {ft_FlowLeft, ft_FlowTop}) {
+        TBlinkImage *imgs[2];
+        for (TBlinkImage *&i : imgs) {
+            i = new TBlinkImage(&pg.page);
+            i->SetBounds(0, 0, 40, 20);
+            i->LoadFromBitmap(halves(40, 20), 0, clNone);
+            i->SetSpeed(7);
+            i->SetFlow(flow);
+        }
+        auto [shown, fresh] = imgs;
+        for (int t = 0; t < 40; ++t) {   // several rounds of 6 or 4 states
+            fresh->LoadFromBitmap(halves(40, 20), 0, clNone);
+            shown->raise();
+            const QImage got = pg.grab(shown);
+            fresh->raise();
+            ASSERT_EQ(got, pg.grab(fresh)) << flow << " tick " << t;
+            EXPECT_EQ(shown->FlowPos, fresh->FlowPos) << flow << " tick " << t;
+            shown->AnimationEvent();
+            fresh->AnimationEvent();
+        }
+        delete shown;
+        delete fresh;
+    }
+}
+
 // On the screen (the window's backing store, not a fresh render): an opaque
 // figure leaves out the page under it, so a look or animation state with
 // see-through pixels must have the page painted under it again at once.
