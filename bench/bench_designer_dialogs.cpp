@@ -2,7 +2,8 @@
 // variables, 50 maps and 100 colour schemas, with one control of each kind
 // (a 50-vertex polygon among them). Per dialog: the designer's double click
 // until the dialog is shown and painted once, then Cancel; the first open
-// and the median of 20 (aim <= 100 ms each). The peer: a bare QDialog with
+// and the median of 20 (aim <= 100 ms each), the first after a pause of
+// 200 ms in designer mode as an operator makes. The peer: a bare QDialog with
 // the same number of editors, shown and painted.
 //
 // A dialog is one row of kDialogs: its name, the control row and the editor
@@ -153,6 +154,9 @@ struct Project {
         tabs->show();
         (void)QTest::qWaitForWindowExposed(tabs.get());
         mf->TervezoModClick(true);
+        // The operator's pause before the first double click: what the mode
+        // switch leaves to the idle event loop runs here, as on a screen.
+        QTest::qWait(200);
     }
     ~Project()
     {

@@ -67,13 +67,16 @@ double ProcessCpuSeconds()
 
 // Counts paint and timer events of the whole application.
 struct EventCounter : QObject {
-    qint64 paints = 0, ticks = 0;
+    qint64 paints = 0, ticks = 0, pagePaints = 0;
+    QObject *page = nullptr;   // paints of this one are also counted apart
     EventCounter() { qApp->installEventFilter(this); }
     ~EventCounter() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *e) override
+    bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() == QEvent::Paint)
+        if (e->type() == QEvent::Paint) {
             ++paints;
+            pagePaints += o == page;
+        }
         else if (e->type() == QEvent::Timer)
             ++ticks;
         return false;
@@ -347,13 +350,18 @@ void BM_QtWidgetsFullRepaint(benchmark::State &state)
     state.SetLabel(state.range(0) == 0 ? "peer: stock Qt widgets, first paint" : "peer: stock Qt widgets, warm");
 }
 
-// Runs the event loop for the given wall time and reports CPU and rates.
-void Animate(benchmark::State &state, QWidget &window)
+// Runs the event loop for the given wall time and reports CPU and rates
+// (page_paints_per_s: paints of the page under the figures; images rebuilt:
+// of the figures, kept animation states are not rebuilt).
+void Animate(benchmark::State &state, Page &page)
 {
     const int seconds = EnvInt("TV_BENCH_ANIM_SECONDS", 10);
+    QWidget &window = page.window;
     window.show();
     QApplication::processEvents();
     EventCounter events;
+    events.page = page.parent();
+    const qint64 rebuilds0 = TAbra::TotalRebuilds();
     double cpu = 0, wall = 0;
     for (auto _ : state) {
         const double c0 = ProcessCpuSeconds();
@@ -368,6 +376,8 @@ void Animate(benchmark::State &state, QWidget &window)
     state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
     state.counters["ticks_per_s"] = double(events.ticks) / wall;
     state.counters["paints_per_s"] = double(events.paints) / wall;
+    state.counters["page_paints_per_s"] = double(events.pagePaints) / wall;
+    state.counters["images_rebuilt_per_s"] = double(TAbra::TotalRebuilds() - rebuilds0) / wall;
 }
 
 void BM_FiguresAnimated(benchmark::State &state)
@@ -397,7 +407,7 @@ void BM_FiguresAnimated(benchmark::State &state)
         w->resize(90, 30);
         w->move((i % 10) * 95, (i / 10) * 35);
     }
-    Animate(state, page.window);
+    Animate(state, page);
     state.SetLabel("ours: 50 pipes, 25 flowing + 25 stepping images; aim <= 1.2x the plain widgets sharing a timer");
 }
 
@@ -435,34 +445,39 @@ private:
 void BM_QtTimerWidgetsAnimated(benchmark::State &state)
 {
     Page page;
-    TBlinkImage probe;
-    probe.SetSpeed(5);
-    probe.SetMove(true);
-    const int imageMs = probe.AnimationInterval();
-    TCso pipe;
-    pipe.SetSebesseg(10);
-    const int pipeMs = pipe.FlowInterval();
+    // The same periods as the figures: pipes, flowing and stepping images
+    // (the probes go before the run: an animated image shows itself).
+    int periods[3];
+    {
+        TCso pipe;
+        pipe.SetSebesseg(10);
+        TBlinkImage flowing, stepping;
+        flowing.SetSpeed(5);
+        flowing.SetFlow(ft_FlowLeft);
+        stepping.SetSpeed(5);
+        stepping.SetMove(true);
+        periods[0] = pipe.FlowInterval();
+        periods[1] = flowing.AnimationInterval();
+        periods[2] = stepping.AnimationInterval();
+    }
+    auto group = [](int i) { return i < 50 ? 0 : i < 75 ? 1 : 2; };
     const bool shared = state.range(0) == 1;
-    QVector<TickingWidget *> pipes, images;
+    QVector<TickingWidget *> groups[3];
     for (int i = 0; i < 100; ++i) {
-        auto *w = new TickingWidget(page.parent(), shared ? 0 : i < 50 ? pipeMs : imageMs);
+        auto *w = new TickingWidget(page.parent(), shared ? 0 : periods[group(i)]);
         w->setGeometry((i % 10) * 95, (i / 10) * 35, 90, 30);
-        (i < 50 ? pipes : images) << w;
+        groups[group(i)] << w;
     }
-    QTimer pipeTicker, imageTicker;
-    if (shared) {
-        QObject::connect(&pipeTicker, &QTimer::timeout, [&] {
-            for (auto *w : pipes)
-                w->Tick();
-        });
-        QObject::connect(&imageTicker, &QTimer::timeout, [&] {
-            for (auto *w : images)
-                w->Tick();
-        });
-        pipeTicker.start(pipeMs);
-        imageTicker.start(imageMs);
-    }
-    Animate(state, page.window);
+    QTimer tickers[3];
+    if (shared)
+        for (int g = 0; g < 3; ++g) {
+            QObject::connect(&tickers[g], &QTimer::timeout, [&groups, g] {
+                for (auto *w : groups[g])
+                    w->Tick();
+            });
+            tickers[g].start(periods[g]);
+        }
+    Animate(state, page);
     state.SetLabel(shared ? "peer: plain widgets, one QTimer per period" : "peer: plain widgets with a QTimer each");
 }
 

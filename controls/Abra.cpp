@@ -142,6 +142,11 @@ TAbra::TAbra(QWidget *parent) : QWidget(parent), FAbraColor(0x808080)
 
 TAbra::~TAbra() { TimerStop(); }
 
+void TAbra::GuardFailed(const QString &label, const std::exception &e) const
+{
+    ReportFigureError(label + objectName() + QStringLiteral("  msg: ") + QString::fromUtf8(e.what()));
+}
+
 void TAbra::DoChange()
 {
     Guard(" proc: TAbra.DoChange name: ", [&] {
@@ -303,6 +308,7 @@ void TAbra::SetOrigin()
     OriginOk = true;
     BitmapsOk = false;
     ++lookChanges_;
+    SetOpaqueFace(false);
 }
 
 void TAbra::NewOrigin()
@@ -328,20 +334,27 @@ void TAbra::rebuild()
     }
     // The free area keeps the page colour and is keyed out.
     const QRgb key = ToQColor(KeyColor()).rgb();   // the figure may have chosen its key while drawing
-    bool opaqueOrClear = true;
+    bool opaqueOrClear = true, opaque = true;
     for (int y = 0; y < BackGround.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(BackGround.scanLine(y));
         for (int x = 0; x < BackGround.width(); ++x) {
             if (line[x] == key)
                 line[x] = 0;
-            else if (qAlpha(line[x]) != 255)
+            if (qAlpha(line[x]) != 255) {
+                opaque = false;
                 opaqueOrClear = opaqueOrClear && line[x] == 0;
+            }
         }
     }
+    OpaqueBackGround = opaque;
     // Every pixel opaque or cleared to 0 holds the same values premultiplied;
     // a premultiplied image is blended without a conversion at each paint
     // (animated figures paint it many times a second).
-    if (opaqueOrClear)
+    // An image of opaque pixels only is the same as one without alpha, which
+    // the painter copies instead of blending.
+    if (opaque)
+        BackGround.reinterpretAsFormat(QImage::Format_RGB32);
+    else if (opaqueOrClear)
         BackGround.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     BitmapsOk = true;
     ++rebuilds_;
@@ -352,17 +365,25 @@ void TAbra::paintEvent(QPaintEvent *)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    Guard(QString::fromLatin1(PaintLabel()), [&] {
+    Guard(PaintLabel(), [&] {
         if (!BitmapsOk)
             rebuild();
         QPainter p(this);
-        p.drawImage(0, 0, BackGround);
-        DrawMoving(p);
+        DrawFace(p);
         if (BlinkState)
             DrawLight(p);
         if (FErrorFlag)
             DrawErrorFlag(p);
+        // What is drawn over the image keeps it opaque, so the next paints
+        // of the same image need not have the page painted under them.
+        SetOpaqueFace(OpaqueBackGround);
     });
+}
+
+void TAbra::DrawFace(QPainter &p)
+{
+    p.drawImage(0, 0, BackGround);
+    DrawMoving(p);
 }
 
 void TAbra::DrawLight(QPainter &p)

@@ -8,6 +8,7 @@
 #include "common/DelphiFmt.h"
 #include <QImage>
 #include <QWidget>
+#include <exception>
 #include <functional>
 
 class QTimer;
@@ -110,13 +111,26 @@ protected:
     // The colour the cached image starts filled with and that is keyed out
     // (the page colour; the bend keys black).
     virtual TColor KeyColor() const { return MapBackColor; }
+    // Draws the cached image and the moving parts; a figure with a cheaper
+    // way to the same pixels overrides it.
+    virtual void DrawFace(QPainter &p);
     void DoChange();
     void Invalidate()
     {
         BitmapsOk = false;
         ++lookChanges_;
+        SetOpaqueFace(false);
         update();
     }
+    // Whether the next paint covers every pixel opaquely: Qt then leaves out
+    // the page under the figure. Cleared before any paint that rebuilds the
+    // cached image (its coverage is known only after the build).
+    void SetOpaqueFace(bool v)
+    {
+        if (testAttribute(Qt::WA_OpaquePaintEvent) != v)
+            setAttribute(Qt::WA_OpaquePaintEvent, v);
+    }
+
     // Counts the invalidations: images built since the last one show the current look.
     qint64 LookChanges() const { return lookChanges_; }
     // Stores a changed value of the look and invalidates the cached image.
@@ -130,6 +144,7 @@ protected:
     // Runs f; a failure goes to the figures' log with the label.
     template <class F> void Guard(const char *label, F &&f);
     template <class F> void Guard(const QString &label, F &&f);
+    void GuardFailed(const QString &label, const std::exception &e) const;
 
     void paintEvent(QPaintEvent *) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -138,6 +153,7 @@ protected:
 
     QImage BackGround;
     bool BitmapsOk = false;
+    bool OpaqueBackGround = false;   // every pixel of BackGround is opaque
     qint64 lookChanges_ = 0;
     TColor FAbraColor;
     bool FErrorFlag = false;
@@ -168,14 +184,23 @@ private:
     bool inSetBounds_ = false;
 };
 
-template <class F> void TAbra::Guard(const char *label, F &&f) { Guard(QString::fromLatin1(label), f); }
+// The label is made a string only on failure: paints run through here many
+// times a second.
+template <class F> void TAbra::Guard(const char *label, F &&f)
+{
+    try {
+        f();
+    } catch (const std::exception &e) {
+        GuardFailed(QString::fromLatin1(label), e);
+    }
+}
 
 template <class F> void TAbra::Guard(const QString &label, F &&f)
 {
     try {
         f();
     } catch (const std::exception &e) {
-        ReportFigureError(label + objectName() + QStringLiteral("  msg: ") + QString::fromUtf8(e.what()));
+        GuardFailed(label, e);
     }
 }
 

@@ -181,10 +181,10 @@ void TBlinkImage::AnimationEvent()
                 framesLook_ = LookChanges();
             }
             if (frames_.size() < MaxKeptFrames) {
-                frames_.insert(AnimationState(), {BackGround, shown_});
+                frames_.insert(AnimationState(), {BackGround, shown_, OpaqueBackGround, FlowPos});
                 // A state past the end was built as the start it wraps to.
                 if (builtLook_ == LookChanges() && builtFrom_ != AnimationState())
-                    frames_.insert(builtFrom_, {BackGround, shown_});
+                    frames_.insert(builtFrom_, {BackGround, shown_, OpaqueBackGround, FlowPos});
             }
         }
         builtLook_ = -1;
@@ -198,11 +198,15 @@ void TBlinkImage::AnimationEvent()
             if (const auto it = frames_.constFind(AnimationState()); it != frames_.constEnd()) {
                 BackGround = it->image;
                 shown_ = it->shown;
+                FlowPos = it->flowPos;   // the wrap the build made, so the next state follows it
+                OpaqueBackGround = it->opaque;
                 BitmapsOk = true;
+                SetOpaqueFace(OpaqueBackGround);
                 update();
                 return;
             }
         BitmapsOk = false;   // a new state of the same look
+        SetOpaqueFace(false);
         builtFrom_ = AnimationState();
         builtLook_ = LookChanges();
         update();

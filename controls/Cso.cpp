@@ -157,7 +157,18 @@ void TCso::DrawArrows(QPainter &p, QPoint at) const
     p.restore();
 }
 
-void TCso::DrawMoving(QPainter &p)
+void TCso::DrawFace(QPainter &p)
+{
+    // A cached image of opaque or cleared pixels only (not plain ARGB32) is
+    // merged into the layers: one image draw per paint, the same pixels as
+    // the image with the layer over it.
+    const bool merged = BackGround.format() != QImage::Format_ARGB32;
+    if (!merged)
+        p.drawImage(0, 0, BackGround);
+    p.drawImage(0, 0, Layer(merged));
+}
+
+const QImage &TCso::Layer(bool merged)
 {
     // The layer over the cached image is kept per arrow position: a flowing
     // pipe comes back to the same few positions many times a second. It is
@@ -177,6 +188,8 @@ void TCso::DrawMoving(QPainter &p)
         layer.fill(Qt::transparent);
         {
             QPainter lp(&layer);
+            if (merged)
+                lp.drawImage(0, 0, BackGround);
             if (!vert) {
                 lp.drawImage(0, -1, BackGround);
                 if (FFolyik)
@@ -185,11 +198,13 @@ void TCso::DrawMoving(QPainter &p)
                 DrawArrows(lp, QPoint(0, FVissza ? off : off + 10));
             }
         }
+        if (merged && OpaqueBackGround)
+            layer.reinterpretAsFormat(QImage::Format_RGB32);   // copied, not blended
         if (layers_.size() >= 64)
             layers_.clear();
         it = layers_.insert(off, layer);
     }
-    p.drawImage(0, 0, *it);
+    return *it;
 }
 
 } // namespace tv

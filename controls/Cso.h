@@ -38,7 +38,7 @@ public:
 protected:
     void SizeEvent() override;
     void DrawBackGround(QPainter &p) override;
-    void DrawMoving(QPainter &p) override;
+    void DrawFace(QPainter &p) override;
     const char *PaintLabel() const override { return " proc: TCso.Paint name: "; }
     // Starts or stops the flow timer for the current flow and speed.
     void RestartFlow();
@@ -60,6 +60,9 @@ protected:
 
 private:
     bool vertical() const;
+    // The layer of the current arrow position; with `merged` it holds the
+    // cached image under it.
+    const QImage &Layer(bool merged);
     // Drawn layers by arrow offset, for the image of build layersBuild_.
     QHash<int, QImage> layers_;
     int layersBuild_ = -1;

@@ -29,6 +29,8 @@ protected:
     void BeforeResize(int &ALeft, int &ATop, int &AWidth, int &AHeight) override;
     void DrawBackGround(QPainter &p) override;
     void DrawMoving(QPainter &p) override;
+    // The bend slides its arrows along its straight piece, not the pipe's layers.
+    void DrawFace(QPainter &p) override { TAbra::DrawFace(p); }
     TColor KeyColor() const override { return 0; }
     const char *PaintLabel() const override { return " proc: Iv.Paint  name: "; }
 

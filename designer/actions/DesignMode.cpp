@@ -10,7 +10,9 @@
 #include "database/Dm.h"
 #include "database/Maintenance.h"
 #include "database/schema/Sync.h"
+#include "designer/runtime/VariableNames.h"
 #include <QThreadPool>
+#include <QTimer>
 
 namespace tv {
 
@@ -70,6 +72,12 @@ void TDesignerActions::enterDesign()
     InspectorOnBtnClick();
     if (core_->PageShown("TerkepTab"))
         view_->RepaintOverlay();
+    // The property dialogs' variable list is built once the mode switch is
+    // shown, before the operator's first double click rather than in it.
+    QTimer::singleShot(0, &VariableNames(), [] {
+        if (Dm)
+            VariableNames().Prepare();
+    });
 }
 
 void TDesignerActions::leaveDesign()

@@ -26,6 +26,9 @@ void TVariableNamesModel::stale()
 {
     beginResetModel();
     built_ = false;
+    namesBuilt_ = false;
+    blocks_.clear();
+    valueNames_.clear();
     names_.clear();
     longNames_.clear();
     ids_.clear();
@@ -37,24 +40,44 @@ void TVariableNamesModel::build() const
     if (built_)
         return;
     built_ = true;
-    if (!ds_ || !ds_->Active())
+    const TDataSet *ds = ds_.data();
+    if (!ds || !ds->Active())
         return;
-    const TField *id = ds_->FindField(QStringLiteral("ID"));
-    const TField *block = ds_->FindField(QStringLiteral("Block"));
-    const TField *name = ds_->FindField(QStringLiteral("ValueName"));
-    const TField *longName = ds_->FindField(QStringLiteral("LongName"));
+    const TField *id = ds->FindField(QStringLiteral("ID"));
+    const TField *block = ds->FindField(QStringLiteral("Block"));
+    const TField *name = ds->FindField(QStringLiteral("ValueName"));
+    const TField *longName = ds->FindField(QStringLiteral("LongName"));
     if (!id || !block || !name)
         return;
-    const int n = ds_->RecordCount();
-    names_.reserve(n);
+    const int n = ds->RecordCount();
+    blocks_.reserve(n);
+    valueNames_.reserve(n);
     longNames_.reserve(n);
     ids_.reserve(n);
     for (int r = 0; r < n; ++r) {
-        names_ << ds_->FieldValue(r, block->Index()).toString() + QLatin1Char('.') +
-                      ds_->FieldValue(r, name->Index()).toString();
-        longNames_ << (longName ? ds_->FieldValue(r, longName->Index()).toString() : QString());
-        ids_ << ds_->FieldValue(r, id->Index()).toInt();
+        blocks_ << ds->FieldValue(r, block->Index()).toString();
+        valueNames_ << ds->FieldValue(r, name->Index()).toString();
+        longNames_ << (longName ? ds->FieldValue(r, longName->Index()).toString() : QString());
+        ids_ << ds->FieldValue(r, id->Index()).toInt();
     }
+}
+
+const QStringList &TVariableNamesModel::names() const
+{
+    build();
+    if (!namesBuilt_) {
+        namesBuilt_ = true;
+        names_.reserve(blocks_.size());
+        for (qsizetype r = 0; r < blocks_.size(); ++r) {
+            QString s;
+            s.reserve(blocks_[r].size() + 1 + valueNames_[r].size());
+            s += blocks_[r];
+            s += QLatin1Char('.');
+            s += valueNames_[r];
+            names_ << std::move(s);
+        }
+    }
+    return names_;
 }
 
 int TVariableNamesModel::rowCount(const QModelIndex &parent) const
@@ -76,7 +99,7 @@ QVariant TVariableNamesModel::data(const QModelIndex &index, int role) const
         return ids_[index.row()];
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    return index.column() == 0 ? names_[index.row()] : longNames_[index.row()];
+    return index.column() == 0 ? names()[index.row()] : longNames_[index.row()];
 }
 
 int TVariableNamesModel::RowOfID(qint64 id) const
@@ -94,7 +117,7 @@ qint64 TVariableNamesModel::IDAt(int row) const
 QString TVariableNamesModel::FullName(int row) const
 {
     build();
-    return row >= 0 && row < names_.size() ? names_[row] : QString();
+    return row >= 0 && row < ids_.size() ? names()[row] : QString();
 }
 
 TVariableNamesModel &VariableNames()

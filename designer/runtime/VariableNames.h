@@ -23,6 +23,8 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
+    // Reads the variables now (they are read at the first use otherwise).
+    void Prepare() const { build(); }
     // The row of an ID; -1 when none.
     int RowOfID(qint64 id) const;
     qint64 IDAt(int row) const;
@@ -31,9 +33,12 @@ public:
 private:
     void stale();
     void build() const;
+    // The "Block.Name" texts, joined at their first use: look-up lists show
+    // the long names only, and joining 20 000 names is most of a build.
+    const QStringList &names() const;
     QPointer<TDataSet> ds_;
-    mutable bool built_ = false;
-    mutable QStringList names_, longNames_;
+    mutable bool built_ = false, namesBuilt_ = false;
+    mutable QStringList blocks_, valueNames_, names_, longNames_;
     mutable QVector<qint64> ids_;
 };
 

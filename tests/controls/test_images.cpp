@@ -1,6 +1,8 @@
 #include "FigureTestUtil.h"
 #include "controls/BlinkImage.h"
 #include <QApplication>
+#include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -148,6 +150,77 @@ TEST(Image, AnimationStatesShowAsBuilt)
         delete shown;
         delete fresh;
     }
+}
+
+// A flowing image wraps at the end of its picture; a kept state served
+// again must wrap as its build did, round after round.
+TEST(Image, KeptFlowStatesWrapEveryRound)
+{
+    Page pg;
+    for (const TFlowType flow : {ft_FlowLeft, ft_FlowTop}) {
+        TBlinkImage *imgs[2];
+        for (TBlinkImage *&i : imgs) {
+            i = new TBlinkImage(&pg.page);
+            i->SetBounds(0, 0, 40, 20);
+            i->LoadFromBitmap(halves(40, 20), 0, clNone);
+            i->SetSpeed(7);
+            i->SetFlow(flow);
+        }
+        auto [shown, fresh] = imgs;
+        for (int t = 0; t < 40; ++t) {   // several rounds of 6 or 4 states
+            fresh->LoadFromBitmap(halves(40, 20), 0, clNone);
+            shown->raise();
+            const QImage got = pg.grab(shown);
+            fresh->raise();
+            ASSERT_EQ(got, pg.grab(fresh)) << flow << " tick " << t;
+            EXPECT_EQ(shown->FlowPos, fresh->FlowPos) << flow << " tick " << t;
+            shown->AnimationEvent();
+            fresh->AnimationEvent();
+        }
+        delete shown;
+        delete fresh;
+    }
+}
+
+// On the screen (the window's backing store, not a fresh render): an opaque
+// figure leaves out the page under it, so a look or animation state with
+// see-through pixels must have the page painted under it again at once.
+TEST(Image, PageShowsThroughOnScreenAfterOpaqueStates)
+{
+    Page pg;
+    pg.page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pg.page));
+    QImage red(40, 20, QImage::Format_RGB32), whiteLeft(40, 20, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    whiteLeft.fill(qRgb(0, 0, 255));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            whiteLeft.setPixel(x, y, qRgb(255, 255, 255));
+    auto *i = new TBlinkImage(&pg.page);
+    i->SetBounds(10, 10, 40, 20);
+    i->LoadFromBitmap(red, 0, clNone);
+    i->LoadFromBitmap(whiteLeft, 1, 0xFFFFFF);
+    i->SetImageIndex(0);
+    auto screen = [&] {
+        QApplication::processEvents();
+        return pg.page.screen()->grabWindow(pg.page.winId()).toImage();
+    };
+    const QRgb page = 0x208020;
+    // Stepping: built states, then the kept ones as they come round.
+    i->SetMove(true);
+    for (int t = 0; t < 6; ++t) {
+        const bool keyed = i->ImageIndex() == 1;
+        EXPECT_TRUE(pixelNear(screen(), 15, 20, keyed ? page : 0xFF0000, 0)) << "tick " << t;
+        EXPECT_TRUE(pixelNear(screen(), 45, 20, keyed ? 0x0000FF : 0xFF0000, 0)) << "tick " << t;
+        i->AnimationEvent();
+    }
+    // A changed look: the opaque frame replaced by a see-through one.
+    i->SetMove(false);
+    i->SetImageIndex(0);
+    EXPECT_TRUE(pixelNear(screen(), 15, 20, 0xFF0000, 0));
+    screen();   // painted twice: the figure counts as opaque now
+    i->LoadFromBitmap(whiteLeft, 0, 0xFFFFFF);
+    EXPECT_TRUE(pixelNear(screen(), 15, 20, page, 0));
 }
 
 TEST(Image, MozaikTilesAlongItsFlow)

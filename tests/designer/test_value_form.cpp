@@ -3,6 +3,7 @@
 // variable's own row, the page choice, the read-only switch, OK and Cancel.
 #include "PropertyDialogFixture.h"
 #include "designer/ValueFormView.h"
+#include "designer/runtime/VariableNames.h"
 #include "maps/WidgetTestMain.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -212,6 +213,30 @@ TEST_F(ValueForm, ReadOnlyShowsTheJumpListWritableTheRights)
     // F1 asks the main window for the dialog's keyword.
     EXPECT_EQ(d->HelpKeyword(), "értékkijelzőobjektumtulajdonságok");
     press(d, false);
+}
+
+// The dialogs' variable list joins "Block.Name" only when asked for it; a
+// renamed variable shows its new name whether or not the old ones were read.
+TEST_F(ValueForm, VariableListFollowsARename)
+{
+    TVariableNamesModel &m = VariableNames();
+    TDataSet &vs = *dm->ValuesSetsT;
+    for (const bool namesReadBefore : {true, false}) {
+        const QString name = namesReadBefore ? "Szint" : "Magassag";
+        ASSERT_GE(m.RowOfID(level), 0);
+        (void)m.index(m.RowOfID(level), 1).data();   // what a look-up list reads
+        if (namesReadBefore)
+            EXPECT_EQ(m.FullName(m.RowOfID(temp)), "Tank.Temp");
+        ASSERT_TRUE(vs.Locate("ID", level));
+        vs.Edit();
+        vs.FieldByName("ValueName")->SetAsString(name);
+        vs.Post();
+        const int row = m.RowOfID(level);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(m.index(row, 0).data().toString(), "Tank." + name) << namesReadBefore;
+        EXPECT_EQ(m.FullName(row), "Tank." + name) << namesReadBefore;
+        EXPECT_EQ(m.FullName(m.RowOfID(temp)), "Tank.Temp") << namesReadBefore;
+    }
 }
 
 } // namespace
