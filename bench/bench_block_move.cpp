@@ -119,9 +119,9 @@ void BM_MoveBlockToOtherPlc(benchmark::State &state)
         if (n != kBlock)
             state.SkipWithError("not every row moved");
         there = !there;
-    }
+    }    state.SetLabel("ours: dialog OK to commit; aim <= 500 ms; peer: BM_MoveBlockToOtherPlc_SqliteUpdate");
 }
-BENCHMARK(BM_MoveBlockToOtherPlc)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_MoveBlockToOtherPlc)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_MoveBlockToOtherPlc_SqliteUpdate(benchmark::State &state)
 {
@@ -139,9 +139,9 @@ void BM_MoveBlockToOtherPlc_SqliteUpdate(benchmark::State &state)
         }
         db.commit();
         there = !there;
-    }
+    }    state.SetLabel("peer: bare bound UPDATEs of the same rows, one transaction");
 }
-BENCHMARK(BM_MoveBlockToOtherPlc_SqliteUpdate)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_MoveBlockToOtherPlc_SqliteUpdate)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_MoveBlockNewName(benchmark::State &state)
 {
@@ -161,8 +161,9 @@ void BM_CopyBlock(benchmark::State &state)
     for (auto _ : state)
         if (p.Step(TMoveValsForm::TMode::Copy, QStringLiteral("Tank7"), [](TDataSet &) {}) != kBlock)
             state.SkipWithError("not every row copied");
+    state.SetLabel("ours: dialog OK to commit; aim <= 500 ms");
 }
-BENCHMARK(BM_CopyBlock)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyBlock)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

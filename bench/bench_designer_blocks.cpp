@@ -157,8 +157,8 @@ void BM_LoadBlock(benchmark::State &state)
     state.SetLabel("ours: read, dialog logic, commit with TVars; aim: <= 1 s");
 }
 
-BENCHMARK(BM_SaveBlock)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadBlock)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveBlock)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadBlock)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
