@@ -280,19 +280,15 @@ void Follow(TConnection *c, TExpressionTextCache &cache)
         cache.connection = conn;
         cache.dataVersion = version;
     } else {
+        // The logged rows taken and the log emptied in one statement; the
+        // new mark is written below in every case.
         QHash<QString, QList<qint64>> changed;
-        QSqlQuery q = c->Prepare(QStringLiteral("SELECT tbl, id FROM temp.") + kLog + QStringLiteral(" WHERE tbl <> ''"));
+        QSqlQuery q = c->Prepare(QStringLiteral("DELETE FROM temp.") + kLog + QStringLiteral(" RETURNING tbl, id"));
         Exec(q);
         while (q.next())
-            changed[q.value(0).toString()] << q.value(1).toLongLong();
+            if (!q.value(0).toString().isEmpty())
+                changed[q.value(0).toString()] << q.value(1).toLongLong();
         q.finish();
-        if (changed.isEmpty()) {
-            // Only the mark moves on.
-            cache.mark = ++marks;
-            Run(c, QStringLiteral("UPDATE temp.") + kLog + QStringLiteral(" SET id = ? WHERE tbl = ''"), {cache.mark});
-            return;
-        }
-        Run(c, QStringLiteral("DELETE FROM temp.") + kLog);
         for (auto it = changed.begin(); it != changed.end(); ++it) {
             auto t = cache.tables.find(it.key());
             if (t != cache.tables.end() && t->loaded)
