@@ -261,12 +261,14 @@ void Follow(TConnection *c, TExpressionTextCache &cache)
     bool trusted = cache.connection == conn && cache.mark != 0;
     qint64 version = -1;
     if (trusted) {
+        // The pattern is the program's own constant, written into the text: a
+        // bound LIKE pattern makes SQLite prepare the statement again at
+        // every step.
         QSqlQuery q = c->Prepare(QStringLiteral("SELECT (SELECT data_version FROM pragma_data_version()), "
-                                                "(SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE ?), "
-                                                "EXISTS (SELECT 1 FROM temp.")
-                                 + kLog + QStringLiteral(" WHERE tbl = '' AND id = ?)"));
-        q.bindValue(0, kTriggerPrefix + QLatin1Char('%'));
-        q.bindValue(1, cache.mark);
+                                                "(SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE '")
+                                 + kTriggerPrefix + QStringLiteral("%'), EXISTS (SELECT 1 FROM temp.") + kLog
+                                 + QStringLiteral(" WHERE tbl = '' AND id = ?)"));
+        q.bindValue(0, cache.mark);
         Exec(q);
         q.next();
         version = q.value(0).toLongLong();
