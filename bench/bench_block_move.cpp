@@ -161,9 +161,34 @@ void BM_CopyBlock(benchmark::State &state)
     for (auto _ : state)
         if (p.Step(TMoveValsForm::TMode::Copy, QStringLiteral("Tank7"), [](TDataSet &) {}) != kBlock)
             state.SkipWithError("not every row copied");
-    state.SetLabel("ours: dialog OK to commit; aim <= 500 ms");
+    state.SetLabel("ours: dialog OK to commit; aim <= 500 ms; peer: BM_CopyBlock_SqliteInsert");
 }
 BENCHMARK(BM_CopyBlock)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The copy's peer: bare bound INSERTs of the same number of rows in one
+// transaction, taken away again outside the timing.
+void BM_CopyBlock_SqliteInsert(benchmark::State &state)
+{
+    Project &p = P();
+    QSqlDatabase db = p.Raw();
+    for (auto _ : state) {
+        QSqlQuery q(db);
+        db.transaction();
+        q.prepare(QStringLiteral("INSERT INTO ValuesSets (PlcID, FCode, Block, ValueName, WordNo, TypeI, Scale, SaveFlag) "
+                                 "VALUES (1, 3, 'PeerCopy', ?, ?, 3, 1, -1)"));
+        for (int i = 0; i < kBlock; ++i) {
+            q.bindValue(0, QStringLiteral("V%1").arg(i));
+            q.bindValue(1, 60000 + i * 2);
+            q.exec();
+        }
+        db.commit();
+        state.PauseTiming();
+        q.exec(QStringLiteral("DELETE FROM ValuesSets WHERE Block = 'PeerCopy'"));
+        state.ResumeTiming();
+    }
+    state.SetLabel("peer: bare bound INSERTs of 1 000 rows, one transaction");
+}
+BENCHMARK(BM_CopyBlock_SqliteInsert)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
