@@ -130,7 +130,7 @@ void BM_LoadBlock(benchmark::State &state)
 {
     Project &p = *project;
     double read = 0, dialog = 0, commit = 0;
-    int start = 30000;
+    static int start = 30000;   // each repetition loads at free addresses
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
