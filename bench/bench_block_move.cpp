@@ -119,9 +119,9 @@ void BM_MoveBlockToOtherPlc(benchmark::State &state)
         if (n != kBlock)
             state.SkipWithError("not every row moved");
         there = !there;
-    }
+    }    state.SetLabel("ours: dialog OK to commit; aim <= 500 ms; peer: BM_MoveBlockToOtherPlc_SqliteUpdate");
 }
-BENCHMARK(BM_MoveBlockToOtherPlc)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_MoveBlockToOtherPlc)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_MoveBlockToOtherPlc_SqliteUpdate(benchmark::State &state)
 {
@@ -139,9 +139,9 @@ void BM_MoveBlockToOtherPlc_SqliteUpdate(benchmark::State &state)
         }
         db.commit();
         there = !there;
-    }
+    }    state.SetLabel("peer: bare bound UPDATEs of the same rows, one transaction");
 }
-BENCHMARK(BM_MoveBlockToOtherPlc_SqliteUpdate)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_MoveBlockToOtherPlc_SqliteUpdate)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_MoveBlockNewName(benchmark::State &state)
 {
@@ -161,8 +161,34 @@ void BM_CopyBlock(benchmark::State &state)
     for (auto _ : state)
         if (p.Step(TMoveValsForm::TMode::Copy, QStringLiteral("Tank7"), [](TDataSet &) {}) != kBlock)
             state.SkipWithError("not every row copied");
+    state.SetLabel("ours: dialog OK to commit; aim <= 500 ms; peer: BM_CopyBlock_SqliteInsert");
 }
-BENCHMARK(BM_CopyBlock)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyBlock)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The copy's peer: bare bound INSERTs of the same number of rows in one
+// transaction, taken away again outside the timing.
+void BM_CopyBlock_SqliteInsert(benchmark::State &state)
+{
+    Project &p = P();
+    QSqlDatabase db = p.Raw();
+    for (auto _ : state) {
+        QSqlQuery q(db);
+        db.transaction();
+        q.prepare(QStringLiteral("INSERT INTO ValuesSets (PlcID, FCode, Block, ValueName, WordNo, TypeI, Scale, SaveFlag) "
+                                 "VALUES (1, 3, 'PeerCopy', ?, ?, 3, 1, -1)"));
+        for (int i = 0; i < kBlock; ++i) {
+            q.bindValue(0, QStringLiteral("V%1").arg(i));
+            q.bindValue(1, 60000 + i * 2);
+            q.exec();
+        }
+        db.commit();
+        state.PauseTiming();
+        q.exec(QStringLiteral("DELETE FROM ValuesSets WHERE Block = 'PeerCopy'"));
+        state.ResumeTiming();
+    }
+    state.SetLabel("peer: bare bound INSERTs of 1 000 rows, one transaction");
+}
+BENCHMARK(BM_CopyBlock_SqliteInsert)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

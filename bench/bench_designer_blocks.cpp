@@ -130,7 +130,7 @@ void BM_LoadBlock(benchmark::State &state)
 {
     Project &p = *project;
     double read = 0, dialog = 0, commit = 0;
-    int start = 30000;
+    static int start = 30000;   // each repetition loads at free addresses
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -157,8 +157,8 @@ void BM_LoadBlock(benchmark::State &state)
     state.SetLabel("ours: read, dialog logic, commit with TVars; aim: <= 1 s");
 }
 
-BENCHMARK(BM_SaveBlock)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadBlock)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveBlock)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadBlock)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -10,14 +10,13 @@ namespace tv {
 bool TMainForm::SetVarControlsInfo(int varId, const QString &varInfo)
 {
     bool any = false;
-    for (int i = 0; i < MapControls.Count(); ++i) {
-        TMapControl *c = MapControls.Items(i);
-        if (c->VarID != varId)
-            continue;
-        const qsizetype cr = c->Info.indexOf(QLatin1Char('\r'));
-        c->Info = (cr < 0 ? c->Info : c->Info.left(cr)) + varInfo;
+    MapControls.ForEachLive([&](TMapControl &c) {
+        if (c.VarID != varId)
+            return;
+        const qsizetype cr = c.Info.indexOf(QLatin1Char('\r'));
+        c.Info = (cr < 0 ? c.Info : c.Info.left(cr)) + varInfo;
         any = true;
-    }
+    });
     return any;
 }
 

@@ -56,6 +56,11 @@ Variant CoerceToField(const Variant &v, FieldType t, int size)
     }
 }
 
+namespace {
+// Equal for the key index: same kind and value.
+bool SameKey(const Variant &a, const Variant &b) { return a.kind() == b.kind() && a == b; }
+} // namespace
+
 struct TDataSet::Impl {
     std::vector<int> fieldSlots;   // case-insensitive open-addressing index of fields_
     quint32 mask = 0;
@@ -69,6 +74,17 @@ struct TDataSet::Impl {
     int savedCur = -1;
     bool savedEof = true, savedBof = true;
     bool pendingState = false, pendingCurrent = false;
+    // Physical row of each key of an integer field, built when the field is
+    // searched again after the rows last changed; usable only while every
+    // key is a distinct integer (otherwise the first match in view order
+    // needs the scan). Dropped by every change of rows_ that it cannot follow.
+    struct KeyIndex {
+        int field = -1;
+        bool usable = false;
+        QHash<qint64, int> rows;
+    };
+    mutable KeyIndex keyIndex;
+    mutable int keyIndexMisses = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -283,6 +299,7 @@ void TDataSet::SetFieldDefs(const QList<FieldDef> &defs)
     filterFn_ = {};
     d_->sortKeys.clear();
     d_->detailIdx.clear();
+    DropKeyIndex();
 }
 
 TField *TDataSet::FindField(const QString &name) const
@@ -549,6 +566,11 @@ void TDataSet::RebuildView(bool keepCurrent)
             std::inplace_merge(view_.begin(), tail, view_.end(), less);
         }
     }
+    PlaceCurrent(keep, keepCurrent ? old : 0);
+}
+
+void TDataSet::PlaceCurrent(Bookmark keep, int old)
+{
     const int n = int(view_.size());
     if (n == 0) {
         cur_ = -1;
@@ -561,7 +583,7 @@ void TDataSet::RebuildView(bool keepCurrent)
                 return;
             }
     }
-    cur_ = keepCurrent ? std::clamp(old, 0, n - 1) : 0;
+    cur_ = std::clamp(old, 0, n - 1);
 }
 
 void TDataSet::CompileFilterAndSort()
@@ -596,6 +618,7 @@ void TDataSet::ResolveLinks()
 void TDataSet::AdoptRows(std::vector<Row> &&rows)
 {
     rows_ = std::move(rows);
+    DropKeyIndex();
     const size_t n = fields_.size();
     rowIds_.resize(rows_.size());
     for (size_t i = 0; i < rows_.size(); ++i) {
@@ -628,6 +651,7 @@ void TDataSet::Open()
     Fire(BeforeOpen);
     const QList<Variant> mv = MasterValues();
     if (HoldsOwnRows()) {
+        DropKeyIndex();
         const size_t n = fields_.size();
         rowIds_.resize(rows_.size());
         for (size_t i = 0; i < rows_.size(); ++i) {
@@ -650,6 +674,7 @@ void TDataSet::Open()
         if (!HoldsOwnRows()) {
             rows_.clear();
             rowIds_.clear();
+            DropKeyIndex();
         }
         throw;
     }
@@ -680,6 +705,7 @@ void TDataSet::Close()
         rows_.clear();
         rowIds_.clear();
     }
+    DropKeyIndex();
     view_.clear();
     cur_ = -1;
     eof_ = bof_ = true;
@@ -828,6 +854,13 @@ int TDataSet::FindVisible(const QString &keyFields, const QList<Variant> &values
         }
         keys.push_back(std::move(k));
     }
+    // One integer key: the key index answers (the same row the scan finds).
+    if (keys.size() == 1 && !needCalc && !keys[0].text && keys[0].value.kind() == Variant::Kind::Int &&
+        IsIntegerType(fields_[size_t(keys[0].field)]->DataType())) {
+        const int p = IndexedRow(keys[0].field, keys[0].value.toInt());
+        if (p != -2)
+            return p < 0 ? -1 : ViewPosOf(p);
+    }
     const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const bool partial = options & loPartialKey;
     for (size_t p = 0; p < view_.size(); ++p) {
@@ -855,6 +888,92 @@ int TDataSet::FindVisible(const QString &keyFields, const QList<Variant> &values
             return int(p);
     }
     return -1;
+}
+
+int TDataSet::IndexedRow(int field, qint64 key) const
+{
+    Impl::KeyIndex &ix = d_->keyIndex;
+    if (ix.field != field) {
+        // A single search after a change scans; the index pays from the second.
+        if (++d_->keyIndexMisses < 2)
+            return -2;
+        d_->keyIndexMisses = 0;
+        ix.field = field;
+        ix.usable = true;
+        ix.rows.clear();
+        ix.rows.reserve(qsizetype(rows_.size()));
+        for (size_t i = 0; i < rows_.size() && ix.usable; ++i) {
+            const Variant &v = rows_[i][size_t(field)];
+            if (v.isNull())
+                continue;
+            if (v.kind() != Variant::Kind::Int || ix.rows.contains(v.toInt()))
+                ix.usable = false;
+            else
+                ix.rows.insert(v.toInt(), int(i));
+        }
+        if (!ix.usable)
+            ix.rows.clear();
+    }
+    if (!ix.usable)
+        return -2;
+    return ix.rows.value(key, -1);
+}
+
+int TDataSet::ViewPosOf(int physical) const
+{
+    if (view_.size() == rows_.size() && d_->sortKeys.empty())
+        return view_[size_t(physical)] == physical ? physical : -1;
+    if (!d_->sortKeys.empty()) {
+        const int vp = SortedPosition(physical);
+        if (vp < int(view_.size()) && view_[size_t(vp)] == physical)
+            return vp;
+    }
+    const auto it = std::find(view_.begin(), view_.end(), physical);
+    return it == view_.end() ? -1 : int(it - view_.begin());
+}
+
+void TDataSet::DropKeyIndex()
+{
+    d_->keyIndex.field = -1;
+    d_->keyIndex.usable = false;
+    d_->keyIndex.rows.clear();
+    d_->keyIndexMisses = 0;
+}
+
+void TDataSet::KeyIndexAppended(int p)
+{
+    Impl::KeyIndex &ix = d_->keyIndex;
+    if (ix.field < 0 || !ix.usable)
+        return;
+    const Variant &v = rows_[size_t(p)][size_t(ix.field)];
+    if (v.isNull())
+        return;
+    if (v.kind() != Variant::Kind::Int || ix.rows.contains(v.toInt()))
+        DropKeyIndex();
+    else
+        ix.rows.insert(v.toInt(), p);
+}
+
+void TDataSet::ViewFollowRow(int p)
+{
+    // Calculated fields and a record filter event may depend on more than
+    // the row: those views are rebuilt whole.
+    if (hasCalculated_ || (filtered_ && OnFilterRecord)) {
+        RebuildView(true);
+        return;
+    }
+    const Bookmark keep = GetBookmark();
+    const int old = cur_;
+    const bool sorted = !d_->sortKeys.empty();
+    const auto it = std::find(view_.begin(), view_.end(), p);
+    if (it != view_.end())
+        view_.erase(it);
+    if (RowVisible(rows_[size_t(p)])) {
+        // Unsorted views keep the physical order, sorted ones the stable sort's.
+        const auto at = sorted ? view_.begin() + SortedPosition(p) : std::lower_bound(view_.begin(), view_.end(), p);
+        view_.insert(at, p);
+    }
+    PlaceCurrent(keep, old);
 }
 
 bool TDataSet::ScrollToFound(int pos)
@@ -1067,6 +1186,10 @@ void TDataSet::Post()
         const int p = ip < n ? view_[size_t(ip)] : int(rows_.size());
         rows_.insert(rows_.begin() + p, std::move(editBuf_));
         rowIds_.insert(rowIds_.begin() + p, nextRowId_++);
+        if (p == int(rows_.size()) - 1)
+            KeyIndexAppended(p);
+        else
+            DropKeyIndex();
         if (p < int(rows_.size()) - 1)
             for (int &v : view_)
                 if (v >= p)
@@ -1080,6 +1203,9 @@ void TDataSet::Post()
         }
         layout = true;
     } else {
+        const int kf = d_->keyIndex.field;
+        if (kf >= 0 && SameKey(rows_[size_t(editRow_)][size_t(kf)], editBuf_[size_t(kf)]) == false)
+            DropKeyIndex();
         rows_[size_t(editRow_)] = std::move(editBuf_);
         if (sorted || narrowed) {
             const bool visible = !narrowed || RowVisible(rows_[size_t(editRow_)]);
@@ -1128,6 +1254,8 @@ void TDataSet::PostField(int field, const Variant &v)
                 row = nullptr;
         }
         if (row) {
+            if (field == d_->keyIndex.field)
+                DropKeyIndex();
             (*row)[size_t(field)] = std::move(value);
             // what Edit, SetValue and Post tell
             EmitState();
@@ -1181,6 +1309,7 @@ void TDataSet::Delete()
     const bool wasEditing = IsEditing();
     rows_.erase(rows_.begin() + p);
     rowIds_.erase(rowIds_.begin() + p);
+    DropKeyIndex();
     view_.erase(view_.begin() + cur_);
     for (int &v : view_)
         if (v > p)
@@ -1223,20 +1352,34 @@ bool TDataSet::RefreshRow(const Variant &key)
     }
     if (!exists)
         return RefreshRowDrop(k, key);
-    for (size_t p = 0; p < rows_.size(); ++p)
-        if (Variant::compare(rows_[p][size_t(k)], key, false) == 0) {
-            if (hasCalculated_)
-                ComputeCalculated(fresh);
-            rows_[p] = std::move(fresh);
-            RebuildView(true);
-            NotifyLayout();
-            return true;
-        }
+    int found = -2;
+    if (key.kind() == Variant::Kind::Int && IsIntegerType(kf->DataType()))
+        found = IndexedRow(k, key.toInt());
+    if (found == -2) {
+        found = -1;
+        for (size_t p = 0; p < rows_.size(); ++p)
+            if (Variant::compare(rows_[p][size_t(k)], key, false) == 0) {
+                found = int(p);
+                break;
+            }
+    }
+    if (found >= 0) {
+        if (hasCalculated_)
+            ComputeCalculated(fresh);
+        const int kf2 = d_->keyIndex.field;
+        if (kf2 >= 0 && !SameKey(rows_[size_t(found)][size_t(kf2)], fresh[size_t(kf2)]))
+            DropKeyIndex();
+        rows_[size_t(found)] = std::move(fresh);
+        ViewFollowRow(found);
+        NotifyLayout();
+        return true;
+    }
     if (hasCalculated_)
         ComputeCalculated(fresh);
     rows_.push_back(std::move(fresh));
     rowIds_.push_back(nextRowId_++);
-    RebuildView(true);
+    KeyIndexAppended(int(rows_.size()) - 1);
+    ViewFollowRow(int(rows_.size()) - 1);
     eof_ = bof_ = view_.empty();
     NotifyLayout();
     return true;
@@ -1248,6 +1391,7 @@ bool TDataSet::RefreshRowDrop(int keyIndex, const Variant &key)
         if (Variant::compare(rows_[p][size_t(keyIndex)], key, false) == 0) {
             rows_.erase(rows_.begin() + qsizetype(p));
             rowIds_.erase(rowIds_.begin() + qsizetype(p));
+            DropKeyIndex();
             RebuildView(true);
             eof_ = bof_ = view_.empty();
             NotifyLayout();
@@ -1283,6 +1427,7 @@ void TDataSet::EmptyTable()
         DropEdit();
     rows_.clear();
     rowIds_.clear();
+    DropKeyIndex();
     view_.clear();
     cur_ = -1;
     eof_ = bof_ = true;

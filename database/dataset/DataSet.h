@@ -293,6 +293,8 @@ private:
     const Variant &CurrentRef(int field) const;
     void SetCurrentValue(int field, const Variant &v);
     void RebuildView(bool keepCurrent);
+    // The row with bookmark `keep` current, else the position `old` clamped.
+    void PlaceCurrent(Bookmark keep, int old);
     // The view rebuilt and on its first row, the grids told.
     void RebuildAtFirst();
     void SetCurrent(int visibleRow);
@@ -329,6 +331,17 @@ private:
     int CompareKeys(const Row &a, const Row &b) const;
     int SortedPosition(int physical) const;
     int FindVisible(const QString &keyFields, const QList<Variant> &values, int options) const;
+    // The key index of Impl: the physical row holding `key` in integer field
+    // `field`, -1 when no row does, -2 when only a scan can tell.
+    int IndexedRow(int field, qint64 key) const;
+    // The view position of physical row p, -1 when hidden.
+    int ViewPosOf(int physical) const;
+    void DropKeyIndex();
+    // Row p was added at the end of rows_.
+    void KeyIndexAppended(int p);
+    // Row p was replaced in place: the view follows it alone (RebuildView's
+    // result for the same rows, without filtering the others again).
+    void ViewFollowRow(int p);
 
     QList<FieldDef> defs_;
     std::vector<std::unique_ptr<TField>> fields_;

@@ -261,12 +261,14 @@ void Follow(TConnection *c, TExpressionTextCache &cache)
     bool trusted = cache.connection == conn && cache.mark != 0;
     qint64 version = -1;
     if (trusted) {
+        // The pattern is the program's own constant, written into the text: a
+        // bound LIKE pattern makes SQLite prepare the statement again at
+        // every step.
         QSqlQuery q = c->Prepare(QStringLiteral("SELECT (SELECT data_version FROM pragma_data_version()), "
-                                                "(SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE ?), "
-                                                "EXISTS (SELECT 1 FROM temp.")
-                                 + kLog + QStringLiteral(" WHERE tbl = '' AND id = ?)"));
-        q.bindValue(0, kTriggerPrefix + QLatin1Char('%'));
-        q.bindValue(1, cache.mark);
+                                                "(SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE '")
+                                 + kTriggerPrefix + QStringLiteral("%'), EXISTS (SELECT 1 FROM temp.") + kLog
+                                 + QStringLiteral(" WHERE tbl = '' AND id = ?)"));
+        q.bindValue(0, cache.mark);
         Exec(q);
         q.next();
         version = q.value(0).toLongLong();
@@ -280,19 +282,15 @@ void Follow(TConnection *c, TExpressionTextCache &cache)
         cache.connection = conn;
         cache.dataVersion = version;
     } else {
+        // The logged rows taken and the log emptied in one statement; the
+        // new mark is written below in every case.
         QHash<QString, QList<qint64>> changed;
-        QSqlQuery q = c->Prepare(QStringLiteral("SELECT tbl, id FROM temp.") + kLog + QStringLiteral(" WHERE tbl <> ''"));
+        QSqlQuery q = c->Prepare(QStringLiteral("DELETE FROM temp.") + kLog + QStringLiteral(" RETURNING tbl, id"));
         Exec(q);
         while (q.next())
-            changed[q.value(0).toString()] << q.value(1).toLongLong();
+            if (!q.value(0).toString().isEmpty())
+                changed[q.value(0).toString()] << q.value(1).toLongLong();
         q.finish();
-        if (changed.isEmpty()) {
-            // Only the mark moves on.
-            cache.mark = ++marks;
-            Run(c, QStringLiteral("UPDATE temp.") + kLog + QStringLiteral(" SET id = ? WHERE tbl = ''"), {cache.mark});
-            return;
-        }
-        Run(c, QStringLiteral("DELETE FROM temp.") + kLog);
         for (auto it = changed.begin(); it != changed.end(); ++it) {
             auto t = cache.tables.find(it.key());
             if (t != cache.tables.end() && t->loaded)

@@ -108,7 +108,28 @@ int insertRow(const char *table, const QStringList &names, const QVariantList &v
 
 QString fullName(const TBlockRow &r) { return textOf(r, "Block") + QLatin1Char('.') + textOf(r, "ValueName"); }
 
+QPair<QString, QString> foldedName(const TBlockRow &r)
+{
+    return {textOf(r, "Block").toCaseFolded(), textOf(r, "ValueName").toCaseFolded()};
+}
+
 } // namespace
+
+// The block's own names (case-folded, as the case-blind comparison sees
+// them) and places with the rows using them, so that a row's clash with the
+// others needs no walk over every other row.
+struct TBlockOwnUse {
+    QHash<QPair<QString, QString>, int> names;          // -> rows bearing it
+    QHash<QString, QList<QPair<int, int>>> places;      // place -> (row, bit)
+    explicit TBlockOwnUse(const QList<TBlockRow> &vars)
+    {
+        for (int i = 0; i < vars.size(); ++i) {
+            ++names[foldedName(vars[i])];
+            for (const auto &p : placesOf(vars[i]))
+                places[p.first] << qMakePair(i, p.second);
+        }
+    }
+};
 
 TBlockPaste::TBlockPaste(TMainForm &core, TDesignerActions &actions, const QString &file, TBlockContent content)
     : File(file), FileContent(std::move(content)), core_(core), actions_(actions)
@@ -355,26 +376,25 @@ TBlockPaste::TClash TBlockPaste::ClashOf(int row) const
 {
     if (row < 0 || row >= Vars.size())
         return TClash::None;
+    return clashOf(row, TBlockOwnUse(Vars));
+}
+
+TBlockPaste::TClash TBlockPaste::clashOf(int row, const TBlockOwnUse &own) const
+{
     const TBlockRow &r = Vars[row];
     const QString block = textOf(r, "Block"), name = textOf(r, "ValueName");
     if (design_ && design_->NameUsed(block, name))
         return TClash::Name;
-    for (int i = 0; i < Vars.size(); ++i)
-        if (i != row && textOf(Vars[i], "Block").compare(block, Qt::CaseInsensitive) == 0 &&
-            textOf(Vars[i], "ValueName").compare(name, Qt::CaseInsensitive) == 0)
-            return TClash::Name;
+    if (own.names.value(foldedName(r)) > 1)
+        return TClash::Name;
     const auto places = placesOf(r);
     for (const auto &p : places)
         if (clashes(occupied_.value(p.first), p.second))
             return TClash::Address;
-    for (int i = 0; i < Vars.size(); ++i) {
-        if (i == row)
-            continue;
-        for (const auto &o : placesOf(Vars[i]))
-            for (const auto &p : places)
-                if (o.first == p.first && (o.second < 0 || p.second < 0 || o.second == p.second))
-                    return TClash::Address;
-    }
+    for (const auto &p : places)
+        for (const auto &[other, bit] : own.places.value(p.first))
+            if (other != row && (bit < 0 || p.second < 0 || bit == p.second))
+                return TClash::Address;
     return TClash::None;
 }
 
@@ -383,8 +403,9 @@ QString TBlockPaste::Refusal(bool withVariables) const
     if (withVariables) {
         if (!Vars.isEmpty() && PlcID <= 0)
             return QStringLiteral("Nem adott meg plc nevet.");
+        const TBlockOwnUse own(Vars);
         for (int i = 0; i < Vars.size(); ++i)
-            switch (ClashOf(i)) {
+            switch (clashOf(i, own)) {
             case TClash::Name:
                 return QStringLiteral("Már létezik ezzel a névvel változó. Nem lehet két azonos nevű ugyanabban a blokkban!\r") +
                        fullName(Vars[i]);
@@ -527,9 +548,11 @@ bool TBlockPaste::Commit(bool withVariables, QString *error)
             *error = text;
         return false;
     }
-    // The runtime follows only what was committed.
+    // The runtime follows only what was committed; the list is read again
+    // unless following the new rows did that already.
     Dm->FollowStoredVariables(newVars, {});
-    if (Dm->ValuesSetsT->Active())
+    if (Dm->ValuesSetsT->Active() &&
+        (newVars.isEmpty() || Dm->ValuesSetsT->Lookup(QStringLiteral("ID"), {Variant(qint64(newVars.first()))}, QStringLiteral("ID")).isNull()))
         Dm->ValuesSetsT->Requery();
     Dm->FollowStoredConditions(newExps, {});
     actions_.afterPaste();

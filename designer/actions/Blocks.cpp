@@ -50,14 +50,20 @@ QStringList storedColumns(const TableDef &def)
 QList<TBlockRow> readRows(QSqlDatabase db, const QString &sql)
 {
     QSqlQuery q(db);
+    q.setForwardOnly(true);
     if (!q.exec(sql))
         throw EDatabaseError(q.lastError().text());
+    // The column names once: a record per row costs more than its values.
+    QStringList names;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        names << rec.fieldName(i);
     QList<TBlockRow> rows;
     while (q.next()) {
         TBlockRow r;
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            r.insert(rec.fieldName(i), q.value(i));
+        r.reserve(names.size());
+        for (int i = 0; i < names.size(); ++i)
+            r.insert(names[i], q.value(i));
         rows << r;
     }
     return rows;

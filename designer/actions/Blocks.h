@@ -127,6 +127,8 @@ private:
     void rebuildEvents();
     void renameBlock(int row);
     bool commitIn(bool withVariables, QList<int> &newVars, QList<int> &newExps);
+    // ClashOf against the block's own names and places gathered once.
+    TClash clashOf(int row, const struct TBlockOwnUse &own) const;
     TMainForm &core_;
     TDesignerActions &actions_;
     bool initOk_ = false;

@@ -52,6 +52,13 @@ public:
     void AddID(std::unique_ptr<TMapControl> Entry);
     TMapControl *AddID(TMapControl *Entry) { AddID(std::unique_ptr<TMapControl>(Entry)); return Entry; }
     void Clear() { list_.clear(); }
+    // Each live entry in turn (the dead ones dropped once, not per entry).
+    template <class Fn> void ForEachLive(Fn &&f)
+    {
+        dropDead();
+        for (const auto &e : list_)
+            f(*e);
+    }
     // An Info whose first line names the place ("X:<x> Y:<y>") gets the new
     // stored place; other Infos stay as they are.
     void PlaceInfo(int ID, int x, int y);

@@ -801,3 +801,92 @@ TEST(MemPostField, SameAsEditSetValuePost)
 }
 
 } // namespace
+
+// A search by an integer key answers from an index once the key was searched
+// twice; every change of the rows must reach it. The answer is compared with
+// the first visible row holding the key.
+TEST(MemKeyIndex, LocateFollowsEveryChangeOfTheRows)
+{
+    struct Case {
+        const char *what;
+        std::function<void(TMemTable &)> change;
+    };
+    auto post = [](TMemTable &t, qint64 id, qint64 to) {
+        ASSERT_TRUE(t.Locate("ID", Variant(id)));
+        t.Edit();
+        t.FieldByName("ID")->SetAsInteger(to);
+        t.Post();
+    };
+    const std::vector<Case> cases = {
+        {"key edited and posted", [&](TMemTable &t) { post(t, 3, 9); }},
+        {"other field edited", [&](TMemTable &t) {
+             t.Locate("ID", Variant(2));
+             t.Edit();
+             t.FieldByName("Name")->SetAsString("x");
+             t.Post();
+         }},
+        {"key posted in place", [](TMemTable &t) {
+             t.Locate("ID", Variant(4));
+             t.PostField(t.FieldByName("ID")->Index(), Variant(8));
+         }},
+        {"row inserted before others", [](TMemTable &t) {
+             t.SetRecNo(2);
+             t.Insert();
+             t.FieldByName("ID")->SetAsInteger(6);
+             t.Post();
+         }},
+        {"duplicate key appended", [](TMemTable &t) { t.AppendRecord({{"ID", 2}, {"Name", "twin"}}); }},
+        {"duplicate key inserted first", [](TMemTable &t) {
+             t.First();
+             t.Insert();
+             t.FieldByName("ID")->SetAsInteger(5);
+             t.Post();
+         }},
+        {"row deleted", [](TMemTable &t) {
+             t.Locate("ID", Variant(1));
+             t.Delete();
+         }},
+        {"emptied and filled again", [](TMemTable &t) {
+             t.EmptyTable();
+             t.AppendRecord({{"ID", 5}, {"Name", "e"}});
+             t.AppendRecord({{"ID", 3}, {"Name", "c"}});
+         }},
+        {"sorted, key moved", [&](TMemTable &t) {
+             t.SetSort("Name DESC");
+             post(t, 1, 7);
+         }},
+        {"filtered, key moved out of sight", [&](TMemTable &t) {
+             t.SetFilter("Value>2");
+             t.SetFiltered(true);
+             post(t, 2, 1);
+         }},
+        {"reopened", [](TMemTable &t) {
+             t.Close();
+             t.Open();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TMemTable t("MemT");
+        t.SetFieldDefs(sampleFields());
+        t.Open();
+        fill(t);
+        // Searched twice: the index is built.
+        t.Locate("ID", Variant(5));
+        t.Locate("ID", Variant(4));
+        c.change(t);
+        for (qint64 id = 0; id <= 10; ++id) {
+            int expected = -1;
+            for (int i = 0; i < t.RecordCount() && expected < 0; ++i)
+                if (t.FieldValue(i, 0) == Variant(id))
+                    expected = i;
+            SCOPED_TRACE(id);
+            ASSERT_EQ(t.Locate("ID", Variant(id)), expected >= 0);
+            if (expected >= 0)
+                EXPECT_EQ(t.RecNo(), expected + 1);
+            ASSERT_EQ(t.Locate("ID", Variant(id)), expected >= 0);   // the second search, from the index
+            if (expected >= 0)
+                EXPECT_EQ(t.RecNo(), expected + 1);
+        }
+    }
+}

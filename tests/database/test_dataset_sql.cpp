@@ -347,3 +347,64 @@ TEST_F(Sql, PartialQueryPagesByKeyInWholeBlocks)
     EXPECT_EQ(q.RecordCount(), 51);
     EXPECT_FALSE(q.CanFetchMore());
 }
+
+// A refreshed row moves alone in the view: in and out of the filter, to its
+// place in the order, added at the end, and the current row stays current.
+// The view must equal that of a table opened afresh.
+TEST_F(Sql, RefreshRowPlacesTheRowAsAFreshOpenWould)
+{
+    struct Case {
+        const char *what;
+        QString sql;
+        qint64 id;
+    };
+    const std::vector<Case> cases = {
+        {"value out of the filter", "UPDATE Items SET Value = 0 WHERE ID = 4", 4},
+        {"value into the filter", "UPDATE Items SET Value = 3 WHERE ID = 2", 2},
+        {"name to the front", "UPDATE Items SET Name = 'A' WHERE ID = 6", 6},
+        {"name to the end", "UPDATE Items SET Name = 'z' WHERE ID = 1", 1},
+        {"new row", "INSERT INTO Items (ID, Name, Value) VALUES (7, 'bb', 9)", 7},
+        {"new row hidden", "INSERT INTO Items (ID, Name, Value) VALUES (8, 'cc', 0)", 8},
+        {"row gone", "DELETE FROM Items WHERE ID = 5", 5},
+        {"the current row's name", "UPDATE Items SET Name = 'ee' WHERE ID = 3", 3},
+    };
+    auto view = [](TDataSet &t) {
+        QList<qint64> ids;
+        for (int i = 0; i < t.RecordCount(); ++i)
+            ids << t.FieldValue(i, 0).toInt();
+        return ids;
+    };
+    auto open = [&](TSqlTable &t, bool sorted) {
+        t.SetFilter("Value>=2");
+        t.SetFiltered(true);
+        if (sorted)
+            t.SetSort("Name");
+        t.Open();
+    };
+    for (const bool sorted : {false, true}) {
+        SCOPED_TRACE(sorted ? "sorted" : "physical order");
+        conn.Execute("DELETE FROM Items");
+        conn.Execute("INSERT INTO Items (ID, Name, Value) VALUES (1, 'b', 2.5), (2, 'a', 1), (3, 'c', 3), "
+                     "(4, 'd', 4), (5, 'e', 5), (6, 'f', 6)");
+        auto t = items(conn);
+        open(*t, sorted);
+        ASSERT_TRUE(t->Locate("ID", Variant(3)));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            other.Execute(c.sql);
+            const qint64 current = t->FieldByName("ID")->AsInteger();
+            t->RefreshRow(Variant(c.id));
+            auto fresh = items(conn);
+            open(*fresh, sorted);
+            EXPECT_EQ(view(*t), view(*fresh));
+            if (view(*t).contains(current))
+                EXPECT_EQ(t->FieldByName("ID")->AsInteger(), current);
+            // the key index follows the refreshed rows
+            for (qint64 id = 1; id <= 8; ++id) {
+                t->Locate("ID", Variant(id));
+                EXPECT_EQ(t->Locate("ID", Variant(id)), view(*fresh).contains(id)) << id;
+            }
+            t->Locate("ID", Variant(current));
+        }
+    }
+}
