@@ -250,8 +250,8 @@ struct AlarmPass : Pass {
         e.SavingPC = true;
         e.StoreConnection = &conn;
         // as TMainForm::AlarmEvaluate and AlarmExpand do
-        e.Hooks.Evaluate = [this](const QString &context, const QString &expression) {
-            return EvaluateCondition(ev, context, expression);
+        e.Hooks.EvaluateHeld = [this](const QString &context, const QString &expression, TConditionCode &code) {
+            return EvaluateCondition(ev, context, expression, &code);
         };
         e.Hooks.Expand = [this](const QString &t) { return ev.ExpandAlarmText(t); };
         e.Hooks.Error = [](const QString &) {};

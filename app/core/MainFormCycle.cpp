@@ -119,11 +119,11 @@ void TMainForm::CycleDestroy()
 // --- evaluation ------------------------------------------------------------------------
 
 double TMainForm::CalcValueOf(const QString &OName, const QString &VName, QString &Unknown, const QString &s,
-                              bool *failed, bool *compiled)
+                              bool *failed, bool *compiled, TFormulaBinder::THandle *held)
 {
     Calc->ExternGetVar = false;
     TCalcOutcome o;
-    const double v = Evaluator->CalcValueOf(OName, VName, Unknown, s, &o);
+    const double v = Evaluator->CalcValueOf(OName, VName, Unknown, s, &o, held);
     if (failed)
         *failed = o.failed;
     if (compiled)

@@ -275,8 +275,9 @@ struct PassFixture : UpdateFixture {
         x.Open();
         valuesSets.SetFieldDefs(tvtest::ValuesSetsDefs());
         valuesSets.Open();
-        e.Hooks.Evaluate = [this](const QString &context, const QString &expression) {
-            const TEvalResult r = EvaluateCondition(ev, context, expression);
+        // with each condition's own compiled code, as the main window does
+        e.Hooks.EvaluateHeld = [this](const QString &context, const QString &expression, TConditionCode &code) {
+            const TEvalResult r = EvaluateCondition(ev, context, expression, &code);
             results.push_back(r);
             return r;
         };
