@@ -14,6 +14,7 @@
 #include "support/VarsFixture.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 
 using namespace tv;
@@ -368,6 +369,52 @@ TEST_F(PassFixture, CachesFollowTheChangesOfTheirInputs)
     condition(2, "b = 3");
     EXPECT_EQ(pass(), QStringList({"-", "1", "1"}));
     EXPECT_EQ(row(2), 3);
+}
+
+// A condition keeps its result while its operands stay the same numbers;
+// names that follow the clock or the PLC list are read anew on every pass,
+// and the pass counts of a delayed switch-on go on while a result is kept.
+TEST_F(PassFixture, KeptResultsFollowTheClockThePlcListAndDelays)
+{
+    TClock::SetTestTime(QDateTime(QDate(2026, 6, 1), QTime(10, 0, 0)));
+    QStringList plcs{"P1"};
+    bool p1Error = false;
+    names.Source.PlcCount = [&] { return int(plcs.size()); };
+    names.Source.PlcError = [&](int i) { return i == 0 && p1Error; };
+    names.SetPlcErrors(plcs);
+    var(1, "a", Word, 10);
+    regs[10] = 7;
+    condition(1, "a > 5");   // its operand never changes; switches on at the third pass
+    ASSERT_TRUE(x.Locate("ID", {Variant(1)}));
+    x.Edit();
+    x.FieldByName("AlarmOnScan")->SetValue(Variant(3));
+    x.Post();
+    condition(2, "sv_Second >= 30");
+    condition(3, "sv_PlcError.P1 * 10 + a");
+    condition(4, "sv_PlcError.P2 * 10 + a");   // no such name until P2 is listed
+    const struct {
+        const char *change;
+        std::function<void()> apply;
+        QStringList values;
+        bool open;   // the delayed condition switched on
+    } steps[] = {
+        {"first pass", [] {}, {"1", "0", "7", "-"}, false},
+        {"nothing changes", [] {}, {"1", "0", "7", "-"}, false},
+        {"nothing changes again", [] {}, {"1", "0", "7", "-"}, true},
+        {"the clock moves on", [] { TClock::AdvanceTestTime(40 * 1000); }, {"1", "1", "7", "-"}, true},
+        {"P1 fails", [&] { p1Error = true; }, {"1", "1", "17", "-"}, true},
+        {"the PLC list rebuilt with P2",
+         [&] {
+             plcs << "P2";
+             names.SetPlcErrors(plcs);
+         },
+         {"1", "1", "17", "7"}, true},
+    };
+    for (const auto &s : steps) {
+        s.apply();
+        EXPECT_EQ(pass(), s.values) << s.change;
+        EXPECT_EQ(e.Conditions()[0].EventOpen, s.open) << s.change;
+    }
 }
 
 // A cached text is found by its characters; a text changed in place, a
