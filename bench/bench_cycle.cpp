@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <map>
 #include <sched.h>
+#include <valgrind/callgrind.h>
 #include <vector>
 
 using namespace tv;
@@ -298,6 +299,8 @@ void BM_ScanPassAlarms(benchmark::State &state)
     }
     double update = 0, alarms = 0;
     pass.computedSeconds = 0;
+    // under callgrind the profile holds the measured passes alone
+    CALLGRIND_ZERO_STATS;
     for (auto _ : state) {
         if (switching > 0) {
             s = 1 - s;
@@ -312,6 +315,7 @@ void BM_ScanPassAlarms(benchmark::State &state)
         alarms += Seconds(t0);
         TClock::AdvanceTestTime(1000);
     }
+    CALLGRIND_DUMP_STATS_AT("measured passes");
     const double n = double(state.iterations());
     const double computed = pass.computedSeconds;
     state.counters["decode+ValuesNowT_ms"] = (update - computed) * 1000 / n;

@@ -102,7 +102,7 @@ void TValueUpdate::UpdateRow(Columns &c)
         if (std::any_of(expr.cbegin(), expr.cend(), [](QChar ch) { return !ch.isSpace(); })) {
             QString err;
             TCalcOutcome o;
-            const double result = CalcValueOf ? CalcValueOf(QStringLiteral("Értékadás "), v->VarName(), err,
+            const double result = CalcValueOf ? CalcValueOf(QStringLiteral("Értékadás "), RowVarName(row, *v), err,
                                                             v->Expression, &o)
                                               : 0.0;
             if (o.failed) {
@@ -159,6 +159,25 @@ TVar *TValueUpdate::RowVar(int row, int id)
     if (!v || v->ID != id)
         v = Vars->GetVarByID(id);
     return v;
+}
+
+const QString &TValueUpdate::RowVarName(int row, const TVar &v)
+{
+    // The kept texts share their characters with the variable's: while
+    // those are the same characters (address and length), the texts are
+    // the same; any change of them makes new ones.
+    auto same = [](const QString &a, const QString &b) {
+        return a.constData() == b.constData() && a.size() == b.size();
+    };
+    if (row >= int(rowNames_.size()))
+        rowNames_.resize(size_t(row) + 1);
+    RowName &n = rowNames_[size_t(row)];
+    if (!same(n.block, v.Block) || !same(n.name, v.ValueName) || n.full.isNull()) {
+        n.block = v.Block;
+        n.name = v.ValueName;
+        n.full = v.VarName();
+    }
+    return n.full;
 }
 
 void TValueUpdate::SetMinMaxNow(int id, double value)

@@ -48,12 +48,19 @@ private:
     };
     void UpdateRow(Columns &c);
     TVar *RowVar(int row, int id);
+    const QString &RowVarName(int row, const TVar &v);
     void SetMinMaxNow(int id, double value);
     void Say(const QString &s) const;
 
     // The variable of each ValuesNowT row as last found; valid while the
     // variable list's generation stays (a deletion changes it).
     std::vector<TVar *> rowVars_;
+    // The full name of each computed row's variable (for its messages), with
+    // the block and name texts it was made of.
+    struct RowName {
+        QString block, name, full;
+    };
+    std::vector<RowName> rowNames_;
     quint64 rowVarsGeneration_ = 0;
     const TVars *rowVarsOf_ = nullptr;
 };

@@ -417,6 +417,24 @@ TEST_F(PassFixture, KeptResultsFollowTheClockThePlcListAndDelays)
     }
 }
 
+// The message of a computed variable that fails names it as it is now.
+TEST_F(PassFixture, AFailingComputedVariableIsNamedAsItIsNow)
+{
+    var(1, "a", Word, 10);
+    var(2, "c", Word, 0, "a +");
+    const struct {
+        const char *field, *value, *named;
+    } steps[] = {{nullptr, nullptr, " c=a +"}, {"ValueName", "d", " d=a +"}, {"Block", "K", " K.d=a +"}};
+    for (const auto &s : steps) {
+        if (s.field)
+            change(2, s.field, Variant(QString::fromUtf8(s.value)));
+        reports.clear();
+        pass();
+        ASSERT_EQ(reports.size(), 1) << s.named;
+        EXPECT_TRUE(reports[0].endsWith(QString::fromUtf8(s.named))) << reports[0].toStdString();
+    }
+}
+
 // A cached text is found by its characters; a text changed in place, a
 // freed one and texts of the same length are never taken for one another.
 TEST(CalcCacheTexts, EveryTextEvaluatesAsWritten)
