@@ -104,9 +104,8 @@ struct Pass {
             out.Order.SingleOrderLH = p == 0 ? 1 : 0;
             return true;
         };
-        up.CalcValueOf = [this](const QString &o, const QString &v, QString &u, const QString &e, TCalcOutcome *oc) {
-            return ev.CalcValueOf(o, v, u, e, oc);
-        };
+        up.CalcValueOf = [this](const QString &o, const QString &v, QString &u, const QString &e, TCalcOutcome *oc,
+                                TFormulaBinder::THandle *held) { return ev.CalcValueOf(o, v, u, e, oc, held); };
         up.SavingPc = [] { return true; };
         ev.ShowError = [](const QString &) {};
         up.Report = [](const QString &) {};
@@ -259,9 +258,9 @@ struct AlarmPass : Pass {
         e.LoadConditions(x);
         // the computed share, timed around the evaluator the value update calls
         up.CalcValueOf = [this](const QString &o, const QString &v, QString &u, const QString &ex,
-                                TCalcOutcome *oc) {
+                                TCalcOutcome *oc, TFormulaBinder::THandle *held) {
             const auto t0 = std::chrono::steady_clock::now();
-            const double r = ev.CalcValueOf(o, v, u, ex, oc);
+            const double r = ev.CalcValueOf(o, v, u, ex, oc, held);
             computedSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             return r;
         };

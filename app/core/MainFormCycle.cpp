@@ -91,8 +91,8 @@ void TMainForm::CycleCreate()
     valueUpdate_.JelzoW = &JelzoW;
     valueUpdate_.GetPLCForm = [this](int plcId, TPlcImageRef &out) { return PlcImageOf(plcId, out); };
     valueUpdate_.CalcValueOf = [this](const QString &o, const QString &v, QString &u, const QString &e,
-                                      TCalcOutcome *oc) {
-        return Evaluator->CalcValueOf(o, v, u, e, oc);
+                                      TCalcOutcome *oc, TFormulaBinder::THandle *held) {
+        return Evaluator->CalcValueOf(o, v, u, e, oc, held);
     };
     valueUpdate_.SavingPc = [] {
         if (!Dm || !Dm->SetByPCT || !Dm->SetByPCT->Active() || Dm->SetByPCT->IsEmpty())

@@ -33,7 +33,10 @@ public:
 
     // TMainForm.GetPLCForm: false when the PLC has no window.
     std::function<bool(int plcId, TPlcImageRef &out)> GetPLCForm;
-    std::function<double(const QString &, const QString &, QString &, const QString &, TCalcOutcome *)> CalcValueOf;
+    // TCalcEvaluator::CalcValueOf with the row's own compiled code.
+    std::function<double(const QString &, const QString &, QString &, const QString &, TCalcOutcome *,
+                         TFormulaBinder::THandle *)>
+        CalcValueOf;
     std::function<bool()> SavingPc;              // SetByPCTSaveData
     std::function<bool()> Closing;               // FInFormClose
     std::function<bool()> AktualTabActive;
@@ -61,6 +64,8 @@ private:
         QString block, name, full;
     };
     std::vector<RowName> rowNames_;
+    // The compiled code of each computed row's expression.
+    std::vector<TFormulaBinder::THandle> rowCodes_;
     quint64 rowVarsGeneration_ = 0;
     const TVars *rowVarsOf_ = nullptr;
 };

@@ -71,9 +71,8 @@ struct UpdateFixture : ::testing::Test {
             out.PlcError = plcError;
             return true;
         };
-        up.CalcValueOf = [this](const QString &o, const QString &v, QString &u, const QString &e, TCalcOutcome *oc) {
-            return ev.CalcValueOf(o, v, u, e, oc);
-        };
+        up.CalcValueOf = [this](const QString &o, const QString &v, QString &u, const QString &e, TCalcOutcome *oc,
+                                TFormulaBinder::THandle *held) { return ev.CalcValueOf(o, v, u, e, oc, held); };
         up.SavingPc = [this] { return savingPc; };
         up.Report = [this](const QString &s) { reports << s; };
     }
