@@ -416,6 +416,23 @@ TEST_F(PassFixture, KeptResultsFollowTheClockThePlcListAndDelays)
     }
 }
 
+// A computed row keeps its compiled code; a changed expression (even one of
+// the same length) or another variable in the row is computed anew.
+TEST_F(PassFixture, AComputedRowFollowsItsExpression)
+{
+    var(1, "a", Word, 10);
+    var(2, "c", Word, 0, "a * 2");
+    regs[10] = 5;
+    pass();
+    EXPECT_EQ(row(2), 10);
+    change(2, "Expression", Variant(QStringLiteral("a * 3")));
+    pass();
+    EXPECT_EQ(row(2), 15);
+    change(2, "Expression", Variant(QStringLiteral("a * 3 + 1")));
+    pass();
+    EXPECT_EQ(row(2), 16);
+}
+
 // The message of a computed variable that fails names it as it is now.
 TEST_F(PassFixture, AFailingComputedVariableIsNamedAsItIsNow)
 {
