@@ -130,9 +130,9 @@ struct TFormulaBinder::Entry {
     double lastResult = 0, lastValue = 0;
     std::shared_ptr<TArtSubFormula> code;
     std::vector<Operand> hot;      // the operands with their bindings (made by Bind)
+    QStringList names;             // distinct names in order of first occurrence
 
     std::vector<Piece> pieces;
-    QStringList names;             // distinct names in order of first occurrence
     std::vector<TNameBinding> bindings;
     // the rewritten text and its code
     QString rewritten;
@@ -485,8 +485,10 @@ void TFormulaBinder::Prefetch(const THandle &held, int stage)
         return;
     switch (stage) {
     case 0:
-        __builtin_prefetch(e);
-        __builtin_prefetch(reinterpret_cast<const char *>(e) + 64);
+        // the fields an evaluation reads, up to names
+        for (const char *p = reinterpret_cast<const char *>(e);
+             p < reinterpret_cast<const char *>(&e->names + 1); p += 64)
+            __builtin_prefetch(p);
         return;
     case 1:
         for (const Entry::Operand &m : e->hot)
@@ -508,17 +510,20 @@ TBoundResult TFormulaBinder::Evaluate(const QString &expr, QString &notes, THand
         r.status = TBoundResult::Empty;
         return r;
     }
+    // a held code is kept alive by its holder; any other by `keep`
     std::shared_ptr<Entry> keep;
+    Entry *entry = nullptr;
     if (held && *held && (*held)->expr.size() == expr.size()
         && ((*held)->expr.constData() == expr.constData() || (*held)->expr == expr)) {
-        keep = *held;
-        keep->used = ++uses_;
+        entry = held->get();
+        entry->used = ++uses_;
     } else {
         keep = EntryFor(expr);
         if (held)
             *held = keep;
+        entry = keep.get();
     }
-    Entry &e = *keep;
+    Entry &e = *entry;
     if (!e.bound || e.generation != resolver_.Generation())
         Bind(e);
     if (e.firstFailure >= 0) {
