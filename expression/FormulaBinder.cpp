@@ -485,8 +485,9 @@ void TFormulaBinder::Prefetch(const THandle &held, int stage)
         return;
     switch (stage) {
     case 0:
-        // the fields an evaluation reads, up to names
-        for (const char *p = reinterpret_cast<const char *>(e);
+        // the fields an evaluation reads, up to names, and the counts just
+        // before them (one allocation with the entry)
+        for (const char *p = reinterpret_cast<const char *>(e) - 16;
              p < reinterpret_cast<const char *>(&e->names + 1); p += 64)
             __builtin_prefetch(p);
         return;
@@ -510,20 +511,19 @@ TBoundResult TFormulaBinder::Evaluate(const QString &expr, QString &notes, THand
         r.status = TBoundResult::Empty;
         return r;
     }
-    // a held code is kept alive by its holder; any other by `keep`
+    // kept alive here: a dialog of the engine lets timers in, which may
+    // drop the holder's code or evict it from the cache
     std::shared_ptr<Entry> keep;
-    Entry *entry = nullptr;
     if (held && *held && (*held)->expr.size() == expr.size()
         && ((*held)->expr.constData() == expr.constData() || (*held)->expr == expr)) {
-        entry = held->get();
-        entry->used = ++uses_;
+        keep = *held;
+        keep->used = ++uses_;
     } else {
         keep = EntryFor(expr);
         if (held)
             *held = keep;
-        entry = keep.get();
     }
-    Entry &e = *entry;
+    Entry &e = *keep;
     if (!e.bound || e.generation != resolver_.Generation())
         Bind(e);
     if (e.firstFailure >= 0) {
