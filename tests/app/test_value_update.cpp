@@ -414,6 +414,7 @@ TEST_F(PassFixture, KeptResultsFollowTheClockThePlcListAndDelays)
         EXPECT_EQ(pass(), s.values) << s.change;
         EXPECT_EQ(e.Conditions()[0].EventOpen, s.open) << s.change;
     }
+    TClock::UseSystemClock();
 }
 
 // A computed row keeps its compiled code; a changed expression (even one of
