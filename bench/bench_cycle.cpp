@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <map>
 #include <sched.h>
+#include <valgrind/callgrind.h>
 #include <vector>
 
 using namespace tv;
@@ -103,9 +104,8 @@ struct Pass {
             out.Order.SingleOrderLH = p == 0 ? 1 : 0;
             return true;
         };
-        up.CalcValueOf = [this](const QString &o, const QString &v, QString &u, const QString &e, TCalcOutcome *oc) {
-            return ev.CalcValueOf(o, v, u, e, oc);
-        };
+        up.CalcValueOf = [this](const QString &o, const QString &v, QString &u, const QString &e, TCalcOutcome *oc,
+                                TFormulaBinder::THandle *held) { return ev.CalcValueOf(o, v, u, e, oc, held); };
         up.SavingPc = [] { return true; };
         ev.ShowError = [](const QString &) {};
         up.Report = [](const QString &) {};
@@ -250,17 +250,17 @@ struct AlarmPass : Pass {
         e.SavingPC = true;
         e.StoreConnection = &conn;
         // as TMainForm::AlarmEvaluate and AlarmExpand do
-        e.Hooks.Evaluate = [this](const QString &context, const QString &expression) {
-            return EvaluateCondition(ev, context, expression);
+        e.Hooks.EvaluateHeld = [this](const QString &context, const QString &expression, TConditionCode &code) {
+            return EvaluateCondition(ev, context, expression, &code);
         };
         e.Hooks.Expand = [this](const QString &t) { return ev.ExpandAlarmText(t); };
         e.Hooks.Error = [](const QString &) {};
         e.LoadConditions(x);
         // the computed share, timed around the evaluator the value update calls
         up.CalcValueOf = [this](const QString &o, const QString &v, QString &u, const QString &ex,
-                                TCalcOutcome *oc) {
+                                TCalcOutcome *oc, TFormulaBinder::THandle *held) {
             const auto t0 = std::chrono::steady_clock::now();
-            const double r = ev.CalcValueOf(o, v, u, ex, oc);
+            const double r = ev.CalcValueOf(o, v, u, ex, oc, held);
             computedSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             return r;
         };
@@ -298,6 +298,8 @@ void BM_ScanPassAlarms(benchmark::State &state)
     }
     double update = 0, alarms = 0;
     pass.computedSeconds = 0;
+    // under callgrind the profile holds the measured passes alone
+    CALLGRIND_ZERO_STATS;
     for (auto _ : state) {
         if (switching > 0) {
             s = 1 - s;
@@ -312,6 +314,7 @@ void BM_ScanPassAlarms(benchmark::State &state)
         alarms += Seconds(t0);
         TClock::AdvanceTestTime(1000);
     }
+    CALLGRIND_DUMP_STATS_AT("measured passes");
     const double n = double(state.iterations());
     const double computed = pass.computedSeconds;
     state.counters["decode+ValuesNowT_ms"] = (update - computed) * 1000 / n;

@@ -115,17 +115,24 @@ struct TFormulaBinder::Entry {
 
     // what every evaluation reads first, together
     QString expr;
+    TNameResolver *resolver = nullptr;
     quint64 used = 0;
     quint64 generation = 0;
     bool bound = false;
     bool compiled = false;
+    // Its result follows from its operands alone (no call of a function
+    // with a state or a clock, no operand inside a literal); the last
+    // result is kept while every operand stays the same number.
+    bool pure = false;
+    bool haveLast = false;
     int firstFailure = -1;
     int busy = 0;
+    double lastResult = 0, lastValue = 0;
     std::shared_ptr<TArtSubFormula> code;
     std::vector<Operand> hot;      // the operands with their bindings (made by Bind)
+    QStringList names;             // distinct names in order of first occurrence
 
     std::vector<Piece> pieces;
-    QStringList names;             // distinct names in order of first occurrence
     std::vector<TNameBinding> bindings;
     // the rewritten text and its code
     QString rewritten;
@@ -261,6 +268,22 @@ void Split(TFormulaBinder::Entry &e)
 
 QString SlotName(int slot) { return QStringLiteral("_b") + QString::number(slot); }
 
+// Functions handed to the engine whose result depends on their arguments
+// alone; any other (a random number, a clock, a setter) is run every time.
+bool PureFunction(const QString &name)
+{
+    static const QStringList pure{
+        "OR", "AND", "NOT", "XOR", "IFF", "ISBLANK", "ISNA", "ISNUMBER", "ISTEXT", "CONCATENATE", "LEN",
+        "LEFT", "RIGHT", "MID", "LOWER", "TRIM", "FIXED", "DOLLAR", "ABS", "INT", "MOD", "EVEN", "ODD",
+        "SIGN", "TRUNC", "ROUND", "ROUNDDOWN", "ROUNDUP", "CEILING", "FLOOR", "SQR", "SQRT", "POWER",
+        "INVRT", "FACT", "EXP", "LN", "LOG10", "PI", "DEGREES", "RADIANS", "SIN", "COS", "TAN", "ASIN",
+        "ACOS", "ATAN", "COSH", "ATAN2", "ASINH", "ACOSH", "ATANH", "MAX", "MIN"};
+    for (const QString &f : pure)
+        if (f.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 // --- the binder --------------------------------------------------------------------
@@ -308,6 +331,7 @@ std::shared_ptr<TFormulaBinder::Entry> TFormulaBinder::EntryFor(const QString &e
         Evict();
     auto e = std::make_shared<Entry>();
     e->expr = expr;
+    e->resolver = &resolver_;
     e->used = ++uses_;
     Split(*e);
     cache_.insert(expr, e);
@@ -361,8 +385,15 @@ void TFormulaBinder::Bind(Entry &e)
     Prepare(e);
     e.hot.clear();
     e.hot.reserve(e.operands.size());
-    for (const auto &[name, quoted] : e.operands)
+    e.pure = true;
+    e.haveLast = false;
+    for (const auto &[name, quoted] : e.operands) {
         e.hot.push_back({name, quoted, e.bindings[size_t(name)]});
+        e.pure = e.pure && !quoted;
+    }
+    for (int i = 0; i < int(e.names.size()); ++i)
+        if (e.bindings[size_t(i)].kind == TNameBinding::PassThrough && !PureFunction(e.names[i]))
+            e.pure = false;
 }
 
 // The text the engine compiles: bound names become operands "_b<n>"; a
@@ -447,14 +478,51 @@ void TFormulaBinder::Prepare(Entry &e)
     e.compileError.clear();
 }
 
-TBoundResult TFormulaBinder::Evaluate(const QString &expr, QString &notes)
+void TFormulaBinder::Prefetch(const THandle &held, int stage)
+{
+    const Entry *e = held.get();
+    if (!e)
+        return;
+    switch (stage) {
+    case 0:
+        // the fields an evaluation reads, up to names, and the counts just
+        // before them (one allocation with the entry)
+        for (const char *p = reinterpret_cast<const char *>(e) - 16;
+             p < reinterpret_cast<const char *>(&e->names + 1); p += 64)
+            __builtin_prefetch(p);
+        return;
+    case 1:
+        for (const Entry::Operand &m : e->hot)
+            __builtin_prefetch(&m);
+        return;
+    default:
+        if (!e->bound || e->generation != e->resolver->Generation())
+            return;
+        for (const Entry::Operand &m : e->hot)
+            e->resolver->Prefetch(m.binding);
+        return;
+    }
+}
+
+TBoundResult TFormulaBinder::Evaluate(const QString &expr, QString &notes, THandle *held)
 {
     TBoundResult r;
     if (expr.isEmpty()) {
         r.status = TBoundResult::Empty;
         return r;
     }
-    std::shared_ptr<Entry> keep = EntryFor(expr);
+    // kept alive here: a dialog of the engine lets timers in, which may
+    // drop the holder's code or evict it from the cache
+    std::shared_ptr<Entry> keep;
+    if (held && *held && (*held)->expr.size() == expr.size()
+        && ((*held)->expr.constData() == expr.constData() || (*held)->expr == expr)) {
+        keep = *held;
+        keep->used = ++uses_;
+    } else {
+        keep = EntryFor(expr);
+        if (held)
+            *held = keep;
+    }
     Entry &e = *keep;
     if (!e.bound || e.generation != resolver_.Generation())
         Bind(e);
@@ -492,11 +560,16 @@ TBoundResult TFormulaBinder::Evaluate(const QString &expr, QString &notes)
     const std::span<TCalcItem> values = count > few.size() ? std::span<TCalcItem>(many)
                                                            : std::span<TCalcItem>(few.data(), count);
     TNameValue nv;
+    // every operand read (their notes are wanted whatever the result), the
+    // last result stands when each is the same number as then
+    bool same = e.haveLast;
+    bool numbers = true;
     for (size_t k = 0; k < count; ++k) {
         Entry::Operand &m = e.hot[k];
         const bool quoted = m.quoted;
         nv = TNameValue();
-        resolver_.ValueOf(m.binding, e.names[m.name], nv, notes);
+        // at(): a look, not a write; operator[] would read the list's header
+        resolver_.ValueOf(m.binding, e.names.at(m.name), nv, notes);
         if (nv.isNumber) {
             if (quoted) {
                 values[k] = TCalcItem::String(FloatToStr(nv.number, FormulaFormatSettings()));
@@ -505,10 +578,12 @@ TBoundResult TFormulaBinder::Evaluate(const QString &expr, QString &notes)
                 if (std::memcmp(&m.in, &nv.number, sizeof(double)) != 0) {
                     m.in = nv.number;
                     m.out = RoundTo15Digits(nv.number);
+                    same = false;
                 }
                 values[k] = TCalcItem::Number(m.out);
             }
         } else {
+            numbers = false;
             double d = 0;
             if (!quoted && TryStrToFloat(nv.text, d, FormulaFormatSettings()))
                 values[k] = TCalcItem::Number(d);
@@ -516,6 +591,13 @@ TBoundResult TFormulaBinder::Evaluate(const QString &expr, QString &notes)
                 values[k] = TCalcItem::String(nv.text);
         }
     }
+    if (same && numbers) {
+        r.resultIsNumber = true;
+        r.resultNumber = e.lastResult;
+        r.value = e.lastValue;
+        return r;
+    }
+    e.haveLast = false;
 
     // a nested evaluation of the same text runs on a copy of the code
     std::shared_ptr<TArtSubFormula> code = e.code;
@@ -544,6 +626,11 @@ TBoundResult TFormulaBinder::Evaluate(const QString &expr, QString &notes)
         r.resultIsNumber = true;
         r.resultNumber = item.data;
         r.value = RoundTo15Digits(item.data);
+        if (e.pure && numbers) {
+            e.haveLast = true;
+            e.lastResult = r.resultNumber;
+            e.lastValue = r.value;
+        }
         return r;
     }
     r.resultText = item.str;

@@ -47,6 +47,9 @@ public:
     // Changes whenever a name may bind otherwise (names added, renamed,
     // deleted, PLC list rebuilt).
     virtual quint64 Generation() const = 0;
+    // A hint: asks the memory for what ValueOf of the binding will read,
+    // without reading it (the binding may be out of date).
+    virtual void Prefetch(const TNameBinding &) const {}
 };
 
 // The identifiers of an expression as the program sees them: a letter,
@@ -87,15 +90,26 @@ public:
     TFormulaBinder(const TFormulaBinder &) = delete;
     TFormulaBinder &operator=(const TFormulaBinder &) = delete;
 
+    struct Entry;
+    // A compiled text held by its user (an alarm condition keeps one per
+    // text): its evaluations skip the look-up by text. It stays valid while
+    // held, whatever the cache drops; a changed text gets another.
+    using THandle = std::shared_ptr<Entry>;
+
     // Evaluates `expr`; look-up notes of the names are appended to `notes`.
-    TBoundResult Evaluate(const QString &expr, QString &notes);
+    // With `held`, the code it holds is used when it is that of `expr`, and
+    // it is set to the code used.
+    TBoundResult Evaluate(const QString &expr, QString &notes, THandle *held = nullptr);
+    // A hint for a held code evaluated soon, in three stages each of which
+    // reads what the one before asked for: 0 its own memory, 1 its
+    // operands, 2 what their values will read. A pass over many held codes
+    // asks for them a few evaluations ahead.
+    static void Prefetch(const THandle &held, int stage);
 
     int CompileCount() const { return compiles_; }
     int CachedCount() const { return int(cache_.size()); }
     int Capacity() const { return capacity_; }
     void Clear();
-
-    struct Entry;
 
 private:
     std::shared_ptr<Entry> EntryFor(const QString &expr);

@@ -170,13 +170,20 @@ void TAlarmEngine::LoadConditions(TDataSet &eventXT)
     }
 }
 
+TEvalResult TAlarmEngine::Evaluate(const QString &context, const QString &expression, TConditionCode &code)
+{
+    if (Hooks.EvaluateHeld)
+        return Hooks.EvaluateHeld(context, expression, code);
+    return Hooks.Evaluate ? Hooks.Evaluate(context, expression) : TEvalResult{};
+}
+
 bool TAlarmEngine::EvalCondition(TEventCond &c, bool off, bool &value)
 {
     const QString &exp = off ? c.ExpOff : c.ExpOn;
     QString &bad = off ? c.BadOff : c.BadOn;
     if (!bad.isNull() && bad == exp)
         return false;   // reported once; skipped until the text changes
-    const TEvalResult r = Hooks.Evaluate ? Hooks.Evaluate(off ? c.ContextOff : c.ContextOn, exp) : TEvalResult{};
+    const TEvalResult r = Evaluate(off ? c.ContextOff : c.ContextOn, exp, off ? c.CodeOff : c.CodeOn);
     if (!r.Compiled) {
         bad = exp;
         Report(QStringLiteral("Hiba esemény feltétel kezelésekor. ID: ") + QString::number(c.ID)
@@ -203,7 +210,18 @@ void TAlarmEngine::HandleAlarms()
     PassState p;
     p.now = TClock::Now();
     PlcAlarmsStep(p);
-    for (TEventCond &c : conds_) {
+    // The codes and the operands of the conditions lie all over the memory:
+    // each is asked for a few conditions ahead in stages (the code, then its
+    // operands, then their values), so that no evaluation waits for them.
+    constexpr size_t ahead = 6;
+    const size_t count = conds_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 4 * ahead < count)
+            __builtin_prefetch(&conds_[i + 4 * ahead].CodeOn);
+        for (int stage = 0; stage < 3; ++stage)
+            if (const size_t k = i + size_t(3 - stage) * ahead; k < count)
+                TFormulaBinder::Prefetch(conds_[k].CodeOn, stage);
+        TEventCond &c = conds_[i];
         if (Hooks.Closing && Hooks.Closing())
             break;
         try {
@@ -377,9 +395,8 @@ void TAlarmEngine::AfterRows(PassState &p)
     // Acknowledgement condition.
     if (JelzoW && (*JelzoW & jbNyugtazniKell) && !Settings.AcknoledgeEvent.isEmpty()
         && !(badAck_ == Settings.AcknoledgeEvent && !badAck_.isNull())) {
-        const TEvalResult r = Hooks.Evaluate ? Hooks.Evaluate(QStringLiteral("Nyugtázás feltétel:") + Settings.AcknoledgeEvent,
-                                                              Settings.AcknoledgeEvent)
-                                             : TEvalResult{};
+        const TEvalResult r =
+            Evaluate(QStringLiteral("Nyugtázás feltétel:") + Settings.AcknoledgeEvent, Settings.AcknoledgeEvent, ackCode_);
         if (!r.Compiled) {
             badAck_ = Settings.AcknoledgeEvent;
             Report(QStringLiteral("Hiba nyugtázás feltétel kezelésekor. Felt:") + Settings.AcknoledgeEvent

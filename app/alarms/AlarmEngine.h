@@ -9,6 +9,7 @@
 #include "app/alarms/EventStore.h"
 #include "common/DelphiFmt.h"
 #include "expression/BraceText.h"
+#include "expression/FormulaBinder.h"
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -41,6 +42,11 @@ struct TEvalResult {
     QString Error;
 };
 using TConditionEvaluator = std::function<TEvalResult(const QString &context, const QString &expression)>;
+// The same with the condition's own compiled code, kept by the engine per
+// condition text.
+using TConditionCode = TFormulaBinder::THandle;
+using THeldConditionEvaluator =
+    std::function<TEvalResult(const QString &context, const QString &expression, TConditionCode &code)>;
 
 // One event condition: its EventExp definition and its run-time state.
 struct TEventCond {
@@ -68,6 +74,8 @@ struct TEventCond {
     QString BadOn, BadOff;
     // The evaluation's context texts, made once per definition.
     QString ContextOn, ContextOff;
+    // The compiled codes of ExpOn and ExpOff (EvaluateHeld).
+    TConditionCode CodeOn, CodeOff;
 };
 
 // The communication alarm state of one PLC window.
@@ -93,6 +101,7 @@ struct TAlarmSettings {
 // What the engine needs of the main window and the other subsystems.
 struct TAlarmHooks {
     TConditionEvaluator Evaluate;                       // CalcValueOf
+    THeldConditionEvaluator EvaluateHeld;               // preferred to Evaluate when set
     std::function<QString(const QString &)> Expand;     // ExpandAlarmText
     std::function<bool()> Closing;
     std::function<QList<TPlcAlarmRef>()> PlcAlarms;
@@ -181,12 +190,14 @@ private:
     void PhoneJobs(const PassState &p);
     void AlarmMails(const PassState &p);
     bool EvalCondition(TEventCond &c, bool off, bool &value);
+    TEvalResult Evaluate(const QString &context, const QString &expression, TConditionCode &code);
     void Report(const QString &text);
     QString Expand(const QString &text);
 
     std::vector<TEventCond> conds_;
     bool busy_ = false;
     QString badAck_;
+    TConditionCode ackCode_;
 };
 
 // "minusz " for every "-" (the alarm text is also spoken).

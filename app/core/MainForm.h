@@ -159,8 +159,9 @@ public:
     // The one evaluator: 0 on every failure; failures and look-up notes are
     // appended to Unknown. `failed`: no value (Null and CalcError for a
     // variable); `compiled` false: the engine rejects the text itself.
+    // held: the caller's compiled code of s (an alarm condition's).
     double CalcValueOf(const QString &OName, const QString &VName, QString &Unknown, const QString &s,
-                       bool *failed = nullptr, bool *compiled = nullptr);
+                       bool *failed = nullptr, bool *compiled = nullptr, TFormulaBinder::THandle *held = nullptr);
     QString strCalcResult() const { return Evaluator->strCalcResult(); }
     void GetVarListFromExp(const QString &VName, QStringList &ExistLst, QStringList &SystemLst,
                            QStringList &UnknownLst);
@@ -695,7 +696,8 @@ private:
     // Alarms and logging: set-up, the evaluator, and their hand-overs.
     void SetupAlarmsAndLogging();
     void TeardownAlarmsAndLogging();
-    double AlarmEvaluate(const QString &context, const QString &expression, bool &failed, bool &compiled);
+    double AlarmEvaluate(const QString &context, const QString &expression, bool &failed, bool &compiled,
+                         TFormulaBinder::THandle *held = nullptr);
     QString AlarmExpand(const QString &text);
     QList<TPlcAlarmRef> PlcCommAlarms();
     void PopupMap(bool Grafikon, int MapID);

@@ -57,10 +57,10 @@ void TMainForm::SetupAlarmsAndLogging()
     connect(EventRefreshTimer, &QTimer::timeout, this, &TMainForm::EventRefreshTimerTimer);
 
     TAlarmHooks &h = Alarms->Hooks;
-    h.Evaluate = [this](const QString &context, const QString &expression) {
+    h.EvaluateHeld = [this](const QString &context, const QString &expression, TConditionCode &code) {
         TEvalResult r;
         // the engine reads the value only: the result is not formatted as text
-        r.Value = AlarmEvaluate(context, expression, r.Failed, r.Compiled);
+        r.Value = AlarmEvaluate(context, expression, r.Failed, r.Compiled, &code);
         return r;
     };
     h.Expand = [this](const QString &t) { return AlarmExpand(t); };
@@ -156,12 +156,13 @@ void TMainForm::TeardownAlarmsAndLogging()
     Logger = nullptr;
 }
 
-double TMainForm::AlarmEvaluate(const QString &context, const QString &expression, bool &failed, bool &compiled)
+double TMainForm::AlarmEvaluate(const QString &context, const QString &expression, bool &failed, bool &compiled,
+                                TFormulaBinder::THandle *held)
 {
     // The program's one evaluator: names bound as operands, compiled once.
     QString unknown;
     bool f = false, c = true;
-    const double v = CalcValueOf(context, QString(), unknown, expression, &f, &c);
+    const double v = CalcValueOf(context, QString(), unknown, expression, &f, &c, held);
     failed = f;
     compiled = c;
     return v;

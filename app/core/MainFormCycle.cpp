@@ -91,8 +91,8 @@ void TMainForm::CycleCreate()
     valueUpdate_.JelzoW = &JelzoW;
     valueUpdate_.GetPLCForm = [this](int plcId, TPlcImageRef &out) { return PlcImageOf(plcId, out); };
     valueUpdate_.CalcValueOf = [this](const QString &o, const QString &v, QString &u, const QString &e,
-                                      TCalcOutcome *oc) {
-        return Evaluator->CalcValueOf(o, v, u, e, oc);
+                                      TCalcOutcome *oc, TFormulaBinder::THandle *held) {
+        return Evaluator->CalcValueOf(o, v, u, e, oc, held);
     };
     valueUpdate_.SavingPc = [] {
         if (!Dm || !Dm->SetByPCT || !Dm->SetByPCT->Active() || Dm->SetByPCT->IsEmpty())
@@ -119,11 +119,11 @@ void TMainForm::CycleDestroy()
 // --- evaluation ------------------------------------------------------------------------
 
 double TMainForm::CalcValueOf(const QString &OName, const QString &VName, QString &Unknown, const QString &s,
-                              bool *failed, bool *compiled)
+                              bool *failed, bool *compiled, TFormulaBinder::THandle *held)
 {
     Calc->ExternGetVar = false;
     TCalcOutcome o;
-    const double v = Evaluator->CalcValueOf(OName, VName, Unknown, s, &o);
+    const double v = Evaluator->CalcValueOf(OName, VName, Unknown, s, &o, held);
     if (failed)
         *failed = o.failed;
     if (compiled)

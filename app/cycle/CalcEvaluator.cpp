@@ -22,7 +22,7 @@ void TCalcEvaluator::AppendUnknown(QString &unknown, const QString &message)
 }
 
 double TCalcEvaluator::CalcValueOf(const QString &OName, const QString &VName, QString &Unknown, const QString &s,
-                                   TCalcOutcome *outcome)
+                                   TCalcOutcome *outcome, TFormulaBinder::THandle *held)
 {
     TCalcOutcome local;
     TCalcOutcome &o = outcome ? *outcome : local;
@@ -42,7 +42,7 @@ double TCalcEvaluator::CalcValueOf(const QString &OName, const QString &VName, Q
     QString notes;
     TBoundResult r;
     try {
-        r = binder_.Evaluate(s, notes);
+        r = binder_.Evaluate(s, notes, held);
     } catch (const std::bad_alloc &) {
         throw;
     } catch (const std::exception &e) {

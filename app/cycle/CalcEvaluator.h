@@ -34,8 +34,9 @@ public:
     // Appends a message to Unknown unless it holds it already ("; " between).
     static void AppendUnknown(QString &unknown, const QString &message);
 
+    // held: the caller's compiled code of s (see TFormulaBinder::Evaluate).
     double CalcValueOf(const QString &OName, const QString &VName, QString &Unknown, const QString &s,
-                       TCalcOutcome *outcome = nullptr);
+                       TCalcOutcome *outcome = nullptr, TFormulaBinder::THandle *held = nullptr);
     // The engine's result text of the last computation.
     QString strCalcResult() const { return last_.ResultText(); }
 

@@ -7,12 +7,13 @@
 
 namespace tv {
 
-inline TEvalResult EvaluateCondition(TCalcEvaluator &ev, const QString &context, const QString &expression)
+inline TEvalResult EvaluateCondition(TCalcEvaluator &ev, const QString &context, const QString &expression,
+                                     TConditionCode *code = nullptr)
 {
     TEvalResult r;
     QString unknown;
     TCalcOutcome o;
-    r.Value = ev.CalcValueOf(context, QString(), unknown, expression, &o);
+    r.Value = ev.CalcValueOf(context, QString(), unknown, expression, &o, code);
     r.Failed = o.failed;
     r.Compiled = o.compiled;
     return r;

@@ -188,6 +188,13 @@ void TProgramNames::ValueOf(const TNameBinding &b, const QString &name, TNameVal
     }
 }
 
+void TProgramNames::Prefetch(const TNameBinding &b) const
+{
+    // the address only: the variable may be gone since the binding was made
+    if (b.index == kVar)
+        __builtin_prefetch(&static_cast<const TVar *>(b.ref)->Value);
+}
+
 quint64 TProgramNames::Generation() const
 {
     // both counters only grow: their sum changes whenever either does

@@ -51,6 +51,7 @@ public:
     TNameBinding Bind(const QString &name) override;
     void ValueOf(const TNameBinding &binding, const QString &name, TNameValue &out, QString &notes) override;
     quint64 Generation() const override;
+    void Prefetch(const TNameBinding &binding) const override;
 
 private:
     QStringList sysVars_;

@@ -46,9 +46,17 @@ void TValueUpdate::Run()
     const int keepId = t.IsEmpty() ? 0 : int(t.FieldValue(t.RecNo() - 1, c.id).toInt());
     if (!t.ControlsDisabled())
         t.DisableControls();
+    // The codes of the computed rows and their operands lie all over the
+    // memory: they are asked for a few rows ahead in stages (see
+    // TFormulaBinder::Prefetch), so that no evaluation waits for them.
+    constexpr size_t ahead = 4;
     for (t.First(); !t.Eof(); t.Next()) {
         if (Closing && Closing())
             break;
+        const size_t row = size_t(t.RecNo() - 1);
+        for (int stage = 0; stage < 3; ++stage)
+            if (const size_t k = row + size_t(3 - stage) * ahead; k < rowCodes_.size())
+                TFormulaBinder::Prefetch(rowCodes_[k], stage);
         UpdateRow(c);
     }
     if (AktualTabActive && AktualTabActive()) {
@@ -102,8 +110,10 @@ void TValueUpdate::UpdateRow(Columns &c)
         if (std::any_of(expr.cbegin(), expr.cend(), [](QChar ch) { return !ch.isSpace(); })) {
             QString err;
             TCalcOutcome o;
-            const double result = CalcValueOf ? CalcValueOf(QStringLiteral("Értékadás "), v->VarName(), err,
-                                                            v->Expression, &o)
+            if (row >= int(rowCodes_.size()))
+                rowCodes_.resize(size_t(row) + 1);
+            const double result = CalcValueOf ? CalcValueOf(QStringLiteral("Értékadás "), RowVarName(row, *v), err,
+                                                            v->Expression, &o, &rowCodes_[size_t(row)])
                                               : 0.0;
             if (o.failed) {
                 v->Value = TVarValue::Null();
@@ -159,6 +169,25 @@ TVar *TValueUpdate::RowVar(int row, int id)
     if (!v || v->ID != id)
         v = Vars->GetVarByID(id);
     return v;
+}
+
+const QString &TValueUpdate::RowVarName(int row, const TVar &v)
+{
+    // The kept texts share their characters with the variable's: while
+    // those are the same characters (address and length), the texts are
+    // the same; any change of them makes new ones.
+    auto same = [](const QString &a, const QString &b) {
+        return a.constData() == b.constData() && a.size() == b.size();
+    };
+    if (row >= int(rowNames_.size()))
+        rowNames_.resize(size_t(row) + 1);
+    RowName &n = rowNames_[size_t(row)];
+    if (!same(n.block, v.Block) || !same(n.name, v.ValueName) || n.full.isNull()) {
+        n.block = v.Block;
+        n.name = v.ValueName;
+        n.full = v.VarName();
+    }
+    return n.full;
 }
 
 void TValueUpdate::SetMinMaxNow(int id, double value)

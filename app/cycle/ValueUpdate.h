@@ -33,7 +33,10 @@ public:
 
     // TMainForm.GetPLCForm: false when the PLC has no window.
     std::function<bool(int plcId, TPlcImageRef &out)> GetPLCForm;
-    std::function<double(const QString &, const QString &, QString &, const QString &, TCalcOutcome *)> CalcValueOf;
+    // TCalcEvaluator::CalcValueOf with the row's own compiled code.
+    std::function<double(const QString &, const QString &, QString &, const QString &, TCalcOutcome *,
+                         TFormulaBinder::THandle *)>
+        CalcValueOf;
     std::function<bool()> SavingPc;              // SetByPCTSaveData
     std::function<bool()> Closing;               // FInFormClose
     std::function<bool()> AktualTabActive;
@@ -48,12 +51,21 @@ private:
     };
     void UpdateRow(Columns &c);
     TVar *RowVar(int row, int id);
+    const QString &RowVarName(int row, const TVar &v);
     void SetMinMaxNow(int id, double value);
     void Say(const QString &s) const;
 
     // The variable of each ValuesNowT row as last found; valid while the
     // variable list's generation stays (a deletion changes it).
     std::vector<TVar *> rowVars_;
+    // The full name of each computed row's variable (for its messages), with
+    // the block and name texts it was made of.
+    struct RowName {
+        QString block, name, full;
+    };
+    std::vector<RowName> rowNames_;
+    // The compiled code of each computed row's expression.
+    std::vector<TFormulaBinder::THandle> rowCodes_;
     quint64 rowVarsGeneration_ = 0;
     const TVars *rowVarsOf_ = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "support/VarsFixture.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 
 using namespace tv;
@@ -70,9 +71,8 @@ struct UpdateFixture : ::testing::Test {
             out.PlcError = plcError;
             return true;
         };
-        up.CalcValueOf = [this](const QString &o, const QString &v, QString &u, const QString &e, TCalcOutcome *oc) {
-            return ev.CalcValueOf(o, v, u, e, oc);
-        };
+        up.CalcValueOf = [this](const QString &o, const QString &v, QString &u, const QString &e, TCalcOutcome *oc,
+                                TFormulaBinder::THandle *held) { return ev.CalcValueOf(o, v, u, e, oc, held); };
         up.SavingPc = [this] { return savingPc; };
         up.Report = [this](const QString &s) { reports << s; };
     }
@@ -275,8 +275,9 @@ struct PassFixture : UpdateFixture {
         x.Open();
         valuesSets.SetFieldDefs(tvtest::ValuesSetsDefs());
         valuesSets.Open();
-        e.Hooks.Evaluate = [this](const QString &context, const QString &expression) {
-            const TEvalResult r = EvaluateCondition(ev, context, expression);
+        // with each condition's own compiled code, as the main window does
+        e.Hooks.EvaluateHeld = [this](const QString &context, const QString &expression, TConditionCode &code) {
+            const TEvalResult r = EvaluateCondition(ev, context, expression, &code);
             results.push_back(r);
             return r;
         };
@@ -367,6 +368,88 @@ TEST_F(PassFixture, CachesFollowTheChangesOfTheirInputs)
     condition(2, "b = 3");
     EXPECT_EQ(pass(), QStringList({"-", "1", "1"}));
     EXPECT_EQ(row(2), 3);
+}
+
+// A condition keeps its result while its operands stay the same numbers;
+// names that follow the clock or the PLC list are read anew on every pass,
+// and the pass counts of a delayed switch-on go on while a result is kept.
+TEST_F(PassFixture, KeptResultsFollowTheClockThePlcListAndDelays)
+{
+    TClock::SetTestTime(QDateTime(QDate(2026, 6, 1), QTime(10, 0, 0)));
+    QStringList plcs{"P1"};
+    bool p1Error = false;
+    names.Source.PlcCount = [&] { return int(plcs.size()); };
+    names.Source.PlcError = [&](int i) { return i == 0 && p1Error; };
+    names.SetPlcErrors(plcs);
+    var(1, "a", Word, 10);
+    regs[10] = 7;
+    condition(1, "a > 5");   // its operand never changes; switches on at the third pass
+    ASSERT_TRUE(x.Locate("ID", {Variant(1)}));
+    x.Edit();
+    x.FieldByName("AlarmOnScan")->SetValue(Variant(3));
+    x.Post();
+    condition(2, "sv_Second >= 30");
+    condition(3, "sv_PlcError.P1 * 10 + a");
+    condition(4, "sv_PlcError.P2 * 10 + a");   // no such name until P2 is listed
+    const struct {
+        const char *change;
+        std::function<void()> apply;
+        QStringList values;
+        bool open;   // the delayed condition switched on
+    } steps[] = {
+        {"first pass", [] {}, {"1", "0", "7", "-"}, false},
+        {"nothing changes", [] {}, {"1", "0", "7", "-"}, false},
+        {"nothing changes again", [] {}, {"1", "0", "7", "-"}, true},
+        {"the clock moves on", [] { TClock::AdvanceTestTime(40 * 1000); }, {"1", "1", "7", "-"}, true},
+        {"P1 fails", [&] { p1Error = true; }, {"1", "1", "17", "-"}, true},
+        {"the PLC list rebuilt with P2",
+         [&] {
+             plcs << "P2";
+             names.SetPlcErrors(plcs);
+         },
+         {"1", "1", "17", "7"}, true},
+    };
+    for (const auto &s : steps) {
+        s.apply();
+        EXPECT_EQ(pass(), s.values) << s.change;
+        EXPECT_EQ(e.Conditions()[0].EventOpen, s.open) << s.change;
+    }
+    TClock::UseSystemClock();
+}
+
+// A computed row keeps its compiled code; a changed expression (even one of
+// the same length) or another variable in the row is computed anew.
+TEST_F(PassFixture, AComputedRowFollowsItsExpression)
+{
+    var(1, "a", Word, 10);
+    var(2, "c", Word, 0, "a * 2");
+    regs[10] = 5;
+    pass();
+    EXPECT_EQ(row(2), 10);
+    change(2, "Expression", Variant(QStringLiteral("a * 3")));
+    pass();
+    EXPECT_EQ(row(2), 15);
+    change(2, "Expression", Variant(QStringLiteral("a * 3 + 1")));
+    pass();
+    EXPECT_EQ(row(2), 16);
+}
+
+// The message of a computed variable that fails names it as it is now.
+TEST_F(PassFixture, AFailingComputedVariableIsNamedAsItIsNow)
+{
+    var(1, "a", Word, 10);
+    var(2, "c", Word, 0, "a +");
+    const struct {
+        const char *field, *value, *named;
+    } steps[] = {{nullptr, nullptr, " c=a +"}, {"ValueName", "d", " d=a +"}, {"Block", "K", " K.d=a +"}};
+    for (const auto &s : steps) {
+        if (s.field)
+            change(2, s.field, Variant(QString::fromUtf8(s.value)));
+        reports.clear();
+        pass();
+        ASSERT_EQ(reports.size(), 1) << s.named;
+        EXPECT_TRUE(reports[0].endsWith(QString::fromUtf8(s.named))) << reports[0].toStdString();
+    }
 }
 
 // A cached text is found by its characters; a text changed in place, a
