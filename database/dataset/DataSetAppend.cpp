@@ -19,6 +19,7 @@ void TDataSet::AppendLoadedRows(std::vector<Row> &&rows)
             r.resize(n);
         rows_.push_back(std::move(r));
         rowIds_.push_back(nextRowId_++);
+        KeyIndexAppended(int(rows_.size()) - 1);
     }
     const std::vector<int> before = view_;
     RebuildView(true);

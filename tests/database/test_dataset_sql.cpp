@@ -348,6 +348,26 @@ TEST_F(Sql, PartialQueryPagesByKeyInWholeBlocks)
     EXPECT_FALSE(q.CanFetchMore());
 }
 
+// Rows a page brings in are found by key like the rows read before, also
+// once the key index was built over the first page.
+TEST_F(Sql, PagedRowsAreFoundByKey)
+{
+    conn.Execute("insert into Items (Name) with recursive n(i) as (select 1 union all select i + 1 from n "
+                 "where i < 50) select 'n' || i from n");   // IDs 1..53
+    TPartialQuery q("PagedQ", &conn);
+    q.SetFieldDefs({AutoIncField(), TextField("Name", 50)});
+    q.SetSQL("SELECT ID, Name FROM Items ORDER BY ID DESC");
+    q.SetPaging("ID", 5, 10, "SELECT ID, Name FROM Items WHERE ID < :PageFloor ORDER BY ID DESC");
+    q.Open();
+    ASSERT_TRUE(q.Locate("ID", Variant(45)));
+    ASSERT_TRUE(q.Locate("ID", Variant(44)));   // the second search builds the index
+    ASSERT_TRUE(q.Locate("ID", Variant(35)));   // a miss reads on
+    EXPECT_EQ(q.FieldByName("Name")->AsString(), "n32");
+    q.FetchMore();
+    ASSERT_TRUE(q.Locate("ID", Variant(25)));
+    EXPECT_EQ(q.FieldByName("Name")->AsString(), "n22");
+}
+
 // A refreshed row moves alone in the view: in and out of the filter, to its
 // place in the order, added at the end, and the current row stays current.
 // The view must equal that of a table opened afresh.
