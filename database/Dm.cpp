@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdlib>
+#include <future>
 
 namespace tv {
 
@@ -230,6 +231,12 @@ void TDm::OpeningBlock()
 void TDm::OpenDatabases()
 {
     TIniFile &ini = IniFile();
+    // The start's check of the saved-data file reads all of it on a
+    // connection of its own; with thousands of log tables its schema read
+    // alone takes as long as ConnectData's, so the two run side by side.
+    std::future<TSavedDataVerdict> check;
+    if (!MsSqlMode)
+        check = std::async(std::launch::async, CheckSavedDataFile, DbPath + DataDbName);
     // 13. Design database.
     SplashInfo(QStringLiteral("Adatbázis megnyitása"), 3);
     try {
@@ -246,9 +253,14 @@ void TDm::OpenDatabases()
     }
 
     // 15. Saved data in a file: one repair and one more attempt.
+    bool reopened = false;
     try {
         ConnectData->Open();
     } catch (const std::exception &) {
+        // The repair replaces the file: the check must be done with it first,
+        // and its verdict is of the file before the repair.
+        check.wait();
+        reopened = true;
         try {
             RepairDatabase(ConnectData);
             try {
@@ -263,8 +275,12 @@ void TDm::OpenDatabases()
         }
     }
     // A file damaged inside a table's pages opens all the same.
-    if (ConnectData->Connected())
+    if (!ConnectData->Connected())
+        return;
+    if (reopened)
         CheckSavedDataAtStart();
+    else
+        CheckSavedDataAtStart(check.get());
 }
 
 } // namespace tv

@@ -16,6 +16,7 @@ class QThread;
 namespace tv {
 
 struct TCompactResult;
+struct TSavedDataVerdict;
 
 class TVars;
 struct TRuleState;
@@ -149,6 +150,8 @@ public:
     // check when a statement found it damaged last time); repairs and
     // reopens it when damaged.
     void CheckSavedDataAtStart();
+    // The same with the check's verdict, taken elsewhere (on a worker).
+    void CheckSavedDataAtStart(const TSavedDataVerdict &verdict);
 
 private:
     void OpeningBlock();

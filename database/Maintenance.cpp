@@ -469,16 +469,27 @@ bool TDm::RepairDatabase(TConnection *conn)
     return RepairDatabaseFile(path, conn == ConnectData);
 }
 
+TSavedDataVerdict CheckSavedDataFile(const QString &file)
+{
+    TSavedDataVerdict v;
+    v.marked = QFileInfo::exists(RepairMarkFileName(file));
+    v.damaged = DatabaseIsDamaged(file, &v.report, !v.marked);
+    return v;
+}
+
 void TDm::CheckSavedDataAtStart()
+{
+    if (!MsSqlMode)
+        CheckSavedDataAtStart(CheckSavedDataFile(DbPath + DataDbName));
+}
+
+void TDm::CheckSavedDataAtStart(const TSavedDataVerdict &v)
 {
     if (MsSqlMode)
         return;
     const QString file = DbPath + DataDbName;
-    const QString mark = RepairMarkFileName(file);
-    const bool marked = QFileInfo::exists(mark);
-    QString report;
-    if (DatabaseIsDamaged(file, &report, !marked)) {
-        WriteLog(QStringLiteral("Az adatbázis sérült: ") + file + QStringLiteral("\r") + report);
+    if (v.damaged) {
+        WriteLog(QStringLiteral("Az adatbázis sérült: ") + file + QStringLiteral("\r") + v.report);
         RepairDatabase(ConnectData);
         try {
             ConnectData->Open();
@@ -487,8 +498,8 @@ void TDm::CheckSavedDataAtStart()
                       + QString::fromUtf8(e.what()) + QStringLiteral("\r\r") + ConnectData->ConnectionString());
         }
     }
-    if (marked)
-        QFile::remove(mark);
+    if (v.marked)
+        QFile::remove(RepairMarkFileName(file));
 }
 
 QString TDm::MaintenanceAlertRecipients() const

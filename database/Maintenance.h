@@ -52,6 +52,15 @@ TDateTime RetentionLimit(TDateTime today, int months);
 // not a database); a locked or busy file is not.
 // `quick`: PRAGMA quick_check (the page structure, not the indexes' content).
 bool DatabaseIsDamaged(const QString &path, QString *report = nullptr, bool quick = false);
+// The start's check of the saved-data file: the quick check, or the full
+// one when its repair mark is there (a statement found it damaged). Reads
+// the file on a connection of its own, so it may run on any thread.
+struct TSavedDataVerdict {
+    bool marked = false;
+    bool damaged = false;
+    QString report;
+};
+TSavedDataVerdict CheckSavedDataFile(const QString &file);
 // The mark beside a file that asks for its repair at the next start.
 QString RepairMarkFileName(const QString &path);
 // A statement found `file` damaged: logged once per file; the saved-data
