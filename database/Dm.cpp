@@ -9,8 +9,10 @@
 #include "common/UiHooks.h"
 #include "database/DataConnectionSetup.h"
 #include "database/Maintenance.h"
+#include "database/tables/SavedIndexWorker.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <cstdlib>
 #include <future>
 
@@ -95,6 +97,7 @@ TDm::TDm(QObject *parent)
       ConnectGraph(new TConnection(QStringLiteral("ConnectGraph"), this))
 {
     setObjectName(QStringLiteral("Dm"));
+    indexWorker_ = std::make_unique<TSavedIndexWorker>();
     if (!Dm)
         Dm = this;
     CreateDesignDataSets(this, Connection);
@@ -106,6 +109,7 @@ TDm::TDm(QObject *parent)
 
 TDm::~TDm()
 {
+    indexWorker_->Stop();
     WaitForCompactWorker();
     if (Dm == this)
         Dm = nullptr;
@@ -120,6 +124,21 @@ void TDm::DataModuleCreate()
     OpeningBlock();
     OpenDatabases();
     StartupTables();
+    if (indexPending_)
+        StartSavedIndexWorker();
+}
+
+void TDm::StartSavedIndexWorker()
+{
+    indexPending_ = false;
+    QPointer<TDm> self(this);
+    indexWorker_->OnError = [self](const QString &text) {
+        QMetaObject::invokeMethod(
+            self.data(),
+            [text] { ErrorInfo(QStringLiteral("Hiba a mentés táblák ellenőrzése közben. ") + text); },
+            Qt::QueuedConnection);
+    };
+    indexWorker_->Start(ConnectData->ConnectionString());
 }
 
 void TDm::OpeningBlock()

@@ -17,6 +17,7 @@ namespace tv {
 
 struct TCompactResult;
 struct TSavedDataVerdict;
+class TSavedIndexWorker;
 
 class TVars;
 struct TRuleState;
@@ -127,6 +128,9 @@ public:
     // ConnectData is closed meanwhile. At the end, on this thread, it is
     // reopened and the program restarts when it succeeded.
     void CompactDat();
+    // The worker that gives older log tables their time index after the
+    // start (started by it when some lack it; stopped with the data module).
+    TSavedIndexWorker &SavedIndexWorker() { return *indexWorker_; }
     // Waits for a running compaction's worker (not its end on this thread).
     void WaitForCompactWorker();
     // The close's end of a running compaction: waits for its worker, reports
@@ -187,6 +191,9 @@ private:
     std::unique_ptr<TRuleState> rules_;
     QThread *compactThread_ = nullptr;
     std::shared_ptr<TCompactResult> compactResult_;   // of the running compaction
+    std::unique_ptr<TSavedIndexWorker> indexWorker_;
+    bool indexPending_ = false;   // the start found log tables without their time index
+    void StartSavedIndexWorker();
 };
 
 extern TDm *Dm;

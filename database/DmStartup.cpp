@@ -589,7 +589,11 @@ void TDm::CheckLogTables()
         // One transaction: a project that meets its saved-data database for
         // the first time creates thousands of tables, and a commit each would
         // take minutes.
-        InTransaction(ConnectData, [this] { CheckSavedTables(ConnectData, *ValuesSetsT); });
+        // Older tables without their time index get it from a worker
+        // after the start: for thousands of them it takes minutes.
+        QList<int> unindexed;
+        InTransaction(ConnectData, [&] { CheckSavedTables(ConnectData, *ValuesSetsT, &unindexed); });
+        indexPending_ = !unindexed.isEmpty();
     } catch (const std::exception &e) {
         ErrorInfo(QStringLiteral("Hiba a mentés táblák ellenőrzése közben. ") + ExceptionText(e));
     }

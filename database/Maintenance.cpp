@@ -10,6 +10,7 @@
 #include "common/Log.h"
 #include "database/Dm.h"
 #include "database/tables/RuleSupport.h"
+#include "database/tables/SavedIndexWorker.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -569,7 +570,9 @@ void TDm::CompactDat()
     const QString limitText = SqlDialect::sqlite().dateTimeLiteral(limit).mid(1).chopped(1);
     const QString live = DbPath + DataDbName;
     // The worker's connection alone uses the file meanwhile: a statement of
-    // this thread waiting for its lock would stall the window.
+    // this thread waiting for its lock would stall the window. The index
+    // upgrade ends after its statement and goes on at the next start.
+    indexWorker_->RequestStop();
     ConnectData->Close();
     auto result = std::make_shared<TCompactResult>();
     compactResult_ = result;

@@ -195,7 +195,7 @@ bool CheckSavedTable(TConnection *data, const TSavedTableNeed &need)
     return CheckSavedTable(data, existing, need);
 }
 
-void CheckSavedTables(TConnection *data, TDataSet &valuesSets)
+void CheckSavedTables(TConnection *data, TDataSet &valuesSets, QList<int> *unindexed)
 {
     QStringList names;
     try {
@@ -244,9 +244,17 @@ void CheckSavedTables(TConnection *data, TDataSet &valuesSets)
             need.saveFlag = saveFlag->IsNull() ? TSaveFlag::NotSaved : int(saveFlag->AsInteger());
             for (int i = 0; i < 3; ++i)
                 need.saveLinkId[i] = links[i]->IsNull() ? 0 : int(links[i]->AsInteger());
-            if (need.needed())
+            if (!need.needed())
+                continue;
+            if (unindexed && haveIndexes) {
+                const QString table = SavedTableName(need.varId).toLower();
+                if (existing.contains(table) && !timeIndexed.contains(table))
+                    unindexed->append(need.varId);
+                CheckSavedTable(data, existing, need, haveLinks ? &linkColumns : nullptr);
+            } else {
                 CheckSavedTable(data, existing, need, haveLinks ? &linkColumns : nullptr,
                                 haveIndexes ? &timeIndexed : nullptr);
+            }
         }
     } catch (...) {
         valuesSets.EnableControls();
