@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <cstdlib>
-#include <future>
 
 namespace tv {
 
@@ -124,6 +123,7 @@ void TDm::DataModuleCreate()
     OpeningBlock();
     OpenDatabases();
     StartupTables();
+    startRead_.reset();
     if (indexPending_)
         StartSavedIndexWorker();
 }
@@ -252,10 +252,10 @@ void TDm::OpenDatabases()
     TIniFile &ini = IniFile();
     // The start's check of the saved-data file reads all of it on a
     // connection of its own; with thousands of log tables its schema read
-    // alone takes as long as ConnectData's, so the two run side by side.
-    std::future<TSavedDataVerdict> check;
+    // alone takes as long as ConnectData's, so the two run side by side, and
+    // the same worker then reads the last logged rows for LoadVariables.
     if (!MsSqlMode)
-        check = std::async(std::launch::async, CheckSavedDataFile, DbPath + DataDbName);
+        startRead_ = StartSavedDataRead(DbPath + DataDbName);
     // 13. Design database.
     SplashInfo(QStringLiteral("Adatbázis megnyitása"), 3);
     try {
@@ -276,9 +276,9 @@ void TDm::OpenDatabases()
     try {
         ConnectData->Open();
     } catch (const std::exception &) {
-        // The repair replaces the file: the check must be done with it first,
-        // and its verdict is of the file before the repair.
-        check.wait();
+        // The repair replaces the file: the worker must be done with it
+        // first, and what it read is of the file before the repair.
+        startRead_.reset();
         reopened = true;
         try {
             RepairDatabase(ConnectData);
@@ -294,12 +294,18 @@ void TDm::OpenDatabases()
         }
     }
     // A file damaged inside a table's pages opens all the same.
-    if (!ConnectData->Connected())
+    if (!ConnectData->Connected()) {
+        startRead_.reset();
         return;
-    if (reopened)
+    }
+    if (reopened) {
         CheckSavedDataAtStart();
-    else
-        CheckSavedDataAtStart(check.get());
+        return;
+    }
+    const TSavedDataVerdict verdict = startRead_->verdict.get();
+    if (verdict.damaged)
+        startRead_.reset();   // done with the file before its repair
+    CheckSavedDataAtStart(verdict);
 }
 
 } // namespace tv

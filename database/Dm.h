@@ -17,6 +17,7 @@ namespace tv {
 
 struct TCompactResult;
 struct TSavedDataVerdict;
+struct TSavedDataStartRead;
 class TSavedIndexWorker;
 
 class TVars;
@@ -192,6 +193,8 @@ private:
     QThread *compactThread_ = nullptr;
     std::shared_ptr<TCompactResult> compactResult_;   // of the running compaction
     std::unique_ptr<TSavedIndexWorker> indexWorker_;
+    // The start's worker on the saved-data file, until LoadVariables took its rows.
+    std::unique_ptr<TSavedDataStartRead> startRead_;
     bool indexPending_ = false;   // the start found log tables without their time index
     void StartSavedIndexWorker();
 };

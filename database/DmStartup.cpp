@@ -5,6 +5,7 @@
 // Every step reports its own failure and the start-up goes on.
 #include "database/SimulatorRules.h"
 #include "database/Dm.h"
+#include "database/Maintenance.h"
 #include "database/UserEvents.h"
 
 #include "common/Clock.h"
@@ -959,7 +960,15 @@ void TDm::LoadVariables()
             value->SetAsFloat(0);
             ValuesNowT->Post();
         }
-        ResetSavedDataBatch(ConnectData, loaded);
+        TLastSavedRows read;
+        if (startRead_) {
+            read = startRead_->lastRows.get();
+            startRead_.reset();
+        }
+        if (read.tables.isEmpty())
+            ResetSavedDataBatch(ConnectData, loaded);
+        else
+            ResetSavedDataFrom(read, ConnectData, loaded);
         if (Vars)
             Vars->Sort();
         ValuesNowT->SetSort(QString::fromLatin1(ValuesNowSort));
