@@ -6,6 +6,8 @@
 #include "database/tables/ObjectTables.h"
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <algorithm>
+#include <chrono>
 
 namespace tv {
 
@@ -88,6 +90,13 @@ bool TSavedIndexWorker::IndexTable(TConnection &conn, int id)
     }
 }
 
+void TSavedIndexWorker::Pause(qint64 ms)
+{
+    // In steps, so that a stop is not kept waiting.
+    for (qint64 left = ms; left > 0 && !stop_; left -= 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(left, 10)));
+}
+
 void TSavedIndexWorker::Rollback(TConnection &conn)
 {
     try {
@@ -124,6 +133,8 @@ int TSavedIndexWorker::IndexRound(TConnection &conn, const QStringList &tables)
             }
             conn.CommitTrans();
             committed(int(ids.size()));
+            if (PauseAfterCommit)
+                Pause(t.elapsed());
             continue;
         } catch (const std::exception &e) {
             // The transaction's indexes go with it: every table stays as it was.

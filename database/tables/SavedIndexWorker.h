@@ -43,9 +43,14 @@ public:
     int Indexed() const { return indexed_; }
 
     // Tables per transaction at most; a transaction also ends once it has
-    // run for `chunkMs`.
-    int ChunkTables = 50;
-    int ChunkMs = 100;
+    // run for `ChunkMs`. Each commit changes the file's schema, and every
+    // other connection then reads the whole schema again at its next
+    // statement (about half a second with 20 000 log tables), so commits are
+    // few; after each the worker waits as long as the transaction took, so
+    // the program's own writes wait at most about one transaction.
+    int ChunkTables = 500;
+    int ChunkMs = 1000;
+    bool PauseAfterCommit = true;
     // Called on the worker thread after each committed transaction (tests).
     std::function<void()> OnCommitted;
     // Called on the worker thread with each failure's text.
@@ -57,6 +62,7 @@ private:
     bool IndexTable(TConnection &conn, int id);
     static void Rollback(TConnection &conn);
     void Failed(const QString &text);
+    void Pause(qint64 ms);
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> running_{false};
