@@ -7,6 +7,11 @@
 // TV_BENCH_PROJECT=<folder> keeps the project there and reuses it (the
 // setup takes minutes); TV_BENCH_VARS sets the variable count (20000).
 // A child can be run alone, e.g. under valgrind, on a kept project.
+//
+// The floor beside it: the sqlite3 C API opening the same saved-data file,
+// reading its schema (every connection does so first; with 20 000 log
+// tables and their indexes that is most of the data module) and the last
+// row of each log table, in the same run.
 
 #include "app/core/MainForm.h"
 #include "common/IniFile.h"
@@ -23,6 +28,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
 
 using namespace tv;
 
@@ -132,6 +138,30 @@ int MeasuredStart(const QString &folder)
     return 0;
 }
 
+// The raw figures of one connection: {schema read, last rows} in ms.
+std::pair<double, double> RawSqlite(const QString &folder)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2((folder + "/ADAT/TarvolinData.mdb").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::vector<QByteArray> tables;
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'Saved%'", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        tables.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    const double schema = t.nsecsElapsed() / 1e6;
+    for (const QByteArray &name : tables) {
+        const QByteArray sql = "SELECT Idopont, AValue FROM " + name + " ORDER BY Id DESC LIMIT 1";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK)
+            sqlite3_step(st);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return {schema, t.nsecsElapsed() / 1e6 - schema};
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -158,8 +188,11 @@ int main(int argc, char **argv)
         std::printf("the project could not be prepared\n");
         return 1;
     }
-    std::vector<double> parts[4];
+    std::vector<double> parts[4], rawSchema, rawRows;
     for (int r = 0; r < kRepetitions; ++r) {
+        const auto [schema, rows] = RawSqlite(folder);
+        rawSchema.push_back(schema);
+        rawRows.push_back(rows);
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {"--start", folder});
@@ -181,5 +214,8 @@ int main(int argc, char **argv)
     std::printf("%d variables, median of %d starts: data module %.0f ms, first activation %.0f ms, first pass "
                 "%.0f ms; total %.0f ms (aim 1000 ms)\n",
                 vars, kRepetitions, Median(parts[0]), Median(parts[1]), Median(parts[2]), Median(parts[3]));
+    std::printf("floor, sqlite3 C API on the same saved-data file, median of %d: open and schema read %.0f ms, "
+                "last row of every log table %.0f ms\n",
+                kRepetitions, Median(rawSchema), Median(rawRows));
     return 0;
 }

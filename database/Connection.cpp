@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMutex>
 #include <atomic>
+#include <sqlite3.h>
 
 namespace tv {
 
@@ -127,6 +128,12 @@ QString ReplaceConnectionParam(const QString &cs, const QString &key, const QStr
 }
 
 namespace {
+// SQLite counts every allocation under one process-wide mutex. The start
+// reads the saved-data file's schema on two threads at once (ConnectData and
+// the file's check), mostly allocating, and that mutex made them take turns.
+// Set before SQLite's first use; nothing here reads its memory statistics.
+[[maybe_unused]] const int g_sqliteMemStatusOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
 std::atomic<int> g_counter{0};
 
 // The Qt driver of each open file connection, to name the file of a failed query.

@@ -9,8 +9,10 @@
 #include "common/UiHooks.h"
 #include "database/DataConnectionSetup.h"
 #include "database/Maintenance.h"
+#include "database/tables/SavedIndexWorker.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <cstdlib>
 
 namespace tv {
@@ -94,6 +96,7 @@ TDm::TDm(QObject *parent)
       ConnectGraph(new TConnection(QStringLiteral("ConnectGraph"), this))
 {
     setObjectName(QStringLiteral("Dm"));
+    indexWorker_ = std::make_unique<TSavedIndexWorker>();
     if (!Dm)
         Dm = this;
     CreateDesignDataSets(this, Connection);
@@ -105,6 +108,7 @@ TDm::TDm(QObject *parent)
 
 TDm::~TDm()
 {
+    indexWorker_->Stop();
     WaitForCompactWorker();
     if (Dm == this)
         Dm = nullptr;
@@ -119,6 +123,22 @@ void TDm::DataModuleCreate()
     OpeningBlock();
     OpenDatabases();
     StartupTables();
+    startRead_.reset();
+    if (indexPending_)
+        StartSavedIndexWorker();
+}
+
+void TDm::StartSavedIndexWorker()
+{
+    indexPending_ = false;
+    QPointer<TDm> self(this);
+    indexWorker_->OnError = [self](const QString &text) {
+        QMetaObject::invokeMethod(
+            self.data(),
+            [text] { ErrorInfo(QStringLiteral("Hiba a mentés táblák ellenőrzése közben. ") + text); },
+            Qt::QueuedConnection);
+    };
+    indexWorker_->Start(ConnectData->ConnectionString());
 }
 
 void TDm::OpeningBlock()
@@ -230,6 +250,12 @@ void TDm::OpeningBlock()
 void TDm::OpenDatabases()
 {
     TIniFile &ini = IniFile();
+    // The start's check of the saved-data file reads all of it on a
+    // connection of its own; with thousands of log tables its schema read
+    // alone takes as long as ConnectData's, so the two run side by side, and
+    // the same worker then reads the last logged rows for LoadVariables.
+    if (!MsSqlMode)
+        startRead_ = StartSavedDataRead(DbPath + DataDbName);
     // 13. Design database.
     SplashInfo(QStringLiteral("Adatbázis megnyitása"), 3);
     try {
@@ -246,9 +272,14 @@ void TDm::OpenDatabases()
     }
 
     // 15. Saved data in a file: one repair and one more attempt.
+    bool reopened = false;
     try {
         ConnectData->Open();
     } catch (const std::exception &) {
+        // The repair replaces the file: the worker must be done with it
+        // first, and what it read is of the file before the repair.
+        startRead_.reset();
+        reopened = true;
         try {
             RepairDatabase(ConnectData);
             try {
@@ -263,8 +294,18 @@ void TDm::OpenDatabases()
         }
     }
     // A file damaged inside a table's pages opens all the same.
-    if (ConnectData->Connected())
+    if (!ConnectData->Connected()) {
+        startRead_.reset();
+        return;
+    }
+    if (reopened) {
         CheckSavedDataAtStart();
+        return;
+    }
+    const TSavedDataVerdict verdict = startRead_->verdict.get();
+    if (verdict.damaged)
+        startRead_.reset();   // done with the file before its repair
+    CheckSavedDataAtStart(verdict);
 }
 
 } // namespace tv

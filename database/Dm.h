@@ -16,6 +16,9 @@ class QThread;
 namespace tv {
 
 struct TCompactResult;
+struct TSavedDataVerdict;
+struct TSavedDataStartRead;
+class TSavedIndexWorker;
 
 class TVars;
 struct TRuleState;
@@ -126,6 +129,9 @@ public:
     // ConnectData is closed meanwhile. At the end, on this thread, it is
     // reopened and the program restarts when it succeeded.
     void CompactDat();
+    // The worker that gives older log tables their time index after the
+    // start (started by it when some lack it; stopped with the data module).
+    TSavedIndexWorker &SavedIndexWorker() { return *indexWorker_; }
     // Waits for a running compaction's worker (not its end on this thread).
     void WaitForCompactWorker();
     // The close's end of a running compaction: waits for its worker, reports
@@ -149,6 +155,8 @@ public:
     // check when a statement found it damaged last time); repairs and
     // reopens it when damaged.
     void CheckSavedDataAtStart();
+    // The same with the check's verdict, taken elsewhere (on a worker).
+    void CheckSavedDataAtStart(const TSavedDataVerdict &verdict);
 
 private:
     void OpeningBlock();
@@ -184,6 +192,11 @@ private:
     std::unique_ptr<TRuleState> rules_;
     QThread *compactThread_ = nullptr;
     std::shared_ptr<TCompactResult> compactResult_;   // of the running compaction
+    std::unique_ptr<TSavedIndexWorker> indexWorker_;
+    // The start's worker on the saved-data file, until LoadVariables took its rows.
+    std::unique_ptr<TSavedDataStartRead> startRead_;
+    bool indexPending_ = false;   // the start found log tables without their time index
+    void StartSavedIndexWorker();
 };
 
 extern TDm *Dm;

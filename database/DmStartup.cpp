@@ -5,6 +5,7 @@
 // Every step reports its own failure and the start-up goes on.
 #include "database/SimulatorRules.h"
 #include "database/Dm.h"
+#include "database/Maintenance.h"
 #include "database/UserEvents.h"
 
 #include "common/Clock.h"
@@ -589,7 +590,11 @@ void TDm::CheckLogTables()
         // One transaction: a project that meets its saved-data database for
         // the first time creates thousands of tables, and a commit each would
         // take minutes.
-        InTransaction(ConnectData, [this] { CheckSavedTables(ConnectData, *ValuesSetsT); });
+        // Older tables without their time index get it from a worker
+        // after the start: for thousands of them it takes minutes.
+        QList<int> unindexed;
+        InTransaction(ConnectData, [&] { CheckSavedTables(ConnectData, *ValuesSetsT, &unindexed); });
+        indexPending_ = !unindexed.isEmpty();
     } catch (const std::exception &e) {
         ErrorInfo(QStringLiteral("Hiba a mentés táblák ellenőrzése közben. ") + ExceptionText(e));
     }
@@ -955,7 +960,15 @@ void TDm::LoadVariables()
             value->SetAsFloat(0);
             ValuesNowT->Post();
         }
-        ResetSavedDataBatch(ConnectData, loaded);
+        TLastSavedRows read;
+        if (startRead_) {
+            read = startRead_->lastRows.get();
+            startRead_.reset();
+        }
+        if (read.tables.isEmpty())
+            ResetSavedDataBatch(ConnectData, loaded);
+        else
+            ResetSavedDataFrom(read, ConnectData, loaded);
         if (Vars)
             Vars->Sort();
         ValuesNowT->SetSort(QString::fromLatin1(ValuesNowSort));

@@ -10,6 +10,7 @@
 #include "common/Log.h"
 #include "database/Dm.h"
 #include "database/tables/RuleSupport.h"
+#include "database/tables/SavedIndexWorker.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 #include <QUuid>
@@ -198,9 +200,10 @@ TDateTime RetentionLimit(TDateTime today, int months)
     return DateTimeFromQ(QDateTime(d, QTime(0, 0)));
 }
 
-bool DatabaseIsDamaged(const QString &path, QString *report, bool quick)
+namespace {
+
+bool IsDamaged(const TFileDb &db, QString *report, bool quick)
 {
-    TFileDb db(path, true);
     if (!db.ok()) {
         if (report)
             *report = db.error();
@@ -220,6 +223,62 @@ bool DatabaseIsDamaged(const QString &path, QString *report, bool quick)
             *report = ExceptionText(e);
         return !Busy(ExceptionText(e));
     }
+}
+
+// The last row of every log table of the file, 200 tables a statement; a
+// chunk that fails is left out (its variables read their own).
+TLastSavedRows ReadLastSavedRows(const TFileDb &db)
+{
+    static const QRegularExpression logTable(QStringLiteral("^saved([0-9]+)$"), QRegularExpression::CaseInsensitiveOption);
+    TLastSavedRows out;
+    QList<int> ids;
+    try {
+        QSqlQuery t = db.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        while (t.next())
+            if (const auto m = logTable.match(t.value(0).toString()); m.hasMatch())
+                ids << m.captured(1).toInt();
+    } catch (const std::exception &) {
+        return out;
+    }
+    for (qsizetype from = 0; from < ids.size(); from += 200) {
+        const QList<int> part = ids.mid(from, 200);
+        try {
+            QSqlQuery q = db.exec(LastSavedRowsSql(part));
+            while (q.next())
+                out.rows.insert(q.value(0).toInt(), {q.value(1), q.value(2)});
+            for (int id : part)
+                out.tables.insert(id);
+        } catch (const std::exception &) {
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool DatabaseIsDamaged(const QString &path, QString *report, bool quick)
+{
+    return IsDamaged(TFileDb(path, true), report, quick);
+}
+
+std::unique_ptr<TSavedDataStartRead> StartSavedDataRead(const QString &file)
+{
+    auto r = std::make_unique<TSavedDataStartRead>();
+    auto verdict = std::make_shared<std::promise<TSavedDataVerdict>>();
+    r->verdict = verdict->get_future();
+    r->lastRows = std::async(std::launch::async, [file, verdict] {
+        TLastSavedRows rows;
+        TFileDb db(file, true);
+        TSavedDataVerdict v;
+        v.marked = QFileInfo::exists(RepairMarkFileName(file));
+        v.damaged = IsDamaged(db, &v.report, !v.marked);
+        const bool readRows = db.ok() && !v.damaged;
+        verdict->set_value(std::move(v));
+        if (readRows)
+            rows = ReadLastSavedRows(db);
+        return rows;
+    });
+    return r;
 }
 
 namespace {
@@ -469,16 +528,27 @@ bool TDm::RepairDatabase(TConnection *conn)
     return RepairDatabaseFile(path, conn == ConnectData);
 }
 
+TSavedDataVerdict CheckSavedDataFile(const QString &file)
+{
+    TSavedDataVerdict v;
+    v.marked = QFileInfo::exists(RepairMarkFileName(file));
+    v.damaged = DatabaseIsDamaged(file, &v.report, !v.marked);
+    return v;
+}
+
 void TDm::CheckSavedDataAtStart()
+{
+    if (!MsSqlMode)
+        CheckSavedDataAtStart(CheckSavedDataFile(DbPath + DataDbName));
+}
+
+void TDm::CheckSavedDataAtStart(const TSavedDataVerdict &v)
 {
     if (MsSqlMode)
         return;
     const QString file = DbPath + DataDbName;
-    const QString mark = RepairMarkFileName(file);
-    const bool marked = QFileInfo::exists(mark);
-    QString report;
-    if (DatabaseIsDamaged(file, &report, !marked)) {
-        WriteLog(QStringLiteral("Az adatbázis sérült: ") + file + QStringLiteral("\r") + report);
+    if (v.damaged) {
+        WriteLog(QStringLiteral("Az adatbázis sérült: ") + file + QStringLiteral("\r") + v.report);
         RepairDatabase(ConnectData);
         try {
             ConnectData->Open();
@@ -487,8 +557,8 @@ void TDm::CheckSavedDataAtStart()
                       + QString::fromUtf8(e.what()) + QStringLiteral("\r\r") + ConnectData->ConnectionString());
         }
     }
-    if (marked)
-        QFile::remove(mark);
+    if (v.marked)
+        QFile::remove(RepairMarkFileName(file));
 }
 
 QString TDm::MaintenanceAlertRecipients() const
@@ -558,7 +628,9 @@ void TDm::CompactDat()
     const QString limitText = SqlDialect::sqlite().dateTimeLiteral(limit).mid(1).chopped(1);
     const QString live = DbPath + DataDbName;
     // The worker's connection alone uses the file meanwhile: a statement of
-    // this thread waiting for its lock would stall the window.
+    // this thread waiting for its lock would stall the window. The index
+    // upgrade ends after its statement and goes on at the next start.
+    indexWorker_->RequestStop();
     ConnectData->Close();
     auto result = std::make_shared<TCompactResult>();
     compactResult_ = result;

@@ -4,9 +4,12 @@
 // data module's entries).
 
 #include "common/DelphiFmt.h"
+#include "database/vars/Var.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <future>
+#include <memory>
 
 namespace tv {
 
@@ -52,6 +55,23 @@ TDateTime RetentionLimit(TDateTime today, int months);
 // not a database); a locked or busy file is not.
 // `quick`: PRAGMA quick_check (the page structure, not the indexes' content).
 bool DatabaseIsDamaged(const QString &path, QString *report = nullptr, bool quick = false);
+// The start's check of the saved-data file: the quick check, or the full
+// one when its repair mark is there (a statement found it damaged). Reads
+// the file on a connection of its own, so it may run on any thread.
+struct TSavedDataVerdict {
+    bool marked = false;
+    bool damaged = false;
+    QString report;
+};
+TSavedDataVerdict CheckSavedDataFile(const QString &file);
+// The start's reading of the saved-data file on a worker thread with one
+// connection of its own (its schema read is paid once): the check first,
+// then, when the file is whole, the last row of every log table.
+struct TSavedDataStartRead {
+    std::future<TSavedDataVerdict> verdict;
+    std::future<TLastSavedRows> lastRows;   // empty when damaged; waits for the worker when destroyed
+};
+std::unique_ptr<TSavedDataStartRead> StartSavedDataRead(const QString &file);
 // The mark beside a file that asks for its repair at the next start.
 QString RepairMarkFileName(const QString &path);
 // A statement found `file` damaged: logged once per file; the saved-data

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <utility>
 
 namespace tv {
 
@@ -195,7 +196,7 @@ bool CheckSavedTable(TConnection *data, const TSavedTableNeed &need)
     return CheckSavedTable(data, existing, need);
 }
 
-void CheckSavedTables(TConnection *data, TDataSet &valuesSets)
+void CheckSavedTables(TConnection *data, TDataSet &valuesSets, QList<int> *unindexed)
 {
     QStringList names;
     try {
@@ -206,14 +207,21 @@ void CheckSavedTables(TConnection *data, TDataSet &valuesSets)
         return;
     }
     QSet<QString> existing = LowerNames(names);
+    // The link columns are read (one catalogue query over every table's
+    // columns) only when some variable has a link in use.
     QHash<QString, unsigned> linkColumns;
-    bool haveLinks = false;
-    try {
-        linkColumns = SavedLinkColumns(data);
-        haveLinks = true;
-    } catch (const std::exception &) {
-        // Listed per table then.
-    }
+    bool haveLinks = false, linksRead = false;
+    auto readLinkColumns = [&]() -> const QHash<QString, unsigned> * {
+        if (!std::exchange(linksRead, true)) {
+            try {
+                linkColumns = SavedLinkColumns(data);
+                haveLinks = true;
+            } catch (const std::exception &) {
+                // Listed per table then.
+            }
+        }
+        return haveLinks ? &linkColumns : nullptr;
+    };
     QSet<QString> timeIndexed;
     bool haveIndexes = false;
     try {
@@ -244,9 +252,18 @@ void CheckSavedTables(TConnection *data, TDataSet &valuesSets)
             need.saveFlag = saveFlag->IsNull() ? TSaveFlag::NotSaved : int(saveFlag->AsInteger());
             for (int i = 0; i < 3; ++i)
                 need.saveLinkId[i] = links[i]->IsNull() ? 0 : int(links[i]->AsInteger());
-            if (need.needed())
-                CheckSavedTable(data, existing, need, haveLinks ? &linkColumns : nullptr,
-                                haveIndexes ? &timeIndexed : nullptr);
+            if (!need.needed())
+                continue;
+            const bool linked = need.linkInUse(0) || need.linkInUse(1) || need.linkInUse(2);
+            const QHash<QString, unsigned> *columns = linked ? readLinkColumns() : nullptr;
+            if (unindexed && haveIndexes) {
+                const QString table = SavedTableName(need.varId).toLower();
+                if (existing.contains(table) && !timeIndexed.contains(table))
+                    unindexed->append(need.varId);
+                CheckSavedTable(data, existing, need, columns);
+            } else {
+                CheckSavedTable(data, existing, need, columns, haveIndexes ? &timeIndexed : nullptr);
+            }
         }
     } catch (...) {
         valuesSets.EnableControls();

@@ -71,8 +71,10 @@ QHash<QString, unsigned> SavedLinkColumns(TConnection *data);
 // The same for one variable, listing the tables itself (after a variable is posted).
 bool CheckSavedTable(TConnection *data, const TSavedTableNeed &need);
 // The start-up walk over every row of `valuesSets` (table list, link
-// columns and time indexes read once each).
-void CheckSavedTables(TConnection *data, TDataSet &valuesSets);
+// columns and time indexes read once each). With `unindexed`, existing
+// tables missing their time index are listed there (IDs) instead of
+// indexed, for a worker to index them.
+void CheckSavedTables(TConnection *data, TDataSet &valuesSets, QList<int> *unindexed = nullptr);
 
 // --- stack tables ---------------------------------------------------------------
 

@@ -7,13 +7,17 @@
 #include "database/dataset/DataSet.h"
 #include "database/vars/VarValue.h"
 #include "database/vars/WordCodec.h"
+#include <QHash>
 #include <QList>
+#include <QSet>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -184,6 +188,20 @@ private:
 
 // ResetSavedData of many variables, `chunk` log tables a query.
 void ResetSavedDataBatch(TConnection *connectData, const std::vector<TVar *> &vars, int chunk = 200);
+
+// The last row of each of the variables' log tables in one statement:
+// columns vid, idopont, avalue; no row for an empty table, an error for a
+// missing one. Table names come from the integer IDs only.
+QString LastSavedRowsSql(const QList<int> &ids);
+
+// Last rows read beforehand, on another connection (the start's worker).
+struct TLastSavedRows {
+    QHash<int, std::pair<QVariant, QVariant>> rows;   // variable ID -> (idopont, avalue)
+    QSet<int> tables;                                 // IDs whose table was read, with a row or empty
+};
+// ResetSavedDataBatch from `read`: a variable whose table it did not read
+// (made since, or its statement failed) reads its own.
+void ResetSavedDataFrom(const TLastSavedRows &read, TConnection *connectData, const std::vector<TVar *> &vars);
 
 // ASCII case-insensitive comparison (Delphi CompareText): letters outside
 // A-Z keep their case.

@@ -10,28 +10,61 @@
 
 namespace tv {
 
-void ResetSavedDataBatch(TConnection *connectData, const std::vector<TVar *> &vars, int chunk)
+namespace {
+
+void SetLastSaved(TVar *v, const QVariant &time, const QVariant &value)
 {
-    if (!connectData)
-        return;
+    const Variant val = Variant::fromQVariant(value, FieldType::Float);
+    v->LastSavedValue = val.isNull() ? TVarValue::Null() : TVarValue(val.toDouble());
+    const TDateTime t = Variant::fromQVariant(time, FieldType::DateTime).toDateTime();
+    v->LastSavedTime = t;
+    v->LastSameValueTime = t;
+}
+
+void ClearLastSaved(TVar *v)
+{
+    v->LastSavedValue = TVarValue::Null();
+    v->LastSavedTime = 0;
+    v->LastSameValueTime = 0;
+}
+
+std::vector<TVar *> Logged(const std::vector<TVar *> &vars)
+{
     std::vector<TVar *> logged;
     for (TVar *v : vars)
         if (v && v->SaveFlag >= 0)
             logged.push_back(v);
+    return logged;
+}
+
+} // namespace
+
+QString LastSavedRowsSql(const QList<int> &ids)
+{
+    QStringList parts;
+    for (int vid : ids) {
+        const QString id = QString::number(vid);
+        const QString table = QStringLiteral("saved") + id;
+        parts << QStringLiteral("SELECT ") + id + QStringLiteral(" AS vid, idopont, avalue FROM ") + table
+                     + QStringLiteral(" WHERE ID = (SELECT MAX(ID) FROM ") + table + QLatin1Char(')');
+    }
+    return parts.join(QStringLiteral(" UNION ALL "));
+}
+
+void ResetSavedDataBatch(TConnection *connectData, const std::vector<TVar *> &vars, int chunk)
+{
+    if (!connectData)
+        return;
+    const std::vector<TVar *> logged = Logged(vars);
     for (size_t from = 0; from < logged.size(); from += size_t(chunk)) {
         const size_t to = std::min(logged.size(), from + size_t(chunk));
-        // Table names come from the variables' integer IDs only.
-        QStringList parts;
-        for (size_t i = from; i < to; ++i) {
-            const QString id = QString::number(logged[i]->ID);
-            const QString table = QStringLiteral("saved") + id;
-            parts << QStringLiteral("SELECT ") + id + QStringLiteral(" AS vid, idopont, avalue FROM ") + table
-                         + QStringLiteral(" WHERE ID = (SELECT MAX(ID) FROM ") + table + QLatin1Char(')');
-        }
+        QList<int> ids;
+        for (size_t i = from; i < to; ++i)
+            ids << logged[i]->ID;
         QSqlQuery q;
         bool ok = false;
         try {
-            q = connectData->Prepare(parts.join(QStringLiteral(" UNION ALL ")));
+            q = connectData->Prepare(LastSavedRowsSql(ids));
             ok = q.exec();
         } catch (const std::exception &) {
             ok = false;
@@ -46,20 +79,26 @@ void ResetSavedDataBatch(TConnection *connectData, const std::vector<TVar *> &va
         for (size_t i = from; i < to; ++i) {
             TVar *v = logged[i];
             byId.insert(v->ID, v);
-            v->LastSavedValue = TVarValue::Null();
-            v->LastSavedTime = 0;
-            v->LastSameValueTime = 0;
+            ClearLastSaved(v);
         }
-        while (q.next()) {
-            TVar *v = byId.value(q.value(0).toInt());
-            if (!v)
-                continue;
-            const Variant value = Variant::fromQVariant(q.value(2), FieldType::Float);
-            v->LastSavedValue = value.isNull() ? TVarValue::Null() : TVarValue(value.toDouble());
-            const TDateTime t = Variant::fromQVariant(q.value(1), FieldType::DateTime).toDateTime();
-            v->LastSavedTime = t;
-            v->LastSameValueTime = t;
+        while (q.next())
+            if (TVar *v = byId.value(q.value(0).toInt()))
+                SetLastSaved(v, q.value(1), q.value(2));
+    }
+}
+
+void ResetSavedDataFrom(const TLastSavedRows &read, TConnection *connectData, const std::vector<TVar *> &vars)
+{
+    for (TVar *v : Logged(vars)) {
+        if (!read.tables.contains(v->ID)) {
+            v->ResetSavedData(connectData);
+            continue;
         }
+        const auto row = read.rows.constFind(v->ID);
+        if (row == read.rows.cend())
+            ClearLastSaved(v);
+        else
+            SetLastSaved(v, row->first, row->second);
     }
 }
 

@@ -305,6 +305,24 @@ TEST_F(DataLoggingTest, LastRowsOfManyTablesAreReadInChunks)
     EXPECT_EQ(FormatDateTime("YYYY-MM-DD HH:NN:SS.ZZZ", a->LastSavedTime), "2026-05-01 11:00:00.250");
     EXPECT_TRUE(empty->LastSavedValue.IsNull());
     EXPECT_EQ(missing->LastSavedValue, TVarValue(9.0));   // a missing table keeps what there is
+
+    // The same from the rows the start's worker read on its own connection;
+    // a table made after that read is read by its variable itself.
+    const TLastSavedRows read = StartSavedDataRead(DbPath + DataDbName)->lastRows.get();
+    TVar *later = Var(4, 0);
+    p.dm->ConnectData->Execute("INSERT INTO Saved4 (Idopont, AValue) VALUES ('2026-05-02 00:00:00', 4)");
+    p.dm->ConnectData->Execute("INSERT INTO Saved1 (Idopont, AValue) VALUES ('2026-05-02 00:00:00', 7)");
+    for (TVar *v : {a, empty, missing, later}) {
+        v->LastSavedValue = 9.0;
+        v->LastSavedTime = 1;
+    }
+    ResetSavedDataFrom(read, p.dm->ConnectData, {a, empty, missing, later});
+    EXPECT_EQ(a->LastSavedValue, TVarValue(2.5));   // as read, not the row added since
+    EXPECT_EQ(FormatDateTime("YYYY-MM-DD HH:NN:SS.ZZZ", a->LastSavedTime), "2026-05-01 11:00:00.250");
+    EXPECT_TRUE(empty->LastSavedValue.IsNull());
+    EXPECT_EQ(empty->LastSavedTime, 0);
+    EXPECT_EQ(missing->LastSavedValue, TVarValue(9.0));
+    EXPECT_EQ(later->LastSavedValue, TVarValue(4.0));
 }
 
 TEST_F(DataLoggingTest, StackRowsOncePerNewKey)
