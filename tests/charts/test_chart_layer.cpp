@@ -2,6 +2,7 @@
 // axis labels, legend check boxes, marks and the zoom drag.
 #include "charts/runtime/ChartMath.h"
 #include "charts/ui/PlotLayer.h"
+#include "PlotFixture.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -89,40 +90,12 @@ TEST(Series, StylesFieldsAndDrawnPoints)
 
 namespace {
 
-struct Chart : ::testing::Test {
-    TPlotView view;
-    TPlotAxis x{view.xAxis}, y{view.yAxis};
+struct Chart : tvtest::PlotFixture {
     void SetUp() override
     {
-        view.resize(400, 300);
-        x.setRange(0, 10);
-        y.setRange(0, 10);
-        view.xAxis->grid()->setVisible(false);
-        view.yAxis->grid()->setVisible(false);
         view.ZoomEnabled = true;
-        view.show();
+        PlotFixture::SetUp();
     }
-    TPlotLine *AddLine(const TChartPoints &pts, QColor c, bool stairs = false)
-    {
-        auto *s = new TPlotLine(&view, view.xAxis, view.yAxis, &view);
-        s->Stairs = stairs;
-        s->SetPen(QPen(c, 3));
-        s->SetData(pts);
-        lines << s;
-        return s;
-    }
-    QImage Grab()
-    {
-        QApplication::processEvents();
-        return view.grab().toImage();
-    }
-    QPoint At(double vx, double vy) const
-    {
-        view.LayoutIfQueued();
-        return QPoint(qRound(view.xAxis->coordToPixel(vx)), qRound(view.yAxis->coordToPixel(vy)));
-    }
-    static bool Reddish(QRgb p) { return qRed(p) > 200 && qGreen(p) < 90 && qBlue(p) < 90; }
-    QList<TPlotLine *> lines;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // lines and steps where their rows put them, a live point reaching the
 // picture on the next repaint, and marks on their arrows.
 #include "charts/ui/PlotLayer.h"
+#include "PlotFixture.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -10,38 +11,7 @@ using namespace tv;
 
 namespace {
 
-struct Plot : ::testing::Test {
-    TPlotView view;
-    TPlotAxis x{view.xAxis}, y{view.yAxis};
-    void SetUp() override
-    {
-        view.resize(400, 300);
-        x.setRange(0, 10);
-        y.setRange(0, 10);
-        view.xAxis->grid()->setVisible(false);
-        view.yAxis->grid()->setVisible(false);
-        view.show();
-    }
-    TPlotLine *AddLine(const TChartPoints &pts, QColor c, bool stairs = false)
-    {
-        auto *l = new TPlotLine(&view, view.xAxis, view.yAxis, &view);
-        l->Stairs = stairs;
-        l->Graph->setPen(QPen(c, 3));
-        l->SetData(pts);
-        return l;
-    }
-    // What the window shows once the queued repaint has run.
-    QImage Grab()
-    {
-        QApplication::processEvents();
-        return view.grab().toImage();
-    }
-    QPoint At(double vx, double vy) const
-    {
-        return QPoint(qRound(view.xAxis->coordToPixel(vx)), qRound(view.yAxis->coordToPixel(vy)));
-    }
-    static bool Reddish(QRgb p) { return qRed(p) > 200 && qGreen(p) < 90 && qBlue(p) < 90; }
-};
+struct Plot : tvtest::PlotFixture {};
 
 } // namespace
 

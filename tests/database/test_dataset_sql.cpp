@@ -38,6 +38,17 @@ struct Sql : ::testing::Test {
         conn.Execute("INSERT INTO Masters (Title) VALUES ('one'), ('two'), ('three')");
     }
 
+    // Items 1..53 read newest first, five rows and on to a block of ten keys
+    // at a time.
+    void pagedItems(TPartialQuery &q)
+    {
+        conn.Execute("insert into Items (Name) with recursive n(i) as (select 1 union all select i + 1 from n "
+                     "where i < 50) select 'n' || i from n");
+        q.SetFieldDefs({AutoIncField(), TextField("Name", 50)});
+        q.SetSQL("SELECT ID, Name FROM Items ORDER BY ID DESC");
+        q.SetPaging("ID", 5, 10, "SELECT ID, Name FROM Items WHERE ID < :PageFloor ORDER BY ID DESC");
+    }
+
     std::unique_ptr<TSqlTable> items(TConnection &c)
     {
         auto t = std::make_unique<TSqlTable>("ItemsT", &c, "Items");
@@ -302,12 +313,8 @@ TEST_F(Sql, TableWithoutDeclarationTakesItsColumns)
 // rows held cannot serve (a filter, another statement) reads everything.
 TEST_F(Sql, PartialQueryPagesByKeyInWholeBlocks)
 {
-    conn.Execute("insert into Items (Name) with recursive n(i) as (select 1 union all select i + 1 from n "
-                 "where i < 50) select 'n' || i from n");   // IDs 1..53
     TPartialQuery q("PagedQ", &conn);
-    q.SetFieldDefs({AutoIncField(), TextField("Name", 50)});
-    q.SetSQL("SELECT ID, Name FROM Items ORDER BY ID DESC");
-    q.SetPaging("ID", 5, 10, "SELECT ID, Name FROM Items WHERE ID < :PageFloor ORDER BY ID DESC");
+    pagedItems(q);
     auto ids = [&q] {
         QList<qint64> out;
         for (int r = 0; r < q.RecordCount(); ++r)
@@ -352,12 +359,8 @@ TEST_F(Sql, PartialQueryPagesByKeyInWholeBlocks)
 // once the key index was built over the first page.
 TEST_F(Sql, PagedRowsAreFoundByKey)
 {
-    conn.Execute("insert into Items (Name) with recursive n(i) as (select 1 union all select i + 1 from n "
-                 "where i < 50) select 'n' || i from n");   // IDs 1..53
     TPartialQuery q("PagedQ", &conn);
-    q.SetFieldDefs({AutoIncField(), TextField("Name", 50)});
-    q.SetSQL("SELECT ID, Name FROM Items ORDER BY ID DESC");
-    q.SetPaging("ID", 5, 10, "SELECT ID, Name FROM Items WHERE ID < :PageFloor ORDER BY ID DESC");
+    pagedItems(q);
     q.Open();
     ASSERT_TRUE(q.Locate("ID", Variant(45)));
     ASSERT_TRUE(q.Locate("ID", Variant(44)));   // the second search builds the index
