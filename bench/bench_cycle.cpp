@@ -250,7 +250,7 @@ struct AlarmPass : Pass {
         e.SavingPC = true;
         e.StoreConnection = &conn;
         // as TMainForm::AlarmEvaluate and AlarmExpand do
-        e.Hooks.EvaluateHeld = [this](const QString &context, const QString &expression, TConditionCode &code) {
+        e.Hooks.Evaluate = [this](const QString &context, const QString &expression, TConditionCode &code) {
             return EvaluateCondition(ev, context, expression, &code);
         };
         e.Hooks.Expand = [this](const QString &t) { return ev.ExpandAlarmText(t); };

@@ -235,7 +235,7 @@ void BM_AlarmPass(benchmark::State &state)
     e.SavingPC = true;
     e.StoreConnection = &conn;
     int s = 0;
-    e.Hooks.Evaluate = [&](const QString &, const QString &expr) {
+    e.Hooks.Evaluate = [&](const QString &, const QString &expr, TConditionCode &) {
         if (engineOnly)
             return TEvalResult{};
         if (expr.startsWith(QLatin1Char('S')))

@@ -172,9 +172,7 @@ void TAlarmEngine::LoadConditions(TDataSet &eventXT)
 
 TEvalResult TAlarmEngine::Evaluate(const QString &context, const QString &expression, TConditionCode &code)
 {
-    if (Hooks.EvaluateHeld)
-        return Hooks.EvaluateHeld(context, expression, code);
-    return Hooks.Evaluate ? Hooks.Evaluate(context, expression) : TEvalResult{};
+    return Hooks.Evaluate ? Hooks.Evaluate(context, expression, code) : TEvalResult{};
 }
 
 bool TAlarmEngine::EvalCondition(TEventCond &c, bool off, bool &value)

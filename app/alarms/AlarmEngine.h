@@ -41,11 +41,9 @@ struct TEvalResult {
     QString Text;    // the engine's result text (the parts in braces of texts)
     QString Error;
 };
-using TConditionEvaluator = std::function<TEvalResult(const QString &context, const QString &expression)>;
-// The same with the condition's own compiled code, kept by the engine per
-// condition text.
+// A condition's compiled code, kept by the engine per condition text.
 using TConditionCode = TFormulaBinder::THandle;
-using THeldConditionEvaluator =
+using TConditionEvaluator =
     std::function<TEvalResult(const QString &context, const QString &expression, TConditionCode &code)>;
 
 // One event condition: its EventExp definition and its run-time state.
@@ -74,7 +72,7 @@ struct TEventCond {
     QString BadOn, BadOff;
     // The evaluation's context texts, made once per definition.
     QString ContextOn, ContextOff;
-    // The compiled codes of ExpOn and ExpOff (EvaluateHeld).
+    // The compiled codes of ExpOn and ExpOff (Hooks.Evaluate).
     TConditionCode CodeOn, CodeOff;
 };
 
@@ -100,8 +98,7 @@ struct TAlarmSettings {
 
 // What the engine needs of the main window and the other subsystems.
 struct TAlarmHooks {
-    TConditionEvaluator Evaluate;                       // CalcValueOf
-    THeldConditionEvaluator EvaluateHeld;               // preferred to Evaluate when set
+    TConditionEvaluator Evaluate;                       // CalcValueOf with the kept code
     std::function<QString(const QString &)> Expand;     // ExpandAlarmText
     std::function<bool()> Closing;
     std::function<QList<TPlcAlarmRef>()> PlcAlarms;

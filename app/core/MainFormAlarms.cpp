@@ -57,7 +57,7 @@ void TMainForm::SetupAlarmsAndLogging()
     connect(EventRefreshTimer, &QTimer::timeout, this, &TMainForm::EventRefreshTimerTimer);
 
     TAlarmHooks &h = Alarms->Hooks;
-    h.EvaluateHeld = [this](const QString &context, const QString &expression, TConditionCode &code) {
+    h.Evaluate = [this](const QString &context, const QString &expression, TConditionCode &code) {
         TEvalResult r;
         // the engine reads the value only: the result is not formatted as text
         r.Value = AlarmEvaluate(context, expression, r.Failed, r.Compiled, &code);

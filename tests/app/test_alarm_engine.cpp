@@ -50,7 +50,7 @@ protected:
         e.EmailTimeT = p.dm->EmailTimeT;
         e.SavingPC = true;
         e.JelzoW = &jelzo;
-        e.Hooks.Evaluate = [this](const QString &, const QString &expr) {
+        e.Hooks.Evaluate = [this](const QString &, const QString &expr, TConditionCode &) {
             ++evaluations;
             // Names of the test's variables become their values.
             QString text = expr;
@@ -62,7 +62,8 @@ protected:
         };
         e.Hooks.Expand = [this](const QString &t) {
             return ExpandBraces(t, [this](const QString &inner, QString &out) {
-                const TEvalResult r = e.Hooks.Evaluate(QString(), inner);
+                TConditionCode code;
+                const TEvalResult r = e.Hooks.Evaluate(QString(), inner, code);
                 out = r.Text;
                 return r.Compiled && !r.Failed;
             });

@@ -276,7 +276,7 @@ struct PassFixture : UpdateFixture {
         valuesSets.SetFieldDefs(tvtest::ValuesSetsDefs());
         valuesSets.Open();
         // with each condition's own compiled code, as the main window does
-        e.Hooks.EvaluateHeld = [this](const QString &context, const QString &expression, TConditionCode &code) {
+        e.Hooks.Evaluate = [this](const QString &context, const QString &expression, TConditionCode &code) {
             const TEvalResult r = EvaluateCondition(ev, context, expression, &code);
             results.push_back(r);
             return r;
