@@ -113,7 +113,9 @@ int MeasuredStart(const QString &folder)
     QFile pf(PortFile(folder));
     if (!pf.open(QIODevice::ReadOnly))
         return 2;
-    tvtest::TModbusTestServer server;
+    // The project's variables spread over the whole register space, as a
+    // PLC has it; a smaller map would answer most blocks with an error.
+    tvtest::TModbusTestServer server(65536);
     if (!server.StartTcp(pf.readAll().trimmed().toInt()))
         return 3;
     UseFolder(folder);
