@@ -123,6 +123,7 @@ void TDm::DataModuleCreate()
     OpeningBlock();
     OpenDatabases();
     StartupTables();
+    TakeSavedDataVerdict();   // when the steps stopped before it
     startRead_.reset();
     if (indexPending_)
         StartSavedIndexWorker();
@@ -302,6 +303,18 @@ void TDm::OpenDatabases()
         CheckSavedDataAtStart();
         return;
     }
+    // The design tables open while the worker's check runs on; its verdict
+    // is taken before ConnectData's first statement (StartupTables).
+    verdictPending_ = true;
+}
+
+void TDm::TakeSavedDataVerdict()
+{
+    if (!verdictPending_)
+        return;
+    verdictPending_ = false;
+    if (!startRead_)
+        return;
     const TSavedDataVerdict verdict = startRead_->verdict.get();
     if (verdict.damaged)
         startRead_.reset();   // done with the file before its repair
