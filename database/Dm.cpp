@@ -1,4 +1,5 @@
 #include "database/Dm.h"
+#include "database/dataset/ReadAhead.h"
 #include "database/tables/RuleSupport.h"
 #include "common/Clock.h"
 #include "common/ErrorLine.h"
@@ -264,6 +265,9 @@ void TDm::OpenDatabases()
     } catch (const std::exception &e) {
         ErrorInfo(QStringLiteral("Az adatbázis nem nyitható meg!\r") + QString::fromUtf8(e.what()));
     }
+    // The biggest design table is read on a worker while this thread reads
+    // the saved-data file's schema (ConnectData below).
+    ReadTableAhead(ValuesSetsT);
 
     if (MsSqlMode) {
         // 14. SQL Server.
