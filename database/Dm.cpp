@@ -265,9 +265,10 @@ void TDm::OpenDatabases()
     } catch (const std::exception &e) {
         ErrorInfo(QStringLiteral("Az adatbázis nem nyitható meg!\r") + QString::fromUtf8(e.what()));
     }
-    // The biggest design table is read on a worker while this thread reads
-    // the saved-data file's schema (ConnectData below).
+    // The design tables of a row per variable are read on workers while
+    // this thread reads the saved-data file's schema (ConnectData below).
     ReadTableAhead(ValuesSetsT);
+    ReadTableAhead(SavedFieldsT);
 
     if (MsSqlMode) {
         // 14. SQL Server.
