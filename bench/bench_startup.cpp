@@ -19,6 +19,7 @@
 #include "database/Connection.h"
 #include "database/Dm.h"
 #include "database/dataset/DataSet.h"
+#include "plc/PortForm.h"
 #include "tests/plc/ModbusTestServer.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -113,7 +114,9 @@ int MeasuredStart(const QString &folder)
     QFile pf(PortFile(folder));
     if (!pf.open(QIODevice::ReadOnly))
         return 2;
-    tvtest::TModbusTestServer server;
+    // The project's variables spread over the whole register space, as a
+    // PLC has it; a smaller map would answer most blocks with an error.
+    tvtest::TModbusTestServer server(65536);
     if (!server.StartTcp(pf.readAll().trimmed().toInt()))
         return 3;
     UseFolder(folder);
@@ -128,11 +131,21 @@ int MeasuredStart(const QString &folder)
     const qint64 dataModule = t.nsecsElapsed();
     mf.FormActivate();
     const qint64 activation = t.nsecsElapsed();
+    // When every channel's requests are done (the after-scan pass follows).
+    qint64 requestsDone = 0;
+    for (TPortForm *port : mf.PortList)
+        QObject::connect(port, &TPortForm::changed, &mf, [&] {
+            if (!requestsDone && std::all_of(mf.PortList.begin(), mf.PortList.end(),
+                                             [](const TPortForm *p) { return p->Passes > 0; }))
+                requestsDone = t.nsecsElapsed();
+        });
     while (mf.SkipSave == 3 && t.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const qint64 firstPass = t.nsecsElapsed();
-    std::printf("split %.1f %.1f %.1f\n", dataModule / 1e6, (activation - dataModule) / 1e6,
-                (firstPass - activation) / 1e6);
+    if (!requestsDone)
+        requestsDone = firstPass;
+    std::printf("split %.1f %.1f %.1f %.1f\n", dataModule / 1e6, (activation - dataModule) / 1e6,
+                (firstPass - activation) / 1e6, (requestsDone - activation) / 1e6);
     std::fflush(stdout);
     mf.ClearPortPlcList();
     return 0;
@@ -188,7 +201,7 @@ int main(int argc, char **argv)
         std::printf("the project could not be prepared\n");
         return 1;
     }
-    std::vector<double> parts[4], rawSchema, rawRows;
+    std::vector<double> parts[4], requests, rawSchema, rawRows;
     for (int r = 0; r < kRepetitions; ++r) {
         const auto [schema, rows] = RawSqlite(folder);
         rawSchema.push_back(schema);
@@ -198,7 +211,7 @@ int main(int argc, char **argv)
         child.start(QCoreApplication::applicationFilePath(), {"--start", folder});
         child.waitForFinished(120000);
         const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-        if (child.exitCode() != 0 || words.size() != 4 || words[0] != "split") {
+        if (child.exitCode() != 0 || words.size() != 5 || words[0] != "split") {
             std::printf("repetition %d failed (exit %d)\n", r + 1, child.exitCode());
             return 1;
         }
@@ -208,12 +221,15 @@ int main(int argc, char **argv)
             total += parts[k].back();
         }
         parts[3].push_back(total);
-        std::printf("start %d: data module %.0f ms, first activation %.0f ms, first pass %.0f ms; total %.0f ms\n",
-                    r + 1, parts[0].back(), parts[1].back(), parts[2].back(), total);
+        requests.push_back(words[4].toDouble());
+        std::printf("start %d: data module %.0f ms, first activation %.0f ms, first pass %.0f ms (requests done at "
+                    "%.0f ms); total %.0f ms\n",
+                    r + 1, parts[0].back(), parts[1].back(), parts[2].back(), requests.back(), total);
     }
     std::printf("%d variables, median of %d starts: data module %.0f ms, first activation %.0f ms, first pass "
-                "%.0f ms; total %.0f ms (aim 1000 ms)\n",
-                vars, kRepetitions, Median(parts[0]), Median(parts[1]), Median(parts[2]), Median(parts[3]));
+                "%.0f ms (its requests %.0f ms, then the after-scan pass); total %.0f ms (aim 1000 ms)\n",
+                vars, kRepetitions, Median(parts[0]), Median(parts[1]), Median(parts[2]), Median(requests),
+                Median(parts[3]));
     std::printf("floor, sqlite3 C API on the same saved-data file, median of %d: open and schema read %.0f ms, "
                 "last row of every log table %.0f ms\n",
                 kRepetitions, Median(rawSchema), Median(rawRows));

@@ -1,4 +1,5 @@
 #include "database/Dm.h"
+#include "database/dataset/ReadAhead.h"
 #include "database/tables/RuleSupport.h"
 #include "common/Clock.h"
 #include "common/ErrorLine.h"
@@ -123,6 +124,7 @@ void TDm::DataModuleCreate()
     OpeningBlock();
     OpenDatabases();
     StartupTables();
+    TakeSavedDataVerdict();   // when the steps stopped before it
     startRead_.reset();
     if (indexPending_)
         StartSavedIndexWorker();
@@ -263,6 +265,10 @@ void TDm::OpenDatabases()
     } catch (const std::exception &e) {
         ErrorInfo(QStringLiteral("Az adatbázis nem nyitható meg!\r") + QString::fromUtf8(e.what()));
     }
+    // The design tables of a row per variable are read on workers while
+    // this thread reads the saved-data file's schema (ConnectData below).
+    ReadTableAhead(ValuesSetsT);
+    ReadTableAhead(SavedFieldsT);
 
     if (MsSqlMode) {
         // 14. SQL Server.
@@ -302,6 +308,18 @@ void TDm::OpenDatabases()
         CheckSavedDataAtStart();
         return;
     }
+    // The design tables open while the worker's check runs on; its verdict
+    // is taken before ConnectData's first statement (StartupTables).
+    verdictPending_ = true;
+}
+
+void TDm::TakeSavedDataVerdict()
+{
+    if (!verdictPending_)
+        return;
+    verdictPending_ = false;
+    if (!startRead_)
+        return;
     const TSavedDataVerdict verdict = startRead_->verdict.get();
     if (verdict.damaged)
         startRead_.reset();   // done with the file before its repair

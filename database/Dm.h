@@ -168,6 +168,8 @@ private:
     bool UpgradePlcAndValuesSets();
     void UpgradeSavedDataColumns();
     void UpgradeDesignColumns();
+    bool OpenDesignStartupTables();
+    void TakeSavedDataVerdict();
     void OpenStartupTables();
     void UpgradeControlsAndValuesSets();
     void OpenSchemaTables();
@@ -195,6 +197,8 @@ private:
     std::unique_ptr<TSavedIndexWorker> indexWorker_;
     // The start's worker on the saved-data file, until LoadVariables took its rows.
     std::unique_ptr<TSavedDataStartRead> startRead_;
+    // Its verdict is still to be taken before ConnectData's first use.
+    bool verdictPending_ = false;
     bool indexPending_ = false;   // the start found log tables without their time index
     void StartSavedIndexWorker();
 };

@@ -220,9 +220,14 @@ void TDm::StartupTables()
 {
     if (!UpgradePlcAndValuesSets())
         return;
-    UpgradeSavedDataColumns();
+    // The design database's steps first: they need nothing of the saved
+    // data, so they run while the worker still checks that file.
     UpgradeDesignColumns();
-    OpenStartupTables();
+    const bool designOpen = OpenDesignStartupTables();
+    TakeSavedDataVerdict();
+    UpgradeSavedDataColumns();
+    if (designOpen)
+        OpenStartupTables();
     UpgradeControlsAndValuesSets();
     OpenSchemaTables();
     CheckLogTables();
@@ -391,7 +396,7 @@ void TDm::UpgradeDesignColumns()
 
 // --- the tables ---------------------------------------------------------------
 
-void TDm::OpenStartupTables()
+bool TDm::OpenDesignStartupTables()
 {
     try {
         OpenCheckedTable(UserT);
@@ -424,6 +429,17 @@ void TDm::OpenStartupTables()
         SetByPCT->SetFilter(QStringLiteral("PcName='") + pc + QLatin1Char('\''));
         SetByPCT->SetFiltered(true);
         OpenCheckedTable(SetByPCT);
+    } catch (const std::exception &e) {
+        ErrorInfo(QStringLiteral("Hiba táblák megnyitása közben. ") + ExceptionText(e));
+        QThread::msleep(3000);
+        return false;
+    }
+    return true;
+}
+
+void TDm::OpenStartupTables()
+{
+    try {
         for (TDataSet *t : std::initializer_list<TDataSet *>{WeatherT, WeatherCodeT, MapsT, ReceptT, ReceptVarT,
                             SaveReceptT, SaveReceptVarT, ImageT, EmailT})
             OpenCheckedTable(t);
@@ -702,9 +718,8 @@ void TDm::CheckCharts()
     try {
         SplashInfo(QStringLiteral("Grafikon táblák ellenőrzése."), 1);
         OpenCheckedTable(GrafikonT);
-        QStringList tables;
-        GetSavedDataTableNames(ConnectData, tables);
-        if (!tables.contains(GrafikonLinesT->TableName(), Qt::CaseInsensitive)
+        // One name asked for: the file holds a log table per variable.
+        if (!ConnectData->TableExists(GrafikonLinesT->TableName())
             && Has(ColumnNames(ConnectData, QStringLiteral("Grafikon")), "LineField1")) {
             // Charts kept up to eight variables in their own row once.
             OpenCheckedTable(GrafikonLinesT);

@@ -144,6 +144,7 @@ public:
     void TCP_PLCResponseMismatch(bool transactionMismatch);
     void RTU_PLCResponseMismatch();
     void SocketStateChanged(int NewState, bool showText);
+    void ResumeScanAfterConnect();
     void SocketError(const QString &text);
     void Fins_TCPResponseError(quint16 CommandCode, quint16 ResponseCode, const QByteArray &ResponseBuffer);
     void Fins_TCPGetNode(quint8 ADNA, quint8 ASA1);

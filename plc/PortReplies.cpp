@@ -239,6 +239,7 @@ void TPortForm::SocketStateChanged(int NewState, bool showText)
 {
     if (State == plc_Quit)
         return;
+    const bool linkUp = NewState == wsConnected && State == plc_Connecting;
     if (NewState == wsConnected)
         State = plc_Done;
     if (showText)
@@ -247,6 +248,21 @@ void TPortForm::SocketStateChanged(int NewState, bool showText)
     // request in flight ends when the link is down.
     EndRequestOnDeadLink();
     emit changed();
+    if (linkUp)
+        ResumeScanAfterConnect();
+}
+
+void TPortForm::ResumeScanAfterConnect()
+{
+    // The pass that opened the link reads now, as after a connect that
+    // waited, not a scan period later. FINS first asks for its node numbers.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (State == plc_Done && CommTypeI() != 4 && FHost && FHost->PlcOnLine() && Connected())
+                StartScan();
+        },
+        Qt::QueuedConnection);
 }
 
 void TPortForm::EndRequestOnDeadLink()

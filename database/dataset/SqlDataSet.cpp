@@ -4,6 +4,7 @@
 
 #include "database/Connection.h"
 #include "database/dataset/DataSet.h"
+#include "database/dataset/ReadAhead.h"
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -357,11 +358,7 @@ void TSqlTable::LoadRows(std::vector<Row> &rows, const QList<Variant> &masterVal
             if (v.isNull())
                 return;   // no master row: no detail rows
     }
-    QStringList cols;
-    for (const FieldDef &f : FieldDefs())
-        if (f.stored())
-            cols << d.quoteIdentifier(f.name);
-    QString sql = QStringLiteral("SELECT ") + cols.join(',') + QStringLiteral(" FROM ") + d.quoteIdentifier(table_);
+    QString sql = WholeTableSelect(*this, table_, d);
     QVariantList values;
     if (!detail.isEmpty()) {
         QStringList where;
@@ -373,6 +370,8 @@ void TSqlTable::LoadRows(std::vector<Row> &rows, const QList<Variant> &masterVal
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     }
     sql += orderByClause(*this, order_, d);
+    if (values.isEmpty() && TakeRowsReadAhead(this, sql, rows))
+        return;
     QSqlQuery q = c->Prepare(sql);
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);

@@ -390,15 +390,17 @@ bool SyncTableStructure(TConnection *connection, const QString &table, const QLi
     if (!connection || !connection->Connected())
         return false;
     const bool ms = connection->Dialect().isSqlServer();
-    QStringList names;
+    // Asked for by name: a saved-data file holds a log table per variable,
+    // and listing them all for each table checked took most of its time.
+    bool exists = false;
     try {
-        GetSavedDataTableNames(connection, names);
+        exists = connection->TableExists(table);
     } catch (const std::exception &e) {
         if (ms)
             UserPrompt().ShowMessage(QStringLiteral("Hiba a táblanevek lekérdezésekor. ") + ExceptionText(e),
                                      TUserPrompt::Kind::Error);
     }
-    if (!ContainsName(names, table))
+    if (!exists)
         return CreateTableFromFields(connection, table, fields);
 
     try {
@@ -406,6 +408,11 @@ bool SyncTableStructure(TConnection *connection, const QString &table, const QLi
         bool ok = true;
         for (const SyncStep &step : PlanTableSync(table, fields, existing, connection->Dialect())) {
             if (step.kind == SyncStep::Rebuild) {
+                QStringList names;   // the copy of an earlier rebuild is looked for among them
+                try {
+                    GetSavedDataTableNames(connection, names);
+                } catch (const std::exception &) {
+                }
                 ok = RebuildTable(connection, table, fields, existing, names) && ok;
                 break;
             }

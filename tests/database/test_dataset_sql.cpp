@@ -1,6 +1,7 @@
 #include "database/Connection.h"
 #include "database/dataset/DataSet.h"
 #include "database/dataset/PartialQuery.h"
+#include "database/dataset/ReadAhead.h"
 #include <QTemporaryDir>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -428,6 +429,59 @@ TEST_F(Sql, RefreshRowPlacesTheRowAsAFreshOpenWould)
                 EXPECT_EQ(t->Locate("ID", Variant(id)), view(*fresh).contains(id)) << id;
             }
             t->Locate("ID", Variant(current));
+        }
+    }
+}
+
+TEST_F(Sql, RowsReadAheadAreTakenOnlyWhileNothingChangedSince)
+{
+    // Each change lands after the worker's read and before the open: the
+    // open must show it, never the rows read before.
+    const QString create = "CREATE TABLE Items (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(50), Value FLOAT, "
+                           "Flag BOOLEAN, Stamp DATETIME, MasterID INTEGER)";
+    struct Case {
+        const char *what;
+        std::function<void(TSqlTable &)> change;
+        QStringList names;
+    };
+    const QList<Case> cases = {
+        {"nothing", [](TSqlTable &) {}, {"b", "a", "c"}},
+        {"own update", [&](TSqlTable &) { conn.Execute("UPDATE Items SET Name='x' WHERE ID=1"); }, {"x", "a", "c"}},
+        {"own delete", [&](TSqlTable &) { conn.Execute("DELETE FROM Items WHERE ID=2"); }, {"b", "c"}},
+        {"another connection's insert", [&](TSqlTable &) { other.Execute("INSERT INTO Items (Name) VALUES ('d')"); },
+         {"b", "a", "c", "d"}},
+        {"table made anew",
+         [&](TSqlTable &) {
+             conn.Execute("DROP TABLE Items");
+             conn.Execute(create);
+         },
+         {}},
+        {"a field's type changed",
+         [](TSqlTable &t) {
+             QList<FieldDef> defs = itemFields();
+             defs[2] = TextField("Value", 20);
+             t.SetFieldDefs(defs);
+         },
+         {"b", "a", "c"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        conn.Execute("DROP TABLE Items");
+        conn.Execute(create);
+        conn.Execute("INSERT INTO Items (Name, Value) VALUES ('b', 2.5), ('a', 1), ('c', 3)");
+        auto t = items(conn);
+        ReadTableAhead(t.get());
+        WaitForReadAhead(t.get());
+        c.change(*t);
+        t->Open();
+        QStringList names;
+        for (t->First(); !t->Eof(); t->Next())
+            names << t->FieldByName("Name")->AsString();
+        EXPECT_EQ(names, c.names);
+        if (!names.isEmpty()) {
+            t->First();
+            const bool text = t->FieldByName("Value")->DataType() != FieldType::Float;
+            EXPECT_EQ(t->FieldByName("Value")->Value().kind(), text ? Variant::Kind::Text : Variant::Kind::Float);
         }
     }
 }

@@ -27,7 +27,12 @@ namespace tvtest {
 
 class TModbusTestServer {
 public:
-    TModbusTestServer() { FMap = modbus_mapping_new(65536, 65536, 10000, 10000); }
+    // `registers`: holding and input registers served; beyond them the
+    // server answers "illegal data address".
+    explicit TModbusTestServer(int registers = 10000)
+    {
+        FMap = modbus_mapping_new(65536, 65536, registers, registers);
+    }
     ~TModbusTestServer()
     {
         Stop();

@@ -311,6 +311,25 @@ TEST_F(PlcScan, ServerGoneAndBackRecoversWithinOneScan)
     EXPECT_TRUE(Text(p, 0).startsWith("002B"));
 }
 
+TEST_F(PlcScan, TheTickThatOpensTheLinkAlsoReads)
+{
+    // The connect is under way when the tick returns; the pass must not
+    // wait a scan period for the next tick once the link is up.
+    TModbusTestServer server;
+    ASSERT_TRUE(server.StartTcp());
+    server.With([](modbus_mapping_t &m) { return m.tab_registers[0] = 42; });
+    const int a = AddPlc("A", 3, {{"Port", QString::number(server.Port())}});
+    AddVar(a, 3, 0, 0, 2);
+    mf->CreatePLCList();
+    TPlcForm *p = Plc(a);
+    mf->ReadRegs();
+    ASSERT_EQ(p->PortForm->State, plc_Connecting);
+    ASSERT_TRUE(WaitFor([&] { return p->PortForm->Passes == 1; }, 5000)) << Errors().toStdString();
+    EXPECT_EQ(p->PlcRegisters[0], 42);
+    EXPECT_EQ(p->PortForm->State, plc_Done);
+    EXPECT_EQ(server.Requests(), 1);
+}
+
 TEST_F(PlcScan, SilentPeerTimesOutAndLateReplyNeverLandsInALaterBlock)
 {
     // A raw peer: the first request is answered after the time-out, later
