@@ -9,6 +9,7 @@
 
 #include "common/DelphiFmt.h"
 #include <QApplication>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 #include <algorithm>
@@ -149,6 +150,24 @@ inline void RepaintPage(QWidget *page)
     QCoreApplication::sendPostedEvents();
     const QImage img = page->grab().toImage();
     benchmark::DoNotOptimize(img.constBits());
+}
+
+// After a live benchmark: TV_BENCH_LIVE_SHOT=<png> saves a grab of the page
+// (for comparing looks between builds), TV_BENCH_HOLD_MS=<n> keeps the window
+// on screen that long (for a screenshot under a real X server).
+inline void LiveShotAndHold(QWidget *page)
+{
+    QCoreApplication::sendPostedEvents();
+    if (!qEnvironmentVariableIsEmpty("TV_BENCH_LIVE_SHOT"))
+        page->grab().save(qEnvironmentVariable("TV_BENCH_LIVE_SHOT"));
+    const int hold = qEnvironmentVariableIntValue("TV_BENCH_HOLD_MS");
+    if (hold <= 0)
+        return;
+    page->window()->raise();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < hold)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 } // namespace tvbench

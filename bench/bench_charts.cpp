@@ -270,6 +270,8 @@ void BM_LiveRefresh(benchmark::State &state)
         times.repaint.push_back(t.nsecsElapsed() / 1e6);
         state.ResumeTiming();
     }
+    if (state.range(0))
+        tvbench::LiveShotAndHold(b.view.get());
     times.Report(state, state.range(0) ? "ours" : "runtime");
     int points = 0;
     for (const TGrafikonLine &l : b.page.Chart.Lines)

@@ -264,6 +264,8 @@ void BM_LiveStep(benchmark::State &state)
         state.ResumeTiming();
     }
     p.mf->Logger->Hooks = saved;
+    if (charts)
+        tvbench::LiveShotAndHold(p.page());
     times.Report(state, charts ? "ours" : "logger");
     state.SetLabel(charts ? "ours; aim: total <= 10 ms" : "ours, the logger alone (rows, no chart work)");
 }
