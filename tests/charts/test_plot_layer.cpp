@@ -92,6 +92,11 @@ TEST_F(Plot, MarkSitsOnItsArrow)
     EXPECT_LT(m->TextRect().bottom(), m->Anchor().y() - 31);   // the box above the arrow's tip
     m->ArrowLength = -32;
     EXPECT_GT(m->TextRect().top(), m->Anchor().y() + 31);
+    // The box is measured once, and again when the font changes.
+    const QSizeF small = m->TextRect().size();
+    m->Font.setPointSize(m->Font.pointSize() * 3);
+    EXPECT_GT(m->TextRect().width(), small.width() * 2);
+    EXPECT_GT(m->TextRect().height(), small.height() * 2);
     view.RemoveMark(m);
     EXPECT_EQ(m, nullptr);
     view.AddMark(l, QPointF(1, 5), "a");
