@@ -114,6 +114,24 @@ struct StepTimes {
         static std::map<std::string, double> totals;
         return totals;
     }
+    // The medians of the step and of the repaint alone, by name.
+    static std::map<std::string, double> &Steps()
+    {
+        static std::map<std::string, double> steps;
+        return steps;
+    }
+    static std::map<std::string, double> &Repaints()
+    {
+        static std::map<std::string, double> repaints;
+        return repaints;
+    }
+    // The floor no tuning of ours passes: our step without chart work plus
+    // the bare peer's repaint, measured in this run (kept as `key`).
+    static void Floor(const std::string &key, const std::string &step, const std::string &repaint)
+    {
+        if (Steps().count(step) && Repaints().count(repaint))
+            Totals()[key] = Steps().at(step) + Repaints().at(repaint);
+    }
     static double Median(std::vector<double> v)
     {
         if (v.empty())
@@ -130,6 +148,8 @@ struct StepTimes {
         state.counters["repaint_ms"] = Median(repaint);
         state.counters["total_ms"] = Median(total);
         Totals()[name] = Median(total);
+        Steps()[name] = Median(step);
+        Repaints()[name] = Median(repaint);
     }
 };
 
