@@ -9,6 +9,7 @@
 
 #include "common/DelphiFmt.h"
 #include <QApplication>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 #include <algorithm>
@@ -113,6 +114,24 @@ struct StepTimes {
         static std::map<std::string, double> totals;
         return totals;
     }
+    // The medians of the step and of the repaint alone, by name.
+    static std::map<std::string, double> &Steps()
+    {
+        static std::map<std::string, double> steps;
+        return steps;
+    }
+    static std::map<std::string, double> &Repaints()
+    {
+        static std::map<std::string, double> repaints;
+        return repaints;
+    }
+    // The floor no tuning of ours passes: our step without chart work plus
+    // the bare peer's repaint, measured in this run (kept as `key`).
+    static void Floor(const std::string &key, const std::string &step, const std::string &repaint)
+    {
+        if (Steps().count(step) && Repaints().count(repaint))
+            Totals()[key] = Steps().at(step) + Repaints().at(repaint);
+    }
     static double Median(std::vector<double> v)
     {
         if (v.empty())
@@ -129,6 +148,8 @@ struct StepTimes {
         state.counters["repaint_ms"] = Median(repaint);
         state.counters["total_ms"] = Median(total);
         Totals()[name] = Median(total);
+        Steps()[name] = Median(step);
+        Repaints()[name] = Median(repaint);
     }
 };
 
@@ -149,6 +170,24 @@ inline void RepaintPage(QWidget *page)
     QCoreApplication::sendPostedEvents();
     const QImage img = page->grab().toImage();
     benchmark::DoNotOptimize(img.constBits());
+}
+
+// After a live benchmark: TV_BENCH_LIVE_SHOT=<png> saves a grab of the page
+// (for comparing looks between builds), TV_BENCH_HOLD_MS=<n> keeps the window
+// on screen that long (for a screenshot under a real X server).
+inline void LiveShotAndHold(QWidget *page)
+{
+    QCoreApplication::sendPostedEvents();
+    if (!qEnvironmentVariableIsEmpty("TV_BENCH_LIVE_SHOT"))
+        page->grab().save(qEnvironmentVariable("TV_BENCH_LIVE_SHOT"));
+    const int hold = qEnvironmentVariableIntValue("TV_BENCH_HOLD_MS");
+    if (hold <= 0)
+        return;
+    page->window()->raise();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < hold)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 } // namespace tvbench

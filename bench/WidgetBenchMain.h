@@ -11,7 +11,8 @@ namespace tvbench {
 
 inline int RunWidgetBenchmarks(int argc, char **argv, const std::function<void(const std::function<void()> &)> &around = {})
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("TV_BENCH_HOLD_MS"))   // held for a screenshot: the display given
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const std::function<void()> run = [] { benchmark::RunSpecifiedBenchmarks(); };

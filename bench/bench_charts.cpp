@@ -270,6 +270,8 @@ void BM_LiveRefresh(benchmark::State &state)
         times.repaint.push_back(t.nsecsElapsed() / 1e6);
         state.ResumeTiming();
     }
+    if (state.range(0))
+        tvbench::LiveShotAndHold(b.view.get());
     times.Report(state, state.range(0) ? "ours" : "runtime");
     int points = 0;
     for (const TGrafikonLine &l : b.page.Chart.Lines)
@@ -428,9 +430,11 @@ int main(int argc, char **argv)
     return tvbench::RunWidgetBenchmarks(argc, argv, [](const std::function<void()> &run) {
         run();
         current.reset();
+        tvbench::StepTimes::Floor("floor", "runtime", "qcp");
         tvbench::PrintSummary("Chart page live refresh, 10 lines of a day of 1-minute rows; aim: ours <= 5 ms",
                               {{"ours", "ours (refresh + chart layer)"},
                                {"runtime", "the runtime alone (no series)"},
-                               {"qcp", "bare QCustomPlot (setData + setRange)"}});
+                               {"qcp", "bare QCustomPlot (setData + setRange)"},
+                               {"floor", "floor: the runtime's step + bare QCustomPlot's repaint"}});
     });
 }

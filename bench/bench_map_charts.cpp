@@ -264,6 +264,8 @@ void BM_LiveStep(benchmark::State &state)
         state.ResumeTiming();
     }
     p.mf->Logger->Hooks = saved;
+    if (charts)
+        tvbench::LiveShotAndHold(p.page());
     times.Report(state, charts ? "ours" : "logger");
     state.SetLabel(charts ? "ours; aim: total <= 10 ms" : "ours, the logger alone (rows, no chart work)");
 }
@@ -312,9 +314,11 @@ int main(int argc, char **argv)
     return tvbench::RunWidgetBenchmarks(argc, argv, [](const std::function<void()> &run) {
         run();
         current.reset();
+        tvbench::StepTimes::Floor("floor", "logger", "qcp");
         tvbench::PrintSummary("Map chart live step, 20 charts of a day of 1-minute rows; aim: ours <= 10 ms",
                               {{"ours", "ours (saving pass + chart layer)"},
                                {"logger", "ours, the logger alone (no chart work)"},
-                               {"qcp", "bare QCustomPlot (addData + setRange)"}});
+                               {"qcp", "bare QCustomPlot (addData + setRange)"},
+                               {"floor", "floor: the logger's step + bare QCustomPlot's repaint"}});
     });
 }

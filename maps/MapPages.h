@@ -16,6 +16,7 @@
 class QAction;
 class QActionGroup;
 class QMenu;
+class QSqlQuery;
 class QTabWidget;
 class QWidget;
 
@@ -100,6 +101,8 @@ public:
     // --- value push ----------------------------------------------------------
     void SetMapControlValue(TDataSet &ControlsT, TKvScrollBox *Box);
     QWidget *FindControl(TKvScrollBox *Box, const TDataSet &ControlsT) const;
+    // The Controls row's control: on its map's first page, else in the
+    // pop-up maps. Runs once per chart and saving pass: one kept statement.
     QWidget *FindControlByID(int ID) const;
     // Every box a live chart row may stand in: its map's pages (every page
     // for an AllPage row) in the main and monitor windows, its map's pop-ups.
@@ -126,6 +129,17 @@ public:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    // The columns of a Controls row that place its control.
+    struct TControlPlace {
+        int ID = 0, MapID = 0, DisplayContent = 0, ParentPageIndex = 0;
+        qint64 ParentID = 0;
+        bool HasParent = false, HasPageIndex = false;
+        QString ControlType;
+    };
+    QWidget *findControl(TKvScrollBox *Box, const TControlPlace &c) const;
+    // FindControlByID's statement, prepared once per opening of the connection.
+    mutable std::shared_ptr<QSqlQuery> findQ_;
+    mutable quint64 findQOpen_ = 0;
     QWidget *createControl(TBuildContext &ctx);
     QWidget *InsertLabelControl(TBuildContext &ctx);
     QWidget *InsertShapeControl(TBuildContext &ctx);

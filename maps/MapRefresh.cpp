@@ -19,6 +19,8 @@
 #include "maps/runtime/MapRuntime.h"
 #include <QHash>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTabWidget>
 
 namespace tv {
@@ -196,25 +198,39 @@ QList<TKvScrollBox *> TMapPages::liveChartBoxes(const TDataSet &row) const
 
 QWidget *TMapPages::FindControl(TKvScrollBox *Box, const TDataSet &ControlsT) const
 {
+    TControlPlace c;
+    c.ID = int(ControlsT.FieldByName(QStringLiteral("ID"))->AsInteger());
+    c.MapID = int(ControlsT.FieldByName(QStringLiteral("MapID"))->AsInteger());
+    c.ControlType = ControlsT.FieldByName(QStringLiteral("ControlType"))->AsString();
+    c.DisplayContent = int(ControlsT.FieldByName(QStringLiteral("DisplayContent"))->AsInteger());
+    TField *parentID = ControlsT.FieldByName(QStringLiteral("ParentID"));
+    c.HasParent = !parentID->IsNull();
+    c.ParentID = parentID->AsInteger();
+    TField *ppi = ControlsT.FieldByName(QStringLiteral("ParentPageIndex"));
+    c.HasPageIndex = !ppi->IsNull();
+    c.ParentPageIndex = int(ppi->AsInteger());
+    return findControl(Box, c);
+}
+
+QWidget *TMapPages::findControl(TKvScrollBox *Box, const TControlPlace &c) const
+{
     if (!Box)
         return nullptr;
-    const QString name = ControlName(ControlsT);
-    TField *parentID = ControlsT.FieldByName(QStringLiteral("ParentID"));
-    if (parentID->IsNull())
+    const QString name = ControlName(c.ControlType, c.DisplayContent, c.MapID, c.ID);
+    if (!c.HasParent)
         return Box->FindComponent(name);
-    const QString mapID = ControlsT.FieldByName(QStringLiteral("MapID"))->AsString();
-    TField *ppi = ControlsT.FieldByName(QStringLiteral("ParentPageIndex"));
-    if (!ppi->IsNull()) {
-        auto *pc = qobject_cast<QTabWidget *>(
-            Box->FindComponent(QStringLiteral("Cimke_") + mapID + '_' + parentID->AsString()));
+    const QString mapID = QString::number(c.MapID);
+    const QString parentID = QString::number(c.ParentID);
+    if (c.HasPageIndex) {
+        auto *pc = qobject_cast<QTabWidget *>(Box->FindComponent(QStringLiteral("Cimke_") + mapID + '_' + parentID));
         if (!pc)
             return nullptr;
-        const int index = int(ppi->AsInteger());
+        const int index = c.ParentPageIndex;
         if (index >= 0 && index < pc->count())
             return pc->widget(index)->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
         return Box->FindComponent(name);
     }
-    QWidget *chart = Box->FindComponent(QStringLiteral("Grafikon_") + mapID + '_' + parentID->AsString());
+    QWidget *chart = Box->FindComponent(QStringLiteral("Grafikon_") + mapID + '_' + parentID);
     return chart ? chart->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly) : nullptr;
 }
 
@@ -222,18 +238,35 @@ QWidget *TMapPages::FindControlByID(int ID) const
 {
     if (!Dm || !Dm->Connection)
         return nullptr;
-    TSqlQuery q(QStringLiteral("FindQ"), Dm->Connection);
-    q.SetSQL(QStringLiteral("select ID, ParentID, ParentPageIndex, MapID, ControlType, DisplayContent from controls "
-                            "where id=") + QString::number(ID));
-    q.Open();
-    if (q.IsEmpty())
+    TConnection &conn = *Dm->Connection;
+    if (!findQ_ || findQOpen_ != conn.OpenId()) {
+        findQ_ = std::make_shared<QSqlQuery>(conn.Prepare(
+            QStringLiteral("select ID, ParentID, ParentPageIndex, MapID, ControlType, DisplayContent from controls "
+                           "where id=?")));
+        findQOpen_ = conn.OpenId();
+    }
+    QSqlQuery &q = *findQ_;
+    q.bindValue(0, ID);
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().text());
+    if (!q.next())
         return nullptr;
-    if (QWidget *w = FindControl(BoxOf(FindMapPage(1, int(q.FieldByName(QStringLiteral("MapID"))->AsInteger()))), q))
+    TControlPlace c;
+    c.ID = q.value(0).toInt();
+    c.HasParent = !q.value(1).isNull();
+    c.ParentID = q.value(1).toLongLong();
+    c.HasPageIndex = !q.value(2).isNull();
+    c.ParentPageIndex = q.value(2).toInt();
+    c.MapID = q.value(3).toInt();
+    c.ControlType = q.value(4).toString();
+    c.DisplayContent = q.value(5).toInt();
+    q.finish();
+    if (QWidget *w = findControl(BoxOf(FindMapPage(1, c.MapID)), c))
         return w;
     // Then the pop-up maps in list order; pop-up charts carry no Controls row.
     for (TPopupMapForm *f : core_->Popups.PopupMapList)
         if (auto *view = dynamic_cast<TPopupMapFormView *>(f->Window); view && !f->Grafikon)
-            if (QWidget *w = FindControl(view->Box, q))
+            if (QWidget *w = findControl(view->Box, c))
                 return w;
     return nullptr;
 }

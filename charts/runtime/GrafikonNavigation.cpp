@@ -419,9 +419,10 @@ TChartPoints TGrafikonPage::RefreshRawLine(const TGrafikonLine &l, TDateTime now
         pts.append({{bound(GrafikonEndTimeSql(a, false, -l.TimeOffset, SqlDialect::sqlite())),
                      l.Offset == 0 ? closing->V : closing->V + l.Offset},
                     closing->ID});
-    std::stable_sort(pts.begin(), pts.end(), [](const P &x, const P &y) {
-        return x.p.X < y.p.X || (x.p.X == y.p.X && x.id < y.id);
-    });
+    const auto before = [](const P &x, const P &y) { return x.p.X < y.p.X || (x.p.X == y.p.X && x.id < y.id); };
+    // Rows come by ID, which is mostly time order: the check is cheaper than the sort.
+    if (!std::is_sorted(pts.begin(), pts.end(), before))
+        std::stable_sort(pts.begin(), pts.end(), before);
     TChartPoints out;
     out.reserve(pts.size());
     for (const P &p : pts)

@@ -18,8 +18,7 @@ struct TMarkLook {
 
     QRectF TextRectAt(QPointF anchor, const QString &text) const
     {
-        const QFontMetricsF fm(Font);
-        const QSizeF size(fm.horizontalAdvance(text) + 6, fm.height() + 2);
+        const QSizeF size = boxSize(text);
         const double tipY = anchor.y() - ArrowLength;
         const double top = ArrowLength >= 0 ? tipY - size.height() : tipY;
         return QRectF(QPointF(anchor.x() - size.width() / 2, top), size);
@@ -35,6 +34,25 @@ struct TMarkLook {
         p->setPen(TextColor);
         p->drawText(r, Qt::AlignCenter, text);
     }
+
+private:
+    // The box's size, measured again only when the text or the font changed:
+    // a mark is drawn at each replot, its text rarely changes.
+    QSizeF boxSize(const QString &text) const
+    {
+        if (!sized_ || text != sizedText_ || Font != sizedFont_) {
+            const QFontMetricsF fm(Font);
+            size_ = QSizeF(fm.horizontalAdvance(text) + 6, fm.height() + 2);
+            sizedText_ = text;
+            sizedFont_ = Font;
+            sized_ = true;
+        }
+        return size_;
+    }
+    mutable QString sizedText_;
+    mutable QFont sizedFont_;
+    mutable QSizeF size_;
+    mutable bool sized_ = false;
 };
 
 } // namespace tv

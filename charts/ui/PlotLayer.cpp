@@ -89,11 +89,28 @@ void TPlotGraph::draw(QCPPainter *p)
     }
 }
 
-QString TPlotTicker::LabelOf(double v) const { return DateTime ? FormatDateTime(Format, v) : FormatFloat(Format, v); }
+QString TPlotTicker::LabelOf(double v) const { return dateTime_ ? FormatDateTime(format_, v) : FormatFloat(format_, v); }
+
+void TPlotTicker::SetFormat(const QString &format, bool dateTime)
+{
+    format_ = format;
+    dateTime_ = dateTime;
+    labels_.clear();
+}
+
+QString TPlotTicker::getTickLabel(double tick, const QLocale &, QChar, int)
+{
+    auto it = labels_.constFind(tick);
+    if (it != labels_.constEnd())
+        return *it;
+    if (labels_.size() >= 256)   // a chart scrolled far: keep the set small
+        labels_.clear();
+    return *labels_.insert(tick, LabelOf(tick));
+}
 
 QVector<double> TPlotTicker::createTickVector(double, const QCPRange &range)
 {
-    const QList<double> ticks = AxisTicks(range.lower, range.upper, MaxTicks, DateTime);
+    const QList<double> ticks = AxisTicks(range.lower, range.upper, MaxTicks, dateTime_);
     return QVector<double>(ticks.begin(), ticks.end());
 }
 
@@ -107,15 +124,13 @@ TPlotAxis::TPlotAxis(QCPAxis *axis) : axis_(axis), ticker_(new TPlotTicker)
 
 void TPlotAxis::SetNumberFormat(const QString &format)
 {
-    ticker_->Format = format;
-    ticker_->DateTime = false;
+    ticker_->SetFormat(format, false);
     axis_->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TPlotAxis::SetDateTimeFormat(const QString &format)
 {
-    ticker_->Format = format;
-    ticker_->DateTime = true;
+    ticker_->SetFormat(format, true);
     axis_->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -330,6 +345,10 @@ TPlotView::TPlotView(QWidget *parent) : QCustomPlot(parent)
     setMouseTracking(true);
     setAntialiasedElements(QCP::aeNone);
     setNoAntialiasingOnDrag(true);
+    // A replot marks the widget for the window's next paint instead of
+    // painting at once: a pass that changes many charts paints the window once.
+    setPlottingHint(QCP::phImmediateRefresh, false);
+    connect(this, &QCustomPlot::beforeReplot, this, [this] { replottedSinceLayer_ = true; });
     // Wide lines as separate segments: the joins of a polyline cost most of a repaint.
     setPlottingHint(QCP::phFastPolylines, true);
     connect(this, &QCustomPlot::plottableClick, this, [this](QCPAbstractPlottable *p) {
@@ -344,6 +363,7 @@ void TPlotView::LayerChanged(QCPLayer *l)
         Changed();
         return;
     }
+    replottedSinceLayer_ = false;   // what changed after a full replot still needs drawing
     if (layerQueued_)
         return;
     layerQueued_ = true;
@@ -351,7 +371,8 @@ void TPlotView::LayerChanged(QCPLayer *l)
         this,
         [this, l] {
             layerQueued_ = false;
-            if (!mReplotQueued)   // a full replot still to come draws the layer too
+            // A full replot still to come, or one run since, draws the layer too.
+            if (!mReplotQueued && !replottedSinceLayer_)
                 l->replot();
         },
         Qt::QueuedConnection);

@@ -23,17 +23,25 @@ QColor ChartColor(TColor c, int transparency = 0);
 
 // Ticks on round values (AxisTicks) labelled by our formats: FormatFloat
 // ("#0.#####") or, for date-time axes, FormatDateTime of TDateTime days.
+// A live step slides the range by a fraction of a tick, so most labels
+// recur: they are kept by tick value until the format changes.
 class TPlotTicker : public QCPAxisTicker {
 public:
-    QString Format = QStringLiteral("#0.#####");
-    bool DateTime = false;
+    QString Format() const { return format_; }
+    bool DateTime() const { return dateTime_; }
+    void SetFormat(const QString &format, bool dateTime);
     int MaxTicks = 10;
     QString LabelOf(double v) const;
 
 protected:
     QVector<double> createTickVector(double tickStep, const QCPRange &range) override;
     QVector<double> createSubTickVector(int, const QVector<double> &) override { return {}; }
-    QString getTickLabel(double tick, const QLocale &, QChar, int) override { return LabelOf(tick); }
+    QString getTickLabel(double tick, const QLocale &, QChar, int) override;
+
+private:
+    QString format_ = QStringLiteral("#0.#####");
+    bool dateTime_ = false;
+    QHash<double, QString> labels_;
 };
 
 // One axis of a plot with our ticker.
@@ -43,8 +51,8 @@ public:
     QCPAxis *Axis() const { return axis_; }
     void SetNumberFormat(const QString &format);
     void SetDateTimeFormat(const QString &format);
-    bool IsDateTime() const { return ticker_->DateTime; }
-    QString Format() const { return ticker_->Format; }
+    bool IsDateTime() const { return ticker_->DateTime(); }
+    QString Format() const { return ticker_->Format(); }
     QString LabelOf(double v) const { return ticker_->LabelOf(v); }
     // The labels the axis shows for its range now.
     QStringList Labels() const;
@@ -222,7 +230,7 @@ private:
     // The ranges before the first zoom, axis by axis.
     QList<QPair<QCPAxis *, QCPRange>> unzoomed_;
     QPoint origin_, band_;
-    bool dragging_ = false, banding_ = false, zoomed_ = false, layerQueued_ = false;
+    bool dragging_ = false, banding_ = false, zoomed_ = false, layerQueued_ = false, replottedSinceLayer_ = false;
 };
 
 } // namespace tv

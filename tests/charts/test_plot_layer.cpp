@@ -11,7 +11,10 @@ using namespace tv;
 
 namespace {
 
-struct Plot : tvtest::PlotFixture {};
+struct Plot : tvtest::PlotFixture {
+    // A mark's arrow (dark) just above the point (vx, 5).
+    bool ArrowAt(const QImage &img, double vx) const { return qGray(img.pixel(At(vx, 5) - QPoint(0, 6))) < 60; }
+};
 
 } // namespace
 
@@ -89,6 +92,11 @@ TEST_F(Plot, MarkSitsOnItsArrow)
     EXPECT_LT(m->TextRect().bottom(), m->Anchor().y() - 31);   // the box above the arrow's tip
     m->ArrowLength = -32;
     EXPECT_GT(m->TextRect().top(), m->Anchor().y() + 31);
+    // The box is measured once, and again when the font changes.
+    const QSizeF small = m->TextRect().size();
+    m->Font.setPointSize(m->Font.pointSize() * 3);
+    EXPECT_GT(m->TextRect().width(), small.width() * 2);
+    EXPECT_GT(m->TextRect().height(), small.height() * 2);
     view.RemoveMark(m);
     EXPECT_EQ(m, nullptr);
     view.AddMark(l, QPointF(1, 5), "a");
@@ -104,7 +112,7 @@ TEST_F(Plot, MovedMarkRedrawsOnlyWhereItIs)
     TPlotLine *l = AddLine({{0, 5}, {10, 5}}, Qt::red);
     TPlotMark *m = view.AddMark(l, QPointF(2, 5), "a");
     QImage img = Grab();
-    auto arrowAt = [&](double vx) { return qGray(img.pixel(At(vx, 5) - QPoint(0, 6))) < 60; };
+    auto arrowAt = [&](double vx) { return ArrowAt(img, vx); };
     EXPECT_TRUE(arrowAt(2));
     EXPECT_FALSE(arrowAt(8));
     view.RemoveMark(m);
@@ -118,6 +126,32 @@ TEST_F(Plot, MovedMarkRedrawsOnlyWhereItIs)
     img = Grab();
     EXPECT_TRUE(Reddish(img.pixel(At(5, 2))));
     EXPECT_FALSE(Reddish(img.pixel(At(5, 5))));
+}
+
+// The marks' layer is drawn once per event: by the full replot when one
+// runs, else alone. A mark moved after a full replot but before the layer's
+// own turn still shows where it now is.
+TEST_F(Plot, MarkMovedAfterAFullReplotShowsWhereItIs)
+{
+    TPlotLine *l = AddLine({{0, 5}, {10, 5}}, Qt::red);
+    TPlotMark *m = view.AddMark(l, QPointF(2, 5), "a");
+    ASSERT_TRUE(ArrowAt(Grab(), 2));
+    l->SetData({{0, 5}, {10, 5}, {10, 5}});   // a full replot queued ahead of the layer's turn
+    view.RemoveMark(m);
+    m = view.AddMark(l, QPointF(4, 5), "b");
+    bool once = false;
+    QObject::connect(&view, &QCustomPlot::afterReplot, &view, [&] {
+        if (once)
+            return;
+        once = true;
+        view.RemoveMark(m);
+        m = view.AddMark(l, QPointF(8, 5), "c");
+    });
+    const QImage img = Grab();
+    EXPECT_TRUE(once);
+    EXPECT_FALSE(ArrowAt(img, 2));
+    EXPECT_FALSE(ArrowAt(img, 4));
+    EXPECT_TRUE(ArrowAt(img, 8));
 }
 
 int main(int argc, char **argv)

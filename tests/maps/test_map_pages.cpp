@@ -262,6 +262,10 @@ TEST_F(MapPages, DesignerPushRestoresOriginsAndFindByID)
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(pages->FindControlByID(t), panel);
     EXPECT_EQ(pages->FindControlByID(987654), nullptr);
+    // The look-up's kept statement does not outlive the connection's opening.
+    dm->Connection->Close();
+    dm->Connection->Open();
+    EXPECT_EQ(pages->FindControlByID(t), panel);
     panel->SetErrorFlag(true);
     panel->SetBounds(0, 0, 5, 5);
     mf->TervezoModStatus = true;
