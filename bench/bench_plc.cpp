@@ -5,7 +5,8 @@
 //     registers; 9 runs of each, alternating, and the medians' ratio (aim:
 //     4 channels at least 3.5 times one); printed beside libmodbus's own
 //     blocking client reading the same blocks from one server (the named
-//     peer). The channels' thread and each server have a CPU of their own
+//     peer). The channels' (window) thread and each server have a CPU of
+//     their own, the channels' socket threads share the CPUs left
 //     (TV_BENCH_CPUS="client,s1,s2,s3,s4" picks them, "none" leaves them to
 //     the scheduler);
 //  2. CPU of moving replies into the images (copy, texts, block rows) for
@@ -21,6 +22,7 @@
 #include "plc/PlcHost.h"
 #include "plc/PlcList.h"
 #include "plc/PortForm.h"
+#include "plc/ProtocolClient.h"
 #include "tests/plc/ModbusTestServer.h"
 
 #include <arpa/inet.h>
@@ -37,6 +39,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
@@ -169,12 +172,31 @@ std::vector<int> PlcBenchCpus()
     return cpus;
 }
 
-void PinThisThread(int cpu)
+void PinThisThread(const std::vector<int> &cpus)
 {
     cpu_set_t set;
     CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
+    for (int cpu : cpus)
+        CPU_SET(cpu, &set);
     pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
+void PinThisThread(int cpu) { PinThisThread(std::vector<int>{cpu}); }
+
+// Runs on the thread to pin it (a QThread gives no handle of its own).
+void PinThread(QThread *thread, const std::vector<int> &cpus)
+{
+    if (!thread || cpus.empty())
+        return;
+    auto *ctx = new QObject;
+    ctx->moveToThread(thread);
+    QMetaObject::invokeMethod(
+        ctx,
+        [ctx, cpus] {
+            PinThisThread(cpus);
+            ctx->deleteLater();
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 double Median(std::vector<double> v)
@@ -327,6 +349,20 @@ int main(int argc, char **argv)
     w.start();
     while (w.elapsed() < 3000 && std::any_of(channels.begin(), channels.end(), [](TPortForm *p) { return p->State != plc_Done; }))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    // The channels' socket threads on the CPUs nobody else was given.
+    if (!cpus.empty()) {
+        std::vector<int> rest;
+        const int n = int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+        for (int c = 0; c < n; ++c)
+            if (std::find(cpus.begin(), cpus.end(), c) == cpus.end())
+                rest.push_back(c);
+        if (rest.empty())
+            rest.push_back(cpus[0]);
+        for (TPortForm *p : channels)
+            if (auto *c = qobject_cast<TkvTcpProtocolClient *>(p->Client()))
+                PinThread(c->LinkThread(), rest);
+        std::printf("channels' socket threads on the other %d CPUs\n", int(rest.size()));
+    }
     RunPasses(channels, 0.3);   // warm-up
 
     // Runs of one and of four channels alternate, so that drift in the
@@ -354,9 +390,9 @@ int main(int argc, char **argv)
     const double one = Median(oneRate), four = Median(fourRate);
     std::printf("blocks per pass: %d (125 registers each); medians of %d runs of 0.5 s\n",
                 int(channels[0]->PlcT->RecordCount()), kRuns);
-    std::printf("1 channel : %8.1f passes/s %9.0f requests/s  (thread CPU per request %.1f us)\n",
+    std::printf("1 channel : %8.1f passes/s %9.0f requests/s  (window thread CPU per request %.1f us)\n",
                 Median(onePasses), one, Median(oneUs));
-    std::printf("4 channels: %8.1f passes/s %9.0f requests/s  (thread CPU per request %.1f us)\n",
+    std::printf("4 channels: %8.1f passes/s %9.0f requests/s  (window thread CPU per request %.1f us)\n",
                 Median(fourPasses), four, Median(fourUs));
     std::printf("4 channels / 1 channel: %.2f x (aim >= 3.50 x); busiest server thread on a CPU %.0f %% of the run\n",
                 four / std::max(one, 1.0), Median(serverBusy) * 100);

@@ -347,6 +347,7 @@ void TPortForm::StartOperation(TPlcForm *P)
     }
     const int timeOut = P ? P->Settings.TimeOut : 500;
     ArmReplyTimer(timeOut);
+    ReadAheadNext();
 }
 
 namespace {
