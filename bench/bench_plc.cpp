@@ -6,9 +6,10 @@
 //     4 channels at least 3.5 times one); printed beside libmodbus's own
 //     blocking client reading the same blocks from one server (the named
 //     peer). The channels' (window) thread and each server have a CPU of
-//     their own, the channels' socket threads share the CPUs left
-//     (TV_BENCH_CPUS="client,s1,s2,s3,s4" picks them, "none" leaves them to
-//     the scheduler);
+//     their own, the channels' socket threads may run on any CPU but the
+//     window thread's (TV_BENCH_CPUS="client,s1,s2,s3,s4" picks them, "none"
+//     leaves all to the scheduler). Printed: the window thread's CPU per
+//     request and the ceiling it sets (requests/s at 100 % of a CPU);
 //  2. CPU of moving replies into the images (copy, texts, block rows) for
 //     20 000 variables' worth of blocks, replies fed to the handlers.
 
@@ -349,12 +350,13 @@ int main(int argc, char **argv)
     w.start();
     while (w.elapsed() < 3000 && std::any_of(channels.begin(), channels.end(), [](TPortForm *p) { return p->State != plc_Done; }))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    // The channels' socket threads on the CPUs nobody else was given.
+    // The channels' socket threads (started by the first connect, so on
+    // the window thread's CPU until told otherwise) anywhere but there.
     if (!cpus.empty()) {
         std::vector<int> rest;
         const int n = int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
         for (int c = 0; c < n; ++c)
-            if (std::find(cpus.begin(), cpus.end(), c) == cpus.end())
+            if (c != cpus[0])
                 rest.push_back(c);
         if (rest.empty())
             rest.push_back(cpus[0]);
@@ -368,7 +370,8 @@ int main(int argc, char **argv)
     // Runs of one and of four channels alternate, so that drift in the
     // machine hits both.
     constexpr int kRuns = 9;
-    std::vector<double> oneRate, fourRate, oneUs, fourUs, onePasses, fourPasses, bareOne, bareFour, serverBusy;
+    std::vector<double> oneRate, fourRate, oneUs, fourUs, onePasses, fourPasses, bareOne, bareFour, serverBusy,
+        windowBusy;
     for (const auto &sv : servers)
         g_servers.push_back(sv.get());
     std::vector<int> ports;
@@ -386,6 +389,7 @@ int main(int argc, char **argv)
         fourRate.push_back(four.second);
         fourUs.push_back(g_cpu * 1e6 / double(std::max(g_requests, 1L)));
         serverBusy.push_back(g_serverCpu / 0.5);
+        windowBusy.push_back(g_cpu / 0.5);
     }
     const double one = Median(oneRate), four = Median(fourRate);
     std::printf("blocks per pass: %d (125 registers each); medians of %d runs of 0.5 s\n",
@@ -396,6 +400,12 @@ int main(int argc, char **argv)
                 Median(fourPasses), four, Median(fourUs));
     std::printf("4 channels / 1 channel: %.2f x (aim >= 3.50 x); busiest server thread on a CPU %.0f %% of the run\n",
                 four / std::max(one, 1.0), Median(serverBusy) * 100);
+    // What stops four channels: the window thread (every reply's images,
+    // texts and next request) at its CPU per request.
+    const double ceiling = 1e6 / std::max(Median(fourUs), 0.1);
+    std::printf("window thread busy %.0f %% of the 4-channel runs; its ceiling at %.1f us a request: %9.0f "
+                "requests/s = %.2f x one channel\n",
+                Median(windowBusy) * 100, Median(fourUs), ceiling, ceiling / std::max(one, 1.0));
     const double b1 = Median(bareOne), b4 = Median(bareFour);
     std::printf("floor, a bare poll loop on one thread: 1 connection %9.0f requests/s, 4 connections %9.0f "
                 "requests/s: %.2f x\n", b1, b4, b4 / std::max(b1, 1.0));

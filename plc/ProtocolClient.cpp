@@ -201,15 +201,10 @@ TkvTcpProtocolClient::~TkvTcpProtocolClient()
 {
     if (!FThread)
         return;
-    // No events while the socket is torn down with its thread.
+    // No events while the socket is torn down with its thread (the link
+    // goes as the thread ends, see Connect).
     FLink->disconnect(this);
-    QMetaObject::invokeMethod(
-        FLink,
-        [link = FLink] {
-            delete link;
-            QThread::currentThread()->quit();
-        },
-        Qt::QueuedConnection);
+    FThread->quit();
     FThread->wait();
     delete FThread;
 }
@@ -226,28 +221,42 @@ void TkvTcpProtocolClient::SetState(TSocketState s)
         OnChangeState(this, old, s);
 }
 
-void TkvTcpProtocolClient::LinkStateChanged(unsigned generation, int qtState, qintptr descriptor)
+void TkvTcpProtocolClient::LinkReports()
 {
-    if (generation != FLinkGeneration)
-        return;
-    FDescriptor = descriptor;
-    SetState(FromQt(QAbstractSocket::SocketState(qtState)));
-}
-
-void TkvTcpProtocolClient::LinkError(unsigned generation, const QString &text)
-{
-    if (generation == FLinkGeneration && OnError)
-        OnError(this, text);
-}
-
-void TkvTcpProtocolClient::LinkBytes(unsigned generation, const QByteArray &bytes, int sentAhead)
-{
-    if (generation != FLinkGeneration)
-        return;
-    if (sentAhead >= 0)
-        SentAhead(uint16_t(sentAhead));
-    FInput.append(bytes);
-    HandleReplies([this] { DataAvailable(); });
+    // In the order they happened; bytes that came one after another are
+    // handled together, as the bytes of one read would be. A handler may
+    // reconnect (the generation changes: later reports are dropped) or
+    // destroy the client.
+    QPointer<TkvTcpProtocolClient> self(this);
+    const std::vector<TTcpLink::TReport> reports = FLink->TakeReports();
+    bool bytes = false;
+    for (size_t i = 0; i < reports.size() && self; ++i) {
+        const TTcpLink::TReport &r = reports[i];
+        if (r.Generation != FLinkGeneration)
+            continue;
+        switch (r.Kind) {
+        case TTcpLink::TReport::State:
+            FDescriptor = r.Descriptor;
+            SetState(FromQt(r.SocketState));
+            break;
+        case TTcpLink::TReport::Error:
+            if (OnError)
+                OnError(this, r.Text);
+            break;
+        case TTcpLink::TReport::Arrived:
+            if (r.SentAhead >= 0)
+                SentAhead(uint16_t(r.SentAhead));
+            FInput.append(r.Bytes);
+            bytes = true;
+            break;
+        }
+        const bool more = i + 1 < reports.size() && reports[i + 1].Kind == TTcpLink::TReport::Arrived &&
+                          reports[i + 1].Generation == FLinkGeneration;
+        if (bytes && !more) {
+            bytes = false;
+            HandleReplies([this] { DataAvailable(); });
+        }
+    }
 }
 
 void TkvTcpProtocolClient::AbortLink()
@@ -255,10 +264,8 @@ void TkvTcpProtocolClient::AbortLink()
     FConnectTimer->stop();
     ++FLinkGeneration;
     FInput.clear();
-    if (FLink) {
-        QMetaObject::invokeMethod(
-            FLink, [link = FLink, g = FLinkGeneration] { link->Abort(g); }, Qt::QueuedConnection);
-    }
+    if (FLink)
+        FLink->Post({TTcpLink::TCommand::Abort, FLinkGeneration});
     SetState(wsClosed);
 }
 
@@ -280,15 +287,14 @@ bool TkvTcpProtocolClient::Connect()
         FThread->setObjectName(QStringLiteral("TcpLink"));
         FLink = new TTcpLink(LinkFraming());
         FLink->moveToThread(FThread);
-        connect(FLink, &TTcpLink::StateChanged, this,
-                [this](unsigned g, QAbstractSocket::SocketState s, qintptr d) { LinkStateChanged(g, int(s), d); });
-        connect(FLink, &TTcpLink::ErrorOccurred, this, &TkvTcpProtocolClient::LinkError);
-        connect(FLink, &TTcpLink::BytesArrived, this, &TkvTcpProtocolClient::LinkBytes);
+        connect(FLink, &TTcpLink::ReportsReady, this, &TkvTcpProtocolClient::LinkReports);
+        connect(FThread, &QThread::finished, FLink, &QObject::deleteLater);
         FThread->start();
     }
-    QMetaObject::invokeMethod(
-        FLink, [link = FLink, g = FLinkGeneration, host = Addr.trimmed(), p = quint16(port)] { link->ConnectTo(g, host, p); },
-        Qt::QueuedConnection);
+    TTcpLink::TCommand c{TTcpLink::TCommand::Connect, FLinkGeneration};
+    c.Host = Addr.trimmed();
+    c.Port = quint16(port);
+    FLink->Post(std::move(c));
     // The socket looks the host up and connects from here on.
     SetState(wsConnecting);
     if (ConnectTimeOut > 0)
@@ -319,12 +325,9 @@ bool TkvTcpProtocolClient::SendBytes(const uint8_t *data, size_t size)
 {
     if (!FLink || FState != wsConnected)
         return false;
-    QMetaObject::invokeMethod(
-        FLink,
-        [link = FLink, g = FLinkGeneration, frame = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))] {
-            link->Send(g, frame);
-        },
-        Qt::QueuedConnection);
+    TTcpLink::TCommand c{TTcpLink::TCommand::Send, FLinkGeneration};
+    c.Frame = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+    FLink->Post(std::move(c));
     return true;
 }
 
@@ -332,17 +335,17 @@ void TkvTcpProtocolClient::ArmLink(uint16_t trigger, uint16_t id, const uint8_t 
 {
     if (!FLink || FState != wsConnected)
         return;
-    QMetaObject::invokeMethod(
-        FLink,
-        [link = FLink, g = FLinkGeneration, trigger, id,
-         frame = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))] { link->Arm(g, trigger, id, frame); },
-        Qt::QueuedConnection);
+    TTcpLink::TCommand c{TTcpLink::TCommand::Arm, FLinkGeneration};
+    c.Trigger = trigger;
+    c.Id = id;
+    c.Frame = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+    FLink->Post(std::move(c));
 }
 
 void TkvTcpProtocolClient::DisarmLink()
 {
     if (FLink)
-        QMetaObject::invokeMethod(FLink, [link = FLink, g = FLinkGeneration] { link->Disarm(g); }, Qt::QueuedConnection);
+        FLink->Post({TTcpLink::TCommand::Disarm, FLinkGeneration});
 }
 
 void TkvTcpProtocolClient::HandleKeptBytesLater()

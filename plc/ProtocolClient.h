@@ -250,9 +250,8 @@ private:
     bool ReadAvailable();
     // Gives up the connection (reports of it are dropped from now on).
     void AbortLink();
-    void LinkStateChanged(unsigned generation, int qtState, qintptr descriptor);
-    void LinkError(unsigned generation, const QString &text);
-    void LinkBytes(unsigned generation, const QByteArray &bytes, int sentAhead);
+    // What the link reported since the last time.
+    void LinkReports();
     QByteArray FRx;               // bytes of a frame still being assembled
     QByteArray FInput;            // bytes arrived and not read yet
     unsigned FRxGeneration = 0;   // changes when a reconnect drops FRx

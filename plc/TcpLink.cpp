@@ -8,6 +8,56 @@ namespace tv {
 
 TTcpLink::TTcpLink(TFrameLengthFn frameLength) : FFrameLength(frameLength) {}
 
+void TTcpLink::Post(TCommand &&command)
+{
+    bool wake = false;
+    {
+        std::lock_guard lock(FMutex);
+        wake = FCommands.empty();
+        FCommands.push_back(std::move(command));
+    }
+    if (wake)
+        QMetaObject::invokeMethod(this, "RunCommands", Qt::QueuedConnection);
+}
+
+void TTcpLink::RunCommands()
+{
+    std::vector<TCommand> batch;
+    {
+        std::lock_guard lock(FMutex);
+        batch.swap(FCommands);
+    }
+    for (TCommand &c : batch) {
+        switch (c.Kind) {
+        case TCommand::Connect: ConnectTo(c.Generation, c.Host, c.Port); break;
+        case TCommand::Abort: Abort(c.Generation); break;
+        case TCommand::Send: Send(c.Generation, c.Frame); break;
+        case TCommand::Arm: Arm(c.Generation, c.Trigger, c.Id, c.Frame); break;
+        case TCommand::Disarm: Disarm(c.Generation); break;
+        }
+    }
+}
+
+void TTcpLink::Report(TReport &&report)
+{
+    bool wake = false;
+    {
+        std::lock_guard lock(FMutex);
+        wake = FReports.empty();
+        FReports.push_back(std::move(report));
+    }
+    if (wake)
+        emit ReportsReady();
+}
+
+std::vector<TTcpLink::TReport> TTcpLink::TakeReports()
+{
+    std::vector<TReport> reports;
+    std::lock_guard lock(FMutex);
+    reports.swap(FReports);
+    return reports;
+}
+
 TTcpLink::~TTcpLink()
 {
     if (FSocket) {
@@ -26,18 +76,31 @@ void TTcpLink::EnsureSocket()
     connect(FSocket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
         if (s == QAbstractSocket::ConnectedState)
             FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        if (!FQuiet)
-            emit StateChanged(FGeneration, s, s == QAbstractSocket::ConnectedState ? FSocket->socketDescriptor() : -1);
+        if (!FQuiet) {
+            TReport r;
+            r.Kind = TReport::State;
+            r.Generation = FGeneration;
+            r.SocketState = s;
+            r.Descriptor = s == QAbstractSocket::ConnectedState ? FSocket->socketDescriptor() : -1;
+            Report(std::move(r));
+        }
     });
     connect(FSocket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        if (!FQuiet)
-            emit ErrorOccurred(FGeneration, FSocket->errorString());
+        if (!FQuiet) {
+            TReport r;
+            r.Kind = TReport::Error;
+            r.Generation = FGeneration;
+            r.Text = FSocket->errorString();
+            Report(std::move(r));
+        }
     });
     connect(FSocket, &QTcpSocket::readyRead, this, [this] {
-        const QByteArray bytes = FSocket->readAll();
-        if (!bytes.isEmpty()) {
-            const int sent = FollowFrames(bytes);
-            emit BytesArrived(FGeneration, bytes, sent);
+        TReport r;
+        r.Generation = FGeneration;
+        r.Bytes = FSocket->readAll();
+        if (!r.Bytes.isEmpty()) {
+            r.SentAhead = FollowFrames(r.Bytes);
+            Report(std::move(r));
         }
     });
 }

@@ -6,10 +6,13 @@
 // with the client on the thread that owns it; this only moves bytes, so
 // many channels' socket work no longer shares one thread.
 //
-// Every command carries the client's link generation; what the socket
-// reports is tagged with the generation of the command that opened it, so
-// the client can drop reports of a connection it has already given up.
-// Commands themselves report nothing: the client mirrors their effect.
+// Commands and reports go through two mailboxes under a mutex; a mailbox
+// that was empty wakes the other thread with one queued call, which takes
+// everything in it, so replies arriving together cost one wake. Every
+// command carries the client's link generation; what the socket reports is
+// tagged with the generation of the command that opened it, so the client
+// can drop reports of a connection it has already given up. Commands
+// themselves report nothing: the client mirrors their effect.
 //
 // Read ahead: given the framing of its protocol, the link follows the
 // frames that arrive and can hold one armed frame, sent the moment the
@@ -24,6 +27,8 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 class QTcpSocket;
 
@@ -39,21 +44,42 @@ public:
     explicit TTcpLink(TFrameLengthFn frameLength = nullptr);
     ~TTcpLink() override;
 
-    // Link thread only.
+    struct TCommand {
+        enum TKind { Connect, Abort, Send, Arm, Disarm } Kind = Send;
+        unsigned Generation = 0;
+        QString Host;
+        quint16 Port = 0;
+        quint16 Trigger = 0, Id = 0;   // Arm
+        QByteArray Frame;              // Send, Arm
+    };
+    struct TReport {
+        enum TKind { State, Error, Arrived } Kind = Arrived;
+        unsigned Generation = 0;
+        QAbstractSocket::SocketState SocketState = QAbstractSocket::UnconnectedState;
+        qintptr Descriptor = -1;   // the socket's while connected
+        QString Text;              // Error
+        QByteArray Bytes;
+        int SentAhead = -1;        // the armed id sent on these bytes
+    };
+
+    // Any thread.
+    void Post(TCommand &&command);
+    // The client's thread, on ReportsReady: every report since the last take.
+    std::vector<TReport> TakeReports();
+
+signals:
+    // The report mailbox got its first report since the last take.
+    void ReportsReady();
+
+private:
+    Q_INVOKABLE void RunCommands();
+    void Report(TReport &&report);
     void ConnectTo(unsigned generation, const QString &host, quint16 port);
     void Abort(unsigned generation);
     void Send(unsigned generation, const QByteArray &frame);
     void Arm(unsigned generation, quint16 trigger, quint16 id, const QByteArray &frame);
     void Disarm(unsigned generation);
 
-signals:
-    // descriptor: the socket's while connected, else -1.
-    void StateChanged(unsigned generation, QAbstractSocket::SocketState state, qintptr descriptor);
-    void ErrorOccurred(unsigned generation, const QString &text);
-    // sentAhead: the armed id sent on these bytes, else -1.
-    void BytesArrived(unsigned generation, const QByteArray &bytes, int sentAhead);
-
-private:
     void EnsureSocket();
     void Reset();
     void SendNow(const QByteArray &frame);
@@ -69,6 +95,9 @@ private:
     QByteArray FArmedFrame;
     unsigned FGeneration = 0;
     bool FQuiet = false;   // a command is running: its own state changes are not reported
+    std::mutex FMutex;     // guards the two mailboxes
+    std::vector<TCommand> FCommands;
+    std::vector<TReport> FReports;
 };
 
 } // namespace tv
