@@ -8,15 +8,18 @@ namespace tv {
 
 TTcpLink::TTcpLink(TFrameLengthFn frameLength) : FFrameLength(frameLength) {}
 
+template <class T>
+bool TTcpLink::Push(std::vector<T> &box, T &&item)
+{
+    std::lock_guard lock(FMutex);
+    const bool first = box.empty();
+    box.push_back(std::move(item));
+    return first;
+}
+
 void TTcpLink::Post(TCommand &&command)
 {
-    bool wake = false;
-    {
-        std::lock_guard lock(FMutex);
-        wake = FCommands.empty();
-        FCommands.push_back(std::move(command));
-    }
-    if (wake)
+    if (Push(FCommands, std::move(command)))
         QMetaObject::invokeMethod(this, "RunCommands", Qt::QueuedConnection);
 }
 
@@ -40,13 +43,7 @@ void TTcpLink::RunCommands()
 
 void TTcpLink::Report(TReport &&report)
 {
-    bool wake = false;
-    {
-        std::lock_guard lock(FMutex);
-        wake = FReports.empty();
-        FReports.push_back(std::move(report));
-    }
-    if (wake)
+    if (Push(FReports, std::move(report)))
         emit ReportsReady();
 }
 

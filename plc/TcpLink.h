@@ -74,6 +74,9 @@ signals:
 private:
     Q_INVOKABLE void RunCommands();
     void Report(TReport &&report);
+    // Puts an item in a mailbox; true when it is the first since the last take.
+    template <class T>
+    bool Push(std::vector<T> &box, T &&item);
     void ConnectTo(unsigned generation, const QString &host, quint16 port);
     void Abort(unsigned generation);
     void Send(unsigned generation, const QByteArray &frame);
