@@ -339,7 +339,7 @@ void TkvTcpProtocolClient::ArmLink(uint16_t trigger, uint16_t id, const uint8_t 
     c.Trigger = trigger;
     c.Id = id;
     c.Frame = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
-    FLink->Post(std::move(c));
+    FLink->Post(std::move(c), false);
 }
 
 void TkvTcpProtocolClient::DisarmLink()

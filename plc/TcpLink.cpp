@@ -17,9 +17,16 @@ bool TTcpLink::Push(std::vector<T> &box, T &&item)
     return first;
 }
 
-void TTcpLink::Post(TCommand &&command)
+void TTcpLink::Post(TCommand &&command, bool wake)
 {
-    if (Push(FCommands, std::move(command)))
+    bool post = false;
+    {
+        std::lock_guard lock(FMutex);
+        FCommands.push_back(std::move(command));
+        post = wake && !FWakePosted;
+        FWakePosted = FWakePosted || post;
+    }
+    if (post)
         QMetaObject::invokeMethod(this, "RunCommands", Qt::QueuedConnection);
 }
 
@@ -29,6 +36,7 @@ void TTcpLink::RunCommands()
     {
         std::lock_guard lock(FMutex);
         batch.swap(FCommands);
+        FWakePosted = false;
     }
     for (TCommand &c : batch) {
         switch (c.Kind) {
@@ -92,6 +100,12 @@ void TTcpLink::EnsureSocket()
         }
     });
     connect(FSocket, &QTcpSocket::readyRead, this, [this] {
+        // A frame armed for these bytes is in the mailbox, unwoken. A
+        // command there may also give this connection up.
+        const unsigned generation = FGeneration;
+        RunCommands();
+        if (generation != FGeneration)
+            return;
         TReport r;
         r.Generation = FGeneration;
         r.Bytes = FSocket->readAll();

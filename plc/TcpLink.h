@@ -6,9 +6,10 @@
 // with the client on the thread that owns it; this only moves bytes, so
 // many channels' socket work no longer shares one thread.
 //
-// Commands and reports go through two mailboxes under a mutex; a mailbox
-// that was empty wakes the other thread with one queued call, which takes
-// everything in it, so replies arriving together cost one wake. Every
+// Commands and reports go through two mailboxes under a mutex; one queued
+// call wakes the other thread and takes everything in the mailbox, so
+// replies arriving together cost one wake. Arming a frame wakes nothing:
+// the link takes its commands before it reads what arrived. Every
 // command carries the client's link generation; what the socket reports is
 // tagged with the generation of the command that opened it, so the client
 // can drop reports of a connection it has already given up. Commands
@@ -62,8 +63,9 @@ public:
         int SentAhead = -1;        // the armed id sent on these bytes
     };
 
-    // Any thread.
-    void Post(TCommand &&command);
+    // Any thread. Without `wake` the command waits for the next wake or
+    // the next bytes that arrive (an armed frame is wanted no sooner).
+    void Post(TCommand &&command, bool wake = true);
     // The client's thread, on ReportsReady: every report since the last take.
     std::vector<TReport> TakeReports();
 
@@ -100,6 +102,7 @@ private:
     bool FQuiet = false;   // a command is running: its own state changes are not reported
     std::mutex FMutex;     // guards the two mailboxes
     std::vector<TCommand> FCommands;
+    bool FWakePosted = false;   // a RunCommands call is on its way
     std::vector<TReport> FReports;
 };
 
