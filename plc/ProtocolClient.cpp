@@ -201,9 +201,8 @@ TkvTcpProtocolClient::~TkvTcpProtocolClient()
 {
     if (!FThread)
         return;
-    // No events while the socket is torn down with its thread (the link
-    // goes as the thread ends, see Connect).
-    FLink->disconnect(this);
+    // The link goes as its thread ends (see Connect); what it reported in
+    // the meantime is dropped with this object's posted events.
     FThread->quit();
     FThread->wait();
     delete FThread;

@@ -5,6 +5,7 @@
 #include "plc/ModbusTCPClient.h"
 #include "plc/ModbusTexts.h"
 
+#include <QDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
@@ -331,6 +332,36 @@ TEST_F(ModbusTcpClient, ReadAheadIsTakenOverOnlyWhenItIsTheNextRead)
     Spin(30);
     ASSERT_EQ(Log.Size(), before + 1);
     EXPECT_EQ(Log.Last().Words[0], 0x77);
+}
+
+// A client goes with its socket thread, whatever is under way: connecting,
+// a request in flight, a read armed ahead, a reply on its way.
+TEST(ModbusTcpClientLife, GoesWithItsSocketThreadWhateverIsUnderWay)
+{
+    EnsureApp();
+    TModbusTestServer server;
+    ASSERT_TRUE(server.StartTcp());
+    const auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const auto before = threads();
+    for (int stage = 0; stage < 4; ++stage) {
+        auto client = std::make_unique<TkvModBusTCPClient>();
+        client->Addr = QStringLiteral("127.0.0.1");
+        client->Port = QString::number(server.Port());
+        ASSERT_TRUE(client->Connect());
+        if (stage > 0) {
+            ASSERT_TRUE(WaitFor([&] { return client->Connected(); }));
+            ASSERT_TRUE(client->ReadHoldingRegisters(0, 10));
+            if (stage > 1)
+                client->ReadAhead(255, 0, mbReadHoldingRegisters, 10, 10);
+            if (stage > 2)
+                Spin(20);   // the reply (and the read ahead) under way or in
+        }
+        client.reset();
+        Spin(20);
+    }
+    EXPECT_EQ(threads(), before);
 }
 
 TEST_F(ModbusTcpClient, ConnectAttemptEndsByItself)
