@@ -203,7 +203,7 @@ TkvTcpProtocolClient::~TkvTcpProtocolClient()
         return;
     // The link goes as its thread ends (see Connect); what it reported in
     // the meantime is dropped with this object's posted events.
-    FThread->quit();
+    FLink->Post({TTcpLink::TCommand::Quit, FLinkGeneration});
     FThread->wait();
     delete FThread;
 }

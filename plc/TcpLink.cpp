@@ -2,6 +2,7 @@
 
 #include <QNetworkProxy>
 #include <QTcpSocket>
+#include <QThread>
 #include <sys/socket.h>
 
 namespace tv {
@@ -45,6 +46,10 @@ void TTcpLink::RunCommands()
         case TCommand::Send: Send(c.Generation, c.Frame); break;
         case TCommand::Arm: Arm(c.Generation, c.Trigger, c.Id, c.Frame); break;
         case TCommand::Disarm: Disarm(c.Generation); break;
+        case TCommand::Quit:
+            // Through the mailbox, so that all the client did before is seen here.
+            QThread::currentThread()->quit();
+            return;
         }
     }
 }

@@ -46,7 +46,8 @@ public:
     ~TTcpLink() override;
 
     struct TCommand {
-        enum TKind { Connect, Abort, Send, Arm, Disarm } Kind = Send;
+        // Quit: the last command; the link's thread ends and takes it along.
+        enum TKind { Connect, Abort, Send, Arm, Disarm, Quit } Kind = Send;
         unsigned Generation = 0;
         QString Host;
         quint16 Port = 0;
