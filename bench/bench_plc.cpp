@@ -5,9 +5,11 @@
 //     registers; 9 runs of each, alternating, and the medians' ratio (aim:
 //     4 channels at least 3.5 times one); printed beside libmodbus's own
 //     blocking client reading the same blocks from one server (the named
-//     peer). The channels' thread and each server have a CPU of their own
-//     (TV_BENCH_CPUS="client,s1,s2,s3,s4" picks them, "none" leaves them to
-//     the scheduler);
+//     peer). The channels' (window) thread and each server have a CPU of
+//     their own, the channels' socket threads may run on any CPU but the
+//     window thread's (TV_BENCH_CPUS="client,s1,s2,s3,s4" picks them, "none"
+//     leaves all to the scheduler). Printed: the window thread's CPU per
+//     request and the ceiling it sets (requests/s at 100 % of a CPU);
 //  2. CPU of moving replies into the images (copy, texts, block rows) for
 //     20 000 variables' worth of blocks, replies fed to the handlers.
 
@@ -21,6 +23,7 @@
 #include "plc/PlcHost.h"
 #include "plc/PlcList.h"
 #include "plc/PortForm.h"
+#include "plc/ProtocolClient.h"
 #include "tests/plc/ModbusTestServer.h"
 
 #include <arpa/inet.h>
@@ -37,6 +40,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
@@ -169,12 +173,31 @@ std::vector<int> PlcBenchCpus()
     return cpus;
 }
 
-void PinThisThread(int cpu)
+void PinThisThread(const std::vector<int> &cpus)
 {
     cpu_set_t set;
     CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
+    for (int cpu : cpus)
+        CPU_SET(cpu, &set);
     pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
+void PinThisThread(int cpu) { PinThisThread(std::vector<int>{cpu}); }
+
+// Runs on the thread to pin it (a QThread gives no handle of its own).
+void PinThread(QThread *thread, const std::vector<int> &cpus)
+{
+    if (!thread || cpus.empty())
+        return;
+    auto *ctx = new QObject;
+    ctx->moveToThread(thread);
+    QMetaObject::invokeMethod(
+        ctx,
+        [ctx, cpus] {
+            PinThisThread(cpus);
+            ctx->deleteLater();
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 double Median(std::vector<double> v)
@@ -327,12 +350,28 @@ int main(int argc, char **argv)
     w.start();
     while (w.elapsed() < 3000 && std::any_of(channels.begin(), channels.end(), [](TPortForm *p) { return p->State != plc_Done; }))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    // The channels' socket threads (started by the first connect, so on
+    // the window thread's CPU until told otherwise) anywhere but there.
+    if (!cpus.empty()) {
+        std::vector<int> rest;
+        const int n = int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+        for (int c = 0; c < n; ++c)
+            if (c != cpus[0])
+                rest.push_back(c);
+        if (rest.empty())
+            rest.push_back(cpus[0]);
+        for (TPortForm *p : channels)
+            if (auto *c = qobject_cast<TkvTcpProtocolClient *>(p->Client()))
+                PinThread(c->LinkThread(), rest);
+        std::printf("channels' socket threads on the other %d CPUs\n", int(rest.size()));
+    }
     RunPasses(channels, 0.3);   // warm-up
 
     // Runs of one and of four channels alternate, so that drift in the
     // machine hits both.
     constexpr int kRuns = 9;
-    std::vector<double> oneRate, fourRate, oneUs, fourUs, onePasses, fourPasses, bareOne, bareFour, serverBusy;
+    std::vector<double> oneRate, fourRate, oneUs, fourUs, onePasses, fourPasses, bareOne, bareFour, serverBusy,
+        windowBusy;
     for (const auto &sv : servers)
         g_servers.push_back(sv.get());
     std::vector<int> ports;
@@ -350,16 +389,23 @@ int main(int argc, char **argv)
         fourRate.push_back(four.second);
         fourUs.push_back(g_cpu * 1e6 / double(std::max(g_requests, 1L)));
         serverBusy.push_back(g_serverCpu / 0.5);
+        windowBusy.push_back(g_cpu / 0.5);
     }
     const double one = Median(oneRate), four = Median(fourRate);
     std::printf("blocks per pass: %d (125 registers each); medians of %d runs of 0.5 s\n",
                 int(channels[0]->PlcT->RecordCount()), kRuns);
-    std::printf("1 channel : %8.1f passes/s %9.0f requests/s  (thread CPU per request %.1f us)\n",
+    std::printf("1 channel : %8.1f passes/s %9.0f requests/s  (window thread CPU per request %.1f us)\n",
                 Median(onePasses), one, Median(oneUs));
-    std::printf("4 channels: %8.1f passes/s %9.0f requests/s  (thread CPU per request %.1f us)\n",
+    std::printf("4 channels: %8.1f passes/s %9.0f requests/s  (window thread CPU per request %.1f us)\n",
                 Median(fourPasses), four, Median(fourUs));
     std::printf("4 channels / 1 channel: %.2f x (aim >= 3.50 x); busiest server thread on a CPU %.0f %% of the run\n",
                 four / std::max(one, 1.0), Median(serverBusy) * 100);
+    // What stops four channels: the window thread (every reply's images,
+    // texts and next request) at its CPU per request.
+    const double ceiling = 1e6 / std::max(Median(fourUs), 0.1);
+    std::printf("window thread busy %.0f %% of the 4-channel runs; its ceiling at %.1f us a request: %9.0f "
+                "requests/s = %.2f x one channel\n",
+                Median(windowBusy) * 100, Median(fourUs), ceiling, ceiling / std::max(one, 1.0));
     const double b1 = Median(bareOne), b4 = Median(bareFour);
     std::printf("floor, a bare poll loop on one thread: 1 connection %9.0f requests/s, 4 connections %9.0f "
                 "requests/s: %.2f x\n", b1, b4, b4 / std::max(b1, 1.0));

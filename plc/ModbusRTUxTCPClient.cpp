@@ -1,7 +1,5 @@
 #include "plc/ModbusRTUxTCPClient.h"
 
-#include <QTcpSocket>
-
 namespace tv {
 
 TkvModBusRTUxTCPClient::TkvModBusRTUxTCPClient(QObject *parent) : TkvTcpProtocolClient(parent)
@@ -19,7 +17,7 @@ bool TkvModBusRTUxTCPClient::SendRequest(const TModbusPdu &pdu)
 
 void TkvModBusRTUxTCPClient::DataAvailable()
 {
-    RtuBytesArrived(FParser, Socket()->readAll());
+    RtuBytesArrived(FParser, TakeInput());
 }
 
 } // namespace tv

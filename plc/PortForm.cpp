@@ -67,10 +67,8 @@ TReplyTexts::TReplyTexts(const QString &text)
 
 void SetReplyTexts(TDataSet &ds, int firstField, const TReplyTexts &texts)
 {
-    ds.Edit();
-    for (int i = 0; i < 3; ++i)
-        ds.Fields(firstField + i)->SetValue(Variant(texts.Parts[i]));
-    ds.Post();
+    const Variant values[3] = {Variant(texts.Parts[0]), Variant(texts.Parts[1]), Variant(texts.Parts[2])};
+    ds.PostFields(firstField, values);
 }
 
 TPortForm::TPortForm(TPlcHost *host, QObject *parent)
@@ -347,6 +345,7 @@ void TPortForm::StartOperation(TPlcForm *P)
     }
     const int timeOut = P ? P->Settings.TimeOut : 500;
     ArmReplyTimer(timeOut);
+    ReadAheadNext();
 }
 
 namespace {

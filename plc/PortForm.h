@@ -128,6 +128,8 @@ public:
     bool WriteRegister(int PlcID, int FCode, int RegNo, int Value);
     bool WriteRegisters(int PlcID, int FCode, int RegNo, std::span<const quint16> Value);
     bool ReadRegisters(int PlcID, int FCode, int RegNo, int Blocks);
+    // The Modbus read function of a block's FCode; 0 for none.
+    static int ReadFunctionOf(int FCode);
     bool WritePlcRegister(int PlcID, int FCode, int RegNo, int Value);
     bool WritePlcRegisters(int PlcID, int FCode, int RegNo, std::span<const quint16> Value);
     bool WritePlcCoils(int PlcID, int FCode, int RegNo, int Count, std::span<const quint16> Value);
@@ -169,6 +171,9 @@ signals:
 
 private:
     void PostNextBlock(int WParam);
+    // Tells the client the read of the next queue row, which it may send
+    // as soon as the reply in flight arrives.
+    void ReadAheadNext();
     // Runs the pending WM_NEXTBLOCK (from the zero timer, or from the
     // client once it has handled the replies that arrived together).
     void NextBlockDue();

@@ -49,6 +49,19 @@ QString WordsText(const quint16 *w, int n)
     return s;
 }
 
+// WordsText cut as TReplyTexts cuts it: 5 characters a word, so the parts
+// are words 0-49, 50-99 and 100-124, each written once.
+TReplyTexts WordsTexts(const quint16 *w, int n)
+{
+    TReplyTexts t{QString()};
+    const int first[3] = {0, 50, 100}, last[3] = {50, 100, 125};
+    t.Parts[0] = WordsText(w, std::min(n, last[0]));
+    for (int i = 1; i < 3; ++i)
+        if (n > first[i])   // else nothing, as mid() gives past the end
+            t.Parts[i] = WordsText(w + first[i], std::min(n, last[i]) - first[i]);
+    return t;
+}
+
 // Each reply byte of a bit read as 2 hexadecimal digits and a blank; bit i
 // of the reply is bit i mod 16 of word i div 16.
 QString BitBytesText(const quint16 *w, int count)
@@ -147,7 +160,7 @@ void TPortForm::ReadWords(bool inputs, const quint16 *Buffer, int Count)
         p->Stat_Lekeres += 1;
         p->Stat_Ok += 1;
     }
-    ReplyText(WordsText(Buffer, n));
+    ReplyText(WordsTexts(Buffer, n));
 }
 
 void TPortForm::TCP_PLCReadCoils(const quint16 *Buffer, int Count)

@@ -205,6 +205,39 @@ TkvProtocolClient *TPortForm::SendingClient(int PlcID)
     return c && SetAddress(PlcFormOf(PlcID)) ? c : nullptr;
 }
 
+int TPortForm::ReadFunctionOf(int FCode)
+{
+    switch (FCode) {
+    case 1: return mbReadCoils;
+    case 2: return mbReadInputBits;
+    case 3: case 7: case 11: return mbReadHoldingRegisters;
+    case 4: return mbReadInputRegisters;
+    default: return 0;
+    }
+}
+
+void TPortForm::ReadAheadNext()
+{
+    // Modbus TCP reads ahead, and only a read row after a read row; the
+    // cursor is on the row in flight.
+    if (CommTypeI() != 3 || State != plc_Scan || !FReq.Active || !FReq.Sent ||
+        FReq.Operation != QLatin1String("read") || PlcT->GetBookmark() != FReq.Row)
+        return;
+    const int next = PlcT->RecNo();   // the index of the row after the cursor
+    if (next >= PlcT->RecordCount())
+        return;
+    static const Variant read(QStringLiteral("read"));
+    const TDataSet::Row &row = PlcT->VisibleRow(next);
+    if (row[qOperation] != read)
+        return;
+    const int fc = ReadFunctionOf(int(row[qFCode].toInt()));
+    TPlcForm *p = PlcFormOf(int(row[qPLCID].toInt()));
+    if (!fc || !p || p->Settings.CommTypeI != 3)
+        return;
+    TCP_PLC->ReadAhead(quint8(p->Settings.Address), quint16(p->Settings.RegOffs), quint8(fc),
+                       quint16(row[qBaseAddr].toInt()), quint16(row[qWordCount].toInt()));
+}
+
 bool TPortForm::ReadRegisters(int PlcID, int FCode, int RegNo, int Blocks)
 {
     if (State == plc_Quit)
@@ -217,11 +250,11 @@ bool TPortForm::ReadRegisters(int PlcID, int FCode, int RegNo, int Blocks)
             return false;
         const quint16 r = quint16(RegNo), n = quint16(Blocks);
         bool sent = false;
-        switch (FCode) {
-        case 1: sent = c->ReadCoils(r, n); break;
-        case 2: sent = c->ReadInputBits(r, n); break;
-        case 3: case 7: case 11: sent = c->ReadHoldingRegisters(r, n); break;
-        case 4: sent = c->ReadInputRegisters(r, n); break;
+        switch (ReadFunctionOf(FCode)) {
+        case mbReadCoils: sent = c->ReadCoils(r, n); break;
+        case mbReadInputBits: sent = c->ReadInputBits(r, n); break;
+        case mbReadHoldingRegisters: sent = c->ReadHoldingRegisters(r, n); break;
+        case mbReadInputRegisters: sent = c->ReadInputRegisters(r, n); break;
         default: break;
         }
         FReq.Sent = FReq.Sent || sent;

@@ -1,15 +1,15 @@
 #include "plc/ProtocolClient.h"
 #include "plc/PlcConnection.h"
+#include "plc/TcpLink.h"
 
-#include <QNetworkProxy>
 #include <QPointer>
 #include <QSerialPort>
-#include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <sys/socket.h>
+#include <utility>
 
 namespace tv {
 
@@ -184,39 +184,28 @@ TSocketState FromQt(QAbstractSocket::SocketState s)
 } // namespace
 
 TkvTcpProtocolClient::TkvTcpProtocolClient(QObject *parent)
-    : TkvProtocolClient(parent), FSocket(new QTcpSocket(this)), FConnectTimer(new QTimer(this))
+    : TkvProtocolClient(parent), FConnectTimer(new QTimer(this))
 {
-    FSocket->setProxy(QNetworkProxy::NoProxy);
     FConnectTimer->setSingleShot(true);
     connect(FConnectTimer, &QTimer::timeout, this, [this] {
-        if (FSocket->state() == QAbstractSocket::ConnectedState)
+        if (FState == wsConnected)
             return;
         QPointer<TkvTcpProtocolClient> self(this);
-        FSocket->abort();
+        AbortLink();
         if (self && OnError)
             OnError(this, QStringLiteral("Connect time out"));
     });
-    connect(FSocket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
-        if (s == QAbstractSocket::ConnectedState) {
-            FConnectTimer->stop();
-            FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        } else if (s == QAbstractSocket::UnconnectedState) {
-            FConnectTimer->stop();
-        }
-        SetState(FromQt(s));
-    });
-    connect(FSocket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        if (OnError)
-            OnError(this, FSocket->errorString());
-    });
-    connect(FSocket, &QTcpSocket::readyRead, this, [this] { HandleReplies([this] { DataAvailable(); }); });
 }
 
 TkvTcpProtocolClient::~TkvTcpProtocolClient()
 {
-    // No events while the socket is torn down with us.
-    FSocket->disconnect(this);
-    FSocket->abort();
+    if (!FThread)
+        return;
+    // The link goes as its thread ends (see Connect); what it reported in
+    // the meantime is dropped with this object's posted events.
+    FLink->Post({TTcpLink::TCommand::Quit, FLinkGeneration});
+    FThread->wait();
+    delete FThread;
 }
 
 void TkvTcpProtocolClient::SetState(TSocketState s)
@@ -225,13 +214,63 @@ void TkvTcpProtocolClient::SetState(TSocketState s)
         return;
     const TSocketState old = FState;
     FState = s;
+    if (s != wsConnecting)
+        FConnectTimer->stop();
     if (OnChangeState)
         OnChangeState(this, old, s);
 }
 
+void TkvTcpProtocolClient::LinkReports()
+{
+    // In the order they happened; bytes that came one after another are
+    // handled together, as the bytes of one read would be. A handler may
+    // reconnect (the generation changes: later reports are dropped) or
+    // destroy the client.
+    QPointer<TkvTcpProtocolClient> self(this);
+    const std::vector<TTcpLink::TReport> reports = FLink->TakeReports();
+    bool bytes = false;
+    for (size_t i = 0; i < reports.size() && self; ++i) {
+        const TTcpLink::TReport &r = reports[i];
+        if (r.Generation != FLinkGeneration)
+            continue;
+        switch (r.Kind) {
+        case TTcpLink::TReport::State:
+            FDescriptor = r.Descriptor;
+            SetState(FromQt(r.SocketState));
+            break;
+        case TTcpLink::TReport::Error:
+            if (OnError)
+                OnError(this, r.Text);
+            break;
+        case TTcpLink::TReport::Arrived:
+            if (r.SentAhead >= 0)
+                SentAhead(uint16_t(r.SentAhead));
+            FInput.append(r.Bytes);
+            bytes = true;
+            break;
+        }
+        const bool more = i + 1 < reports.size() && reports[i + 1].Kind == TTcpLink::TReport::Arrived &&
+                          reports[i + 1].Generation == FLinkGeneration;
+        if (bytes && !more) {
+            bytes = false;
+            HandleReplies([this] { DataAvailable(); });
+        }
+    }
+}
+
+void TkvTcpProtocolClient::AbortLink()
+{
+    FConnectTimer->stop();
+    ++FLinkGeneration;
+    FInput.clear();
+    if (FLink)
+        FLink->Post({TTcpLink::TCommand::Abort, FLinkGeneration});
+    SetState(wsClosed);
+}
+
 bool TkvTcpProtocolClient::Connect()
 {
-    FSocket->abort();
+    AbortLink();
     FRx.clear();
     ++FRxGeneration;
     ConnectStarted();
@@ -242,64 +281,102 @@ bool TkvTcpProtocolClient::Connect()
             OnError(this, QStringLiteral("Invalid address: %1:%2").arg(Addr, Port));
         return false;
     }
-    FSocket->connectToHost(Addr.trimmed(), quint16(port));
-    if (FSocket->state() != QAbstractSocket::UnconnectedState && ConnectTimeOut > 0)
+    if (!FThread) {
+        FThread = new QThread;
+        FThread->setObjectName(QStringLiteral("TcpLink"));
+        FLink = new TTcpLink(LinkFraming());
+        FLink->moveToThread(FThread);
+        connect(FLink, &TTcpLink::ReportsReady, this, &TkvTcpProtocolClient::LinkReports);
+        connect(FThread, &QThread::finished, FLink, &QObject::deleteLater);
+        FThread->start();
+    }
+    TTcpLink::TCommand c{TTcpLink::TCommand::Connect, FLinkGeneration};
+    c.Host = Addr.trimmed();
+    c.Port = quint16(port);
+    FLink->Post(std::move(c));
+    // The socket looks the host up and connects from here on.
+    SetState(wsConnecting);
+    if (ConnectTimeOut > 0)
         FConnectTimer->start(ConnectTimeOut);
-    return FSocket->state() != QAbstractSocket::UnconnectedState;
+    return true;
 }
 
 void TkvTcpProtocolClient::Close()
 {
-    FConnectTimer->stop();
-    FSocket->abort();
+    AbortLink();
 }
 
 bool TkvTcpProtocolClient::Connected() const
 {
-    return FSocket->state() == QAbstractSocket::ConnectedState;
+    return FState == wsConnected;
 }
 
 bool TkvTcpProtocolClient::ReadyToSend()
 {
     if (Connected())
         return true;
-    if (AutoConnect && FSocket->state() == QAbstractSocket::UnconnectedState)
+    if (AutoConnect && FState == wsClosed)
         Connect();
     return false;
 }
 
 bool TkvTcpProtocolClient::SendBytes(const uint8_t *data, size_t size)
 {
-    // A small request goes to the socket at once when nothing is queued
-    // before it; only what the kernel does not take goes through the
-    // socket's buffer (which costs a write notifier per request).
-    size_t sent = 0;
-    if (FSocket->bytesToWrite() == 0) {
-        const ssize_t n = ::send(int(FSocket->socketDescriptor()), data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0)
-            sent = size_t(n);
-    }
-    if (sent == size)
-        return true;
-    const qint64 n = FSocket->write(reinterpret_cast<const char *>(data + sent), qint64(size - sent));
-    FSocket->flush();
-    return n == qint64(size - sent);
+    if (!FLink || FState != wsConnected)
+        return false;
+    TTcpLink::TCommand c{TTcpLink::TCommand::Send, FLinkGeneration};
+    c.Frame = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+    FLink->Post(std::move(c));
+    return true;
+}
+
+void TkvTcpProtocolClient::ArmLink(uint16_t trigger, uint16_t id, const uint8_t *data, size_t size)
+{
+    if (!FLink || FState != wsConnected)
+        return;
+    TTcpLink::TCommand c{TTcpLink::TCommand::Arm, FLinkGeneration};
+    c.Trigger = trigger;
+    c.Id = id;
+    c.Frame = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+    FLink->Post(std::move(c), false);
+}
+
+void TkvTcpProtocolClient::DisarmLink()
+{
+    if (FLink)
+        FLink->Post({TTcpLink::TCommand::Disarm, FLinkGeneration});
+}
+
+void TkvTcpProtocolClient::HandleKeptBytesLater()
+{
+    if (FRx.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        this, [this, g = FRxGeneration] {
+            if (g == FRxGeneration)
+                HandleReplies([this] { DataAvailable(); });
+        },
+        Qt::QueuedConnection);
 }
 
 void TkvTcpProtocolClient::DropInput()
 {
-    FSocket->readAll();
+    FInput.clear();
+}
+
+QByteArray TkvTcpProtocolClient::TakeInput()
+{
+    return std::exchange(FInput, QByteArray());
 }
 
 bool TkvTcpProtocolClient::ReadAvailable()
 {
-    const qint64 avail = FSocket->bytesAvailable();
-    if (avail <= 0)
+    if (FInput.isEmpty())
         return false;
-    const qsizetype old = FRx.size();
-    FRx.resize(old + avail);
-    const qint64 got = FSocket->read(FRx.data() + old, avail);
-    FRx.resize(old + std::max<qint64>(got, 0));
+    if (FRx.isEmpty())
+        FRx = TakeInput();
+    else
+        FRx.append(TakeInput());
     return true;
 }
 

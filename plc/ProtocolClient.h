@@ -18,10 +18,12 @@
 #include <span>
 
 class QSerialPort;
-class QTcpSocket;
+class QThread;
 class QTimer;
 
 namespace tv {
+
+class TTcpLink;
 
 // Socket states in the order the channel window knows them.
 enum TSocketState {
@@ -106,6 +108,15 @@ public:
     virtual void AbandonRequest() = 0;
     // A request was sent and its reply has not been decided yet.
     virtual bool RequestPending() const = 0;
+    // The read the subscriber will most likely ask for once the reply in
+    // flight is handled (its target and base register given). A client
+    // that can sends it the moment that reply arrives, off this thread; the
+    // subscriber's next read, when equal, then waits no round trip through
+    // this thread. Any other request withdraws it (its reply is dropped).
+    virtual void ReadAhead(uint8_t UnitId, uint16_t Base, uint8_t FunctionCode, uint16_t RegNo, uint16_t Blocks)
+    {
+        (void)UnitId, (void)Base, (void)FunctionCode, (void)RegNo, (void)Blocks;
+    }
 
     // Fired once the bytes that arrived together have been handed to the
     // events, all of them: a subscriber that sends its next request from
@@ -172,7 +183,12 @@ void TkvProtocolClient::HandleReplies(Read read)
 }
 
 // A client on a TCP socket. Nagle is off (Modbus requests are small and
-// answered one at a time); connecting never blocks.
+// answered one at a time); connecting never blocks. The socket lives on a
+// thread of the client's own (TTcpLink), started by the first Connect and
+// joined when the client goes: the framing and every event stay on the
+// client's thread, which only hands frames over and takes arrived bytes
+// in. State() and Connected() mirror the socket as far as its reports have
+// arrived; Connect and Close take effect on the mirror at once.
 class TkvTcpProtocolClient : public TkvProtocolClient {
     Q_OBJECT
 public:
@@ -192,7 +208,10 @@ public:
     void Close() override;
     bool Connected() const override;
     TSocketState State() const { return FState; }
-    QTcpSocket *Socket() const { return FSocket; }
+    // The socket's descriptor while connected, else -1.
+    qintptr SocketDescriptor() const { return FState == wsConnected ? FDescriptor : -1; }
+    // The thread of the socket; none before the first Connect.
+    QThread *LinkThread() const { return FThread; }
 
 protected:
     explicit TkvTcpProtocolClient(QObject *parent);
@@ -203,8 +222,20 @@ protected:
     bool ReadyToSend() override;
     bool SendBytes(const uint8_t *data, size_t size) override;
     void DropInput() override;
+    // The bytes arrived and not read yet, taken.
+    QByteArray TakeInput();
+    // Reading ahead: the framing the link follows (none: no reading ahead),
+    // arming and withdrawing a frame, and the report that an armed frame
+    // went out (with the bytes that triggered it, before they are handled).
+    virtual int (*LinkFraming() const)(const uint8_t *, size_t) { return nullptr; }
+    void ArmLink(uint16_t trigger, uint16_t id, const uint8_t *data, size_t size);
+    void DisarmLink();
+    virtual void SentAhead(uint16_t id) { (void)id; }
+    // Collected bytes left for later (a reply kept until its request is
+    // taken over) are handled from the event loop.
+    void HandleKeptBytesLater();
 
-    // Appends what the socket holds to the bytes of a frame still being
+    // Appends what arrived to the bytes of a frame still being
     // assembled and hands every whole frame to onFrame(bytes, size).
     // frameLength(bytes, size) tells the size of the frame at the start of
     // bytes: 0 while more are needed, -1 for bytes that are no frame of the
@@ -217,17 +248,25 @@ protected:
 private:
     void SetState(TSocketState s);
     bool ReadAvailable();
+    // Gives up the connection (reports of it are dropped from now on).
+    void AbortLink();
+    // What the link reported since the last time.
+    void LinkReports();
     QByteArray FRx;               // bytes of a frame still being assembled
+    QByteArray FInput;            // bytes arrived and not read yet
     unsigned FRxGeneration = 0;   // changes when a reconnect drops FRx
-    QTcpSocket *FSocket = nullptr;
+    unsigned FLinkGeneration = 0; // changes with every Connect and Close
+    QThread *FThread = nullptr;
+    TTcpLink *FLink = nullptr;
     QTimer *FConnectTimer = nullptr;
     TSocketState FState = wsClosed;
+    qintptr FDescriptor = -1;
 };
 
 template <class FrameLength, class OnFrame>
 void TkvTcpProtocolClient::ReadFrames(FrameLength frameLength, OnFrame onFrame)
 {
-    if (!ReadAvailable())
+    if (!ReadAvailable() && FRx.isEmpty())
         return;
     QPointer<TkvTcpProtocolClient> self(this);
     const unsigned generation = FRxGeneration;

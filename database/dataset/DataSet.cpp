@@ -1056,36 +1056,51 @@ void TDataSet::Post()
 
 void TDataSet::PostField(int field, const Variant &v)
 {
-    TField *f = fields_[size_t(field)].get();
-    const bool inPlace = HoldsOwnRows() && state_ == DataSetState::Browse && cur_ >= 0 &&
-                         cur_ < int(view_.size()) && CanModify() && !BeforeEdit && !AfterEdit && !BeforePost &&
-                         !AfterPost && !f->OnChange && !hasCalculated_ && d_->sortKeys.empty() && !RangeActive() &&
-                         !(filtered_ && (filterFn_ || OnFilterRecord)) && d_->details.empty();
+    PostFields(field, std::span<const Variant>(&v, 1));
+}
+
+void TDataSet::PostFields(int firstField, std::span<const Variant> values)
+{
+    const int n = int(values.size());
+    bool inPlace = HoldsOwnRows() && state_ == DataSetState::Browse && cur_ >= 0 && cur_ < int(view_.size()) &&
+                   CanModify() && !BeforeEdit && !AfterEdit && !BeforePost && !AfterPost && !hasCalculated_ &&
+                   d_->sortKeys.empty() && !RangeActive() && !(filtered_ && (filterFn_ || OnFilterRecord)) &&
+                   d_->details.empty();
+    for (int i = 0; i < n && inPlace; ++i)
+        inPlace = !fields_[size_t(firstField + i)]->OnChange;
     Row *row = inPlace ? &rows_[size_t(view_[size_t(cur_)])] : nullptr;
     if (row) {
-        const FieldDef &def = defs_[field];
-        Variant value = CoerceToField(v, def.type, def.size);
+        Variant few[4];
+        std::vector<Variant> many(n > 4 ? size_t(n) : 0);
+        Variant *coerced = n > 4 ? many.data() : few;
+        for (int i = 0; i < n; ++i) {
+            const FieldDef &def = defs_[firstField + i];
+            coerced[i] = CoerceToField(values[size_t(i)], def.type, def.size);
+        }
         // a required field left empty fails as Post fails it
         for (size_t i = 0; i < fields_.size() && row; ++i) {
             const FieldDef &d = fields_[i]->Def();
+            const int k = int(i) - firstField;
             if (d.required && !d.readOnly && d.stored() && !d.isAutoInc() &&
-                (int(i) == field ? value : (*row)[i]).isNull())
+                (k >= 0 && k < n ? coerced[k] : (*row)[i]).isNull())
                 row = nullptr;
         }
         if (row) {
-            if (field == d_->keyIndex.field)
+            if (d_->keyIndex.field >= firstField && d_->keyIndex.field < firstField + n)
                 DropKeyIndex();
-            (*row)[size_t(field)] = std::move(value);
+            for (int i = 0; i < n; ++i)
+                (*row)[size_t(firstField + i)] = std::move(coerced[i]);
             // what Edit, SetValue and Post tell
             EmitState();
-            NotifyRow(cur_);
-            NotifyRow(cur_);
+            for (int i = 0; i <= n; ++i)
+                NotifyRow(cur_);
             EmitState();
             return;
         }
     }
     Edit();
-    f->SetValue(v);
+    for (int i = 0; i < n; ++i)
+        fields_[size_t(firstField + i)]->SetValue(values[size_t(i)]);
     Post();
 }
 

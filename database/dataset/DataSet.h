@@ -10,6 +10,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
@@ -245,6 +246,9 @@ public:
     // field, order, range, filter or detail): the same row, signals and
     // state as the three steps, without copying the row twice.
     void PostField(int field, const Variant &v);
+    // The same for the fields from `firstField` on, one value each: as Edit,
+    // a SetValue per field and Post.
+    void PostFields(int firstField, std::span<const Variant> values);
     // TField::DisplayText of a visible row (OnGetText sees that row).
     QString DisplayTextAt(int visibleRow, int field) const;
 

@@ -731,7 +731,8 @@ struct Told {
 };
 
 // PostField tells, writes and refuses as Edit, SetValue and Post do, whether
-// it writes in place (nothing watches) or goes the long way.
+// it writes in place (nothing watches) or goes the long way; so does
+// PostFields with two fields (Name and Value) as Edit, two SetValue and Post.
 TEST(MemPostField, SameAsEditSetValuePost)
 {
     struct Case {
@@ -754,7 +755,7 @@ TEST(MemPostField, SameAsEditSetValuePost)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        auto run = [&](bool oneStep) {
+        auto run = [&](bool oneStep, bool twoFields) {
             TMemTable t("MemT");
             t.SetFieldDefs(sampleFields());
             t.Open();
@@ -771,11 +772,17 @@ TEST(MemPostField, SameAsEditSetValuePost)
             t.First();
             const int value = t.FieldByName("Value")->Index();
             bool threw = false;
+            const Variant name("w");
             try {
-                if (oneStep) {
+                if (oneStep && twoFields) {
+                    const Variant both[] = {name, written};
+                    t.PostFields(value - 1, both);
+                } else if (oneStep) {
                     t.PostField(value, written);
                 } else {
                     t.Edit();
+                    if (twoFields)
+                        t.Fields(value - 1)->SetValue(name);
                     t.Fields(value)->SetValue(written);
                     t.Post();
                 }
@@ -788,15 +795,18 @@ TEST(MemPostField, SameAsEditSetValuePost)
             while (t.ControlsDisabled())
                 t.EnableControls();
             for (int i = 0; i < t.RecordCount(); ++i)
-                told.rows << t.FieldValue(i, 0) << t.FieldValue(i, value);
+                told.rows << t.FieldValue(i, 0) << t.FieldValue(i, value - 1) << t.FieldValue(i, value);
             told.rows << Variant(calls) << Variant(t.RecNo());
             return told;
         };
-        const Told oneStep = run(true), threeSteps = run(false);
-        EXPECT_EQ(oneStep.rows, threeSteps.rows);
-        EXPECT_EQ(oneStep.rowChanged, threeSteps.rowChanged);
-        EXPECT_EQ(oneStep.stateChanged, threeSteps.stateChanged);
-        EXPECT_EQ(oneStep.layoutChanged, threeSteps.layoutChanged);
+        for (const bool twoFields : {false, true}) {
+            SCOPED_TRACE(twoFields ? "two fields" : "one field");
+            const Told oneStep = run(true, twoFields), threeSteps = run(false, twoFields);
+            EXPECT_EQ(oneStep.rows, threeSteps.rows);
+            EXPECT_EQ(oneStep.rowChanged, threeSteps.rowChanged);
+            EXPECT_EQ(oneStep.stateChanged, threeSteps.stateChanged);
+            EXPECT_EQ(oneStep.layoutChanged, threeSteps.layoutChanged);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "plc/ModbusTCPClient.h"
 #include "plc/ModbusTexts.h"
 
+#include <QDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST_F(ModbusTcpClient, ReadsAndWritesLibmodbusServer)
 
     int nodelay = 0;
     socklen_t len = sizeof nodelay;
-    ASSERT_EQ(getsockopt(int(Client.Socket()->socketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &nodelay, &len), 0);
+    ASSERT_EQ(getsockopt(int(Client.SocketDescriptor()), IPPROTO_TCP, TCP_NODELAY, &nodelay, &len), 0);
     EXPECT_NE(nodelay, 0);
 
     ReadAndWriteServer(Client, Log, server);
@@ -239,6 +240,128 @@ TEST_F(ModbusTcpClient, RepliesInPiecesAndLateReplies)
     peer.Sock->close();
     ASSERT_TRUE(WaitFor([&] { return !Client.Connected(); }));
     ASSERT_TRUE(WaitFor([&] { return !states.empty() && states.back() == wsClosed; }));
+}
+
+// A read armed ahead goes out when the reply in flight arrives; the next
+// read takes it over only when it is the same read to the same unit, and a
+// read ahead given up never lands in a later request's place.
+TEST_F(ModbusTcpClient, ReadAheadIsTakenOverOnlyWhenItIsTheNextRead)
+{
+    RawPeer peer;
+    ConnectTo(peer.Port());
+    ASSERT_TRUE(peer.Accept());
+    const auto noMoreRequests = [&] {
+        Spin(30);
+        return peer.Pending.isEmpty() && peer.Sock->bytesAvailable() == 0;
+    };
+
+    // Taken over: the read ahead (id 2) goes out on the reply to 1 without
+    // being asked; asking for it sends nothing more, and its reply, in
+    // before it was asked for, comes once it is.
+    ASSERT_TRUE(Client.ReadHoldingRegisters(0, 1));
+    EXPECT_EQ(peer.Request().toHex(' '), "01 00 00 00 00 06 ff 03 00 00 00 01");
+    Client.ReadAhead(255, 0, mbReadHoldingRegisters, 10, 1);
+    Spin(30);
+    peer.Send(Hex("010000000005ff03020011"));
+    EXPECT_EQ(peer.Request().toHex(' '), "02 00 00 00 00 06 ff 03 00 0a 00 01");
+    peer.Send(Hex("020000000005ff03020022"));
+    ASSERT_TRUE(Log.WaitCount(1));
+    Spin(30);
+    ASSERT_EQ(Log.Size(), 1u);
+    EXPECT_EQ(Log.Last().Words[0], 0x11);
+    ASSERT_TRUE(Client.ReadHoldingRegisters(10, 1));
+    ASSERT_TRUE(Log.WaitCount(2));
+    EXPECT_EQ(Log.Last().Words[0], 0x22);
+    EXPECT_TRUE(noMoreRequests());
+
+    // Not the next read: another register, another unit, another base. The
+    // read ahead went out, its reply comes first and is dropped; the read
+    // asked for gets its own id and its own reply.
+    struct Case {
+        uint8_t Unit;
+        uint16_t Base;
+    };
+    Client.BaseRegister = 100;
+    const Case cases[] = {{255, 100}, {7, 100}, {255, 0}};
+    uint8_t id = 3;
+    for (const Case &c : cases) {
+        const size_t before = Log.Size();
+        ASSERT_TRUE(Client.ReadHoldingRegisters(0, 1));
+        EXPECT_EQ(uint8_t(peer.Request()[0]), id);
+        Client.ReadAhead(c.Unit, c.Base, mbReadHoldingRegisters, c.Unit == 255 && c.Base == 100 ? 5 : 6, 1);
+        Spin(30);
+        peer.Send(Hex("000000000005ff03020001").replace(0, 1, QByteArray(1, char(id))));
+        const QByteArray ahead = peer.Request();
+        EXPECT_EQ(uint8_t(ahead[0]), uint8_t(id + 1)) << int(c.Unit);
+        ASSERT_TRUE(Log.WaitCount(before + 1));
+        ASSERT_TRUE(Client.ReadHoldingRegisters(6, 1));
+        const QByteArray asked = peer.Request();
+        EXPECT_EQ(uint8_t(asked[0]), uint8_t(id + 2)) << int(c.Unit);
+        EXPECT_EQ(asked.mid(6).toHex(' '), "ff 03 00 6a 00 01");
+        peer.Send(ahead.left(4) + Hex("0005") + ahead.mid(6, 2) + Hex("020bad"));
+        peer.Send(asked.left(4) + Hex("0005ff03020042"));
+        ASSERT_TRUE(Log.WaitCount(before + 2));
+        Spin(30);
+        ASSERT_EQ(Log.Size(), before + 2) << int(c.Unit);
+        EXPECT_EQ(Log.Last().Kind, "holding");
+        EXPECT_EQ(Log.Last().Words[0], 0x42);
+        id = uint8_t(id + 3);
+    }
+    Client.BaseRegister = 0;
+
+    // Given up with the request in flight (its time-out): the late reply
+    // fires nothing, whatever went ahead on it is dropped, the next read
+    // gets its own reply.
+    const size_t before = Log.Size();
+    ASSERT_TRUE(Client.ReadHoldingRegisters(0, 1));
+    EXPECT_EQ(uint8_t(peer.Request()[0]), id);
+    Client.ReadAhead(255, 0, mbReadHoldingRegisters, 1, 1);
+    Spin(30);
+    Client.AbandonRequest();
+    peer.Send(Hex("000000000005ff03020001").replace(0, 1, QByteArray(1, char(id))));
+    Spin(30);
+    ASSERT_TRUE(Client.ReadHoldingRegisters(1, 1));
+    QByteArray next = peer.Request();
+    if (uint8_t(next[0]) == uint8_t(id + 1)) {   // the read ahead went out first: answered, dropped
+        peer.Send(next.left(4) + Hex("0005ff03020bad"));
+        next = peer.Request();
+    }
+    EXPECT_EQ(uint8_t(next[0]), uint8_t(id + 2));
+    peer.Send(next.left(4) + Hex("0005ff03020077"));
+    ASSERT_TRUE(Log.WaitCount(before + 1));
+    Spin(30);
+    ASSERT_EQ(Log.Size(), before + 1);
+    EXPECT_EQ(Log.Last().Words[0], 0x77);
+}
+
+// A client goes with its socket thread, whatever is under way: connecting,
+// a request in flight, a read armed ahead, a reply on its way.
+TEST(ModbusTcpClientLife, GoesWithItsSocketThreadWhateverIsUnderWay)
+{
+    EnsureApp();
+    TModbusTestServer server;
+    ASSERT_TRUE(server.StartTcp());
+    const auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const auto before = threads();
+    for (int stage = 0; stage < 4; ++stage) {
+        auto client = std::make_unique<TkvModBusTCPClient>();
+        client->Addr = QStringLiteral("127.0.0.1");
+        client->Port = QString::number(server.Port());
+        ASSERT_TRUE(client->Connect());
+        if (stage > 0) {
+            ASSERT_TRUE(WaitFor([&] { return client->Connected(); }));
+            ASSERT_TRUE(client->ReadHoldingRegisters(0, 10));
+            if (stage > 1)
+                client->ReadAhead(255, 0, mbReadHoldingRegisters, 10, 10);
+            if (stage > 2)
+                Spin(20);   // the reply (and the read ahead) under way or in
+        }
+        client.reset();
+        Spin(20);
+    }
+    EXPECT_EQ(threads(), before);
 }
 
 TEST_F(ModbusTcpClient, ConnectAttemptEndsByItself)
