@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,14 +33,28 @@ Qt::PenStyle PenStyleOf(int lineStyle)
     }
 }
 
-QToolButton *NavButton(QWidget *parent, const char *name, const QString &text, const QString &hint)
+// A column of navigation buttons, centred on the chart's height.
+QWidget *navColumn(QWidget *parent)
 {
-    auto *b = new QToolButton(parent);
+    auto *w = new QWidget(parent);
+    auto *lay = new QVBoxLayout(w);
+    lay->setContentsMargins(2, 0, 2, 0);
+    lay->setSpacing(0);
+    lay->addStretch(1);
+    lay->addStretch(1);
+    return w;
+}
+
+QToolButton *NavButton(QWidget *column, const char *name, const QString &text, const QString &hint)
+{
+    auto *b = new QToolButton(column);
     b->setObjectName(QLatin1String(name));
     b->setText(text);
     b->setToolTip(hint);
     b->setAutoRaise(true);
-    b->resize(24, 24);
+    b->setFixedSize(24, 24);
+    auto *lay = static_cast<QBoxLayout *>(column->layout());
+    lay->insertWidget(lay->count() - 1, b);
     return b;
 }
 
@@ -143,7 +156,7 @@ TGrafikonView::TGrafikonView(TGrafikonPage *page, QWidget *mapsArea, QWidget *pa
     DBChart1 = new TPlotView(this);
     DBChart1->setObjectName(QStringLiteral("DBChart1"));
     DBChart1->ZoomEnabled = true;
-    // Room for the navigation buttons either side and the read-out labels.
+    // Room for the read-out labels at either edge.
     DBChart1->plotLayout()->setMargins(QMargins(30, 10, 20, 20));
     BottomAxis = new TPlotAxis(DBChart1->xAxis);
     LeftAxis = new TPlotAxis(DBChart1->yAxis);
@@ -153,7 +166,16 @@ TGrafikonView::TGrafikonView(TGrafikonPage *page, QWidget *mapsArea, QWidget *pa
     DBChart1->xAxis->setTickLabelRotation(-90);
     for (TPlotAxis *a : {BottomAxis, LeftAxis, RightAxis})
         a->Axis()->setBasePen(Qt::NoPen);
-    right->addWidget(DBChart1, 1);
+    // The navigation buttons sit in a column at each edge of the chart, outside
+    // it: the read-out labels run along the chart's edges at the mouse's height
+    // and would cover them.
+    auto *chartRow = new QHBoxLayout;
+    chartRow->setSpacing(0);
+    auto *leftNav = navColumn(this), *rightNav = navColumn(this);
+    chartRow->addWidget(leftNav);
+    chartRow->addWidget(DBChart1, 1);
+    chartRow->addWidget(rightNav);
+    right->addLayout(chartRow, 1);
     GrafikonMinMaxPanel = new QWidget(this);
     GrafikonMinMaxPanel->setObjectName(QStringLiteral("GrafikonMinMaxPanel"));
     GMinMaxGrid = new QTableWidget(5, 0, GrafikonMinMaxPanel);
@@ -173,18 +195,17 @@ TGrafikonView::TGrafikonView(TGrafikonPage *page, QWidget *mapsArea, QWidget *pa
     body->addLayout(right, 1);
     lay->addLayout(body, 1);
 
-    GrafikonFirstBtn = NavButton(DBChart1, "GrafikonFirstBtn", QStringLiteral("|<"), QStringLiteral("Első"));
-    GrafikonRewindBtn = NavButton(DBChart1, "GrafikonRewindBtn", QStringLiteral("<<"), QStringLiteral("10 intervallum vissza"));
-    GrafikonPrevBtn = NavButton(DBChart1, "GrafikonPrevBtn", QStringLiteral("<"), QStringLiteral("Előző"));
-    GrafikonLeftBtn = NavButton(DBChart1, "GrafikonLeftBtn", QStringLiteral("‹"), QStringLiteral("Balra"));
-    GrafikonRightBtn = NavButton(DBChart1, "GrafikonRightBtn", QStringLiteral("›"), QStringLiteral("Jobbra"));
-    GrafikonNextBtn = NavButton(DBChart1, "GrafikonNextBtn", QStringLiteral(">"), QStringLiteral("Következő"));
-    GrafikonForwardBtn = NavButton(DBChart1, "GrafikonForwardBtn", QStringLiteral(">>"), QStringLiteral("10 intervallum előre"));
-    GrafikonLastBtn = NavButton(DBChart1, "GrafikonLastBtn", QStringLiteral(">|"), QStringLiteral("Utolsó"));
+    GrafikonFirstBtn = NavButton(leftNav, "GrafikonFirstBtn", QStringLiteral("|<"), QStringLiteral("Első"));
+    GrafikonRewindBtn = NavButton(leftNav, "GrafikonRewindBtn", QStringLiteral("<<"), QStringLiteral("10 intervallum vissza"));
+    GrafikonPrevBtn = NavButton(leftNav, "GrafikonPrevBtn", QStringLiteral("<"), QStringLiteral("Előző"));
+    GrafikonLeftBtn = NavButton(leftNav, "GrafikonLeftBtn", QStringLiteral("‹"), QStringLiteral("Balra"));
+    GrafikonRightBtn = NavButton(rightNav, "GrafikonRightBtn", QStringLiteral("›"), QStringLiteral("Jobbra"));
+    GrafikonNextBtn = NavButton(rightNav, "GrafikonNextBtn", QStringLiteral(">"), QStringLiteral("Következő"));
+    GrafikonForwardBtn = NavButton(rightNav, "GrafikonForwardBtn", QStringLiteral(">>"), QStringLiteral("10 intervallum előre"));
+    GrafikonLastBtn = NavButton(rightNav, "GrafikonLastBtn", QStringLiteral(">|"), QStringLiteral("Utolsó"));
     AYLabel = ReadOutLabel(DBChart1, "AYLabel");
     BYLabel = ReadOutLabel(DBChart1, "BYLabel");
     AXLabel = ReadOutLabel(DBChart1, "AXLabel");
-    DBChart1->installEventFilter(this);
 
     connect(GrafikonFirstBtn, &QToolButton::clicked, this, [this] { Page->GrafikonFirstBtnClick(); });
     connect(GrafikonRewindBtn, &QToolButton::clicked, this, [this] { Page->GrafikonRewindBtnClick(); });
@@ -250,24 +271,6 @@ void TGrafikonView::clearSeries()
     DBChart1->clearGraphs();
     qDeleteAll(Series);
     Series.clear();
-}
-
-bool TGrafikonView::eventFilter(QObject *o, QEvent *e)
-{
-    if (o == DBChart1 && e->type() == QEvent::Resize)
-        placeOverlays();
-    return QWidget::eventFilter(o, e);
-}
-
-void TGrafikonView::placeOverlays()
-{
-    const int h = DBChart1->height(), w = DBChart1->width();
-    const QList<QToolButton *> left{GrafikonFirstBtn, GrafikonRewindBtn, GrafikonPrevBtn, GrafikonLeftBtn};
-    const QList<QToolButton *> right{GrafikonRightBtn, GrafikonNextBtn, GrafikonForwardBtn, GrafikonLastBtn};
-    for (int i = 0; i < 4; ++i) {
-        left[i]->move(2, h / 2 - 48 + i * 24);
-        right[i]->move(w - 26, h / 2 - 48 + i * 24);
-    }
 }
 
 void TGrafikonView::showEditors(const TGrafikonChart &c)

@@ -89,12 +89,8 @@ public:
     // The time and the left and right axis values at a point of DBChart1.
     void ValuesAt(QPoint pos, double &x, double &yLeft, double &yRight) const;
 
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
-
 private:
     void buildTrees(QWidget *mapsArea);
-    void placeOverlays();
     void scaleAxes(const TGrafikonChart &chart);
     void showEditors(const TGrafikonChart &chart);
     void mouseMoved(QPoint pos);

@@ -203,6 +203,7 @@ void TMapChartView::AddTrendWidgets(int id, TDateTime start, double intervall,
     const QString n = QString::number(id);
     date_ = new QDateEdit(this);
     date_->setObjectName(QStringLiteral("DateSetting_") + n);
+    date_->setDisplayFormat(QStringLiteral("yyyy.MM.dd."));   // the program's dates, not the machine locale's
     date_->setToolTip(QStringLiteral("Kezdő dátum"));
     time_ = new QTimeEdit(this);
     time_->setObjectName(QStringLiteral("TimeSetting_") + n);

@@ -16,18 +16,28 @@ struct TMarkLook {
     QFont Font;
     int ArrowLength = 12;
 
-    QRectF TextRectAt(QPointF anchor, const QString &text) const
+    // The box centred on the arrow's tip, moved sideways into bounds (when
+    // given): a point near the chart's edge keeps its whole box, the arrow
+    // still shows the point.
+    QRectF TextRectAt(QPointF anchor, const QString &text, const QRectF &bounds = {}) const
     {
         const QSizeF size = boxSize(text);
         const double tipY = anchor.y() - ArrowLength;
         const double top = ArrowLength >= 0 ? tipY - size.height() : tipY;
-        return QRectF(QPointF(anchor.x() - size.width() / 2, top), size);
+        QRectF r(QPointF(anchor.x() - size.width() / 2, top), size);
+        if (bounds.isValid()) {
+            if (r.right() > bounds.right())
+                r.moveRight(bounds.right());
+            if (r.left() < bounds.left())
+                r.moveLeft(bounds.left());
+        }
+        return r;
     }
-    void PaintAt(QPainter *p, QPointF anchor, const QString &text) const
+    void PaintAt(QPainter *p, QPointF anchor, const QString &text, const QRectF &bounds = {}) const
     {
         p->setPen(QPen(ArrowColor, 1));
         p->drawLine(anchor, QPointF(anchor.x(), anchor.y() - ArrowLength));
-        const QRectF r = TextRectAt(anchor, text);
+        const QRectF r = TextRectAt(anchor, text, bounds);
         p->setBrush(Box);
         p->drawRect(r);
         p->setFont(Font);

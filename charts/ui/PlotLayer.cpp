@@ -332,12 +332,14 @@ TPlotMark::TPlotMark(TPlotView *plot, TPlotLine *line, QPointF value, const QStr
 
 QPointF TPlotMark::Anchor() const { return at_->pixelPosition(); }
 
+QRectF TPlotMark::bounds() const { return QRectF(parentPlot()->viewport()).adjusted(1, 1, -2, -2); }
+
 void TPlotMark::draw(QCPPainter *p)
 {
     const QPointF a = Anchor();
     if (!QRectF(parentPlot()->axisRect()->rect()).adjusted(-1, -1, 1, 1).contains(a))
         return;
-    PaintAt(p, a, text_);
+    PaintAt(p, a, text_, bounds());
 }
 
 TPlotView::TPlotView(QWidget *parent) : QCustomPlot(parent)

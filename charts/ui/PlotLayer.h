@@ -151,13 +151,14 @@ public:
     QString Text() const { return text_; }
     QPointF Value() const { return value_; }
     QPointF Anchor() const;   // the point, in widget coordinates
-    QRectF TextRect() const { return TextRectAt(Anchor(), text_); }
+    QRectF TextRect() const { return TextRectAt(Anchor(), text_, bounds()); }
     double selectTest(const QPointF &, bool, QVariant * = nullptr) const override { return -1; }
 
 protected:
     void draw(QCPPainter *p) override;
 
 private:
+    QRectF bounds() const;   // the chart's widget, less its border pixel
     QCPItemPosition *at_;
     QPointF value_;
     QString text_;

@@ -17,6 +17,18 @@
 using namespace tv;
 using namespace tvtest;
 
+namespace {
+// The view shown at 900x600 with the page's chart started on it.
+void showStarted(TGrafikonView &v, TGrafikonPage &page)
+{
+    page.View = &v;
+    v.resize(900, 600);
+    v.show();
+    page.StartGrafikonBtnClick();
+    QApplication::processEvents();
+}
+} // namespace
+
 TEST_F(ChartFixture, ViewDrawsTheChartAndForwardsTheUser)
 {
     Variable(1, "T1", "Hőfok");
@@ -37,11 +49,7 @@ TEST_F(ChartFixture, ViewDrawsTheChartAndForwardsTheUser)
     off.visible = false;
     Line(g, 2, off);
     TGrafikonView v(&page, nullptr);
-    page.View = &v;
-    v.resize(900, 600);
-    v.show();
-    page.StartGrafikonBtnClick();
-    QApplication::processEvents();
+    showStarted(v, page);
 
     ASSERT_EQ(v.Series.size(), 2);
     EXPECT_FALSE(v.Series[1]->isVisible());   // switched off in its row
@@ -70,6 +78,38 @@ TEST_F(ChartFixture, ViewDrawsTheChartAndForwardsTheUser)
     const double start = G()->FieldByName("StartTime")->AsDateTime();
     QTest::mouseClick(v.GrafikonPrevBtn, Qt::LeftButton);
     EXPECT_NEAR(G()->FieldByName("StartTime")->AsDateTime(), start - 1, 1e-9);
+}
+
+// The read-out labels run along both edges at the mouse's height; at the
+// buttons' height they cover none of them: each button is what a click there hits.
+TEST_F(ChartFixture, ReadOutLabelsLeaveTheNavigationButtonsFree)
+{
+    Variable(1, "T1");
+    Log(1, At(10, 8), 5.0);
+    const int g = Chart("Gombok", At(10, 8), At(10, 10));
+    Line(g, 1, LineOpts());
+    TGrafikonView v(&page, nullptr);
+    showStarted(v, page);
+
+    const QList<QToolButton *> buttons{v.GrafikonFirstBtn,  v.GrafikonRewindBtn, v.GrafikonPrevBtn,
+                                       v.GrafikonLeftBtn,   v.GrafikonRightBtn,  v.GrafikonNextBtn,
+                                       v.GrafikonForwardBtn, v.GrafikonLastBtn};
+    const auto inView = [&v](const QWidget *w) { return QRect(w->mapTo(&v, QPoint(0, 0)), w->size()); };
+    for (QToolButton *aimed : {v.GrafikonFirstBtn, v.GrafikonPrevBtn, v.GrafikonLastBtn}) {
+        const int y = v.DBChart1->mapFrom(&v, inView(aimed).center()).y();
+        QTest::mouseMove(v.DBChart1->viewport(), QPoint(v.DBChart1->width() / 2, y));
+        ASSERT_TRUE(v.AYLabel->isVisible() && v.BYLabel->isVisible()) << aimed->objectName().toStdString();
+        for (QLabel *l : {v.AYLabel, v.BYLabel}) {
+            // Still at the edge, centred on the mouse.
+            EXPECT_NEAR(l->geometry().center().y(), y, 1);
+            EXPECT_LE(l == v.AYLabel ? l->x() : v.DBChart1->width() - l->geometry().right() - 1, 2);
+            for (QToolButton *b : buttons)
+                EXPECT_FALSE(inView(l).intersects(inView(b)))
+                    << l->objectName().toStdString() << " over " << b->objectName().toStdString();
+        }
+        for (QToolButton *b : buttons)
+            EXPECT_EQ(v.childAt(inView(b).center()), b) << b->objectName().toStdString();
+    }
 }
 
 TEST(TreeBox, ChoosingEscapeTabAndParking)

@@ -4,6 +4,7 @@
 #include "MapChartFixture.h"
 #include "maps/WidgetTestMain.h"
 #include "support/ProcessTools.h"
+#include <QLineEdit>
 #include <QTest>
 
 using namespace tv;
@@ -170,6 +171,38 @@ TEST_F(MapChartBuild, TrendWidgetsFollowTheTitle)
     b->resize(600, 250);
     EXPECT_EQ(b->TrendButton()->x(), 540);
     EXPECT_EQ(b->IntervallCombo()->x(), 540 - 68);
+    // The start date in the program's format, whole in its field.
+    for (const auto &[v, text] : {std::pair{t, "2026.03.09."}, std::pair{b, "2026.03.10."}}) {
+        EXPECT_EQ(v->DateSetting()->text(), text);
+        const QLineEdit *field = v->DateSetting()->findChild<QLineEdit *>();
+        ASSERT_TRUE(field);
+        EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()), field->width() - 4);   // its text margins
+    }
+}
+
+// The first line's extremes at the window's two ends: each box whole inside
+// its chart, its arrow still on the point.
+TEST_F(MapChartBuild, MinimumAndMaximumBoxesStayInsideTheChart)
+{
+    variable(11, 100, 0);
+    log(11, At(9, 12), 1.125);   // the window's first moment
+    log(11, At(10, 11, 59), 2.875);   // a minute before now, at the right end
+    const int id = chart(11, {{"CaptionValueMax", "1"}});
+    build();
+    tabs->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tabs.get()));
+    TMapChartView *v = view(id);
+    ASSERT_TRUE(v);
+    v->LayoutIfQueued();
+    ASSERT_EQ(markTexts(v), QStringList({"Min: 1.125", "Max: 2.875"}));
+    for (TPlotMark *m : v->Marks) {
+        const QRectF box = m->TextRect();
+        EXPECT_TRUE(QRectF(v->rect()).contains(box)) << m->Text().toStdString() << " " << box.left() << ".."
+                                                       << box.right() << " in " << v->width();
+        EXPECT_TRUE(box.left() <= m->Anchor().x() && m->Anchor().x() <= box.right()) << m->Text().toStdString();
+    }
+    EXPECT_LT(v->Marks[0]->Anchor().x(), v->Marks[0]->TextRect().center().x());   // moved in from the left
+    EXPECT_GT(v->Marks[1]->Anchor().x(), v->Marks[1]->TextRect().center().x());   // and from the right
 }
 
 TEST_F(MapChartBuild, KindZeroBreakPointsAndNowLine)
