@@ -166,7 +166,9 @@ QString MapChartTimeFormat(double intervall)
     return intervall <= 1 ? QStringLiteral("hh:nn") : QStringLiteral("mm.dd. hh:nn");
 }
 
-QString MapChartMinLabel(double v) { return FormatFloat(QStringLiteral("\"Min: \"#0.###"), v); }
-QString MapChartMaxLabel(double v) { return FormatFloat(QStringLiteral("\"Max: \"#0.###"), v); }
+// The number is formatted on its own: a pattern with the caption inside
+// puts the minus sign before the caption ("-Min: 49").
+QString MapChartMinLabel(double v) { return QStringLiteral("Min: ") + FormatFloat(QStringLiteral("#0.###"), v); }
+QString MapChartMaxLabel(double v) { return QStringLiteral("Max: ") + FormatFloat(QStringLiteral("#0.###"), v); }
 
 } // namespace tv

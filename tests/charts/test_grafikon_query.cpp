@@ -94,6 +94,23 @@ TEST(MapChartSql, BothDialectsBindTheirDateTimesWithSeconds)
     EXPECT_EQ(MapChartQueryErrors("timeout", 17, "Kazán"), QStringList{"Grafikon query hiba: timeout"});
 }
 
+TEST(MapChartMarks, SignStaysWithTheNumber)
+{
+    const struct {
+        double v;
+        const char *min, *max;
+    } cases[] = {
+        {-49, "Min: -49", "Max: -49"},
+        {-0.25, "Min: -0.25", "Max: -0.25"},
+        {0, "Min: 0", "Max: 0"},
+        {4.2501, "Min: 4.25", "Max: 4.25"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(MapChartMinLabel(c.v), c.min);
+        EXPECT_EQ(MapChartMaxLabel(c.v), c.max);
+    }
+}
+
 TEST(GrafikonSql, TimeOffsetInWholeMinutes)
 {
     struct Case {
