@@ -243,6 +243,9 @@ void TConnection::Open()
 
 void TConnection::Close()
 {
+    // Kept statements belong to this opening; one a live TKeptQuery still
+    // holds goes when that does (the driver voids it on close).
+    kept_.clear();
     if (QSqlDatabase::contains(qtName_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(qtName_, false);
@@ -278,6 +281,59 @@ QSqlQuery TConnection::Prepare(const QString &sql)
     if (!q.prepare(sql))
         throw sqlError(q.lastError(), sql, q.driver());
     return q;
+}
+
+struct TKeptStatement {
+    QString sql;
+    QSqlQuery query;
+    bool busy = false;
+};
+
+TKeptQuery::TKeptQuery(TConnection *owner, std::shared_ptr<TKeptStatement> kept, std::unique_ptr<QSqlQuery> own)
+    : owner_(owner), kept_(std::move(kept)), own_(std::move(own)), q_(kept_ ? &kept_->query : own_.get())
+{
+}
+
+TKeptQuery::TKeptQuery(TKeptQuery &&other) noexcept
+    : owner_(other.owner_), kept_(std::move(other.kept_)), own_(std::move(other.own_)), q_(other.q_)
+{
+    other.q_ = nullptr;
+}
+
+TKeptQuery::~TKeptQuery()
+{
+    if (!kept_)
+        return;
+    kept_->busy = false;
+    // A failed run (a table gone, a lock) prepares afresh next time.
+    if (kept_->query.lastError().isValid())
+        owner_->DropKept(kept_.get());
+    else
+        kept_->query.finish();
+}
+
+void TConnection::DropKept(const TKeptStatement *k)
+{
+    const auto it = kept_.constFind(k->sql);
+    if (it != kept_.constEnd() && it->get() == k)
+        kept_.erase(it);
+}
+
+TKeptQuery TConnection::Kept(const QString &sql, bool keep)
+{
+    if (!keep)
+        return TKeptQuery(this, nullptr, std::make_unique<QSqlQuery>(Prepare(sql)));
+    auto it = kept_.find(sql);
+    if (it == kept_.end()) {
+        auto k = std::make_shared<TKeptStatement>();
+        k->sql = sql;
+        k->query = Prepare(sql);
+        it = kept_.insert(sql, std::move(k));
+    } else if (it.value()->busy) {
+        return TKeptQuery(this, nullptr, std::make_unique<QSqlQuery>(Prepare(sql)));
+    }
+    it.value()->busy = true;
+    return TKeptQuery(this, it.value(), nullptr);
 }
 
 namespace {
