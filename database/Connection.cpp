@@ -388,6 +388,24 @@ bool TConnection::TableExists(const QString &table)
     return q.next();
 }
 
+QStringList TConnection::ColumnNames(const QString &table)
+{
+    QStringList out;
+    if (dialect_.kind() != SqlDialect::Kind::SQLite) {
+        const QSqlRecord rec = Database().record(table);
+        for (int i = 0; i < rec.count(); ++i)
+            out << rec.fieldName(i);
+        return out;
+    }
+    // The driver's record() prepares this pragma at every call.
+    TKeptQuery q = Kept(QStringLiteral("PRAGMA table_info(") + dialect_.quoteIdentifier(table) + QLatin1Char(')'));
+    if (!q->exec())
+        throw sqlError(q->lastError(), {}, q->driver());
+    while (q->next())
+        out << q->value(1).toString();
+    return out;
+}
+
 QStringList TConnection::TableNames()
 {
     return Database().tables(QSql::Tables);

@@ -104,6 +104,9 @@ public:
     // Statements kept now (for tests and benchmarks).
     int KeptCount() const { return int(kept_.size()); }
     bool TableExists(const QString &table);
+    // The table's columns as the file has them now (none: no such table);
+    // on SQLite through a kept statement, which follows a changed table.
+    QStringList ColumnNames(const QString &table);
     QStringList TableNames();
 
     void BeginTrans();

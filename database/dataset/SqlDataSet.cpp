@@ -394,9 +394,11 @@ bool TSqlTable::LoadRowByKey(const QString &keyField, const Variant &key, Row &r
         if (f.stored())
             cols << d.quoteIdentifier(f.name);
     const TField *kf = FieldByName(keyField);
-    QSqlQuery q = c->Prepare(QStringLiteral("SELECT ") + cols.join(',') + QStringLiteral(" FROM ")
-                             + d.quoteIdentifier(table_) + QStringLiteral(" WHERE ")
-                             + d.quoteIdentifier(kf->FieldName()) + QStringLiteral(" = ?"));
+    // Kept: a rename refreshes the rows it changed one by one.
+    TKeptQuery kept = c->Kept(QStringLiteral("SELECT ") + cols.join(',') + QStringLiteral(" FROM ")
+                              + d.quoteIdentifier(table_) + QStringLiteral(" WHERE ")
+                              + d.quoteIdentifier(kf->FieldName()) + QStringLiteral(" = ?"));
+    QSqlQuery &q = *kept;
     q.bindValue(0, bindValue(key, kf->DataType(), d));
     execOrThrow(q);
     std::vector<Row> rows;

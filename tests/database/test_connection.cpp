@@ -3,6 +3,7 @@
 #include "database/SqlDialect.h"
 #include "database/dataset/DataSet.h"
 #include <QFile>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -209,6 +210,34 @@ TEST(KeptStatements, FollowReopeningAndTablesMadeAgain)
     c.Execute("CREATE TABLE t (A INTEGER, B TEXT)");
     EXPECT_EQ(Insert(c, 4, "w"), "");
     EXPECT_EQ(Rows(c), "4=w");
+}
+
+// The column list is read through a kept statement: it follows every change
+// of the table, as the driver's own record() does.
+TEST(KeptStatements, ColumnNamesFollowTheTable)
+{
+    QTemporaryDir dir;
+    TConnection c("K");
+    OpenNew(c, dir, "a.mdb");
+    struct Step {
+        const char *sql;
+        QStringList columns;
+    };
+    const Step steps[] = {
+        {"SELECT 1", {"A", "B"}},
+        {"ALTER TABLE t ADD COLUMN Expression TEXT", {"A", "B", "Expression"}},
+        {"DROP TABLE t", {}},
+        {"CREATE TABLE t (B TEXT, Z INTEGER)", {"B", "Z"}},
+    };
+    for (const Step &s : steps) {
+        c.Execute(s.sql);
+        EXPECT_EQ(c.ColumnNames("t"), s.columns) << s.sql;
+        QStringList driver;
+        const QSqlRecord rec = c.Database().record("t");
+        for (int i = 0; i < rec.count(); ++i)
+            driver << rec.fieldName(i);
+        EXPECT_EQ(c.ColumnNames("t"), driver) << s.sql;
+    }
 }
 
 // A statement used again while its first use still reads (a rule posting
