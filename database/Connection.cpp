@@ -305,11 +305,14 @@ TKeptQuery::~TKeptQuery()
     if (!kept_)
         return;
     kept_->busy = false;
-    // A failed run (a table gone, a lock) prepares afresh next time.
-    if (kept_->query.lastError().isValid())
+    QSqlQuery &q = kept_->query;
+    // A run that went well leaves the query active; a failed one (a table
+    // gone, a lock) prepares afresh next time. lastError() copies, so only
+    // an inactive query is asked.
+    if (q.isActive())
+        q.finish();
+    else if (q.lastError().isValid())
         owner_->DropKept(kept_.get());
-    else
-        kept_->query.finish();
 }
 
 void TConnection::DropKept(const TKeptStatement *k)
