@@ -243,6 +243,9 @@ void TConnection::Open()
 
 void TConnection::Close()
 {
+    // Kept statements belong to this opening; one a live TKeptQuery still
+    // holds goes when that does (the driver voids it on close).
+    kept_.clear();
     if (QSqlDatabase::contains(qtName_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(qtName_, false);
@@ -278,6 +281,62 @@ QSqlQuery TConnection::Prepare(const QString &sql)
     if (!q.prepare(sql))
         throw sqlError(q.lastError(), sql, q.driver());
     return q;
+}
+
+struct TKeptStatement {
+    QString sql;
+    QSqlQuery query;
+    bool busy = false;
+};
+
+TKeptQuery::TKeptQuery(TConnection *owner, std::shared_ptr<TKeptStatement> kept, std::unique_ptr<QSqlQuery> own)
+    : owner_(owner), kept_(std::move(kept)), own_(std::move(own)), q_(kept_ ? &kept_->query : own_.get())
+{
+}
+
+TKeptQuery::TKeptQuery(TKeptQuery &&other) noexcept
+    : owner_(other.owner_), kept_(std::move(other.kept_)), own_(std::move(other.own_)), q_(other.q_)
+{
+    other.q_ = nullptr;
+}
+
+TKeptQuery::~TKeptQuery()
+{
+    if (!kept_)
+        return;
+    kept_->busy = false;
+    QSqlQuery &q = kept_->query;
+    // A run that went well leaves the query active; a failed one (a table
+    // gone, a lock) prepares afresh next time. lastError() copies, so only
+    // an inactive query is asked.
+    if (q.isActive())
+        q.finish();
+    else if (q.lastError().isValid())
+        owner_->DropKept(kept_.get());
+}
+
+void TConnection::DropKept(const TKeptStatement *k)
+{
+    const auto it = kept_.constFind(k->sql);
+    if (it != kept_.constEnd() && it->get() == k)
+        kept_.erase(it);
+}
+
+TKeptQuery TConnection::Kept(const QString &sql, bool keep)
+{
+    if (!keep)
+        return TKeptQuery(this, nullptr, std::make_unique<QSqlQuery>(Prepare(sql)));
+    auto it = kept_.find(sql);
+    if (it == kept_.end()) {
+        auto k = std::make_shared<TKeptStatement>();
+        k->sql = sql;
+        k->query = Prepare(sql);
+        it = kept_.insert(sql, std::move(k));
+    } else if (it.value()->busy) {
+        return TKeptQuery(this, nullptr, std::make_unique<QSqlQuery>(Prepare(sql)));
+    }
+    it.value()->busy = true;
+    return TKeptQuery(this, it.value(), nullptr);
 }
 
 namespace {
@@ -330,6 +389,24 @@ bool TConnection::TableExists(const QString &table)
     if (!q.exec())
         throw sqlError(q.lastError(), {}, q.driver());
     return q.next();
+}
+
+QStringList TConnection::ColumnNames(const QString &table)
+{
+    QStringList out;
+    if (dialect_.kind() != SqlDialect::Kind::SQLite) {
+        const QSqlRecord rec = Database().record(table);
+        for (int i = 0; i < rec.count(); ++i)
+            out << rec.fieldName(i);
+        return out;
+    }
+    // The driver's record() prepares this pragma at every call.
+    TKeptQuery q = Kept(QStringLiteral("PRAGMA table_info(") + dialect_.quoteIdentifier(table) + QLatin1Char(')'));
+    if (!q->exec())
+        throw sqlError(q->lastError(), {}, q->driver());
+    while (q->next())
+        out << q->value(1).toString();
+    return out;
 }
 
 QStringList TConnection::TableNames()

@@ -7,6 +7,7 @@
 
 #include "database/SqlDialect.h"
 #include "database/dataset/Variant.h"
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QSqlDatabase>
@@ -15,8 +16,32 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 namespace tv {
+
+class TConnection;
+struct TKeptStatement;
+
+// A statement of TConnection::Kept for one use: bind every placeholder, run,
+// read. When it goes the statement is reset (no read lock or active
+// statement stays behind) and, after a failed run, dropped from the cache.
+class TKeptQuery {
+public:
+    TKeptQuery(TKeptQuery &&other) noexcept;
+    TKeptQuery &operator=(TKeptQuery &&) = delete;
+    ~TKeptQuery();
+    QSqlQuery &operator*() const { return *q_; }
+    QSqlQuery *operator->() const { return q_; }
+
+private:
+    friend class TConnection;
+    TKeptQuery(TConnection *owner, std::shared_ptr<TKeptStatement> kept, std::unique_ptr<QSqlQuery> own);
+    TConnection *owner_ = nullptr;
+    std::shared_ptr<TKeptStatement> kept_;   // null: a statement of this use alone
+    std::unique_ptr<QSqlQuery> own_;
+    QSqlQuery *q_ = nullptr;
+};
 
 struct ConnectionSpec {
     QString driver;             // "QSQLITE" or "QODBC"
@@ -67,7 +92,21 @@ public:
     // Runs a query and returns the first column of the first row (null when none).
     Variant ScalarValue(const QString &sql, const QVariantList &params = {});
     QSqlQuery Prepare(const QString &sql);   // throws on a prepare error
+    // The statement prepared once for this opening of this connection and
+    // kept: later uses only bind and run. Reopening (or another connection)
+    // prepares again; SQLite prepares a kept statement again itself when the
+    // schema under it changed (a table dropped and made again). A statement
+    // still in use (a nested call) and one not to keep (keep false: a batch
+    // of several results) are prepared for that use alone. Only for texts
+    // from a bounded set (no values written into the text). Throws on a
+    // prepare error.
+    TKeptQuery Kept(const QString &sql, bool keep = true);
+    // Statements kept now (for tests and benchmarks).
+    int KeptCount() const { return int(kept_.size()); }
     bool TableExists(const QString &table);
+    // The table's columns as the file has them now (none: no such table);
+    // on SQLite through a kept statement, which follows a changed table.
+    QStringList ColumnNames(const QString &table);
     QStringList TableNames();
 
     void BeginTrans();
@@ -92,6 +131,9 @@ private:
     ConnectionSpec spec_;
     SqlDialect dialect_;
     quint64 openId_ = 0;
+    friend class TKeptQuery;
+    QHash<QString, std::shared_ptr<TKeptStatement>> kept_;
+    void DropKept(const TKeptStatement *k);
 };
 
 } // namespace tv

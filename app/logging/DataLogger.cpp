@@ -44,7 +44,7 @@ bool SameValue(const TVarValue &a, const TVarValue &b)
 
 TDataLogger::TDataLogger() = default;
 
-TDataLogger::~TDataLogger() { qDeleteAll(queries_); }
+TDataLogger::~TDataLogger() = default;
 
 void TDataLogger::Report(const QString &text)
 {
@@ -92,21 +92,13 @@ QString TDataLogger::InsertSql(int varId, unsigned linkMask)
            + QStringLiteral(") VALUES (") + vals + QLatin1Char(')');
 }
 
-QSqlQuery &TDataLogger::Query(int varId, unsigned linkMask)
+const QString &TDataLogger::InsertText(int varId, unsigned linkMask)
 {
-    if (queriesFor_ != Data || queriesOpenId_ != Data->OpenId()) {
-        qDeleteAll(queries_);
-        queries_.clear();
-        queriesFor_ = Data;
-        queriesOpenId_ = Data->OpenId();
-    }
     const quint64 key = QueryKey(varId, linkMask);
-    auto it = queries_.find(key);
-    if (it == queries_.end()) {
-        auto *q = new QSqlQuery(Data->Prepare(InsertSql(varId, linkMask)));
-        it = queries_.insert(key, q);
-    }
-    return **it;
+    auto it = insertTexts_.constFind(key);
+    if (it == insertTexts_.constEnd())
+        it = insertTexts_.insert(key, InsertSql(varId, linkMask));
+    return *it;
 }
 
 bool TDataLogger::BindValue(TVar &owner, const TVarValue &value, QVariant &out)
@@ -209,21 +201,20 @@ bool TDataLogger::WriteRow(int varId, const Row &r)
 {
     QString error;
     try {
-        QSqlQuery &q = Query(varId, r.linkMask);
+        // A failing statement (its table dropped) leaves the connection's cache.
+        TKeptQuery q = Data->Kept(InsertText(varId, r.linkMask));
         for (int k = 0; k < r.values.size(); ++k)
-            q.bindValue(k, r.values[k]);
-        if (q.exec())
+            q->bindValue(k, r.values[k]);
+        if (q->exec())
             return true;
-        NoteSqlError(q);
-        error = q.lastError().text();
+        NoteSqlError(*q);
+        error = q->lastError().text();
     } catch (const std::exception &e) {
         error = ExceptionText(e);
     }
     Report((r.step ? QStringLiteral("A korábbi adatmentés nem sikerült.\r\r")
                    : QStringLiteral("Az aktuális adatmentés nem sikerült.\r\r"))
-           + error + QStringLiteral("\r\rLekérdezés: ") + InsertSql(varId, r.linkMask));
-    // A prepared statement of a dropped table is void.
-    delete queries_.take(QueryKey(varId, r.linkMask));
+           + error + QStringLiteral("\r\rLekérdezés: ") + InsertText(varId, r.linkMask));
     return false;
 }
 
@@ -273,11 +264,6 @@ void TDataLogger::Commit(std::vector<Plan> &plans, bool dense)
         any = any || !p.rows.empty();
     // Rows held from a compaction go first; while they wait, so do these.
     if (CompactBusy || !FlushHeld()) {
-        // The connection is closed meanwhile: its prepared statements are void.
-        if (CompactBusy) {
-            qDeleteAll(queries_);
-            queries_.clear();
-        }
         for (Plan &p : plans) {
             for (Row &r : p.rows)
                 held_.push_back({p.v->ID, std::move(r)});

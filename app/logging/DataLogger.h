@@ -106,18 +106,15 @@ private:
         Row row;
     };
     std::vector<HeldRow> held_;
-    QSqlQuery &Query(int varId, unsigned linkMask);
+    // The insert's text per table and link set; the connection keeps the
+    // statement prepared (TConnection::Kept).
+    const QString &InsertText(int varId, unsigned linkMask);
+    QHash<quint64, QString> insertTexts_;
     // Binds and runs one row; a failure is reported and its statement dropped.
     bool WriteRow(int varId, const Row &r);
     void Report(const QString &text);
     bool CanWrite() const;
 
-    // Inserts prepared once per table and link set, for one opening of one
-    // connection; SQLite prepares a statement again itself when the schema
-    // changed (a table recreated), and a failing one is dropped.
-    QHash<quint64, QSqlQuery *> queries_;
-    TConnection *queriesFor_ = nullptr;
-    quint64 queriesOpenId_ = 0;
     QSet<int> nonNumberReported_;
 };
 

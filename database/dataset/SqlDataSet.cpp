@@ -215,7 +215,10 @@ void sqlInsert(TConnection *c, const TDataSet &ds, const QString &table, const Q
     if (d.isSqlServer() && identity)
         // SCOPE_IDENTITY() only sees the INSERT inside the same batch.
         sql = QStringLiteral("SET NOCOUNT ON; ") + sql + QStringLiteral("; SELECT SCOPE_IDENTITY()");
-    QSqlQuery q = c->Prepare(sql);
+    // Kept: an import posts thousands of rows with the same columns. SQL
+    // Server's identity batch gives several results and is not kept.
+    TKeptQuery kept = c->Kept(sql, !(d.isSqlServer() && identity));
+    QSqlQuery &q = *kept;
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
     execOrThrow(q);
@@ -262,9 +265,10 @@ void sqlUpdate(TConnection *c, const TDataSet &ds, const QString &table, const Q
     if (kv.isNull())
         throw EDatabaseError(kRowChanged);
     const FieldDef &kdef = ds.Fields(k)->Def();
-    QSqlQuery q = c->Prepare(QStringLiteral("UPDATE ") + d.quoteIdentifier(table) + QStringLiteral(" SET ")
-                             + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
-                             + d.quoteIdentifier(kdef.name) + QStringLiteral(" = ?"));
+    TKeptQuery kept = c->Kept(QStringLiteral("UPDATE ") + d.quoteIdentifier(table) + QStringLiteral(" SET ")
+                              + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                              + d.quoteIdentifier(kdef.name) + QStringLiteral(" = ?"));
+    QSqlQuery &q = *kept;
     int i = 0;
     for (; i < values.size(); ++i)
         q.bindValue(i, values[i]);
@@ -283,8 +287,9 @@ void sqlDelete(TConnection *c, const TDataSet &ds, const QString &table, const Q
     if (kv.isNull())
         return;
     const FieldDef &kdef = ds.Fields(k)->Def();
-    QSqlQuery q = c->Prepare(QStringLiteral("DELETE FROM ") + d.quoteIdentifier(table) + QStringLiteral(" WHERE ")
-                             + d.quoteIdentifier(kdef.name) + QStringLiteral(" = ?"));
+    TKeptQuery kept = c->Kept(QStringLiteral("DELETE FROM ") + d.quoteIdentifier(table) + QStringLiteral(" WHERE ")
+                              + d.quoteIdentifier(kdef.name) + QStringLiteral(" = ?"));
+    QSqlQuery &q = *kept;
     q.bindValue(0, bindValue(kv, kdef.type, d));
     execOrThrow(q);
 }
@@ -388,9 +393,11 @@ bool TSqlTable::LoadRowByKey(const QString &keyField, const Variant &key, Row &r
         if (f.stored())
             cols << d.quoteIdentifier(f.name);
     const TField *kf = FieldByName(keyField);
-    QSqlQuery q = c->Prepare(QStringLiteral("SELECT ") + cols.join(',') + QStringLiteral(" FROM ")
-                             + d.quoteIdentifier(table_) + QStringLiteral(" WHERE ")
-                             + d.quoteIdentifier(kf->FieldName()) + QStringLiteral(" = ?"));
+    // Kept: a rename refreshes the rows it changed one by one.
+    TKeptQuery kept = c->Kept(QStringLiteral("SELECT ") + cols.join(',') + QStringLiteral(" FROM ")
+                              + d.quoteIdentifier(table_) + QStringLiteral(" WHERE ")
+                              + d.quoteIdentifier(kf->FieldName()) + QStringLiteral(" = ?"));
+    QSqlQuery &q = *kept;
     q.bindValue(0, bindValue(key, kf->DataType(), d));
     execOrThrow(q);
     std::vector<Row> rows;

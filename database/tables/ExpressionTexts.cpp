@@ -166,10 +166,11 @@ void ReadSome(TConnection *c, const QString &select, const QList<qint64> *ids, S
         QStringList marks;
         for (qsizetype i = 0; i < n; ++i)
             marks << QStringLiteral("?");
-        QSqlQuery q = c->Prepare(select + QStringLiteral(" WHERE ID IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        // Kept: a chunk holds at most kReadChunk marks, so the texts are few.
+        TKeptQuery q = c->Kept(select + QStringLiteral(" WHERE ID IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
         for (qsizetype i = 0; i < n; ++i)
-            q.bindValue(int(i), (*ids)[from + i]);
-        store(q);
+            q->bindValue(int(i), (*ids)[from + i]);
+        store(*q);
     }
 }
 
@@ -264,15 +265,15 @@ void Follow(TConnection *c, TExpressionTextCache &cache)
         // The pattern is the program's own constant, written into the text: a
         // bound LIKE pattern makes SQLite prepare the statement again at
         // every step.
-        QSqlQuery q = c->Prepare(QStringLiteral("SELECT (SELECT data_version FROM pragma_data_version()), "
-                                                "(SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE '")
-                                 + kTriggerPrefix + QStringLiteral("%'), EXISTS (SELECT 1 FROM temp.") + kLog
-                                 + QStringLiteral(" WHERE tbl = '' AND id = ?)"));
-        q.bindValue(0, cache.mark);
-        Exec(q);
-        q.next();
-        version = q.value(0).toLongLong();
-        trusted = version == cache.dataVersion && q.value(1).toInt() == TriggerCount(cache) && q.value(2).toInt() == 1;
+        TKeptQuery q = c->Kept(QStringLiteral("SELECT (SELECT data_version FROM pragma_data_version()), "
+                                              "(SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name LIKE '")
+                               + kTriggerPrefix + QStringLiteral("%'), EXISTS (SELECT 1 FROM temp.") + kLog
+                               + QStringLiteral(" WHERE tbl = '' AND id = ?)"));
+        q->bindValue(0, cache.mark);
+        Exec(*q);
+        q->next();
+        version = q->value(0).toLongLong();
+        trusted = version == cache.dataVersion && q->value(1).toInt() == TriggerCount(cache) && q->value(2).toInt() == 1;
     } else {
         version = Scalar(c, QStringLiteral("PRAGMA data_version"));
     }
@@ -285,12 +286,13 @@ void Follow(TConnection *c, TExpressionTextCache &cache)
         // The logged rows taken and the log emptied in one statement; the
         // new mark is written below in every case.
         QHash<QString, QList<qint64>> changed;
-        QSqlQuery q = c->Prepare(QStringLiteral("DELETE FROM temp.") + kLog + QStringLiteral(" RETURNING tbl, id"));
-        Exec(q);
-        while (q.next())
-            if (!q.value(0).toString().isEmpty())
-                changed[q.value(0).toString()] << q.value(1).toLongLong();
-        q.finish();
+        {
+            TKeptQuery q = c->Kept(QStringLiteral("DELETE FROM temp.") + kLog + QStringLiteral(" RETURNING tbl, id"));
+            Exec(*q);
+            while (q->next())
+                if (!q->value(0).toString().isEmpty())
+                    changed[q->value(0).toString()] << q->value(1).toLongLong();
+        }
         for (auto it = changed.begin(); it != changed.end(); ++it) {
             auto t = cache.tables.find(it.key());
             if (t != cache.tables.end() && t->loaded)
@@ -300,7 +302,9 @@ void Follow(TConnection *c, TExpressionTextCache &cache)
         }
     }
     cache.mark = ++marks;
-    Run(c, QStringLiteral("INSERT INTO temp.") + kLog + QStringLiteral(" VALUES ('', ?)"), {cache.mark});
+    TKeptQuery q = c->Kept(QStringLiteral("INSERT INTO temp.") + kLog + QStringLiteral(" VALUES ('', ?)"));
+    q->bindValue(0, cache.mark);
+    Exec(*q);
 }
 
 } // namespace

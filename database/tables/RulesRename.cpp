@@ -12,7 +12,6 @@
 #include "common/ErrorLine.h"
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace tv {
 
@@ -81,9 +80,9 @@ bool RenameInControlField(TDm &dm, const TRenameTarget &t, const QString &withBl
     // Only columns the project file has (an older file may lack some).
     QStringList columns;
     try {
-        const QSqlRecord rec = dm.Connection->Database().record(table);
+        const QStringList have = dm.Connection->ColumnNames(table);
         for (const QString &c : t.columns)
-            if (rec.indexOf(c) >= 0)
+            if (have.contains(c, Qt::CaseInsensitive))
                 columns << c;
     } catch (const std::exception &) {
     }

@@ -3,6 +3,7 @@
 #include "database/SqlDialect.h"
 #include "database/dataset/DataSet.h"
 #include <QFile>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -123,4 +124,137 @@ TEST(Connection, MissingOrDamagedFileFailsToOpen)
     c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.path() + "/junk.mdb");
     EXPECT_THROW(c.Open(), EDatabaseError);
     EXPECT_FALSE(c.Connected());
+}
+
+namespace {
+
+QString KeptCs(const QTemporaryDir &dir, const QString &file)
+{
+    return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.path() + '/' + file;
+}
+
+void OpenNew(TConnection &c, const QTemporaryDir &dir, const QString &file)
+{
+    ASSERT_TRUE(TConnection::CreateDatabaseFile(KeptCs(dir, file)));
+    c.SetConnectionString(KeptCs(dir, file));
+    c.Open();
+    c.Execute("CREATE TABLE t (A INTEGER, B TEXT)");
+}
+
+const QString kInsert = "INSERT INTO t (A, B) VALUES (?, ?)";
+const QString kSelect = "SELECT A, B FROM t ORDER BY A";
+
+QString Insert(TConnection &c, int a, const QString &b)
+{
+    TKeptQuery q = c.Kept(kInsert);
+    q->bindValue(0, a);
+    q->bindValue(1, b);
+    return q->exec() ? QString() : q->lastError().text();
+}
+
+QString Rows(TConnection &c)
+{
+    QStringList out;
+    TKeptQuery q = c.Kept(kSelect);
+    if (!q->exec())
+        return q->lastError().text();
+    while (q->next())
+        out << q->value(0).toString() + '=' + q->value(1).toString();
+    return out.join(',');
+}
+
+} // namespace
+
+// A kept statement is prepared once per opening; whatever happens to the
+// connection or the table between uses, the next use acts as a fresh one.
+TEST(KeptStatements, FollowReopeningAndTablesMadeAgain)
+{
+    QTemporaryDir dir;
+    TConnection c("K");
+    OpenNew(c, dir, "a.mdb");
+    EXPECT_EQ(Insert(c, 1, "x"), "");
+    const QSqlQuery *prepared = &*c.Kept(kInsert);
+    EXPECT_EQ(&*c.Kept(kInsert), prepared);   // the same statement again
+    EXPECT_EQ(Rows(c), "1=x");
+
+    // Reopened on another file: the rows go there, the first file keeps its own.
+    OpenNew(c, dir, "b.mdb");
+    EXPECT_EQ(c.KeptCount(), 0);
+    EXPECT_EQ(Insert(c, 2, "y"), "");
+    EXPECT_EQ(Rows(c), "2=y");
+    TConnection other("O");
+    other.SetConnectionString(KeptCs(dir, "a.mdb"));
+    other.Open();
+    EXPECT_EQ(Rows(other), "1=x");
+
+    // A kept statement never holds the table: it can be dropped mid-way
+    // through a reading, and the one made again (columns in another order,
+    // one more) is written by name.
+    {
+        TKeptQuery q = c.Kept(kSelect);
+        ASSERT_TRUE(q->exec());
+        ASSERT_TRUE(q->next());
+    }
+    c.Execute("DROP TABLE t");
+    c.Execute("CREATE TABLE t (Z INTEGER DEFAULT 7, B TEXT, A INTEGER)");
+    EXPECT_EQ(Insert(c, 3, "z"), "");
+    EXPECT_EQ(Rows(c), "3=z");
+    EXPECT_EQ(c.ScalarValue("SELECT Z || B || A FROM t").toString(), "7z3");
+
+    // A failing run leaves the cache; the statement works again once its
+    // table is back.
+    c.Execute("DROP TABLE t");
+    const int kept = c.KeptCount();
+    EXPECT_NE(Insert(c, 4, "w"), "");
+    EXPECT_EQ(c.KeptCount(), kept - 1);
+    c.Execute("CREATE TABLE t (A INTEGER, B TEXT)");
+    EXPECT_EQ(Insert(c, 4, "w"), "");
+    EXPECT_EQ(Rows(c), "4=w");
+}
+
+// The column list is read through a kept statement: it follows every change
+// of the table, as the driver's own record() does.
+TEST(KeptStatements, ColumnNamesFollowTheTable)
+{
+    QTemporaryDir dir;
+    TConnection c("K");
+    OpenNew(c, dir, "a.mdb");
+    struct Step {
+        const char *sql;
+        QStringList columns;
+    };
+    const Step steps[] = {
+        {"SELECT 1", {"A", "B"}},
+        {"ALTER TABLE t ADD COLUMN Expression TEXT", {"A", "B", "Expression"}},
+        {"DROP TABLE t", {}},
+        {"CREATE TABLE t (B TEXT, Z INTEGER)", {"B", "Z"}},
+    };
+    for (const Step &s : steps) {
+        c.Execute(s.sql);
+        EXPECT_EQ(c.ColumnNames("t"), s.columns) << s.sql;
+        QStringList driver;
+        const QSqlRecord rec = c.Database().record("t");
+        for (int i = 0; i < rec.count(); ++i)
+            driver << rec.fieldName(i);
+        EXPECT_EQ(c.ColumnNames("t"), driver) << s.sql;
+    }
+}
+
+// A statement used again while its first use still reads (a rule posting
+// inside a loop over the same query) gets a statement of its own.
+TEST(KeptStatements, NestedUseReadsItsOwnRows)
+{
+    QTemporaryDir dir;
+    TConnection c("K");
+    OpenNew(c, dir, "a.mdb");
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_EQ(Insert(c, i, QString::number(i * 10)), "");
+    QStringList seen;
+    TKeptQuery outer = c.Kept(kSelect);
+    ASSERT_TRUE(outer->exec());
+    while (outer->next()) {
+        seen << outer->value(0).toString();
+        EXPECT_EQ(Rows(c), "1=10,2=20,3=30");
+    }
+    EXPECT_EQ(seen, (QStringList{"1", "2", "3"}));
 }
