@@ -237,8 +237,6 @@ void TConnection::Open()
         QMutexLocker lock(&g_filesLock);
         g_files.insert(db.driver(), spec_.filePath);
     }
-    static std::atomic<quint64> opens{0};
-    openId_ = ++opens;
 }
 
 void TConnection::Close()

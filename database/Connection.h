@@ -79,9 +79,6 @@ public:
     void Open();                 // throws EDatabaseError with the driver's message
     void Close();
     bool Connected() const;
-    // Differs after every successful Open (of any connection): statements
-    // prepared under another value are void.
-    quint64 OpenId() const { return openId_; }
 
     const SqlDialect &Dialect() const;
     QSqlDatabase Database() const;   // the open Qt connection
@@ -130,7 +127,6 @@ private:
     QString cs_;
     ConnectionSpec spec_;
     SqlDialect dialect_;
-    quint64 openId_ = 0;
     friend class TKeptQuery;
     QHash<QString, std::shared_ptr<TKeptStatement>> kept_;
     void DropKept(const TKeptStatement *k);

@@ -137,9 +137,6 @@ private:
         QString ControlType;
     };
     QWidget *findControl(TKvScrollBox *Box, const TControlPlace &c) const;
-    // FindControlByID's statement, prepared once per opening of the connection.
-    mutable std::shared_ptr<QSqlQuery> findQ_;
-    mutable quint64 findQOpen_ = 0;
     QWidget *createControl(TBuildContext &ctx);
     QWidget *InsertLabelControl(TBuildContext &ctx);
     QWidget *InsertShapeControl(TBuildContext &ctx);

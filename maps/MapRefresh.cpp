@@ -238,14 +238,9 @@ QWidget *TMapPages::FindControlByID(int ID) const
 {
     if (!Dm || !Dm->Connection)
         return nullptr;
-    TConnection &conn = *Dm->Connection;
-    if (!findQ_ || findQOpen_ != conn.OpenId()) {
-        findQ_ = std::make_shared<QSqlQuery>(conn.Prepare(
-            QStringLiteral("select ID, ParentID, ParentPageIndex, MapID, ControlType, DisplayContent from controls "
-                           "where id=?")));
-        findQOpen_ = conn.OpenId();
-    }
-    QSqlQuery &q = *findQ_;
+    TKeptQuery kept = Dm->Connection->Kept(QStringLiteral(
+        "select ID, ParentID, ParentPageIndex, MapID, ControlType, DisplayContent from controls where id=?"));
+    QSqlQuery &q = *kept;
     q.bindValue(0, ID);
     if (!q.exec())
         throw EDatabaseError(q.lastError().text());
@@ -260,7 +255,6 @@ QWidget *TMapPages::FindControlByID(int ID) const
     c.MapID = q.value(3).toInt();
     c.ControlType = q.value(4).toString();
     c.DisplayContent = q.value(5).toInt();
-    q.finish();
     if (QWidget *w = findControl(BoxOf(FindMapPage(1, c.MapID)), c))
         return w;
     // Then the pop-up maps in list order; pop-up charts carry no Controls row.
