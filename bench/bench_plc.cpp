@@ -9,7 +9,9 @@
 //     their own, the channels' socket threads may run on any CPU but the
 //     window thread's (TV_BENCH_CPUS="client,s1,s2,s3,s4" picks them, "none"
 //     leaves all to the scheduler). Printed: the window thread's CPU per
-//     request and the ceiling it sets (requests/s at 100 % of a CPU);
+//     request and the ceiling it sets (requests/s at 100 % of a CPU), and
+//     two floors: a bare poll loop on one thread, and libmodbus's blocking
+//     client on a thread per server;
 //  2. CPU of moving replies into the images (copy, texts, block rows) for
 //     20 000 variables' worth of blocks, replies fed to the handlers.
 
@@ -45,6 +47,7 @@
 #include <ctime>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace tv;
@@ -292,6 +295,40 @@ double LibmodbusBlocks(int port, double seconds)
     return rate;
 }
 
+// The floor of a thread per connection: libmodbus's blocking client on a
+// thread of its own for each server, every thread reading the 50 blocks in
+// turn. What these servers give several threads on this machine, whatever
+// the client does on top. Requests per second over all connections.
+double LibmodbusThreads(const std::vector<int> &ports, double seconds)
+{
+    std::vector<long> counts(ports.size(), 0);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < ports.size(); ++i)
+        threads.emplace_back([&, i] {
+            modbus_t *ctx = modbus_new_tcp("127.0.0.1", ports[i]);
+            if (!ctx || modbus_connect(ctx) != 0) {
+                if (ctx)
+                    modbus_free(ctx);
+                return;
+            }
+            uint16_t buf[125];
+            QElapsedTimer t;
+            t.start();
+            long n = 0;
+            for (int b = 0; t.elapsed() < seconds * 1000; b = (b + 1) % 50, ++n)
+                modbus_read_registers(ctx, b * 125, 125, buf);
+            counts[i] = n;
+            modbus_close(ctx);
+            modbus_free(ctx);
+        });
+    for (std::thread &t : threads)
+        t.join();
+    long n = 0;
+    for (long c : counts)
+        n += c;
+    return n / seconds;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -370,8 +407,8 @@ int main(int argc, char **argv)
     // Runs of one and of four channels alternate, so that drift in the
     // machine hits both.
     constexpr int kRuns = 9;
-    std::vector<double> oneRate, fourRate, oneUs, fourUs, onePasses, fourPasses, bareOne, bareFour, serverBusy,
-        windowBusy;
+    std::vector<double> oneRate, fourRate, oneUs, fourUs, onePasses, fourPasses, bareOne, bareFour, threadsOne,
+        threadsFour, serverBusy, windowBusy;
     for (const auto &sv : servers)
         g_servers.push_back(sv.get());
     std::vector<int> ports;
@@ -380,6 +417,8 @@ int main(int argc, char **argv)
     for (int run = 0; run < kRuns; ++run) {
         bareOne.push_back(BarePollLoop({ports[0]}, 0.5));
         bareFour.push_back(BarePollLoop(ports, 0.5));
+        threadsOne.push_back(LibmodbusThreads({ports[0]}, 0.5));
+        threadsFour.push_back(LibmodbusThreads(ports, 0.5));
         const auto one = RunPasses({channels[0]}, 0.5);
         onePasses.push_back(one.first);
         oneRate.push_back(one.second);
@@ -409,6 +448,9 @@ int main(int argc, char **argv)
     const double b1 = Median(bareOne), b4 = Median(bareFour);
     std::printf("floor, a bare poll loop on one thread: 1 connection %9.0f requests/s, 4 connections %9.0f "
                 "requests/s: %.2f x\n", b1, b4, b4 / std::max(b1, 1.0));
+    const double t1 = Median(threadsOne), t4 = Median(threadsFour);
+    std::printf("floor, libmodbus blocking clients on a thread each: 1 connection %9.0f requests/s, 4 connections "
+                "%9.0f requests/s: %.2f x\n", t1, t4, t4 / std::max(t1, 1.0));
     const double peer = LibmodbusBlocks(servers[0]->Port(), 1.0);
     std::printf("libmodbus blocking client, 1 connection: %9.0f requests/s\n", peer);
 

@@ -205,6 +205,7 @@ void TMapChartView::AddTrendWidgets(int id, TDateTime start, double intervall,
     date_->setObjectName(QStringLiteral("DateSetting_") + n);
     date_->setDisplayFormat(QStringLiteral("yyyy.MM.dd."));   // the program's dates, not the machine locale's
     date_->setToolTip(QStringLiteral("Kezdő dátum"));
+    date_->setCalendarPopup(true);
     time_ = new QTimeEdit(this);
     time_->setObjectName(QStringLiteral("TimeSetting_") + n);
     time_->setDisplayFormat(QStringLiteral("HH:mm:ss"));

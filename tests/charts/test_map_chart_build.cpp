@@ -146,6 +146,7 @@ TEST_F(MapChartBuild, TrendWidgetsFollowTheTitle)
         EXPECT_EQ(v->TrendButton()->objectName(), "TrendButton_" + n);
         EXPECT_EQ(v->IntervallCombo()->objectName(), "IntervallCombo_" + n);
         EXPECT_EQ(v->DateSetting()->toolTip(), "Kezdő dátum");
+        EXPECT_TRUE(v->DateSetting()->calendarPopup());   // a date picker drops its calendar down
         EXPECT_EQ(v->TimeSetting()->toolTip(), "Kezdő idő");
         EXPECT_TRUE(v->TrendButton()->isCheckable() && v->TrendButton()->isChecked());
         EXPECT_EQ(v->IntervallCombo()->count(), 17);
