@@ -298,13 +298,16 @@ double LibmodbusBlocks(int port, double seconds)
 // The floor of a thread per connection: libmodbus's blocking client on a
 // thread of its own for each server, every thread reading the 50 blocks in
 // turn. What these servers give several threads on this machine, whatever
-// the client does on top. Requests per second over all connections.
-double LibmodbusThreads(const std::vector<int> &ports, double seconds)
+// the client does on top, on the CPUs the channels' socket threads get.
+// Requests per second over all connections.
+double LibmodbusThreads(const std::vector<int> &ports, double seconds, const std::vector<int> &cpus)
 {
     std::vector<long> counts(ports.size(), 0);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < ports.size(); ++i)
         threads.emplace_back([&, i] {
+            if (!cpus.empty())   // else it would inherit the window thread's one CPU
+                PinThisThread(cpus);
             modbus_t *ctx = modbus_new_tcp("127.0.0.1", ports[i]);
             if (!ctx || modbus_connect(ctx) != 0) {
                 if (ctx)
@@ -389,8 +392,8 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     // The channels' socket threads (started by the first connect, so on
     // the window thread's CPU until told otherwise) anywhere but there.
+    std::vector<int> rest;   // every CPU but the window thread's (none: unpinned)
     if (!cpus.empty()) {
-        std::vector<int> rest;
         const int n = int(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
         for (int c = 0; c < n; ++c)
             if (c != cpus[0])
@@ -417,8 +420,8 @@ int main(int argc, char **argv)
     for (int run = 0; run < kRuns; ++run) {
         bareOne.push_back(BarePollLoop({ports[0]}, 0.5));
         bareFour.push_back(BarePollLoop(ports, 0.5));
-        threadsOne.push_back(LibmodbusThreads({ports[0]}, 0.5));
-        threadsFour.push_back(LibmodbusThreads(ports, 0.5));
+        threadsOne.push_back(LibmodbusThreads({ports[0]}, 0.5, rest));
+        threadsFour.push_back(LibmodbusThreads(ports, 0.5, rest));
         const auto one = RunPasses({channels[0]}, 0.5);
         onePasses.push_back(one.first);
         oneRate.push_back(one.second);
