@@ -201,6 +201,9 @@ void TPlotLine::changed()
         Graph->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
 }
 
+// A pie draws through its own item; its graph stays hidden.
+bool TPlotLine::isVisible() const { return pie_ ? pie_->visible() : Graph->visible(); }
+
 void TPlotLine::setVisible(bool on)
 {
     if (pie_)

@@ -98,7 +98,7 @@ public:
     void SetInLegend(bool on);
     QString name() const { return Graph->name(); }
     void setName(const QString &n) { Graph->setName(n); }
-    bool isVisible() const { return Graph->visible(); }
+    bool isVisible() const;
     void setVisible(bool on);
     // The line's colour and pen; areas and bars are filled with the colour.
     QColor color() const { return Graph->pen().color(); }

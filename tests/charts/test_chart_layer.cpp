@@ -81,6 +81,9 @@ TEST(Series, StylesFieldsAndDrawnPoints)
     TPlotLine pie(&view, view.xAxis, view.yAxis, &view, TPlotLine::Pie);
     pie.SetData({{1, 1}, {2, 3}, {3, 4}});
     EXPECT_EQ(pie.SliceCount(), 3);   // one slice per row
+    EXPECT_TRUE(pie.isVisible());   // its legend box starts ticked
+    pie.setVisible(false);
+    EXPECT_FALSE(pie.isVisible());
     TPlotLine bar(&view, view.xAxis, view.yAxis, &view, TPlotLine::Bar);
     bar.SetData({{1, 2}, {1.5, 3}});
     ASSERT_EQ(bar.DrawnCount(), 8);
