@@ -361,6 +361,8 @@ TEST(ModbusTcpClientLife, GoesWithItsSocketThreadWhateverIsUnderWay)
         client.reset();
         Spin(20);
     }
+    // A joined QThread's system thread may still be on its way out.
+    WaitFor([&] { return threads() == before; }, 2000);
     EXPECT_EQ(threads(), before);
 }
 
