@@ -371,7 +371,7 @@ void BM_MarksFollowMouse(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         if (peer) {
-            text->position->setCoords(p.X * 86400.0, p.Y);   // the peer's keys are seconds
+            text->position->setCoords(tvbench::PeerMsecs(p.X) / 1000.0, p.Y);   // the peer's keys
             text->setText(FormatFloat("#0.##", p.Y));
             peer->plot->replot(QCustomPlot::rpQueuedReplot);
             tvbench::RepaintPage(&page);

@@ -302,34 +302,20 @@ double LibmodbusBlocks(int port, double seconds)
 // Requests per second over all connections.
 double LibmodbusThreads(const std::vector<int> &ports, double seconds, const std::vector<int> &cpus)
 {
-    std::vector<long> counts(ports.size(), 0);
+    std::vector<double> rates(ports.size(), 0);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < ports.size(); ++i)
         threads.emplace_back([&, i] {
             if (!cpus.empty())   // else it would inherit the window thread's one CPU
                 PinThisThread(cpus);
-            modbus_t *ctx = modbus_new_tcp("127.0.0.1", ports[i]);
-            if (!ctx || modbus_connect(ctx) != 0) {
-                if (ctx)
-                    modbus_free(ctx);
-                return;
-            }
-            uint16_t buf[125];
-            QElapsedTimer t;
-            t.start();
-            long n = 0;
-            for (int b = 0; t.elapsed() < seconds * 1000; b = (b + 1) % 50, ++n)
-                modbus_read_registers(ctx, b * 125, 125, buf);
-            counts[i] = n;
-            modbus_close(ctx);
-            modbus_free(ctx);
+            rates[i] = LibmodbusBlocks(ports[i], seconds);
         });
     for (std::thread &t : threads)
         t.join();
-    long n = 0;
-    for (long c : counts)
-        n += c;
-    return n / seconds;
+    double total = 0;
+    for (double r : rates)
+        total += r;
+    return total;
 }
 
 } // namespace

@@ -399,11 +399,13 @@ QStringList TConnection::ColumnNames(const QString &table)
         return out;
     }
     // The driver's record() prepares this pragma at every call.
-    TKeptQuery q = Kept(QStringLiteral("PRAGMA table_info(") + dialect_.quoteIdentifier(table) + QLatin1Char(')'));
+    // The name is bound, so one statement serves every table.
+    TKeptQuery q = Kept(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    q->bindValue(0, table);
     if (!q->exec())
         throw sqlError(q->lastError(), {}, q->driver());
     while (q->next())
-        out << q->value(1).toString();
+        out << q->value(0).toString();
     return out;
 }
 

@@ -115,11 +115,7 @@ class Maintenance : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "test_maintenance";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        tvtest::EnsureApp();
         MsSqlMode = false;
         RestartAfterRepair = false;
         CompactBusy = false;

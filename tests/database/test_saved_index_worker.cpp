@@ -23,11 +23,7 @@ class SavedIndex : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "test_saved_index_worker";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        tvtest::EnsureApp();
         MsSqlMode = false;
         QDir().mkpath(pf.path("ADAT"));
     }

@@ -6,6 +6,7 @@
 #include "ModbusTestServer.h"
 #include "plc/ModbusUtils.h"
 #include "plc/ProtocolClient.h"
+#include "support/TestEnv.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,15 +23,6 @@
 #include <vector>
 
 namespace tvtest {
-
-inline void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "plc_tests";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
 
 // Runs the event loop until pred holds or ms pass.
 inline bool WaitFor(const std::function<bool()> &pred, int ms = 3000)

@@ -6,10 +6,21 @@
 #include "common/IniFile.h"
 #include "common/ProgramDir.h"
 #include "common/UiHooks.h"
+#include <QCoreApplication>
 #include <QStringList>
 #include <QTemporaryDir>
 
 namespace tvtest {
+
+// The one application object of a test program that needs an event loop.
+inline void EnsureApp()
+{
+    static int argc = 1;
+    static char name[] = "tarvolin_tests";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
 
 class RecordingPrompt : public tv::TUserPrompt {
 public:
