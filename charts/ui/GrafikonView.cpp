@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -58,11 +59,25 @@ QToolButton *NavButton(QWidget *column, const char *name, const QString &text, c
     return b;
 }
 
+// A read-out label fills its own background: a child Qt counts as opaque
+// (auto-filled) is cut out of the chart's paint region, and the chart's
+// buffers then go through a clip of many rectangles, much slower than one.
+class TReadOutLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QPainter(this).fillRect(rect(), palette().brush(backgroundRole()));
+        QLabel::paintEvent(e);
+    }
+};
+
 QLabel *ReadOutLabel(QWidget *parent, const char *name)
 {
-    auto *l = new QLabel(parent);
+    auto *l = new TReadOutLabel(parent);
     l->setObjectName(QLatin1String(name));
-    l->setAutoFillBackground(true);
     l->hide();
     return l;
 }

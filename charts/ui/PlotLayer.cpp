@@ -337,16 +337,88 @@ QPointF TPlotMark::Anchor() const { return at_->pixelPosition(); }
 
 QRectF TPlotMark::bounds() const { return QRectF(parentPlot()->viewport()).adjusted(1, 1, -2, -2); }
 
+bool TPlotMark::shown(QPointF a) const
+{
+    return QRectF(parentPlot()->axisRect()->rect()).adjusted(-1, -1, 1, 1).contains(a);
+}
+
 void TPlotMark::draw(QCPPainter *p)
 {
     const QPointF a = Anchor();
-    if (!QRectF(parentPlot()->axisRect()->rect()).adjusted(-1, -1, 1, 1).contains(a))
-        return;
-    PaintAt(p, a, text_, bounds());
+    if (shown(a))
+        PaintAt(p, a, text_, bounds());
 }
+
+QRect TPlotMark::Extent() const
+{
+    const QPointF a = Anchor();
+    if (!shown(a))
+        return {};
+    // The arrow from the point and the framed box; a pixel more for the
+    // pens and the rounding.
+    const QRectF arrow = QRectF(a, QPointF(a.x(), a.y() - ArrowLength)).normalized();
+    return (TextRectAt(a, text_, bounds()) | arrow).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+// The paint buffer of the marks' layer. A few marks cover a small part of
+// the plot: the buffer clears and hands to the widget only the rectangle
+// drawn in since its last clear, not a full-size picture at each repaint.
+// Outside that rectangle it is transparent, so the picture is the same.
+class TExtentBuffer : public QCPPaintBufferPixmap {
+public:
+    explicit TExtentBuffer(TPlotView *view)
+        : QCPPaintBufferPixmap(view->QCustomPlot::viewport().size(), view->bufferDevicePixelRatio()), view_(view)
+    {
+    }
+    QCPPainter *startPainting() override
+    {
+        drawn_ |= view_->DrawnExtent(this);
+        return QCPPaintBufferPixmap::startPainting();
+    }
+    void draw(QCPPainter *p) const override
+    {
+        const QRect r = drawn_ & QRect(QPoint(), mSize);
+        if (r.isEmpty() || !p || !p->isActive())
+            return;
+        p->drawPixmap(QPointF(r.topLeft()), mBuffer, device(r));
+    }
+    void clear(const QColor &color) override
+    {
+        if (whole_ || color.alpha() != 0) {
+            QCPPaintBufferPixmap::clear(color);
+            whole_ = color.alpha() != 0;   // a coloured buffer is drawn whole
+        } else if (!drawn_.isEmpty()) {
+            QPainter p(&mBuffer);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(device(drawn_), Qt::transparent);
+        }
+        drawn_ = whole_ ? QRect(QPoint(), mSize) : QRect();
+    }
+
+protected:
+    void reallocateBuffer() override
+    {
+        QCPPaintBufferPixmap::reallocateBuffer();
+        whole_ = true;   // a new pixmap holds anything
+    }
+
+private:
+    QRectF device(const QRect &r) const
+    {
+        return QRectF(QPointF(r.topLeft()) * mDevicePixelRatio, QSizeF(r.size()) * mDevicePixelRatio);
+    }
+    TPlotView *view_;
+    QRect drawn_;
+    bool whole_ = true;
+};
 
 TPlotView::TPlotView(QWidget *parent) : QCustomPlot(parent)
 {
+    // The buffers the replot's set-up finds in place: the lines' and axes'
+    // and, for the marks' layer above them, one drawn only where marks are.
+    mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
+        new QCPPaintBufferPixmap(QCustomPlot::viewport().size(), bufferDevicePixelRatio())));
+    mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(new TExtentBuffer(this)));
     setMouseTracking(true);
     setAntialiasedElements(QCP::aeNone);
     setNoAntialiasingOnDrag(true);
@@ -381,6 +453,38 @@ void TPlotView::LayerChanged(QCPLayer *l)
                 l->replot();
         },
         Qt::QueuedConnection);
+}
+
+QRect TPlotView::DrawnExtent(const QCPAbstractPaintBuffer *b) const
+{
+    // The layers' buffers as the replot hands them out: the logical layers
+    // share one, a buffered layer has its own, the next logical ones a new one.
+    const QRect whole = QCustomPlot::viewport();
+    QRect r;
+    int at = 0;
+    for (int i = 0; i < layerCount(); ++i) {
+        QCPLayer *l = layer(i);
+        const bool buffered = l->mode() == QCPLayer::lmBuffered;
+        if (buffered)
+            ++at;
+        if (at < mPaintBuffers.size() && mPaintBuffers.at(at).data() == b) {
+            if (!buffered)
+                return whole;
+            for (QCPLayerable *c : l->children()) {
+                if (!c->realVisibility())
+                    continue;
+                if (auto *sel = qobject_cast<QCPSelectionRect *>(c); sel && !sel->isActive())
+                    continue;
+                auto *m = dynamic_cast<TPlotMark *>(c);
+                if (!m)
+                    return whole;
+                r |= m->Extent();
+            }
+        }
+        if (buffered && i + 1 < layerCount() && layer(i + 1)->mode() == QCPLayer::lmLogical)
+            ++at;
+    }
+    return r;
 }
 
 TPlotLine *TPlotView::LineOf(const QCPAbstractPlottable *g) const

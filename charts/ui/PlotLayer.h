@@ -152,6 +152,8 @@ public:
     QPointF Value() const { return value_; }
     QPointF Anchor() const;   // the point, in widget coordinates
     QRectF TextRect() const { return TextRectAt(Anchor(), text_, bounds()); }
+    // What draw() covers, in widget pixels; empty when the point is off the plot.
+    QRect Extent() const;
     double selectTest(const QPointF &, bool, QVariant * = nullptr) const override { return -1; }
 
 protected:
@@ -159,6 +161,7 @@ protected:
 
 private:
     QRectF bounds() const;   // the chart's widget, less its border pixel
+    bool shown(QPointF anchor) const;
     QCPItemPosition *at_;
     QPointF value_;
     QString text_;
@@ -207,6 +210,9 @@ public:
     void UndoZoom();
     // The line whose graph is g; null for none.
     TPlotLine *LineOf(const QCPAbstractPlottable *g) const;
+    // Where the layers drawing into buffer b draw now, in widget pixels: the
+    // marks' boxes and arrows; the whole plot for anything else.
+    QRect DrawnExtent(const QCPAbstractPaintBuffer *b) const;
 signals:
     void zoomed();
     void undoZoomed();

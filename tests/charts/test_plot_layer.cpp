@@ -154,6 +154,51 @@ TEST_F(Plot, MarkMovedAfterAFullReplotShowsWhereItIs)
     EXPECT_TRUE(ArrowAt(img, 8));
 }
 
+// The marks' layer clears and shows only where its marks are: whatever the
+// marks (at the plot's edges, arrows up and down, a big bold text) and
+// however they got there (moved alone or with a full replot), the picture is
+// the one a buffer shown whole gives.
+TEST_F(Plot, MarksLayerShowsWhatAWholeBufferShows)
+{
+    TPlotLine *l = AddLine({{0, 5}, {10, 5}}, Qt::red);
+    struct Case {
+        double x, y;
+        int arrow;
+        int pixels;   // font size
+        bool replot;  // the lines change too
+    };
+    const Case cases[] = {
+        {5, 5, 12, 13, false},  {0, 9.8, 32, 13, false}, {10, 0.2, -32, 13, true},
+        {9.9, 5, 12, 40, false}, {0.1, 1, -12, 40, false}, {5, 5, 0, 8, true},
+    };
+    QList<TPlotMark *> marks;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " arrow " << c.arrow << " font " << c.pixels);
+        for (TPlotMark *&m : marks)
+            view.RemoveMark(m);
+        marks.clear();
+        for (double dx : {0.0, 2.5}) {
+            TPlotMark *m = view.AddMark(l, QPointF(std::min(c.x + dx, 10.0), c.y), "12.345->");
+            m->ArrowLength = c.arrow;
+            m->Font.setBold(true);
+            m->Font.setPixelSize(c.pixels);
+            marks << m;
+        }
+        if (c.replot)
+            l->SetData({{0, c.y}, {10, c.y}});
+        const QImage shown = Grab();
+        // Anything else on the layer makes it drawn and shown whole.
+        auto *whole = new QCPItemText(&view);
+        whole->setText(QString());
+        whole->setLayer(view.MarkLayer());
+        view.LayerChanged(view.MarkLayer());
+        const QImage reference = Grab();
+        view.removeItem(whole);
+        view.LayerChanged(view.MarkLayer());
+        EXPECT_TRUE(shown == reference);
+    }
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
