@@ -342,20 +342,22 @@ TChartPoints TGrafikonPage::RefreshRawLine(const TGrafikonLine &l, TDateTime now
     }
     TConnection &c = *Dm->ConnectData;
     const QString t = GrafikonTablePiece(l.ID);
-    QSqlQuery q(c.Database());
-    q.setForwardOnly(true);
-    if (lr->LastId < 0 || a.StartTime < lr->Start) {
+    // Kept statements: each refresh of a line binds and runs the same text.
+    const bool first = lr->LastId < 0 || a.StartTime < lr->Start;
+    TKeptQuery kept = first ? c.Kept(QStringLiteral("select avalue, idopont, id from ") + t
+                                     + QStringLiteral(" where id >= coalesce((select max(id) from ") + t
+                                     + QStringLiteral(" where idopont <?), 0) order by id"))
+                            : c.Kept(QStringLiteral("select avalue, idopont, id from ") + t
+                                     + QStringLiteral(" where id > ? order by id"));
+    QSqlQuery &q = *kept;
+    if (first) {
         // First refresh after a build (or a window that moved back): from the
         // row before the window on.
         lr->Rows.clear();
         lr->Start = a.StartTime;
-        q = c.Prepare(QStringLiteral("select avalue, idopont, id from ") + t
-                      + QStringLiteral(" where id >= coalesce((select max(id) from ") + t
-                      + QStringLiteral(" where idopont <?), 0) order by id"));
-        q.addBindValue(GrafikonStartTimeSql(a, 0, c.Dialect()));
+        q.bindValue(0, GrafikonStartTimeSql(a, 0, c.Dialect()));
     } else {
-        q = c.Prepare(QStringLiteral("select avalue, idopont, id from ") + t + QStringLiteral(" where id > ? order by id"));
-        q.addBindValue(lr->LastId);
+        q.bindValue(0, lr->LastId);
     }
     if (!q.exec())
         throw EDatabaseError(q.lastError().text());
