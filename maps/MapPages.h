@@ -136,7 +136,10 @@ private:
         bool HasParent = false, HasPageIndex = false;
         QString ControlType;
     };
+    static TControlPlace placeOf(const TDataSet &ControlsT);
     QWidget *findControl(TKvScrollBox *Box, const TControlPlace &c) const;
+    // SetMapControlValue for the row's control found already.
+    void setControlValue(TDataSet &ControlsT, TKvScrollBox *Box, QWidget *control);
     QWidget *createControl(TBuildContext &ctx);
     QWidget *InsertLabelControl(TBuildContext &ctx);
     QWidget *InsertShapeControl(TBuildContext &ctx);

@@ -140,11 +140,13 @@ void TMapPages::TerkepFrissites()
         TSqlQuery &q = pushRows(QStringLiteral("select * from controls where  displaycontent=2 and controltype='8'  "
                                                "order by mapid, parentid, parentpageindex, zorder"));
         for (q.First(); !q.Eof(); q.Next()) {
+            const TControlPlace place = placeOf(q);
             for (TKvScrollBox *box : liveChartBoxes(q)) {
-                if (!FindControl(box, q))
+                QWidget *control = findControl(box, place);
+                if (!control)
                     continue;
                 try {
-                    SetMapControlValue(q, box);
+                    setControlValue(q, box, control);
                 } catch (const std::exception &e) {
                     core_->WErrorInfo(QStringLiteral("Hiba térkép frissítéskor! ") + QString::fromUtf8(e.what()));
                 }
@@ -198,6 +200,11 @@ QList<TKvScrollBox *> TMapPages::liveChartBoxes(const TDataSet &row) const
 
 QWidget *TMapPages::FindControl(TKvScrollBox *Box, const TDataSet &ControlsT) const
 {
+    return findControl(Box, placeOf(ControlsT));
+}
+
+TMapPages::TControlPlace TMapPages::placeOf(const TDataSet &ControlsT)
+{
     TControlPlace c;
     c.ID = int(ControlsT.FieldByName(QStringLiteral("ID"))->AsInteger());
     c.MapID = int(ControlsT.FieldByName(QStringLiteral("MapID"))->AsInteger());
@@ -209,7 +216,7 @@ QWidget *TMapPages::FindControl(TKvScrollBox *Box, const TDataSet &ControlsT) co
     TField *ppi = ControlsT.FieldByName(QStringLiteral("ParentPageIndex"));
     c.HasPageIndex = !ppi->IsNull();
     c.ParentPageIndex = int(ppi->AsInteger());
-    return findControl(Box, c);
+    return c;
 }
 
 QWidget *TMapPages::findControl(TKvScrollBox *Box, const TControlPlace &c) const
@@ -275,9 +282,12 @@ void TMapPages::SetControlTovisible(QWidget *control)
 
 void TMapPages::SetMapControlValue(TDataSet &ControlsT, TKvScrollBox *Box)
 {
-    QWidget *control = FindControl(Box, ControlsT);
-    if (!control)
-        return;
+    if (QWidget *control = FindControl(Box, ControlsT))
+        setControlValue(ControlsT, Box, control);
+}
+
+void TMapPages::setControlValue(TDataSet &ControlsT, TKvScrollBox *Box, QWidget *control)
+{
     TBuildContext ctx{ControlsT};
     QString errorText;
     const QString name = control->objectName();

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tv {
 
@@ -241,12 +242,17 @@ void TPlotLine::SetData(const TChartPoints &rows)
 {
     if (!slide(rows)) {
         Data = rows;
-        if (Style == Pie)
-            Graph->data()->clear();
-        else
-            replaceDrawn(Style == Bar ? BarOutline(rows) : Stairs ? StepPoints(rows, InvertedStairs) : rows);
+        redrawRows();
     }
     changed();
+}
+
+void TPlotLine::redrawRows()
+{
+    if (Style == Pie)
+        Graph->data()->clear();
+    else
+        replaceDrawn(Style == Bar ? BarOutline(Data) : Stairs ? StepPoints(Data, InvertedStairs) : Data);
 }
 
 // The rows of a live window one step on are mostly the rows drawn now: some
@@ -314,13 +320,10 @@ void TPlotLine::replaceDrawn(const TChartPoints &drawn)
 void TPlotLine::Append(double x, double y)
 {
     Data.append({x, y});
-    if (Stairs || Style == Bar || Style == Pie) {
-        const TChartPoints rows = Data;
-        Data.clear();
-        SetData(rows);
-        return;
-    }
-    Graph->addData(x, y);
+    if (Stairs || Style == Bar || Style == Pie)
+        redrawRows();   // steps, bars and pies are drawn from all the rows
+    else
+        Graph->addData(x, y);
     changed();
 }
 
@@ -441,16 +444,21 @@ void TPlotView::LayerChanged(QCPLayer *l)
         return;
     }
     replottedSinceLayer_ = false;   // what changed after a full replot still needs drawing
-    if (layerQueued_)
+    if (queuedLayers_.contains(l))
         return;
-    layerQueued_ = true;
+    queuedLayers_.append(l);
+    if (queuedLayers_.size() > 1)
+        return;   // the call queued for the first draws them all
     QMetaObject::invokeMethod(
         this,
-        [this, l] {
-            layerQueued_ = false;
-            // A full replot still to come, or one run since, draws the layer too.
-            if (!mReplotQueued && !replottedSinceLayer_)
-                l->replot();
+        [this] {
+            const QList<QPointer<QCPLayer>> layers = std::exchange(queuedLayers_, {});
+            // A full replot still to come, or one run since, draws the layers too.
+            if (mReplotQueued || replottedSinceLayer_)
+                return;
+            for (QCPLayer *layer : layers)
+                if (layer)
+                    layer->replot();
         },
         Qt::QueuedConnection);
 }

@@ -11,6 +11,7 @@
 #include "charts/ui/MarkLook.h"
 #include "charts/ui/Series.h"
 #include "common/DelphiFmt.h"
+#include <QPointer>
 #include <qcustomplot.h>
 
 class QCheckBox;
@@ -119,6 +120,7 @@ public:
 
 private:
     void changed();
+    void redrawRows();
     bool slide(const TChartPoints &rows);
     void replaceDrawn(const TChartPoints &drawn);
     bool inLegend_ = true;
@@ -237,7 +239,8 @@ private:
     // The ranges before the first zoom, axis by axis.
     QList<QPair<QCPAxis *, QCPRange>> unzoomed_;
     QPoint origin_, band_;
-    bool dragging_ = false, banding_ = false, zoomed_ = false, layerQueued_ = false, replottedSinceLayer_ = false;
+    bool dragging_ = false, banding_ = false, zoomed_ = false, replottedSinceLayer_ = false;
+    QList<QPointer<QCPLayer>> queuedLayers_;   // buffered layers to draw once the event is handled
 };
 
 } // namespace tv

@@ -154,6 +154,31 @@ TEST_F(Plot, MarkMovedAfterAFullReplotShowsWhereItIs)
     EXPECT_TRUE(ArrowAt(img, 8));
 }
 
+// Two buffered layers changed in one event are both drawn again.
+TEST_F(Plot, EveryBufferedLayerChangedIsDrawn)
+{
+    view.addLayer("top", view.MarkLayer());
+    QCPLayer *top = view.layer("top");
+    top->setMode(QCPLayer::lmBuffered);
+    TPlotLine *a = AddLine({{2, 0}, {2, 10}}, Qt::red);
+    TPlotLine *b = AddLine({{4, 0}, {4, 10}}, Qt::red);
+    a->Graph->setLayer(view.MarkLayer());
+    b->Graph->setLayer(top);
+    QImage img = Grab();
+    ASSERT_TRUE(Reddish(img.pixel(At(2, 8))));
+    ASSERT_TRUE(Reddish(img.pixel(At(4, 8))));
+
+    a->Graph->data()->set({{6, 0}, {6, 10}});   // moved without a new child on either layer
+    view.LayerChanged(view.MarkLayer());
+    b->Graph->data()->set({{8, 0}, {8, 10}});
+    view.LayerChanged(top);
+    img = Grab();
+    for (double x : {2, 4})
+        EXPECT_FALSE(Reddish(img.pixel(At(x, 8)))) << x;
+    for (double x : {6, 8})
+        EXPECT_TRUE(Reddish(img.pixel(At(x, 8)))) << x;
+}
+
 // The marks' layer clears and shows only where its marks are: whatever the
 // marks (at the plot's edges, arrows up and down, a big bold text) and
 // however they got there (moved alone or with a full replot), the picture is
