@@ -153,14 +153,21 @@ struct StepTimes {
     }
 };
 
-// "name  total  ratio to the first" for each line of the summary.
+// "name  total  (step + repaint)" for each line of the summary.
 inline void PrintSummary(const char *title, const std::vector<std::pair<std::string, std::string>> &rows)
 {
     std::printf("\n%s (median ms of step + repaint)\n", title);
     const auto &t = StepTimes::Totals();
-    for (const auto &[key, text] : rows)
-        if (t.count(key))
-            std::printf("  %-58s %8.2f ms\n", text.c_str(), t.at(key));
+    const auto &s = StepTimes::Steps();
+    const auto &r = StepTimes::Repaints();
+    for (const auto &[key, text] : rows) {
+        if (!t.count(key))
+            continue;
+        std::printf("  %-62s %8.2f ms", text.c_str(), t.at(key));
+        if (s.count(key) && r.count(key))
+            std::printf("  (step %.2f + repaint %.2f)", s.at(key), r.at(key));
+        std::printf("\n");
+    }
 }
 
 // Delivers the queued replots and layout requests (no timers run), then

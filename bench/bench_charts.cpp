@@ -283,10 +283,11 @@ void BM_LiveRefresh(benchmark::State &state)
 BENCHMARK(BM_LiveRefresh)->Arg(0)->Arg(1)->ArgNames({"series"})->Unit(benchmark::kMillisecond)->Iterations(20)
     ->UseRealTime();
 
-// The peer of the live refresh: one bare QCustomPlot chart of the page's
-// size with the same ten lines, marks and cursor, each line taking its slid
-// window in one hand-over and the axes a new range.
-template <class Chart> void LiveRefreshPeer(benchmark::State &state, const char *name, const char *label)
+// The peer of the live refresh: one bare QCustomPlot chart with the same ten
+// lines, marks and cursor, each line taking its slid window in one hand-over
+// and the axes a new range. It has the size of our chart (DBChart1) and its
+// repaint grabs the chart alone, as ours does: the same area painted.
+void BM_LiveRefreshPeer(benchmark::State &state)
 {
     Bench &b = Get(7);
     b.TrendDay();
@@ -301,11 +302,11 @@ template <class Chart> void LiveRefreshPeer(benchmark::State &state, const char 
     m.LineWidth = 1;
     QWidget page;
     page.resize(1600, 900);
-    Chart chart(&page, lines, QSize(1400, 800), m);
+    tvbench::QCustomPlotPeer chart(&page, lines, b.view->DBChart1->size(), m);
     page.show();
     TDateTime now = TClock::Now();
     chart.SetRanges(now - 1, now, -60, 70);
-    tvbench::RepaintPage(&page);
+    tvbench::RepaintPage(chart.plot);
     tvbench::StepTimes times;
     for (auto _ : state) {
         now += kMinute;
@@ -320,17 +321,12 @@ template <class Chart> void LiveRefreshPeer(benchmark::State &state, const char 
         times.step.push_back(t.nsecsElapsed() / 1e6);
         state.PauseTiming();
         t.restart();
-        tvbench::RepaintPage(&page);
+        tvbench::RepaintPage(chart.plot);
         times.repaint.push_back(t.nsecsElapsed() / 1e6);
         state.ResumeTiming();
     }
-    times.Report(state, name);
-    state.SetLabel(label);
-}
-
-void BM_LiveRefreshPeer(benchmark::State &state)
-{
-    LiveRefreshPeer<tvbench::QCustomPlotPeer>(state, "qcp", "peer: bare QCustomPlot, setData + setRange");
+    times.Report(state, "qcp");
+    state.SetLabel("peer: bare QCustomPlot, setData + setRange, our chart's size");
 }
 BENCHMARK(BM_LiveRefreshPeer)->Unit(benchmark::kMillisecond)->Iterations(20)
     ->UseRealTime();
@@ -433,7 +429,7 @@ int main(int argc, char **argv)
         tvbench::StepTimes::Floor("floor", "runtime", "qcp");
         tvbench::PrintSummary("Chart page live refresh, 10 lines of a day of 1-minute rows; aim: ours <= 5 ms",
                               {{"ours", "ours (refresh + chart layer)"},
-                               {"runtime", "the runtime alone (no series)"},
+                               {"runtime", "the runtime alone (no series; repaint: the unchanged chart)"},
                                {"qcp", "bare QCustomPlot (setData + setRange)"},
                                {"floor", "floor: the runtime's step + bare QCustomPlot's repaint"}});
     });

@@ -143,9 +143,9 @@ QList<QList<QPointF>> ReadRows(const QString &dbFile)
 // The peer: 20 bare QCustomPlot charts, one line each, fed
 // the window's rows read with the sqlite3 C API, with the markers and the
 // cursor of ours.
-template <class Chart> struct Peer {
+struct Peer {
     QWidget page;
-    QList<Chart *> charts;
+    QList<tvbench::QCustomPlotPeer *> charts;
     explicit Peer(const QString &dbFile)
     {
         page.resize(1600, 900);
@@ -162,7 +162,7 @@ template <class Chart> struct Peer {
                     m.Max = p;
             }
             m.CursorX = Now() - 0.5;
-            auto *c = new Chart(&page, {pts}, QSize(300, 200), m);
+            auto *c = new tvbench::QCustomPlotPeer(&page, {pts}, QSize(300, 200), m);
             c->SetRanges(Now() - 1, Now() + 2 * kMinute, m.Min.y() - 5, m.Max.y() + 5);
             grid->addWidget(c->Widget(), (v - 1) / 5, (v - 1) % 5);
             charts << c;
@@ -204,23 +204,18 @@ void BM_BuildChartPage(benchmark::State &state)
     state.SetLabel("ours; aim: 20 charts <= 1000 ms");
 }
 
-template <class Chart> void BuildPeer(benchmark::State &state, const char *label)
+void BM_BuildChartPagePeer(benchmark::State &state)
 {
     Project &p = Get();
     const QString file = p.dm->ConnectData->Database().databaseName();
     QElapsedTimer t;
     t.start();
     for (auto _ : state) {
-        Peer<Chart> peer(file);
+        Peer peer(file);
         QApplication::processEvents();
     }
     state.counters["per_chart_ms"] = PerChartMs(t, state);
-    state.SetLabel(label);
-}
-
-void BM_BuildChartPagePeer(benchmark::State &state)
-{
-    BuildPeer<tvbench::QCustomPlotPeer>(state, "peer: bare QCustomPlot over the sqlite3 C API");
+    state.SetLabel("peer: bare QCustomPlot over the sqlite3 C API");
 }
 
 // One saving pass: a row and a point per line, 20 trend windows slid. The
@@ -270,10 +265,10 @@ void BM_LiveStep(benchmark::State &state)
     state.SetLabel(charts ? "ours; aim: total <= 10 ms" : "ours, the logger alone (rows, no chart work)");
 }
 
-template <class Chart> void LiveStepPeer(benchmark::State &state, const char *name, const char *label)
+void BM_LiveStepPeer(benchmark::State &state)
 {
     Project &p = Get();
-    Peer<Chart> peer(p.dm->ConnectData->Database().databaseName());
+    Peer peer(p.dm->ConnectData->Database().databaseName());
     QApplication::processEvents();
     tvbench::RepaintPage(&peer.page);
     tvbench::StepTimes times;
@@ -293,13 +288,8 @@ template <class Chart> void LiveStepPeer(benchmark::State &state, const char *na
         times.repaint.push_back(t.nsecsElapsed() / 1e6);
         state.ResumeTiming();
     }
-    times.Report(state, name);
-    state.SetLabel(label);
-}
-
-void BM_LiveStepPeer(benchmark::State &state)
-{
-    LiveStepPeer<tvbench::QCustomPlotPeer>(state, "qcp", "peer: bare QCustomPlot, addData + setRange");
+    times.Report(state, "qcp");
+    state.SetLabel("peer: bare QCustomPlot, addData + setRange");
 }
 
 BENCHMARK(BM_BuildChartPage)->Unit(benchmark::kMillisecond)->Iterations(5);
