@@ -246,6 +246,7 @@ void BM_LiveRefresh(benchmark::State &state)
         marks << l;
     }
     b.view->ShowValueLabels(marks);
+    QCoreApplication::sendPostedEvents();   // the page laid out for its legend before the mouse comes
     QMouseEvent move(QEvent::MouseMove, QPointF(800, 400), QPointF(800, 400), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(b.view->DBChart1->viewport(), &move);
