@@ -383,6 +383,7 @@ public:
         const QRect r = drawn_ & QRect(QPoint(), mSize);
         if (r.isEmpty() || !p || !p->isActive())
             return;
+        // The source in the pixmap's own pixels.
         p->drawPixmap(QPointF(r.topLeft()), mBuffer, device(r));
     }
     void clear(const QColor &color) override
@@ -391,9 +392,9 @@ public:
             QCPPaintBufferPixmap::clear(color);
             whole_ = color.alpha() != 0;   // a coloured buffer is drawn whole
         } else if (!drawn_.isEmpty()) {
-            QPainter p(&mBuffer);
+            QPainter p(&mBuffer);   // in widget pixels: the painter scales by the buffer's ratio
             p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.fillRect(device(drawn_), Qt::transparent);
+            p.fillRect(drawn_, Qt::transparent);
         }
         drawn_ = whole_ ? QRect(QPoint(), mSize) : QRect();
     }

@@ -14,6 +14,7 @@ namespace {
 struct Plot : tvtest::PlotFixture {
     // A mark's arrow (dark) just above the point (vx, 5).
     bool ArrowAt(const QImage &img, double vx) const { return qGray(img.pixel(At(vx, 5) - QPoint(0, 6))) < 60; }
+    void MarksAgainstAWholeBuffer();
 };
 
 } // namespace
@@ -182,8 +183,18 @@ TEST_F(Plot, EveryBufferedLayerChangedIsDrawn)
 // The marks' layer clears and shows only where its marks are: whatever the
 // marks (at the plot's edges, arrows up and down, a big bold text) and
 // however they got there (moved alone or with a full replot), the picture is
-// the one a buffer shown whole gives.
+// the one a buffer shown whole gives; on a high-density screen too (buffers
+// of twice the widget's pixels).
 TEST_F(Plot, MarksLayerShowsWhatAWholeBufferShows)
+{
+    for (double ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "ratio " << ratio);
+        view.setBufferDevicePixelRatio(ratio);
+        MarksAgainstAWholeBuffer();
+    }
+}
+
+void Plot::MarksAgainstAWholeBuffer()
 {
     TPlotLine *l = AddLine({{0, 5}, {10, 5}}, Qt::red);
     struct Case {
@@ -222,6 +233,8 @@ TEST_F(Plot, MarksLayerShowsWhatAWholeBufferShows)
         view.LayerChanged(view.MarkLayer());
         EXPECT_TRUE(shown == reference);
     }
+    for (TPlotMark *&m : marks)
+        view.RemoveMark(m);
 }
 
 int main(int argc, char **argv)
