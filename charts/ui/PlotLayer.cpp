@@ -618,9 +618,34 @@ void TPlotView::LegendOnTop()
     legend->setVisible(true);
 }
 
+namespace {
+// A child coming to or leaving a layer flags the layers' buffers it passes
+// as stale, and a stale buffer turns the next layer-only redraw into a full
+// replot. A mark changes what its own layer shows only, and LayerChanged
+// draws that layer again: the buffers fresh before stay fresh.
+struct TBuffersKept {
+    QList<QCPAbstractPaintBuffer *> fresh;
+    explicit TBuffersKept(const QList<QSharedPointer<QCPAbstractPaintBuffer>> &all)
+    {
+        for (const auto &b : all)
+            if (!b->invalidated())
+                fresh << b.data();
+    }
+    ~TBuffersKept()
+    {
+        for (QCPAbstractPaintBuffer *b : fresh)
+            b->setInvalidated(false);
+    }
+};
+} // namespace
+
 TPlotMark *TPlotView::AddMark(TPlotLine *line, QPointF value, const QString &text)
 {
-    auto *m = new TPlotMark(this, line, value, text);
+    TPlotMark *m = nullptr;
+    {
+        TBuffersKept kept(mPaintBuffers);
+        m = new TPlotMark(this, line, value, text);
+    }
     Marks.append(m);
     LayerChanged(MarkLayer());
     return m;
@@ -631,15 +656,21 @@ void TPlotView::RemoveMark(TPlotMark *&m)
     if (!m)
         return;
     Marks.removeOne(m);
-    removeItem(m);
+    {
+        TBuffersKept kept(mPaintBuffers);
+        removeItem(m);
+    }
     m = nullptr;
     LayerChanged(MarkLayer());
 }
 
 void TPlotView::ClearMarks()
 {
-    for (TPlotMark *m : Marks)
-        removeItem(m);
+    {
+        TBuffersKept kept(mPaintBuffers);
+        for (TPlotMark *m : Marks)
+            removeItem(m);
+    }
     Marks.clear();
     LayerChanged(MarkLayer());
 }

@@ -155,6 +155,27 @@ TEST_F(Plot, MarkMovedAfterAFullReplotShowsWhereItIs)
     EXPECT_TRUE(ArrowAt(img, 8));
 }
 
+// Marks put anew (the value labels following the mouse) redraw their layer
+// alone: no full replot, the lines stay as drawn.
+TEST_F(Plot, MarksPutAnewDrawTheirLayerAlone)
+{
+    TPlotLine *l = AddLine({{0, 5}, {10, 5}}, Qt::red);
+    TPlotMark *m = view.AddMark(l, QPointF(2, 5), "a");
+    ASSERT_TRUE(ArrowAt(Grab(), 2));
+    int replots = 0;
+    QObject::connect(&view, &QCustomPlot::beforeReplot, &view, [&] { ++replots; });
+    for (double x : {8.0, 2.0, 8.0}) {
+        view.ClearMarks();
+        m = view.AddMark(l, QPointF(x, 5), "b");
+        const QImage img = Grab();
+        EXPECT_TRUE(ArrowAt(img, x)) << x;
+        EXPECT_FALSE(ArrowAt(img, 10 - x)) << x;
+    }
+    view.RemoveMark(m);
+    EXPECT_FALSE(ArrowAt(Grab(), 8));
+    EXPECT_EQ(replots, 0);
+}
+
 // Two buffered layers changed in one event are both drawn again.
 TEST_F(Plot, EveryBufferedLayerChangedIsDrawn)
 {
