@@ -13,7 +13,8 @@
 //     two floors: a bare poll loop on one thread, and libmodbus's blocking
 //     client on a thread per server;
 //  2. CPU of moving replies into the images (copy, texts, block rows) for
-//     20 000 variables' worth of blocks, replies fed to the handlers.
+//     20 000 variables' worth of blocks, replies fed to the handlers, with
+//     every word changed and with the words the rows already show.
 
 #include "common/IniFile.h"
 #include "common/ProgramDir.h"
@@ -443,25 +444,32 @@ int main(int argc, char **argv)
     const double peer = LibmodbusBlocks(servers[0]->Port(), 1.0);
     std::printf("libmodbus blocking client, 1 connection: %9.0f requests/s\n", peer);
 
-    // 2. Replies fed to the handlers: copy, texts, block rows.
+    // 2. Replies fed to the handlers: copy, texts, block rows; the same
+    // words as the rows hold, and every word changed at every pass.
     std::vector<quint16> reply(125);
-    for (int i = 0; i < 125; ++i)
-        reply[size_t(i)] = quint16(i * 257);
     const int rows = bigPort->PlcT->RecordCount();
-    std::vector<double> ms;
-    for (int rep = 0; rep < 30; ++rep) {
-        QElapsedTimer t;
-        t.start();
-        for (int r = 1; r <= rows; ++r) {
-            bigPort->PlcT->SetRecNo(r);
-            bigPort->BeginRequest(bigPlc);
-            bigPort->TCP_PLCReadHoldingRegisters(reply.data(), 125);
+    const auto feed = [&](bool change) {
+        std::vector<double> ms;
+        for (int rep = 0; rep < 30; ++rep) {
+            for (int i = 0; i < 125; ++i)
+                reply[size_t(i)] = quint16(i * 257 + (change ? rep : 0));
+            QElapsedTimer t;
+            t.start();
+            for (int r = 1; r <= rows; ++r) {
+                bigPort->PlcT->SetRecNo(r);
+                bigPort->BeginRequest(bigPlc);
+                bigPort->TCP_PLCReadHoldingRegisters(reply.data(), 125);
+            }
+            ms.push_back(t.nsecsElapsed() / 1e6);
         }
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("replies into the images, %d blocks (20 000 variables): median %.2f ms per pass (min %.2f)\n", rows,
-                ms[ms.size() / 2], ms.front());
+        std::sort(ms.begin(), ms.end());
+        return std::pair{ms[ms.size() / 2], ms.front()};
+    };
+    const auto changed = feed(true);
+    const auto same = feed(false);
+    std::printf("replies into the images, %d blocks (20 000 variables): median %.2f ms per pass (min %.2f) with "
+                "every word changed, %.2f ms (min %.2f) with the words the rows hold\n",
+                rows, changed.first, changed.second, same.first, same.second);
     std::printf("check: word 19999 = %u\n", unsigned(bigPlc->PlcRegisters[19999]));
     ClearPlcLists(host.plcs, host.ports);
     return 0;

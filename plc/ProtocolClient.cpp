@@ -18,6 +18,14 @@ namespace tv {
 TkvProtocolClient::TkvProtocolClient(QObject *parent) : QObject(parent) {}
 TkvProtocolClient::~TkvProtocolClient() = default;
 
+bool TkvProtocolClient::HandleAgain()
+{
+    if (!FInRepliesHandled)
+        return false;
+    FHandleAgain = true;
+    return true;
+}
+
 bool TkvProtocolClient::ReadCoils(uint16_t RegNo, uint16_t Blocks)
 {
     return SendRequest(MakeReadPdu(mbReadCoils, Framed(RegNo), Blocks));
@@ -349,7 +357,7 @@ void TkvTcpProtocolClient::DisarmLink()
 
 void TkvTcpProtocolClient::HandleKeptBytesLater()
 {
-    if (FRx.isEmpty())
+    if (FRx.isEmpty() || HandleAgain())
         return;
     QMetaObject::invokeMethod(
         this, [this, g = FRxGeneration] {

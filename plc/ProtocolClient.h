@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
 
 class QSerialPort;
 class QThread;
@@ -154,8 +155,14 @@ protected:
     bool SendRtuRequest(TRtuReplyParser &parser, const TModbusPdu &pdu);
     void RtuBytesArrived(TRtuReplyParser &parser, const QByteArray &chunk);
 
+    // Called from OnRepliesHandled: the bytes collected are read again
+    // once it returns. False elsewhere (nothing is done).
+    bool HandleAgain();
+
 private:
     bool FHandlingReplies = false;
+    bool FInRepliesHandled = false;   // OnRepliesHandled runs
+    bool FHandleAgain = false;
 };
 
 template <class Read>
@@ -170,15 +177,28 @@ void TkvProtocolClient::HandleReplies(Read read)
         QPointer<TkvProtocolClient> &client;
         ~TEnd()
         {
-            if (client)
+            if (client) {
                 client->FHandlingReplies = false;
+                client->FInRepliesHandled = false;
+            }
         }
     } end{self};
-    FHandlingReplies = true;
-    read();
-    if (self && OnRepliesHandled) {
+    // OnRepliesHandled may ask for bytes that are in already (HandleAgain):
+    // they are handled here, in turn, not a loop iteration later.
+    for (;;) {
+        FHandlingReplies = true;
+        read();
+        if (!self || !OnRepliesHandled)
+            return;
         FHandlingReplies = false;
+        FHandleAgain = false;
+        FInRepliesHandled = true;
         OnRepliesHandled(this);
+        if (!self)
+            return;
+        FInRepliesHandled = false;
+        if (!std::exchange(FHandleAgain, false))
+            return;
     }
 }
 
@@ -232,7 +252,8 @@ protected:
     void DisarmLink();
     virtual void SentAhead(uint16_t id) { (void)id; }
     // Collected bytes left for later (a reply kept until its request is
-    // taken over) are handled from the event loop.
+    // taken over) are handled once OnRepliesHandled returns when the
+    // request was sent from there, else from the event loop.
     void HandleKeptBytesLater();
 
     // Appends what arrived to the bytes of a frame still being

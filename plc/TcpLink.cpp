@@ -184,11 +184,7 @@ void TTcpLink::Disarm(unsigned generation)
 void TTcpLink::ConnectTo(unsigned generation, const QString &host, quint16 port)
 {
     EnsureSocket();
-    Reset();
-    FQuiet = true;
-    FSocket->abort();
-    FQuiet = false;
-    FGeneration = generation;
+    Abort(generation);
     FSocket->connectToHost(host, port);
 }
 
