@@ -8,6 +8,7 @@
 // previous one, whose late reply is then dropped.
 
 #include "plc/ModbusFrames.h"
+#include "plc/TcpLink.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,6 +16,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <utility>
 
@@ -24,7 +26,6 @@ class QTimer;
 
 namespace tv {
 
-class TTcpLink;
 
 // Socket states in the order the channel window knows them.
 enum TSocketState {
@@ -279,6 +280,8 @@ private:
     unsigned FLinkGeneration = 0; // changes with every Connect and Close
     QThread *FThread = nullptr;
     TTcpLink *FLink = nullptr;
+    std::shared_ptr<TLinkReportHub> FHub;   // wakes this thread for the link's reports
+    std::vector<TTcpLink::TReport> FTaken;   // reports being handled; kept for its capacity
     QTimer *FConnectTimer = nullptr;
     TSocketState FState = wsClosed;
     qintptr FDescriptor = -1;
