@@ -726,4 +726,12 @@ TEST_F(PlcScan, ReplyTextsFollowTheWordsWhateverTheRowsHeldBefore)
     setWords(0, 0x3000);
     ASSERT_TRUE(Pass());
     expectReply("every word changed");
+
+    // A rebuilt PLC list starts from empty rows.
+    mf->CreatePLCList();
+    p = Plc(a);
+    ASSERT_TRUE(p);
+    port = p->PortForm;
+    ASSERT_TRUE(Pass());
+    expectReply("after the PLC list was built again");
 }
