@@ -215,12 +215,13 @@ void TPortForm::ReplyWords(const quint16 *w, int n)
                 kept->Parts[i] = texts.Parts[i];
         }
     }
-    // As ReplyText, each row posted only when it does not hold the text yet.
-    if (GotoQueueRow(FReq.Row) && !HoldsTexts(*PlcT, qValues, texts))
+    // As ReplyText, each row posted only when it does not hold the text yet
+    // (new strings are in no row).
+    if (GotoQueueRow(FReq.Row) && !(same && HoldsTexts(*PlcT, qValues, texts)))
         SetReplyTexts(*PlcT, qValues, texts);
     if (p && block >= 0 && block < p->PlcT->RecordCount()) {
         p->PlcT->SetRecNo(block + 1);
-        if (!HoldsTexts(*p->PlcT, qValues, texts))
+        if (!(same && HoldsTexts(*p->PlcT, qValues, texts)))
             SetReplyTexts(*p->PlcT, qValues, texts);
     }
 }
