@@ -9,11 +9,13 @@
 //     their own, the channels' socket threads may run on any CPU but the
 //     window thread's (TV_BENCH_CPUS="client,s1,s2,s3,s4" picks them, "none"
 //     leaves all to the scheduler). Printed: the window thread's CPU per
-//     request and the ceiling it sets (requests/s at 100 % of a CPU), and
+//     request and the ceiling it sets (requests/s at 100 % of a CPU), the
+//     socket threads' CPU per request, and
 //     two floors: a bare poll loop on one thread, and libmodbus's blocking
 //     client on a thread per server;
 //  2. CPU of moving replies into the images (copy, texts, block rows) for
-//     20 000 variables' worth of blocks, replies fed to the handlers.
+//     20 000 variables' worth of blocks, replies fed to the handlers, with
+//     every word changed and with the words the rows already show.
 
 #include "common/IniFile.h"
 #include "common/ProgramDir.h"
@@ -112,7 +114,16 @@ double ThreadCpuSeconds()
 double g_cpu = 0;        // CPU seconds of the channels' thread in the last run
 long g_requests = 0;     // requests in the last run
 double g_serverCpu = 0;  // CPU seconds of the busiest server thread in the last run
+double g_linkCpu = 0;    // CPU seconds of all socket threads in the last run
 std::vector<tvtest::TModbusTestServer *> g_servers;
+std::vector<clockid_t> g_linkClocks;   // CPU clocks of the channels' socket threads
+
+double CpuSeconds(clockid_t id)
+{
+    timespec ts{};
+    clock_gettime(id, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
 
 // Passes back to back on the given ports for `seconds`: passes and requests per second.
 std::pair<double, double> RunPasses(const QList<TPortForm *> &ports, double seconds)
@@ -121,6 +132,9 @@ std::pair<double, double> RunPasses(const QList<TPortForm *> &ports, double seco
     std::vector<double> server0;
     for (auto *sv : g_servers)
         server0.push_back(sv->ThreadCpuSeconds());
+    double link0 = 0;
+    for (clockid_t id : g_linkClocks)
+        link0 += CpuSeconds(id);
     std::vector<int> start;
     for (TPortForm *p : ports)
         start.push_back(p->Passes);
@@ -141,6 +155,9 @@ std::pair<double, double> RunPasses(const QList<TPortForm *> &ports, double seco
     }
     const double s = t.elapsed() / 1000.0;
     g_cpu = ThreadCpuSeconds() - cpu0;
+    g_linkCpu = -link0;
+    for (clockid_t id : g_linkClocks)
+        g_linkCpu += CpuSeconds(id);
     g_serverCpu = 0;
     for (size_t i = 0; i < g_servers.size(); ++i)
         g_serverCpu = std::max(g_serverCpu, g_servers[i]->ThreadCpuSeconds() - server0[i]);
@@ -201,6 +218,24 @@ void PinThread(QThread *thread, const std::vector<int> &cpus)
             ctx->deleteLater();
         },
         Qt::BlockingQueuedConnection);
+}
+
+// The CPU clock of a thread, read on it (a QThread gives no handle of its own).
+clockid_t ThreadClock(QThread *thread)
+{
+    clockid_t id = CLOCK_THREAD_CPUTIME_ID;
+    if (!thread)
+        return id;
+    auto *ctx = new QObject;
+    ctx->moveToThread(thread);
+    QMetaObject::invokeMethod(
+        ctx,
+        [ctx, &id] {
+            pthread_getcpuclockid(pthread_self(), &id);
+            ctx->deleteLater();
+        },
+        Qt::BlockingQueuedConnection);
+    return id;
 }
 
 double Median(std::vector<double> v)
@@ -391,13 +426,16 @@ int main(int argc, char **argv)
                 PinThread(c->LinkThread(), rest);
         std::printf("channels' socket threads on the other %d CPUs\n", int(rest.size()));
     }
+    for (TPortForm *p : channels)
+        if (auto *c = qobject_cast<TkvTcpProtocolClient *>(p->Client()))
+            g_linkClocks.push_back(ThreadClock(c->LinkThread()));
     RunPasses(channels, 0.3);   // warm-up
 
     // Runs of one and of four channels alternate, so that drift in the
     // machine hits both.
     constexpr int kRuns = 9;
     std::vector<double> oneRate, fourRate, oneUs, fourUs, onePasses, fourPasses, bareOne, bareFour, threadsOne,
-        threadsFour, serverBusy, windowBusy;
+        threadsFour, serverBusy, windowBusy, linkUs;
     for (const auto &sv : servers)
         g_servers.push_back(sv.get());
     std::vector<int> ports;
@@ -418,6 +456,7 @@ int main(int argc, char **argv)
         fourUs.push_back(g_cpu * 1e6 / double(std::max(g_requests, 1L)));
         serverBusy.push_back(g_serverCpu / 0.5);
         windowBusy.push_back(g_cpu / 0.5);
+        linkUs.push_back(g_linkCpu * 1e6 / double(std::max(g_requests, 1L)));
     }
     const double one = Median(oneRate), four = Median(fourRate);
     std::printf("blocks per pass: %d (125 registers each); medians of %d runs of 0.5 s\n",
@@ -434,6 +473,7 @@ int main(int argc, char **argv)
     std::printf("window thread busy %.0f %% of the 4-channel runs; its ceiling at %.1f us a request: %9.0f "
                 "requests/s = %.2f x one channel\n",
                 Median(windowBusy) * 100, Median(fourUs), ceiling, ceiling / std::max(one, 1.0));
+    std::printf("socket threads at 4 channels: %.1f us of CPU a request, all four together\n", Median(linkUs));
     const double b1 = Median(bareOne), b4 = Median(bareFour);
     std::printf("floor, a bare poll loop on one thread: 1 connection %9.0f requests/s, 4 connections %9.0f "
                 "requests/s: %.2f x\n", b1, b4, b4 / std::max(b1, 1.0));
@@ -443,25 +483,32 @@ int main(int argc, char **argv)
     const double peer = LibmodbusBlocks(servers[0]->Port(), 1.0);
     std::printf("libmodbus blocking client, 1 connection: %9.0f requests/s\n", peer);
 
-    // 2. Replies fed to the handlers: copy, texts, block rows.
+    // 2. Replies fed to the handlers: copy, texts, block rows; the same
+    // words as the rows hold, and every word changed at every pass.
     std::vector<quint16> reply(125);
-    for (int i = 0; i < 125; ++i)
-        reply[size_t(i)] = quint16(i * 257);
     const int rows = bigPort->PlcT->RecordCount();
-    std::vector<double> ms;
-    for (int rep = 0; rep < 30; ++rep) {
-        QElapsedTimer t;
-        t.start();
-        for (int r = 1; r <= rows; ++r) {
-            bigPort->PlcT->SetRecNo(r);
-            bigPort->BeginRequest(bigPlc);
-            bigPort->TCP_PLCReadHoldingRegisters(reply.data(), 125);
+    const auto feed = [&](bool change) {
+        std::vector<double> ms;
+        for (int rep = 0; rep < 30; ++rep) {
+            for (int i = 0; i < 125; ++i)
+                reply[size_t(i)] = quint16(i * 257 + (change ? rep : 0));
+            QElapsedTimer t;
+            t.start();
+            for (int r = 1; r <= rows; ++r) {
+                bigPort->PlcT->SetRecNo(r);
+                bigPort->BeginRequest(bigPlc);
+                bigPort->TCP_PLCReadHoldingRegisters(reply.data(), 125);
+            }
+            ms.push_back(t.nsecsElapsed() / 1e6);
         }
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("replies into the images, %d blocks (20 000 variables): median %.2f ms per pass (min %.2f)\n", rows,
-                ms[ms.size() / 2], ms.front());
+        std::sort(ms.begin(), ms.end());
+        return std::pair{ms[ms.size() / 2], ms.front()};
+    };
+    const auto changed = feed(true);
+    const auto same = feed(false);
+    std::printf("replies into the images, %d blocks (20 000 variables): median %.2f ms per pass (min %.2f) with "
+                "every word changed, %.2f ms (min %.2f) with the words the rows hold\n",
+                rows, changed.first, changed.second, same.first, same.second);
     std::printf("check: word 19999 = %u\n", unsigned(bigPlc->PlcRegisters[19999]));
     ClearPlcLists(host.plcs, host.ports);
     return 0;

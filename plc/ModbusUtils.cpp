@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace tv {
@@ -65,8 +66,18 @@ void BitsToBytes(uint8_t *bytes, int count, const uint16_t *words, int capacity)
 void GetSwappedWords(const uint8_t *bytes, int count, uint16_t *words, int capacity)
 {
     const int n = std::min(count, capacity);
-    // plain C++ (the fuzzers build this without Qt); compilers turn it into swapped loads
-    for (int i = 0; i < n; ++i)
+    // plain C++ (the fuzzers build this without Qt); on a little-endian
+    // machine four words at a time, their bytes swapped in one register
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= n; i += 4) {
+            uint64_t x;
+            std::memcpy(&x, bytes + 2 * i, sizeof x);
+            x = (x & 0x00FF00FF00FF00FFull) << 8 | (x >> 8 & 0x00FF00FF00FF00FFull);
+            std::memcpy(words + i, &x, sizeof x);
+        }
+    }
+    for (; i < n; ++i)
         words[i] = uint16_t(bytes[2 * i] << 8 | bytes[2 * i + 1]);
 }
 

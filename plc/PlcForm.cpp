@@ -164,6 +164,7 @@ void TPlcForm::SetPlcID(int id)
             PlcT->Open();
         PlcT->EmptyTable();
         Blocks.clear();
+        KeptWords.clear();
 
         if (DmPlcT->FieldByName(QStringLiteral("ALarmOut"))->IsNull()) {
             DmPlcT->Edit();

@@ -102,6 +102,15 @@ public:
     TPlcSettings Settings;
     // The blocks of PlcT, row by row.
     std::vector<TReadBlock> Blocks;
+    // The words of a block's last word reply and the text parts made of
+    // them: the same words again need no new text, and a row that still
+    // shares those strings holds that text already (see TPortForm::ReplyWords).
+    struct TKeptWords {
+        std::vector<quint16> Words;
+        QString Parts[3];
+    };
+    // Block index -> kept reply; grows on demand.
+    std::vector<TKeptWords> KeptWords;
 
     // --- what the window shows ---------------------------------------------------
     bool NeedClockUpload = false;          // the button "Óra feltöltés" is down

@@ -61,7 +61,7 @@ bool IsWrongIP(const QString &ip)
 }
 
 TReplyTexts::TReplyTexts(const QString &text)
-    : Parts{text.left(250), text.mid(250, 250), text.mid(500, 125)}
+    : Parts{text.left(Cut[1]), text.mid(Cut[1], Cut[2] - Cut[1]), text.mid(Cut[2], Cut[3] - Cut[2])}
 {
 }
 

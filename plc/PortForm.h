@@ -54,6 +54,8 @@ bool IsWrongIP(const QString &ip);
 // 251-500, 501-625 (longer texts are cut). Cut once, the parts are shared
 // by the queue row and the block row.
 struct TReplyTexts {
+    // Where the parts begin, and the end of the last.
+    static constexpr int Cut[4] = {0, 250, 500, 625};
     explicit TReplyTexts(const QString &text);
     QString Parts[3];
 };
@@ -145,7 +147,8 @@ public:
     void RTU_PLCResponseError(quint8 FunctionCode, quint8 ErrorCode, const QByteArray &ResponseBuffer);
     void TCP_PLCResponseMismatch(bool transactionMismatch);
     void RTU_PLCResponseMismatch();
-    void SocketStateChanged(int NewState, bool showText);
+    // True when the link just came up for a connecting channel.
+    bool SocketStateChanged(int NewState, bool showText);
     void ResumeScanAfterConnect();
     void SocketError(const QString &text);
     void Fins_TCPResponseError(quint16 CommandCode, quint16 ResponseCode, const QByteArray &ResponseBuffer);
@@ -201,6 +204,8 @@ private:
     // The reply text into the queue row and the PLC's block row.
     void ReplyText(const QString &text);
     void ReplyText(const TReplyTexts &texts);
+    // The hex text of a word reply, written only where it is not held yet.
+    void ReplyWords(const quint16 *words, int n);
     void CountError(TPlcForm *p);
     bool SetAddress(TPlcForm *p);
     // The client, its target set to the PLC; none while not connected.

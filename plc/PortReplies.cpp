@@ -12,6 +12,8 @@
 #include "common/ErrorLine.h"
 #include "database/dataset/DataSet.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 namespace tv {
@@ -49,17 +51,36 @@ QString WordsText(const quint16 *w, int n)
     return s;
 }
 
-// WordsText cut as TReplyTexts cuts it: 5 characters a word, so the parts
-// are words 0-49, 50-99 and 100-124, each written once.
-TReplyTexts WordsTexts(const quint16 *w, int n)
+// WordsText cut where TReplyTexts cuts: 5 characters a word, so each part
+// is whole words, each written once (nothing past the end, as mid() gives).
+constexpr int kWordChars = 5;
+static_assert(TReplyTexts::Cut[1] % kWordChars == 0 && TReplyTexts::Cut[2] % kWordChars == 0 &&
+              TReplyTexts::Cut[3] % kWordChars == 0);
+
+void WordsTexts(const quint16 *w, int n, QString (&parts)[3])
 {
-    TReplyTexts t{QString()};
-    const int first[3] = {0, 50, 100}, last[3] = {50, 100, 125};
-    t.Parts[0] = WordsText(w, std::min(n, last[0]));
-    for (int i = 1; i < 3; ++i)
-        if (n > first[i])   // else nothing, as mid() gives past the end
-            t.Parts[i] = WordsText(w + first[i], std::min(n, last[i]) - first[i]);
-    return t;
+    for (int i = 0; i < 3; ++i) {
+        const int first = TReplyTexts::Cut[i] / kWordChars, last = std::min(n, TReplyTexts::Cut[i + 1] / kWordChars);
+        parts[i] = i == 0 || last > first ? WordsText(w + first, std::max(0, last - first)) : QString();
+    }
+}
+
+// True when the current row holds these very strings (shared, so equal)
+// as texts: posting them again would change nothing.
+bool HoldsTexts(const TDataSet &ds, int firstField, const TReplyTexts &t)
+{
+    if (ds.State() != DataSetState::Browse || ds.RecNo() < 1)
+        return false;
+    const auto &row = ds.VisibleRow(ds.RecNo() - 1);
+    for (int i = 0; i < 3; ++i) {
+        const Variant &v = row[size_t(firstField + i)];
+        if (v.kind() != Variant::Kind::Text)
+            return false;
+        const QString s = v.toString();
+        if (s.constData() != t.Parts[i].constData() || s.size() != t.Parts[i].size())
+            return false;
+    }
+    return true;
 }
 
 // Each reply byte of a bit read as 2 hexadecimal digits and a blank; bit i
@@ -98,8 +119,16 @@ void TPortForm::BindClients()
     };
     RTU_PLC->OnResponseMismatch = [this](uint8_t, uint8_t, const QByteArray &, TMismatchKind) { RTU_PLCResponseMismatch(); };
     RTUxPLC->OnResponseMismatch = RTU_PLC->OnResponseMismatch;
-    TCP_PLC->OnChangeState = [this](QObject *, TSocketState, TSocketState s) { SocketStateChanged(s, true); };
-    RTUxPLC->OnChangeState = [this](QObject *, TSocketState, TSocketState s) { SocketStateChanged(s, false); };
+    // Modbus (and PCOM over TCP, which shares this) reads at once when its
+    // link comes up; FINS first asks for its node numbers.
+    TCP_PLC->OnChangeState = [this](QObject *, TSocketState, TSocketState s) {
+        if (SocketStateChanged(s, true))
+            ResumeScanAfterConnect();
+    };
+    RTUxPLC->OnChangeState = [this](QObject *, TSocketState, TSocketState s) {
+        if (SocketStateChanged(s, false))
+            ResumeScanAfterConnect();
+    };
     TCP_PLC->OnError = [this](QObject *, const QString &t) { SocketError(t); };
     RTUxPLC->OnError = TCP_PLC->OnError;
     RTU_PLC->OnError = [this](QObject *, const QString &t) {
@@ -160,7 +189,41 @@ void TPortForm::ReadWords(bool inputs, const quint16 *Buffer, int Count)
         p->Stat_Lekeres += 1;
         p->Stat_Ok += 1;
     }
-    ReplyText(WordsTexts(Buffer, n));
+    ReplyWords(Buffer, n);
+}
+
+void TPortForm::ReplyWords(const quint16 *w, int n)
+{
+    TPlcForm *p = FReq.Plc;
+    const int block = p ? p->BlockIndex(FReq.FCode, FReq.BaseAddr) : -1;
+    TReplyTexts texts{QString()};
+    TPlcForm::TKeptWords *kept = nullptr;
+    if (block >= 0) {
+        if (p->KeptWords.size() <= size_t(block))
+            p->KeptWords.resize(p->Blocks.size() > size_t(block) ? p->Blocks.size() : size_t(block) + 1);
+        kept = &p->KeptWords[size_t(block)];
+    }
+    const bool same = kept && kept->Words.size() == size_t(n) && std::equal(w, w + n, kept->Words.begin());
+    if (same) {
+        for (int i = 0; i < 3; ++i)
+            texts.Parts[i] = kept->Parts[i];
+    } else {
+        WordsTexts(w, n, texts.Parts);
+        if (kept) {
+            kept->Words.assign(w, w + n);
+            for (int i = 0; i < 3; ++i)
+                kept->Parts[i] = texts.Parts[i];
+        }
+    }
+    // As ReplyText, each row posted only when it does not hold the text yet
+    // (new strings are in no row).
+    if (GotoQueueRow(FReq.Row) && !(same && HoldsTexts(*PlcT, qValues, texts)))
+        SetReplyTexts(*PlcT, qValues, texts);
+    if (p && block >= 0 && block < p->PlcT->RecordCount()) {
+        p->PlcT->SetRecNo(block + 1);
+        if (!(same && HoldsTexts(*p->PlcT, qValues, texts)))
+            SetReplyTexts(*p->PlcT, qValues, texts);
+    }
 }
 
 void TPortForm::TCP_PLCReadCoils(const quint16 *Buffer, int Count)
@@ -248,10 +311,10 @@ void TPortForm::RTU_PLCResponseMismatch()
     });
 }
 
-void TPortForm::SocketStateChanged(int NewState, bool showText)
+bool TPortForm::SocketStateChanged(int NewState, bool showText)
 {
     if (State == plc_Quit)
-        return;
+        return false;
     const bool linkUp = NewState == wsConnected && State == plc_Connecting;
     if (NewState == wsConnected)
         State = plc_Done;
@@ -261,18 +324,17 @@ void TPortForm::SocketStateChanged(int NewState, bool showText)
     // request in flight ends when the link is down.
     EndRequestOnDeadLink();
     emit changed();
-    if (linkUp)
-        ResumeScanAfterConnect();
+    return linkUp;
 }
 
 void TPortForm::ResumeScanAfterConnect()
 {
     // The pass that opened the link reads now, as after a connect that
-    // waited, not a scan period later. FINS first asks for its node numbers.
+    // waited, not a scan period later.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (State == plc_Done && CommTypeI() != 4 && FHost && FHost->PlcOnLine() && Connected())
+            if (State == plc_Done && FHost && FHost->PlcOnLine() && Connected())
                 StartScan();
         },
         Qt::QueuedConnection);

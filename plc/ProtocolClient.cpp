@@ -18,6 +18,14 @@ namespace tv {
 TkvProtocolClient::TkvProtocolClient(QObject *parent) : QObject(parent) {}
 TkvProtocolClient::~TkvProtocolClient() = default;
 
+bool TkvProtocolClient::HandleAgain()
+{
+    if (!FInRepliesHandled)
+        return false;
+    FHandleAgain = true;
+    return true;
+}
+
 bool TkvProtocolClient::ReadCoils(uint16_t RegNo, uint16_t Blocks)
 {
     return SendRequest(MakeReadPdu(mbReadCoils, Framed(RegNo), Blocks));
@@ -205,6 +213,7 @@ TkvTcpProtocolClient::~TkvTcpProtocolClient()
     // the meantime is dropped with this object's posted events.
     FLink->Post({TTcpLink::TCommand::Quit, FLinkGeneration});
     FThread->wait();
+    FHub->Forget(FLink);
     delete FThread;
 }
 
@@ -227,7 +236,20 @@ void TkvTcpProtocolClient::LinkReports()
     // reconnect (the generation changes: later reports are dropped) or
     // destroy the client.
     QPointer<TkvTcpProtocolClient> self(this);
-    const std::vector<TTcpLink::TReport> reports = FLink->TakeReports();
+    std::vector<TTcpLink::TReport> reports;
+    reports.swap(FTaken);   // its capacity, unless a nested call has it
+    FLink->TakeReports(reports);
+    struct TKeep {
+        QPointer<TkvTcpProtocolClient> &client;
+        std::vector<TTcpLink::TReport> &reports;
+        ~TKeep()
+        {
+            if (client) {
+                reports.clear();
+                client->FTaken.swap(reports);
+            }
+        }
+    } keep{self, reports};
     bool bytes = false;
     for (size_t i = 0; i < reports.size() && self; ++i) {
         const TTcpLink::TReport &r = reports[i];
@@ -284,9 +306,9 @@ bool TkvTcpProtocolClient::Connect()
     if (!FThread) {
         FThread = new QThread;
         FThread->setObjectName(QStringLiteral("TcpLink"));
-        FLink = new TTcpLink(LinkFraming());
+        FHub = TLinkReportHub::ForThisThread();
+        FLink = new TTcpLink(LinkFraming(), FHub.get(), [this] { LinkReports(); });
         FLink->moveToThread(FThread);
-        connect(FLink, &TTcpLink::ReportsReady, this, &TkvTcpProtocolClient::LinkReports);
         connect(FThread, &QThread::finished, FLink, &QObject::deleteLater);
         FThread->start();
     }
@@ -349,7 +371,7 @@ void TkvTcpProtocolClient::DisarmLink()
 
 void TkvTcpProtocolClient::HandleKeptBytesLater()
 {
-    if (FRx.isEmpty())
+    if (FRx.isEmpty() || HandleAgain())
         return;
     QMetaObject::invokeMethod(
         this, [this, g = FRxGeneration] {

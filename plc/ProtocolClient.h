@@ -8,6 +8,7 @@
 // previous one, whose late reply is then dropped.
 
 #include "plc/ModbusFrames.h"
+#include "plc/TcpLink.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,7 +16,9 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
+#include <utility>
 
 class QSerialPort;
 class QThread;
@@ -23,7 +26,6 @@ class QTimer;
 
 namespace tv {
 
-class TTcpLink;
 
 // Socket states in the order the channel window knows them.
 enum TSocketState {
@@ -154,8 +156,14 @@ protected:
     bool SendRtuRequest(TRtuReplyParser &parser, const TModbusPdu &pdu);
     void RtuBytesArrived(TRtuReplyParser &parser, const QByteArray &chunk);
 
+    // Called from OnRepliesHandled: the bytes collected are read again
+    // once it returns. False elsewhere (nothing is done).
+    bool HandleAgain();
+
 private:
     bool FHandlingReplies = false;
+    bool FInRepliesHandled = false;   // OnRepliesHandled runs
+    bool FHandleAgain = false;
 };
 
 template <class Read>
@@ -170,15 +178,28 @@ void TkvProtocolClient::HandleReplies(Read read)
         QPointer<TkvProtocolClient> &client;
         ~TEnd()
         {
-            if (client)
+            if (client) {
                 client->FHandlingReplies = false;
+                client->FInRepliesHandled = false;
+            }
         }
     } end{self};
-    FHandlingReplies = true;
-    read();
-    if (self && OnRepliesHandled) {
+    // OnRepliesHandled may ask for bytes that are in already (HandleAgain):
+    // they are handled here, in turn, not a loop iteration later.
+    for (;;) {
+        FHandlingReplies = true;
+        read();
+        if (!self || !OnRepliesHandled)
+            return;
         FHandlingReplies = false;
+        FHandleAgain = false;
+        FInRepliesHandled = true;
         OnRepliesHandled(this);
+        if (!self)
+            return;
+        FInRepliesHandled = false;
+        if (!std::exchange(FHandleAgain, false))
+            return;
     }
 }
 
@@ -232,7 +253,8 @@ protected:
     void DisarmLink();
     virtual void SentAhead(uint16_t id) { (void)id; }
     // Collected bytes left for later (a reply kept until its request is
-    // taken over) are handled from the event loop.
+    // taken over) are handled once OnRepliesHandled returns when the
+    // request was sent from there, else from the event loop.
     void HandleKeptBytesLater();
 
     // Appends what arrived to the bytes of a frame still being
@@ -258,6 +280,8 @@ private:
     unsigned FLinkGeneration = 0; // changes with every Connect and Close
     QThread *FThread = nullptr;
     TTcpLink *FLink = nullptr;
+    std::shared_ptr<TLinkReportHub> FHub;   // wakes this thread for the link's reports
+    std::vector<TTcpLink::TReport> FTaken;   // reports being handled; kept for its capacity
     QTimer *FConnectTimer = nullptr;
     TSocketState FState = wsClosed;
     qintptr FDescriptor = -1;

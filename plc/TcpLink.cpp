@@ -7,7 +7,69 @@
 
 namespace tv {
 
-TTcpLink::TTcpLink(TFrameLengthFn frameLength) : FFrameLength(frameLength) {}
+namespace {
+constexpr int kLinksPerWake = 16;
+thread_local std::weak_ptr<TLinkReportHub> tHub;
+} // namespace
+
+std::shared_ptr<TLinkReportHub> TLinkReportHub::ForThisThread()
+{
+    std::shared_ptr<TLinkReportHub> hub = tHub.lock();
+    if (!hub) {
+        hub = std::make_shared<TLinkReportHub>();
+        tHub = hub;
+    }
+    return hub;
+}
+
+TLinkReportHub::TLinkReportHub() : FContext(std::make_unique<QObject>()) {}
+
+// A wake still posted goes with the context.
+TLinkReportHub::~TLinkReportHub() = default;
+
+void TLinkReportHub::Ready(TTcpLink *link)
+{
+    bool post = false;
+    {
+        std::lock_guard lock(FMutex);
+        FReady.push_back(link);
+        post = !FWakePosted;
+        FWakePosted = true;
+    }
+    if (post)
+        QMetaObject::invokeMethod(FContext.get(), [this] { Drain(); }, Qt::QueuedConnection);
+}
+
+void TLinkReportHub::Forget(TTcpLink *link)
+{
+    std::lock_guard lock(FMutex);
+    std::erase(FReady, link);
+}
+
+void TLinkReportHub::Drain()
+{
+    // A client may go in its handler, and with the last one this hub.
+    const std::shared_ptr<TLinkReportHub> self = shared_from_this();
+    for (int i = 0; i < kLinksPerWake; ++i) {
+        TTcpLink *link = nullptr;
+        {
+            std::lock_guard lock(FMutex);
+            if (FReady.empty()) {
+                FWakePosted = false;
+                return;
+            }
+            link = FReady.front();
+            FReady.pop_front();
+        }
+        link->FOnReports();
+    }
+    QMetaObject::invokeMethod(FContext.get(), [this] { Drain(); }, Qt::QueuedConnection);
+}
+
+TTcpLink::TTcpLink(TFrameLengthFn frameLength, TLinkReportHub *hub, std::function<void()> onReports)
+    : FFrameLength(frameLength), FHub(hub), FOnReports(std::move(onReports))
+{
+}
 
 template <class T>
 bool TTcpLink::Push(std::vector<T> &box, T &&item)
@@ -33,7 +95,23 @@ void TTcpLink::Post(TCommand &&command, bool wake)
 
 void TTcpLink::RunCommands()
 {
-    std::vector<TCommand> batch;
+    // The two batches swap, so that neither allocates once grown; a nested
+    // run (readyRead runs the mailbox first) takes a batch of its own.
+    std::vector<TCommand> nested;
+    const bool outer = !FRunningBusy;
+    std::vector<TCommand> &batch = outer ? FRunning : nested;
+    FRunningBusy = true;
+    struct TDone {
+        TTcpLink *link;
+        bool outer;
+        ~TDone()
+        {
+            if (outer) {
+                link->FRunning.clear();
+                link->FRunningBusy = false;
+            }
+        }
+    } done{this, outer};
     {
         std::lock_guard lock(FMutex);
         batch.swap(FCommands);
@@ -57,15 +135,14 @@ void TTcpLink::RunCommands()
 void TTcpLink::Report(TReport &&report)
 {
     if (Push(FReports, std::move(report)))
-        emit ReportsReady();
+        FHub->Ready(this);
 }
 
-std::vector<TTcpLink::TReport> TTcpLink::TakeReports()
+void TTcpLink::TakeReports(std::vector<TReport> &reports)
 {
-    std::vector<TReport> reports;
+    reports.clear();
     std::lock_guard lock(FMutex);
     reports.swap(FReports);
-    return reports;
 }
 
 TTcpLink::~TTcpLink()
@@ -184,11 +261,7 @@ void TTcpLink::Disarm(unsigned generation)
 void TTcpLink::ConnectTo(unsigned generation, const QString &host, quint16 port)
 {
     EnsureSocket();
-    Reset();
-    FQuiet = true;
-    FSocket->abort();
-    FQuiet = false;
-    FGeneration = generation;
+    Abort(generation);
     FSocket->connectToHost(host, port);
 }
 

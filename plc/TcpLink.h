@@ -8,7 +8,10 @@
 //
 // Commands and reports go through two mailboxes under a mutex; one queued
 // call wakes the other thread and takes everything in the mailbox, so
-// replies arriving together cost one wake. Arming a frame wakes nothing:
+// replies arriving together cost one wake. The links whose clients share a
+// thread share that wake (TLinkReportHub): while that thread is busy, the
+// reports of other links wait in their mailboxes and are taken in the same
+// turn, with no wake of their own. Arming a frame wakes nothing:
 // the link takes its commands before it reads what arrived. Every
 // command carries the client's link generation; what the socket reports is
 // tagged with the generation of the command that opened it, so the client
@@ -28,6 +31,9 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -37,12 +43,43 @@ namespace tv {
 
 using TFrameLengthFn = int (*)(const uint8_t *bytes, size_t size);
 
+class TTcpLink;
+
+// The links with reports for clients on one thread, in the order their
+// first report came. One queued call wakes that thread; it hands the links
+// to their clients in turn until none is left (a bounded number per wake,
+// so that a steady stream of replies never shuts out the rest of the loop).
+class TLinkReportHub : public std::enable_shared_from_this<TLinkReportHub> {
+public:
+    // The hub of the calling thread, made on first use; it goes with the
+    // last client holding it.
+    static std::shared_ptr<TLinkReportHub> ForThisThread();
+    TLinkReportHub();
+    ~TLinkReportHub();
+    TLinkReportHub(const TLinkReportHub &) = delete;
+    TLinkReportHub &operator=(const TLinkReportHub &) = delete;
+
+    // Any thread: the link has reports.
+    void Ready(TTcpLink *link);
+    // The hub's thread, once the link's own thread has ended: nothing of it
+    // is handed on any more.
+    void Forget(TTcpLink *link);
+
+private:
+    void Drain();
+    std::unique_ptr<QObject> FContext;   // lives on the hub's thread
+    std::mutex FMutex;
+    std::deque<TTcpLink *> FReady;
+    bool FWakePosted = false;   // a Drain is due or running
+};
+
 class TTcpLink : public QObject {
     Q_OBJECT
 public:
     // frameLength: as TkvTcpProtocolClient::ReadFrames takes it; none for a
-    // link that does not read ahead.
-    explicit TTcpLink(TFrameLengthFn frameLength = nullptr);
+    // link that does not read ahead. onReports runs on the hub's thread
+    // when there are reports to take.
+    TTcpLink(TFrameLengthFn frameLength, TLinkReportHub *hub, std::function<void()> onReports);
     ~TTcpLink() override;
 
     struct TCommand {
@@ -67,14 +104,12 @@ public:
     // Any thread. Without `wake` the command waits for the next wake or
     // the next bytes that arrive (an armed frame is wanted no sooner).
     void Post(TCommand &&command, bool wake = true);
-    // The client's thread, on ReportsReady: every report since the last take.
-    std::vector<TReport> TakeReports();
-
-signals:
-    // The report mailbox got its first report since the last take.
-    void ReportsReady();
+    // The client's thread, on its onReports: every report since the last
+    // take, into `reports` (emptied first; its capacity is reused).
+    void TakeReports(std::vector<TReport> &reports);
 
 private:
+    friend class TLinkReportHub;
     Q_INVOKABLE void RunCommands();
     void Report(TReport &&report);
     // Puts an item in a mailbox; true when it is the first since the last take.
@@ -101,8 +136,12 @@ private:
     QByteArray FArmedFrame;
     unsigned FGeneration = 0;
     bool FQuiet = false;   // a command is running: its own state changes are not reported
+    TLinkReportHub *FHub;
+    std::function<void()> FOnReports;
     std::mutex FMutex;     // guards the two mailboxes
     std::vector<TCommand> FCommands;
+    std::vector<TCommand> FRunning;   // the batch RunCommands works on
+    bool FRunningBusy = false;
     bool FWakePosted = false;   // a RunCommands call is on its way
     std::vector<TReport> FReports;
 };

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <memory>
 #include <netinet/tcp.h>
@@ -364,6 +366,50 @@ TEST(ModbusTcpClientLife, GoesWithItsSocketThreadWhateverIsUnderWay)
     // A joined QThread's system thread may still be on its way out.
     WaitFor([&] { return threads() == before; }, 2000);
     EXPECT_EQ(threads(), before);
+}
+
+TEST(ModbusTcpClientLife, ClientsOnOneThreadShareWakesAndMayGoInEachOthersHandlers)
+{
+    // Replies of several clients that came while their thread was busy are
+    // handed on in one turn; a client that goes in another one's handler
+    // while its own reply waits must never be handed it.
+    EnsureApp();
+    TModbusTestServer server;
+    ASSERT_TRUE(server.StartTcp());
+    server.With([](modbus_mapping_t &m) { return m.tab_registers[0] = 7; });
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<TkvModBusTCPClient>> clients;
+        std::vector<int> replies(4, 0);
+        for (int i = 0; i < 4; ++i) {
+            clients.push_back(std::make_unique<TkvModBusTCPClient>());
+            TkvModBusTCPClient &c = *clients.back();
+            c.Addr = QStringLiteral("127.0.0.1");
+            c.Port = QString::number(server.Port());
+            // Round 0: every reply is handed on; later rounds: the first
+            // handler takes every other client (all replies are in by then).
+            c.OnReadHoldingRegisters = [&, i, round](QObject *, const uint16_t *b, int n) {
+                EXPECT_EQ(n, 1);
+                EXPECT_EQ(b[0], 7);
+                ++replies[size_t(i)];
+                if (round > 0)
+                    for (int j = 0; j < 4; ++j)
+                        if (j != i)
+                            clients[size_t(j)].reset();
+            };
+            ASSERT_TRUE(c.Connect());
+        }
+        ASSERT_TRUE(WaitFor([&] {
+            return std::all_of(clients.begin(), clients.end(), [](const auto &c) { return c->Connected(); });
+        }));
+        for (auto &c : clients)
+            ASSERT_TRUE(c->ReadHoldingRegisters(0, 1));
+        // The replies reach the socket threads while this thread is busy.
+        QThread::msleep(100);
+        Spin(50);
+        const int handled = int(std::count(replies.begin(), replies.end(), 1));
+        EXPECT_EQ(handled, round == 0 ? 4 : 1) << "round " << round;
+        EXPECT_EQ(std::count_if(replies.begin(), replies.end(), [](int n) { return n > 1; }), 0);
+    }
 }
 
 TEST_F(ModbusTcpClient, ConnectAttemptEndsByItself)

@@ -651,3 +651,87 @@ TEST_F(PlcScan, BytesThatCameWithAReplyAreNotJudgedAgainstTheNextRequest)
     EXPECT_TRUE(p->Memo1.isEmpty()) << p->Memo1.join('|').toStdString();
 }
 
+
+TEST_F(PlcScan, ReplyTextsFollowTheWordsWhateverTheRowsHeldBefore)
+{
+    // A block of 125 words fills the three text columns of its block row
+    // and its queue row. Texts written by anyone else, or changed words,
+    // must never leave a row showing an earlier reply.
+    TModbusTestServer server;
+    ASSERT_TRUE(server.StartTcp());
+    const auto setWords = [&](int from, quint16 base) {
+        server.With([&](modbus_mapping_t &m) {
+            for (int i = from; i < 125; ++i)
+                m.tab_registers[i] = quint16(base + i);
+            return 0;
+        });
+    };
+    setWords(0, 0x1000);
+    const int a = AddPlc("A", 3, {{"Port", QString::number(server.Port())}});
+    AddVar(a, 3, 0, 0, 2);
+    AddVar(a, 3, 124, 0, 2);
+    mf->CreatePLCList();
+    TPlcForm *p = Plc(a);
+    ASSERT_TRUE(p);
+    TPortForm *port = p->PortForm;
+    const auto hex = [&](int first, int last) {
+        QString s;
+        server.With([&](modbus_mapping_t &m) {
+            for (int i = first; i < last; ++i)
+                s += QStringLiteral("%1 ").arg(m.tab_registers[i], 4, 16, QLatin1Char('0')).toUpper();
+            return 0;
+        });
+        return s;
+    };
+    const auto texts = [](TDataSet *t, int row) {
+        QStringList s;
+        for (int i = 0; i < 3; ++i)
+            s << t->FieldValue(row, PortQueue::qValues + i).toString();
+        return s;
+    };
+    const auto queueRow = [&] {
+        for (int i = 0; i < port->PlcT->RecordCount(); ++i)
+            if (port->PlcT->FieldValue(i, PortQueue::qOperation).toString() == "read")
+                return i;
+        return -1;
+    };
+    const auto expectReply = [&](const char *step) {
+        const QStringList want = {hex(0, 50), hex(50, 100), hex(100, 125)};
+        EXPECT_EQ(texts(p->PlcT, 0), want) << step;
+        ASSERT_GE(queueRow(), 0) << step;
+        EXPECT_EQ(texts(port->PlcT, queueRow()), want) << step;
+    };
+
+    ASSERT_TRUE(Pass());
+    expectReply("first reply");
+    ASSERT_TRUE(Pass());
+    expectReply("the same words again");
+
+    // Another text in both rows (as a lost link writes it), then the same words.
+    p->SetBlockText(0, QStringLiteral("nincs kapcsolat!"));
+    port->PlcT->SetRecNo(queueRow() + 1);
+    SetReplyTexts(*port->PlcT, PortQueue::qValues, QStringLiteral("nincs kapcsolat!"));
+    ASSERT_TRUE(Pass());
+    expectReply("the same words over another text");
+
+    // Equal texts that are not the ones written last.
+    SetReplyTexts(*p->PlcT, PortQueue::qValues, QString(hex(0, 125).data(), 625));
+    ASSERT_TRUE(Pass());
+    expectReply("the same words over an equal text");
+
+    // Only the last part changes; then every word.
+    setWords(110, 0x2000);
+    ASSERT_TRUE(Pass());
+    expectReply("words of the last part changed");
+    setWords(0, 0x3000);
+    ASSERT_TRUE(Pass());
+    expectReply("every word changed");
+
+    // A rebuilt PLC list starts from empty rows.
+    mf->CreatePLCList();
+    p = Plc(a);
+    ASSERT_TRUE(p);
+    port = p->PortForm;
+    ASSERT_TRUE(Pass());
+    expectReply("after the PLC list was built again");
+}
