@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -56,6 +57,11 @@ public:
 // "_" or a character of code 128 or more starts one; those, digits and "."
 // continue it. Quotes and comments are not special here.
 void ScanExpressionNames(const QString &text, const std::function<void(int start, int length)> &onName);
+
+// The function names the program hands to the engine as written (a
+// resolver binds them as PassThrough); case-insensitive.
+const QStringList &PassThroughFunctions();
+bool IsPassThroughFunction(const QString &name);
 
 // A number's value as its 15-digit text denotes it (what a number becomes
 // when it travels as text).
