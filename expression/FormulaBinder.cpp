@@ -80,7 +80,7 @@ double RoundTo15Digits(double v)
     return r;
 }
 
-const QStringList &PassThroughFunctions()
+bool IsPassThroughFunction(const QString &name)
 {
     // "UPPER " and "LOG " keep their blanks: those two never match a name.
     static const QStringList list{
@@ -89,12 +89,7 @@ const QStringList &PassThroughFunctions()
         "ODD", "SIGN", "TRUNC", "ROUND", "ROUNDDOWN", "ROUNDUP", "CEILING", "FLOOR", "RAND", "SQR",
         "SQRT", "POWER", "INVRT", "FACT", "EXP", "LN", "LOG ", "LOG10", "PI", "DEGREES", "RADIANS",
         "SIN", "COS", "TAN", "ASIN", "ACOS", "ATAN", "COSH", "ATAN2", "ASINH", "ACOSH", "ATANH"};
-    return list;
-}
-
-bool IsPassThroughFunction(const QString &name)
-{
-    for (const QString &f : PassThroughFunctions())
+    for (const QString &f : list)
         if (f.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;

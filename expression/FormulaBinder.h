@@ -8,7 +8,6 @@
 
 #include <QHash>
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -58,9 +57,8 @@ public:
 // continue it. Quotes and comments are not special here.
 void ScanExpressionNames(const QString &text, const std::function<void(int start, int length)> &onName);
 
-// The function names the program hands to the engine as written (a
+// One of the function names the program hands to the engine as written (a
 // resolver binds them as PassThrough); case-insensitive.
-const QStringList &PassThroughFunctions();
 bool IsPassThroughFunction(const QString &name);
 
 // A number's value as its 15-digit text denotes it (what a number becomes

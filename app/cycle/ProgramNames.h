@@ -1,6 +1,6 @@
 #pragma once
 // The names an expression may use: system names (SysVars), the function
-// names handed to the engine as written (PassThroughFunctions), variables and the
+// names handed to the engine as written (IsFunction), variables and the
 // variable list's pseudo-names (PLC error and life-sign names).
 
 #include "expression/FormulaBinder.h"
