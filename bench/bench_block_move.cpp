@@ -153,7 +153,7 @@ void BM_MoveBlockNewName(benchmark::State &state)
         renamed = !renamed;
     }
 }
-BENCHMARK(BM_MoveBlockNewName)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_MoveBlockNewName)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_CopyBlock(benchmark::State &state)
 {

@@ -346,7 +346,6 @@ void TAbra::rebuild()
             }
         }
     }
-    OpaqueBackGround = opaque;
     // Every pixel opaque or cleared to 0 holds the same values premultiplied;
     // a premultiplied image is blended without a conversion at each paint
     // (animated figures paint it many times a second).
@@ -376,7 +375,7 @@ void TAbra::paintEvent(QPaintEvent *)
             DrawErrorFlag(p);
         // What is drawn over the image keeps it opaque, so the next paints
         // of the same image need not have the page painted under them.
-        SetOpaqueFace(OpaqueBackGround);
+        SetOpaqueFace(OpaqueBackGround());
     });
 }
 

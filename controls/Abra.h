@@ -143,7 +143,6 @@ protected:
     }
     // Runs f; a failure goes to the figures' log with the label.
     template <class F> void Guard(const char *label, F &&f);
-    template <class F> void Guard(const QString &label, F &&f);
     void GuardFailed(const QString &label, const std::exception &e) const;
 
     void paintEvent(QPaintEvent *) override;
@@ -152,8 +151,10 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
     QImage BackGround;
+    // Every pixel of BackGround is opaque: rebuild gives such an image the
+    // format without alpha.
+    bool OpaqueBackGround() const { return BackGround.format() == QImage::Format_RGB32; }
     bool BitmapsOk = false;
-    bool OpaqueBackGround = false;   // every pixel of BackGround is opaque
     qint64 lookChanges_ = 0;
     TColor FAbraColor;
     bool FErrorFlag = false;
@@ -192,15 +193,6 @@ template <class F> void TAbra::Guard(const char *label, F &&f)
         f();
     } catch (const std::exception &e) {
         GuardFailed(QString::fromLatin1(label), e);
-    }
-}
-
-template <class F> void TAbra::Guard(const QString &label, F &&f)
-{
-    try {
-        f();
-    } catch (const std::exception &e) {
-        GuardFailed(label, e);
     }
 }
 

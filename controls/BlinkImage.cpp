@@ -181,10 +181,10 @@ void TBlinkImage::AnimationEvent()
                 framesLook_ = LookChanges();
             }
             if (frames_.size() < MaxKeptFrames) {
-                frames_.insert(AnimationState(), {BackGround, shown_, OpaqueBackGround, FlowPos});
+                frames_.insert(AnimationState(), {BackGround, shown_, FlowPos});
                 // A state past the end was built as the start it wraps to.
                 if (builtLook_ == LookChanges() && builtFrom_ != AnimationState())
-                    frames_.insert(builtFrom_, {BackGround, shown_, OpaqueBackGround, FlowPos});
+                    frames_.insert(builtFrom_, {BackGround, shown_, FlowPos});
             }
         }
         builtLook_ = -1;
@@ -199,9 +199,8 @@ void TBlinkImage::AnimationEvent()
                 BackGround = it->image;
                 shown_ = it->shown;
                 FlowPos = it->flowPos;   // the wrap the build made, so the next state follows it
-                OpaqueBackGround = it->opaque;
                 BitmapsOk = true;
-                SetOpaqueFace(OpaqueBackGround);
+                SetOpaqueFace(OpaqueBackGround());
                 update();
                 return;
             }

@@ -97,7 +97,6 @@ private:
     struct KeptFrame {
         QImage image;
         int shown;
-        bool opaque;
         int flowPos;   // where the build left FlowPos (wrapped past the picture's end)
     };
     static constexpr int MaxKeptFrames = 64;

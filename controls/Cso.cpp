@@ -198,7 +198,7 @@ const QImage &TCso::Layer(bool merged)
                 DrawArrows(lp, QPoint(0, FVissza ? off : off + 10));
             }
         }
-        if (merged && OpaqueBackGround)
+        if (merged && OpaqueBackGround())
             layer.reinterpretAsFormat(QImage::Format_RGB32);   // copied, not blended
         if (layers_.size() >= 64)
             layers_.clear();

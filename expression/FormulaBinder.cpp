@@ -80,6 +80,21 @@ double RoundTo15Digits(double v)
     return r;
 }
 
+bool IsPassThroughFunction(const QString &name)
+{
+    // "UPPER " and "LOG " keep their blanks: those two never match a name.
+    static const QStringList list{
+        "OR", "AND", "IFF", "ISBLANK", "ISNA", "ISNUMBER", "ISTEXT", "CONCATENATE", "LEN", "LEFT",
+        "RIGHT", "MID", "UPPER ", "LOWER", "TRIM", "FIXED", "DOLLAR", "ABS", "INT", "MOD", "EVEN",
+        "ODD", "SIGN", "TRUNC", "ROUND", "ROUNDDOWN", "ROUNDUP", "CEILING", "FLOOR", "RAND", "SQR",
+        "SQRT", "POWER", "INVRT", "FACT", "EXP", "LN", "LOG ", "LOG10", "PI", "DEGREES", "RADIANS",
+        "SIN", "COS", "TAN", "ASIN", "ACOS", "ATAN", "COSH", "ATAN2", "ASINH", "ACOSH", "ATANH"};
+    for (const QString &f : list)
+        if (f.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 QString TBoundResult::ResultText() const
 {
     return resultIsNumber ? FloatToStr(resultNumber, FormulaFormatSettings()) : resultText;
@@ -269,19 +284,10 @@ void Split(TFormulaBinder::Entry &e)
 QString SlotName(int slot) { return QStringLiteral("_b") + QString::number(slot); }
 
 // Functions handed to the engine whose result depends on their arguments
-// alone; any other (a random number, a clock, a setter) is run every time.
+// alone: all but the random number.
 bool PureFunction(const QString &name)
 {
-    static const QStringList pure{
-        "OR", "AND", "NOT", "XOR", "IFF", "ISBLANK", "ISNA", "ISNUMBER", "ISTEXT", "CONCATENATE", "LEN",
-        "LEFT", "RIGHT", "MID", "LOWER", "TRIM", "FIXED", "DOLLAR", "ABS", "INT", "MOD", "EVEN", "ODD",
-        "SIGN", "TRUNC", "ROUND", "ROUNDDOWN", "ROUNDUP", "CEILING", "FLOOR", "SQR", "SQRT", "POWER",
-        "INVRT", "FACT", "EXP", "LN", "LOG10", "PI", "DEGREES", "RADIANS", "SIN", "COS", "TAN", "ASIN",
-        "ACOS", "ATAN", "COSH", "ATAN2", "ASINH", "ACOSH", "ATANH", "MAX", "MIN"};
-    for (const QString &f : pure)
-        if (f.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return IsPassThroughFunction(name) && name.compare(QLatin1String("RAND"), Qt::CaseInsensitive) != 0;
 }
 
 } // namespace

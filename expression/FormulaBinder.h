@@ -57,6 +57,10 @@ public:
 // continue it. Quotes and comments are not special here.
 void ScanExpressionNames(const QString &text, const std::function<void(int start, int length)> &onName);
 
+// One of the function names the program hands to the engine as written (a
+// resolver binds them as PassThrough); case-insensitive.
+bool IsPassThroughFunction(const QString &name);
+
 // A number's value as its 15-digit text denotes it (what a number becomes
 // when it travels as text).
 double RoundTo15Digits(double v);
@@ -105,6 +109,18 @@ public:
     // operands, 2 what their values will read. A pass over many held codes
     // asks for them a few evaluations ahead.
     static void Prefetch(const THandle &held, int stage);
+    // The pass over many held codes: before code i of count is evaluated,
+    // asks for the holder of code i + 4·ahead, then for the stages of the
+    // codes 3·ahead, 2·ahead and ahead further on. codeAt(k) gives code k
+    // as it is held.
+    template <class CodeAt> static void PrefetchAhead(size_t i, size_t count, size_t ahead, CodeAt &&codeAt)
+    {
+        if (i + 4 * ahead < count)
+            __builtin_prefetch(&codeAt(i + 4 * ahead));
+        for (int stage = 0; stage < 3; ++stage)
+            if (const size_t k = i + size_t(3 - stage) * ahead; k < count)
+                Prefetch(codeAt(k), stage);
+    }
 
     int CompileCount() const { return compiles_; }
     int CachedCount() const { return int(cache_.size()); }

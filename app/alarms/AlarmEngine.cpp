@@ -214,11 +214,9 @@ void TAlarmEngine::HandleAlarms()
     constexpr size_t ahead = 6;
     const size_t count = conds_.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + 4 * ahead < count)
-            __builtin_prefetch(&conds_[i + 4 * ahead].CodeOn);
-        for (int stage = 0; stage < 3; ++stage)
-            if (const size_t k = i + size_t(3 - stage) * ahead; k < count)
-                TFormulaBinder::Prefetch(conds_[k].CodeOn, stage);
+        TFormulaBinder::PrefetchAhead(i, count, ahead, [this](size_t k) -> const TConditionCode & {
+            return conds_[k].CodeOn;
+        });
         TEventCond &c = conds_[i];
         if (Hooks.Closing && Hooks.Closing())
             break;

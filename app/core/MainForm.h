@@ -154,7 +154,7 @@ public:
     QTimer *Timer1;
 
     // --- evaluation, main cycle, shut-down (MainFormCycle.cpp, MainFormClose.cpp)
-    TProgramNames *Names;          // SysVars, FuncList and the variables
+    TProgramNames *Names;          // SysVars, the function names and the variables
     TCalcEvaluator *Evaluator;
     // The one evaluator: 0 on every failure; failures and look-up notes are
     // appended to Unknown. `failed`: no value (Null and CalcError for a

@@ -24,18 +24,6 @@ TProgramNames::TProgramNames()
 {
 }
 
-const QStringList &TProgramNames::FuncList()
-{
-    // "UPPER " and "LOG " keep their blanks: those two never match a name.
-    static const QStringList list{
-        "OR", "AND", "IFF", "ISBLANK", "ISNA", "ISNUMBER", "ISTEXT", "CONCATENATE", "LEN", "LEFT",
-        "RIGHT", "MID", "UPPER ", "LOWER", "TRIM", "FIXED", "DOLLAR", "ABS", "INT", "MOD", "EVEN",
-        "ODD", "SIGN", "TRUNC", "ROUND", "ROUNDDOWN", "ROUNDUP", "CEILING", "FLOOR", "RAND", "SQR",
-        "SQRT", "POWER", "INVRT", "FACT", "EXP", "LN", "LOG ", "LOG10", "PI", "DEGREES", "RADIANS",
-        "SIN", "COS", "TAN", "ASIN", "ACOS", "ATAN", "COSH", "ATAN2", "ASINH", "ACOSH", "ATANH"};
-    return list;
-}
-
 void TProgramNames::SetPlcErrors(const QStringList &plcNames)
 {
     for (int i = int(sysVars_.size()) - 1; i >= 10; --i)
@@ -52,14 +40,6 @@ int TProgramNames::SysVarIndex(const QString &name) const
         if (sysVars_[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
-}
-
-bool TProgramNames::IsFunction(const QString &name)
-{
-    for (const QString &f : FuncList())
-        if (f.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
 }
 
 QString TProgramNames::SysVarValue(int index) const

@@ -1,6 +1,6 @@
 #pragma once
 // The names an expression may use: system names (SysVars), the function
-// names handed to the engine as written (FuncList), variables and the
+// names handed to the engine as written (IsFunction), variables and the
 // variable list's pseudo-names (PLC error and life-sign names).
 
 #include "expression/FormulaBinder.h"
@@ -33,13 +33,12 @@ public:
     TSystemNameSource Source;
 
     const QStringList &SysVars() const { return sysVars_; }
-    static const QStringList &FuncList();
     // Entries from index 10 on that begin with "sv_PlcError." are replaced by
     // one per PLC name, in list order.
     void SetPlcErrors(const QStringList &plcNames);
 
     int SysVarIndex(const QString &name) const;       // -1 when none; case-insensitive
-    static bool IsFunction(const QString &name);
+    static bool IsFunction(const QString &name) { return IsPassThroughFunction(name); }
     QString SysVarValue(int index) const;
     // Raises what the variable look-up raises.
     Class Classify(const QString &name) const;

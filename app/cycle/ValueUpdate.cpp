@@ -53,10 +53,8 @@ void TValueUpdate::Run()
     for (t.First(); !t.Eof(); t.Next()) {
         if (Closing && Closing())
             break;
-        const size_t row = size_t(t.RecNo() - 1);
-        for (int stage = 0; stage < 3; ++stage)
-            if (const size_t k = row + size_t(3 - stage) * ahead; k < rowCodes_.size())
-                TFormulaBinder::Prefetch(rowCodes_[k], stage);
+        TFormulaBinder::PrefetchAhead(size_t(t.RecNo() - 1), rows_.size(), ahead,
+                                      [this](size_t k) -> const TFormulaBinder::THandle & { return rows_[k].code; });
         UpdateRow(c);
     }
     if (AktualTabActive && AktualTabActive()) {
@@ -110,10 +108,9 @@ void TValueUpdate::UpdateRow(Columns &c)
         if (std::any_of(expr.cbegin(), expr.cend(), [](QChar ch) { return !ch.isSpace(); })) {
             QString err;
             TCalcOutcome o;
-            if (row >= int(rowCodes_.size()))
-                rowCodes_.resize(size_t(row) + 1);
-            const double result = CalcValueOf ? CalcValueOf(QStringLiteral("Értékadás "), RowVarName(row, *v), err,
-                                                            v->Expression, &o, &rowCodes_[size_t(row)])
+            Row &r = rows_[size_t(row)];
+            const double result = CalcValueOf ? CalcValueOf(QStringLiteral("Értékadás "), RowVarName(r, *v), err,
+                                                            v->Expression, &o, &r.code)
                                               : 0.0;
             if (o.failed) {
                 v->Value = TVarValue::Null();
@@ -158,20 +155,21 @@ void TValueUpdate::UpdateRow(Columns &c)
 TVar *TValueUpdate::RowVar(int row, int id)
 {
     if (rowVarsOf_ != Vars || rowVarsGeneration_ != Vars->Generation()) {
-        rowVars_.clear();
+        for (Row &r : rows_)
+            r.var = nullptr;
         rowVarsOf_ = Vars;
         rowVarsGeneration_ = Vars->Generation();
     }
-    if (row >= int(rowVars_.size()))
-        rowVars_.resize(size_t(row) + 1, nullptr);
-    TVar *&v = rowVars_[size_t(row)];
+    if (row >= int(rows_.size()))
+        rows_.resize(size_t(row) + 1);
+    TVar *&v = rows_[size_t(row)].var;
     // a row may hold another ID since it was last seen
     if (!v || v->ID != id)
         v = Vars->GetVarByID(id);
     return v;
 }
 
-const QString &TValueUpdate::RowVarName(int row, const TVar &v)
+const QString &TValueUpdate::RowVarName(Row &r, const TVar &v)
 {
     // The kept texts share their characters with the variable's: while
     // those are the same characters (address and length), the texts are
@@ -179,15 +177,12 @@ const QString &TValueUpdate::RowVarName(int row, const TVar &v)
     auto same = [](const QString &a, const QString &b) {
         return a.constData() == b.constData() && a.size() == b.size();
     };
-    if (row >= int(rowNames_.size()))
-        rowNames_.resize(size_t(row) + 1);
-    RowName &n = rowNames_[size_t(row)];
-    if (!same(n.block, v.Block) || !same(n.name, v.ValueName) || n.full.isNull()) {
-        n.block = v.Block;
-        n.name = v.ValueName;
-        n.full = v.VarName();
+    if (!same(r.block, v.Block) || !same(r.name, v.ValueName) || r.full.isNull()) {
+        r.block = v.Block;
+        r.name = v.ValueName;
+        r.full = v.VarName();
     }
-    return n.full;
+    return r.full;
 }
 
 void TValueUpdate::SetMinMaxNow(int id, double value)

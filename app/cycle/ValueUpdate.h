@@ -49,23 +49,26 @@ private:
     struct Columns {
         int id = -1, block = -1, name = -1, vsize = -1, saveFlag = -1, value = -1;
     };
+    // What is kept of each ValuesNowT row from pass to pass.
+    struct Row {
+        // The variable as last found; valid while the variable list's
+        // generation stays (a deletion changes it).
+        TVar *var = nullptr;
+        // A computed row: its variable's full name (for its messages) with
+        // the block and name texts it was made of, and the compiled code of
+        // its expression.
+        QString block, name, full;
+        TFormulaBinder::THandle code;
+    };
+
     void UpdateRow(Columns &c);
+    // The row's variable; makes the row's entry in rows_.
     TVar *RowVar(int row, int id);
-    const QString &RowVarName(int row, const TVar &v);
+    static const QString &RowVarName(Row &r, const TVar &v);
     void SetMinMaxNow(int id, double value);
     void Say(const QString &s) const;
 
-    // The variable of each ValuesNowT row as last found; valid while the
-    // variable list's generation stays (a deletion changes it).
-    std::vector<TVar *> rowVars_;
-    // The full name of each computed row's variable (for its messages), with
-    // the block and name texts it was made of.
-    struct RowName {
-        QString block, name, full;
-    };
-    std::vector<RowName> rowNames_;
-    // The compiled code of each computed row's expression.
-    std::vector<TFormulaBinder::THandle> rowCodes_;
+    std::vector<Row> rows_;
     quint64 rowVarsGeneration_ = 0;
     const TVars *rowVarsOf_ = nullptr;
 };

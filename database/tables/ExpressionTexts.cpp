@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <array>
 
 namespace tv {
 
@@ -45,9 +46,34 @@ QString LiteralRun(const QString &name)
     return FoldAscii(best);
 }
 
+// The pairs of neighbouring characters a text holds, as bits of a small
+// set: a text lacking a pair of a run cannot hold the run, which is told
+// without searching the text.
+using TPairBits = std::array<quint64, 4>;
+
+TPairBits PairBits(const QString &s)
+{
+    TPairBits bits{};
+    for (qsizetype i = 1; i < s.size(); ++i) {
+        const unsigned h = ((quint32(s[i - 1].unicode()) << 16 | s[i].unicode()) * 0x9E3779B1u) >> 24;
+        bits[h >> 6] |= quint64(1) << (h & 63);
+    }
+    return bits;
+}
+
+bool HasPairs(const TPairBits &text, const TPairBits &run)
+{
+    return ((run[0] & ~text[0]) | (run[1] & ~text[1]) | (run[2] & ~text[2]) | (run[3] & ~text[3])) == 0;
+}
+
+struct TRowText {
+    QString text;                        // the row's folded non-null texts
+    TPairBits pairs;
+};
+
 struct TTexts {
     QStringList columns;                 // those the file has
-    QHash<qint64, QString> rows;         // ID -> folded non-null texts
+    QHash<qint64, TRowText> rows;        // by ID
     bool loaded = false;
 };
 
@@ -181,9 +207,11 @@ void ReadRows(TConnection *c, const QString &table, TTexts &t, const QList<qint6
         q.setForwardOnly(true);
         Exec(q);
         while (q.next()) {
-            const QString text = RowText(q, int(t.columns.size()));
-            if (!text.isEmpty())
-                t.rows.insert(q.value(0).toLongLong(), text);
+            QString text = RowText(q, int(t.columns.size()));
+            if (!text.isEmpty()) {
+                const TPairBits pairs = PairBits(text);
+                t.rows.insert(q.value(0).toLongLong(), {std::move(text), pairs});
+            }
         }
     };
     if (!ids)
@@ -368,9 +396,10 @@ std::optional<QList<qint64>> ExpressionTextCandidates(TDm &dm, const QString &ta
             return std::nullopt;
         if (!t->loaded)
             ReadRows(c, table, *t, nullptr);
+        const TPairBits runPairs = PairBits(run);
         QList<qint64> ids;
         for (auto it = t->rows.cbegin(); it != t->rows.cend(); ++it)
-            if (it.value().contains(run))
+            if (HasPairs(it->pairs, runPairs) && it->text.contains(run))
                 ids << it.key();
         std::sort(ids.begin(), ids.end());
         return ids;

@@ -288,6 +288,33 @@ TEST_F(TableRules, RenameSeesEveryChangeOfTheStoredExpressions)
     }
 }
 
+// The texts held in memory are searched with a quick test first: the old
+// name must be found wherever it stands and however long it is.
+TEST_F(TableRules, RenameFindsTheNameWhereverItStands)
+{
+    struct Case { const char *oldName, *newName, *text, *expected; };
+    const Case cases[] = {
+        {"Speed", "Rate", "Speed*2", "T.Rate*2"},             // at the start
+        {"Flow", "Debit", "2*t.FLOW", "2*T.Debit"},           // at the end, other case
+        {"Q", "R", "Q", "T.R"},                               // one character
+        {"Ab", "Cd", "x+ab", "x+T.Cd"},                       // two characters
+        {"P_1", "P_2", "T.p_1>0", "T.P_2>0"},                 // "_" breaks the name
+        {"Nyomás", "Nyomás2", "Nyomás<3", "T.Nyomás2<3"},     // a letter beyond ASCII
+    };
+    const int map = F(dm->MapsT, "ID")->AsInteger();
+    RawDb d(design());
+    int word = 10;
+    for (const Case &c : cases) {
+        const int id = addVar("T", c.oldName, ++word);
+        ASSERT_GT(id, 0) << c.oldName;
+        dm->Connection->Execute("INSERT INTO Controls (MapID, ControlType, Visible) VALUES (?, '4', ?)", {map, c.text});
+        const int control = d.value("SELECT MAX(ID) FROM Controls").toInt();
+        editVar(id, [&](TDataSet *v) { v->FieldByName("ValueName")->SetAsString(c.newName); });
+        EXPECT_EQ(d.value(QString("SELECT Visible FROM Controls WHERE ID=%1").arg(control)).toString(), c.expected)
+            << c.oldName;
+    }
+}
+
 TEST_F(TableRules, PlcListFlagLogTablesAndDelete)
 {
     const int id = addVar("B", "V", 10);

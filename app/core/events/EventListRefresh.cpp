@@ -185,8 +185,7 @@ bool TEventListRefresh::Refresh(TSqlQuery *eventQ)
         read.SetParam(QStringLiteral("lo%1").arg(i), Variant(ranges[i].first));
         read.SetParam(QStringLiteral("hi%1").arg(i), Variant(ranges[i].second));
     }
-    QString sql = EventQText(false);
-    sql.truncate(sql.lastIndexOf(QLatin1Char('\n')));   // the select lines without the order line
+    QString sql = EventQSelectText();
     sql += QStringLiteral("\nWhere (") + where.join(QStringLiteral(" or ")) + QLatin1Char(')');
     if (groupId_ != 0) {
         sql += QStringLiteral(" and EventGroupID=:g");

@@ -57,7 +57,7 @@ TRowStyle EventRowStyle(const Variant &itIsOn, const Variant &alarm, const Varia
     return s;
 }
 
-QString EventQText(bool oneGroup)
+QString EventQSelectText()
 {
     static const char *const lines[] = {
         "select", "Events.ID as ID,", "Events.ATime AS ATime,", "Events.EventStr as EventStr,",
@@ -67,17 +67,20 @@ QString EventQText(bool oneGroup)
     QStringList text;
     for (const char *l : lines)
         text << QString::fromLatin1(l);
-    text << (oneGroup ? QStringLiteral("Where EventGroupID=:") + QLatin1String(EventGroupParam)
-                            + QStringLiteral(" order by ID DESC")
-                      : QStringLiteral("order by ID DESC"));
     return text.join(QLatin1Char('\n'));
+}
+
+QString EventQText(bool oneGroup)
+{
+    return EventQSelectText()
+           + (oneGroup ? QStringLiteral("\nWhere EventGroupID=:") + QLatin1String(EventGroupParam)
+                             + QStringLiteral(" order by ID DESC")
+                       : QStringLiteral("\norder by ID DESC"));
 }
 
 QString EventQBelowText(bool oneGroup)
 {
-    QString sql = EventQText(false);
-    sql.truncate(sql.lastIndexOf(QLatin1Char('\n')));
-    return sql
+    return EventQSelectText()
            + (oneGroup ? QStringLiteral("\nWhere EventGroupID=:") + QLatin1String(EventGroupParam)
                              + QStringLiteral(" and ID<:PageFloor order by ID DESC")
                        : QStringLiteral("\nWhere ID<:PageFloor order by ID DESC"));

@@ -36,6 +36,8 @@ TRowStyle AlarmRowStyle(const Variant &alarm, const Variant &acknowledge);
 // set (a date-time). Nulls count as false.
 TRowStyle EventRowStyle(const Variant &itIsOn, const Variant &alarm, const Variant &acknowledge);
 
+// The fixed select lines of EventQ, without a where or order line.
+QString EventQSelectText();
 // The text of EventQ: the fixed select lines and a last line for all events
 // or one group, whose ID is the bound parameter :EventGroupID.
 QString EventQText(bool oneGroup);
