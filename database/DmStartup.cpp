@@ -608,9 +608,8 @@ void TDm::CheckLogTables()
         // take minutes.
         // Older tables without their time index get it from a worker
         // after the start: for thousands of them it takes minutes.
-        QList<int> unindexed;
-        InTransaction(ConnectData, [&] { CheckSavedTables(ConnectData, *ValuesSetsT, &unindexed); });
-        indexPending_ = !unindexed.isEmpty();
+        unindexed_.clear();
+        InTransaction(ConnectData, [&] { CheckSavedTables(ConnectData, *ValuesSetsT, &unindexed_); });
     } catch (const std::exception &e) {
         ErrorInfo(QStringLiteral("Hiba a mentés táblák ellenőrzése közben. ") + ExceptionText(e));
     }
