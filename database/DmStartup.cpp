@@ -966,9 +966,11 @@ void TDm::LoadVariables()
         const TRecordFieldCopy copy(*ValuesNowT, *ValuesSetsT);
         TField *value = ValuesNowT->FieldByName(QStringLiteral("Value"));
         std::vector<TVar *> loaded;
+        const TValuesSetsColumns cols(*ValuesSetsT);
+        std::vector<std::pair<int, bool>> mdHalf;
         for (ValuesSetsT->First(); !ValuesSetsT->Eof(); ValuesSetsT->Next()) {
             if (Vars)
-                loaded.push_back(Vars->NewFromValuesSets(*ValuesSetsT));
+                loaded.push_back(Vars->NewFromValuesSets(*ValuesSetsT, cols, mdHalf));
             ValuesNowT->Append();
             copy.Copy(*ValuesNowT, *ValuesSetsT);
             value->SetAsFloat(0);
