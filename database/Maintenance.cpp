@@ -28,6 +28,8 @@
 #include <QUuid>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -286,9 +288,15 @@ bool DatabaseIsDamaged(const QString &path, QString *report, bool quick)
 
 int SavedDataRowWorkers()
 {
-    // Each connection reads the whole schema first: a share beside the
-    // check pays off only while cores are free for it.
-    return std::clamp(QThread::idealThreadCount() / 4, 0, 2);
+    // Each row worker reads the whole schema first, beside the window
+    // thread's, the check's and the design tables' read-ahead: it pays off
+    // only on cores left idle. On a busy machine the extra schema reads slow
+    // the window thread's own, so the check's connection reads the rows then.
+    double load = 0;
+    if (getloadavg(&load, 1) != 1)
+        return 0;
+    const int idle = QThread::idealThreadCount() - int(std::ceil(load));
+    return std::clamp((idle - 3) / 2, 0, 2);
 }
 
 std::unique_ptr<TSavedDataStartRead> StartSavedDataRead(const QString &file, int rowWorkers)

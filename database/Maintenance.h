@@ -72,7 +72,7 @@ struct TSavedDataStartRead {
     std::future<TSavedDataVerdict> verdict;
     std::future<TLastSavedRows> lastRows;   // empty when damaged; waits for the workers when destroyed
 };
-// How many row workers the start uses on this machine.
+// How many row workers the start uses now: none unless cores are idle.
 int SavedDataRowWorkers();
 std::unique_ptr<TSavedDataStartRead> StartSavedDataRead(const QString &file, int rowWorkers = SavedDataRowWorkers());
 // The mark beside a file that asks for its repair at the next start.
