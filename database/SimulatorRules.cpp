@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <memory>
-#include <optional>
 
 namespace tv {
 
@@ -17,21 +16,6 @@ struct TMirror {
     TMemTable *copy = nullptr;
     QHash<qint64, int> rowOf;   // ID -> 1-based row of the copy
     bool inserting = false;
-    // The field pairs of a post's copy, made again when either table's
-    // fields were set anew (the lists held keep their data's address).
-    std::optional<TRecordFieldCopy> fields;
-    QList<FieldDef> simDefs, copyDefs;
-
-    const TRecordFieldCopy &FieldCopy(const TDataSet &ds)
-    {
-        if (!fields || simDefs.constData() != ds.FieldDefs().constData()
-            || copyDefs.constData() != copy->FieldDefs().constData()) {
-            simDefs = ds.FieldDefs();
-            copyDefs = copy->FieldDefs();
-            fields.emplace(*copy, ds);
-        }
-        return *fields;
-    }
 
     void Reindex()
     {
@@ -75,7 +59,7 @@ void AttachSimulatorRules(TMemTable *simulatorT, TMemTable *simulatorCopyT, TDat
         } else {
             m->copy->Append();
         }
-        m->FieldCopy(ds).Copy(*m->copy, ds);
+        CopyRecordFields(*m->copy, ds);
         m->copy->Post();
         m->rowOf.insert(id, m->copy->RecNo());
     };

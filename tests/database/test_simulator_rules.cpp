@@ -1,5 +1,5 @@
 // The simulator table's copy follows its posts, also after either table's
-// fields were set anew (the copy's field pairs are kept between posts).
+// fields were set anew.
 #include "database/SimulatorRules.h"
 #include "database/dataset/DataSet.h"
 #include <gtest/gtest.h>
