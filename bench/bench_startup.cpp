@@ -30,12 +30,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
+#include <thread>
 
 using namespace tv;
 
 namespace {
 
 constexpr int kRepetitions = 5;
+constexpr int kMaxThreads = 4;   // the floor's last-row read split over 2..4 connections
 
 void Build(int vars, int port)
 {
@@ -151,28 +153,80 @@ int MeasuredStart(const QString &folder)
     return 0;
 }
 
-// The raw figures of one connection: {schema read, last rows} in ms.
-std::pair<double, double> RawSqlite(const QString &folder)
+QByteArray DataFile(const QString &folder) { return (folder + "/ADAT/TarvolinData.mdb").toUtf8(); }
+
+// The names of the log tables of `db`: reading them is the schema read.
+std::vector<QByteArray> LogTables(sqlite3 *db)
 {
-    QElapsedTimer t;
-    t.start();
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2((folder + "/ADAT/TarvolinData.mdb").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     std::vector<QByteArray> tables;
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'Saved%'", -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
         tables.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
-    const double schema = t.nsecsElapsed() / 1e6;
-    for (const QByteArray &name : tables) {
-        const QByteArray sql = "SELECT Idopont, AValue FROM " + name + " ORDER BY Id DESC LIMIT 1";
+    return tables;
+}
+
+// The last row of every n-th table from `part`.
+void LastRows(sqlite3 *db, const std::vector<QByteArray> &tables, size_t part, size_t n)
+{
+    sqlite3_stmt *st = nullptr;
+    for (size_t i = part; i < tables.size(); i += n) {
+        const QByteArray sql = "SELECT Idopont, AValue FROM " + tables[i] + " ORDER BY Id DESC LIMIT 1";
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK)
             sqlite3_step(st);
         sqlite3_finalize(st);
     }
+}
+
+// The raw figures of one connection: {schema read, last rows} in ms.
+std::pair<double, double> RawSqlite(const QString &folder)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(DataFile(folder).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::vector<QByteArray> tables = LogTables(db);
+    const double schema = t.nsecsElapsed() / 1e6;
+    LastRows(db, tables, 0, 1);
     sqlite3_close(db);
     return {schema, t.nsecsElapsed() / 1e6 - schema};
+}
+
+// The last rows split over n threads, each with a read-only connection of
+// its own that reads the schema first: the wall time in ms to the last row.
+double RawSqliteSplit(const QString &folder, int n)
+{
+    const QByteArray file = DataFile(folder);
+    QElapsedTimer t;
+    t.start();
+    std::vector<std::thread> threads;
+    for (int k = 0; k < n; ++k)
+        threads.emplace_back([&file, k, n] {
+            sqlite3 *db = nullptr;
+            sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+            LastRows(db, LogTables(db), size_t(k), size_t(n));
+            sqlite3_close(db);
+        });
+    for (std::thread &th : threads)
+        th.join();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The start's check of the file alone: open, schema read and quick_check.
+double RawQuickCheck(const QString &folder)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(DataFile(folder).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+        }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return t.nsecsElapsed() / 1e6;
 }
 
 double Median(std::vector<double> v)
@@ -201,11 +255,17 @@ int main(int argc, char **argv)
         std::printf("the project could not be prepared\n");
         return 1;
     }
-    std::vector<double> parts[4], requests, rawSchema, rawRows;
+    std::vector<double> parts[4], requests, rawSchema, rawRows, rawCheck, rawSplit[kMaxThreads + 1];
+    const bool floorsOnly = qEnvironmentVariableIsSet("TV_BENCH_FLOORS_ONLY");
     for (int r = 0; r < kRepetitions; ++r) {
         const auto [schema, rows] = RawSqlite(folder);
         rawSchema.push_back(schema);
         rawRows.push_back(rows);
+        rawCheck.push_back(RawQuickCheck(folder));
+        for (int n = 2; n <= kMaxThreads; ++n)
+            rawSplit[n].push_back(RawSqliteSplit(folder, n));
+        if (floorsOnly)
+            continue;
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {"--start", folder});
@@ -226,12 +286,26 @@ int main(int argc, char **argv)
                     "%.0f ms); total %.0f ms\n",
                     r + 1, parts[0].back(), parts[1].back(), parts[2].back(), requests.back(), total);
     }
-    std::printf("%d variables, median of %d starts: data module %.0f ms, first activation %.0f ms, first pass "
-                "%.0f ms (its requests %.0f ms, then the after-scan pass); total %.0f ms (aim 1000 ms)\n",
-                vars, kRepetitions, Median(parts[0]), Median(parts[1]), Median(parts[2]), Median(requests),
-                Median(parts[3]));
-    std::printf("floor, sqlite3 C API on the same saved-data file, median of %d: open and schema read %.0f ms, "
-                "last row of every log table %.0f ms\n",
-                kRepetitions, Median(rawSchema), Median(rawRows));
+    if (!floorsOnly)
+        std::printf("%d variables, median of %d starts: data module %.0f ms, first activation %.0f ms, first pass "
+                    "%.0f ms (its requests %.0f ms, then the after-scan pass); total %.0f ms (aim 1000 ms)\n",
+                    vars, kRepetitions, Median(parts[0]), Median(parts[1]), Median(parts[2]), Median(requests),
+                    Median(parts[3]));
+    std::printf("floor, sqlite3 C API on the same saved-data file, median of %d: one connection: open and schema "
+                "read %.0f ms, last row of every log table %.0f ms (%.0f ms in all); open, schema read and "
+                "quick_check on a connection of its own %.0f ms\n",
+                kRepetitions, Median(rawSchema), Median(rawRows), Median(rawSchema) + Median(rawRows),
+                Median(rawCheck));
+    int best = 1;
+    double bestMs = Median(rawSchema) + Median(rawRows);
+    for (int n = 2; n <= kMaxThreads; ++n) {
+        std::printf("floor, last rows split over %d connections (each reads the schema, in parallel): %.0f ms\n", n,
+                    Median(rawSplit[n]));
+        if (Median(rawSplit[n]) < bestMs) {
+            bestMs = Median(rawSplit[n]);
+            best = n;
+        }
+    }
+    std::printf("floor, best: %d connection(s), %.0f ms\n", best, bestMs);
     return 0;
 }

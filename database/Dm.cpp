@@ -11,6 +11,7 @@
 #include "database/DataConnectionSetup.h"
 #include "database/Maintenance.h"
 #include "database/tables/SavedIndexWorker.h"
+#include <utility>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -126,13 +127,12 @@ void TDm::DataModuleCreate()
     StartupTables();
     TakeSavedDataVerdict();   // when the steps stopped before it
     startRead_.reset();
-    if (indexPending_)
+    if (!unindexed_.isEmpty())
         StartSavedIndexWorker();
 }
 
 void TDm::StartSavedIndexWorker()
 {
-    indexPending_ = false;
     QPointer<TDm> self(this);
     indexWorker_->OnError = [self](const QString &text) {
         QMetaObject::invokeMethod(
@@ -140,7 +140,7 @@ void TDm::StartSavedIndexWorker()
             [text] { ErrorInfo(QStringLiteral("Hiba a mentés táblák ellenőrzése közben. ") + text); },
             Qt::QueuedConnection);
     };
-    indexWorker_->Start(ConnectData->ConnectionString());
+    indexWorker_->Start(ConnectData->ConnectionString(), std::exchange(unindexed_, {}));
 }
 
 void TDm::OpeningBlock()
@@ -310,15 +310,12 @@ void TDm::OpenDatabases()
     }
     // The design tables open while the worker's check runs on; its verdict
     // is taken before ConnectData's first statement (StartupTables).
-    verdictPending_ = true;
 }
 
 void TDm::TakeSavedDataVerdict()
 {
-    if (!verdictPending_)
-        return;
-    verdictPending_ = false;
-    if (!startRead_)
+    // Once: a verdict taken leaves its future empty.
+    if (!startRead_ || !startRead_->verdict.valid())
         return;
     const TSavedDataVerdict verdict = startRead_->verdict.get();
     if (verdict.damaged)

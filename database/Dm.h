@@ -197,9 +197,7 @@ private:
     std::unique_ptr<TSavedIndexWorker> indexWorker_;
     // The start's worker on the saved-data file, until LoadVariables took its rows.
     std::unique_ptr<TSavedDataStartRead> startRead_;
-    // Its verdict is still to be taken before ConnectData's first use.
-    bool verdictPending_ = false;
-    bool indexPending_ = false;   // the start found log tables without their time index
+    QList<int> unindexed_;   // variables whose log table the start found without its time index
     void StartSavedIndexWorker();
 };
 

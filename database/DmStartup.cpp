@@ -608,9 +608,8 @@ void TDm::CheckLogTables()
         // take minutes.
         // Older tables without their time index get it from a worker
         // after the start: for thousands of them it takes minutes.
-        QList<int> unindexed;
-        InTransaction(ConnectData, [&] { CheckSavedTables(ConnectData, *ValuesSetsT, &unindexed); });
-        indexPending_ = !unindexed.isEmpty();
+        unindexed_.clear();
+        InTransaction(ConnectData, [&] { CheckSavedTables(ConnectData, *ValuesSetsT, &unindexed_); });
     } catch (const std::exception &e) {
         ErrorInfo(QStringLiteral("Hiba a mentés táblák ellenőrzése közben. ") + ExceptionText(e));
     }
@@ -967,9 +966,11 @@ void TDm::LoadVariables()
         const TRecordFieldCopy copy(*ValuesNowT, *ValuesSetsT);
         TField *value = ValuesNowT->FieldByName(QStringLiteral("Value"));
         std::vector<TVar *> loaded;
+        const TValuesSetsColumns cols(*ValuesSetsT);
+        std::vector<std::pair<int, bool>> mdHalf;
         for (ValuesSetsT->First(); !ValuesSetsT->Eof(); ValuesSetsT->Next()) {
             if (Vars)
-                loaded.push_back(Vars->NewFromValuesSets(*ValuesSetsT));
+                loaded.push_back(Vars->NewFromValuesSets(*ValuesSetsT, cols, mdHalf));
             ValuesNowT->Append();
             copy.Copy(*ValuesNowT, *ValuesSetsT);
             value->SetAsFloat(0);

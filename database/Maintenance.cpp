@@ -26,6 +26,10 @@
 #include <QSet>
 #include <QThread>
 #include <QUuid>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -225,9 +229,10 @@ bool IsDamaged(const TFileDb &db, QString *report, bool quick)
     }
 }
 
-// The last row of every log table of the file, 200 tables a statement; a
-// chunk that fails is left out (its variables read their own).
-TLastSavedRows ReadLastSavedRows(const TFileDb &db)
+// The last row of the file's log tables whose variable ID is `part` modulo
+// `parts`, 200 tables a statement; a chunk that fails is left out (its
+// variables read their own). Stops when `stop` is set.
+TLastSavedRows ReadLastSavedRows(const TFileDb &db, int part, int parts, const std::atomic<bool> &stop)
 {
     static const QRegularExpression logTable(QStringLiteral("^saved([0-9]+)$"), QRegularExpression::CaseInsensitiveOption);
     TLastSavedRows out;
@@ -236,22 +241,42 @@ TLastSavedRows ReadLastSavedRows(const TFileDb &db)
         QSqlQuery t = db.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
         while (t.next())
             if (const auto m = logTable.match(t.value(0).toString()); m.hasMatch())
-                ids << m.captured(1).toInt();
+                if (const int id = m.captured(1).toInt(); id % parts == part)
+                    ids << id;
     } catch (const std::exception &) {
         return out;
     }
-    for (qsizetype from = 0; from < ids.size(); from += 200) {
-        const QList<int> part = ids.mid(from, 200);
+    for (qsizetype from = 0; from < ids.size() && !stop; from += 200) {
+        const QList<int> chunk = ids.mid(from, 200);
         try {
-            QSqlQuery q = db.exec(LastSavedRowsSql(part));
+            QSqlQuery q = db.exec(LastSavedRowsSql(chunk));
             while (q.next())
                 out.rows.insert(q.value(0).toInt(), {q.value(1), q.value(2)});
-            for (int id : part)
+            for (int id : chunk)
                 out.tables.insert(id);
         } catch (const std::exception &) {
         }
     }
     return out;
+}
+
+void Merge(TLastSavedRows &into, TLastSavedRows &&part)
+{
+    if (into.tables.isEmpty()) {
+        into = std::move(part);
+        return;
+    }
+    into.rows.insert(part.rows);
+    into.tables.unite(part.tables);
+}
+
+// The start's check: the quick one, or the full one when the repair mark is there.
+TSavedDataVerdict CheckSavedData(const TFileDb &db, const QString &file)
+{
+    TSavedDataVerdict v;
+    v.marked = QFileInfo::exists(RepairMarkFileName(file));
+    v.damaged = IsDamaged(db, &v.report, !v.marked);
+    return v;
 }
 
 } // namespace
@@ -261,22 +286,44 @@ bool DatabaseIsDamaged(const QString &path, QString *report, bool quick)
     return IsDamaged(TFileDb(path, true), report, quick);
 }
 
-std::unique_ptr<TSavedDataStartRead> StartSavedDataRead(const QString &file)
+int SavedDataRowWorkers()
+{
+    // Each row worker reads the whole schema first, beside the window
+    // thread's, the check's and the design tables' read-ahead: it pays off
+    // only on cores left idle. On a busy machine the extra schema reads slow
+    // the window thread's own, so the check's connection reads the rows then.
+    double load = 0;
+    if (getloadavg(&load, 1) != 1)
+        return 0;
+    const int idle = QThread::idealThreadCount() - int(std::ceil(load));
+    return std::clamp((idle - 3) / 2, 0, 2);
+}
+
+std::unique_ptr<TSavedDataStartRead> StartSavedDataRead(const QString &file, int rowWorkers)
 {
     auto r = std::make_unique<TSavedDataStartRead>();
     auto verdict = std::make_shared<std::promise<TSavedDataVerdict>>();
     r->verdict = verdict->get_future();
-    r->lastRows = std::async(std::launch::async, [file, verdict] {
+    r->lastRows = std::async(std::launch::async, [file, verdict, rowWorkers] {
+        // Set when the check finds damage: what the shares read is dropped.
+        auto damaged = std::make_shared<std::atomic<bool>>(false);
+        std::vector<std::future<TLastSavedRows>> shares;
+        for (int k = 0; k < rowWorkers; ++k)
+            shares.push_back(std::async(std::launch::async, [file, k, rowWorkers, damaged] {
+                TFileDb db(file, true);
+                return db.ok() ? ReadLastSavedRows(db, k, rowWorkers, *damaged) : TLastSavedRows();
+            }));
         TLastSavedRows rows;
         TFileDb db(file, true);
-        TSavedDataVerdict v;
-        v.marked = QFileInfo::exists(RepairMarkFileName(file));
-        v.damaged = IsDamaged(db, &v.report, !v.marked);
-        const bool readRows = db.ok() && !v.damaged;
+        TSavedDataVerdict v = CheckSavedData(db, file);
+        const bool whole = db.ok() && !v.damaged;
+        *damaged = !whole;
         verdict->set_value(std::move(v));
-        if (readRows)
-            rows = ReadLastSavedRows(db);
-        return rows;
+        if (whole && shares.empty())
+            rows = ReadLastSavedRows(db, 0, 1, *damaged);
+        for (std::future<TLastSavedRows> &share : shares)
+            Merge(rows, share.get());
+        return whole ? rows : TLastSavedRows();
     });
     return r;
 }
@@ -528,13 +575,7 @@ bool TDm::RepairDatabase(TConnection *conn)
     return RepairDatabaseFile(path, conn == ConnectData);
 }
 
-TSavedDataVerdict CheckSavedDataFile(const QString &file)
-{
-    TSavedDataVerdict v;
-    v.marked = QFileInfo::exists(RepairMarkFileName(file));
-    v.damaged = DatabaseIsDamaged(file, &v.report, !v.marked);
-    return v;
-}
+TSavedDataVerdict CheckSavedDataFile(const QString &file) { return CheckSavedData(TFileDb(file, true), file); }
 
 void TDm::CheckSavedDataAtStart()
 {

@@ -64,14 +64,17 @@ struct TSavedDataVerdict {
     QString report;
 };
 TSavedDataVerdict CheckSavedDataFile(const QString &file);
-// The start's reading of the saved-data file on a worker thread with one
-// connection of its own (its schema read is paid once): the check first,
-// then, when the file is whole, the last row of every log table.
+// The start's reading of the saved-data file on workers with connections of
+// their own: the check on one; the last row of every log table on
+// `rowWorkers` more beside it, each reading its share of the tables after its
+// own schema read (0: on the check's connection once the file is found whole).
 struct TSavedDataStartRead {
     std::future<TSavedDataVerdict> verdict;
-    std::future<TLastSavedRows> lastRows;   // empty when damaged; waits for the worker when destroyed
+    std::future<TLastSavedRows> lastRows;   // empty when damaged; waits for the workers when destroyed
 };
-std::unique_ptr<TSavedDataStartRead> StartSavedDataRead(const QString &file);
+// How many row workers the start uses now: none unless cores are idle.
+int SavedDataRowWorkers();
+std::unique_ptr<TSavedDataStartRead> StartSavedDataRead(const QString &file, int rowWorkers = SavedDataRowWorkers());
 // The mark beside a file that asks for its repair at the next start.
 QString RepairMarkFileName(const QString &path);
 // A statement found `file` damaged: logged once per file; the saved-data

@@ -1,4 +1,5 @@
 #include "app/core/MainForm.h"
+#include "app/notify/Speech.h"
 #include "app/core/users/UserForm.h"
 #include "common/Clock.h"
 #include "common/ErrorLine.h"
@@ -148,6 +149,8 @@ void TMainForm::FormCreate()
     // Run time is measured from the process start (restart checks, watchdog).
     StartUpTime = now;
     QDir().mkpath(ProgramDir() + QStringLiteral("LOG"));
+    // The activation offers the speech voices; listing them takes a while.
+    PrefetchSpeechVoices();
 }
 
 void TMainForm::FormActivate()

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <espeak-ng/speak_lib.h>
+#include <future>
 #include <mutex>
 
 namespace tv {
@@ -68,7 +69,34 @@ QStringList ListVoices(bool variants)
     out.sort();
     return out;
 }
+
+struct TVoiceLists {
+    QStringList languages, variants;
+};
+std::mutex g_prefetchLock;
+std::future<TVoiceLists> g_prefetch;   // waited for when the program ends untaken
+
+TVoiceLists TakeVoiceLists(bool variants)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_prefetchLock);
+        if (g_prefetch.valid())
+            return g_prefetch.get();
+    }
+    TVoiceLists lists;
+    lists.languages = ListVoices(false);
+    if (variants)
+        lists.variants = ListVoices(true);
+    return lists;
+}
 } // namespace
+
+void PrefetchSpeechVoices()
+{
+    std::lock_guard<std::mutex> lock(g_prefetchLock);
+    if (!g_prefetch.valid())
+        g_prefetch = std::async(std::launch::async, [] { return TVoiceLists{ListVoices(false), ListVoices(true)}; });
+}
 
 void SetSpeechAudioOutput(ISpeechAudioOutput *output) { g_output = output; }
 ISpeechAudioOutput *SpeechAudioOutput() { return g_output; }
@@ -119,12 +147,14 @@ TSpVoice::~TSpVoice()
 
 QStringList TSpVoice::GetVoices(const QString &stored) const
 {
-    QStringList out;
-    for (const QString &lang : SpeechLanguages())
-        out << VoiceDescription(lang);
     QString lang, variant;
-    if (ParseVoiceDescription(stored, lang, variant) && SpeechLanguages().contains(lang))
-        for (const QString &v : SpeechVariants())
+    const bool parsed = ParseVoiceDescription(stored, lang, variant);
+    const TVoiceLists lists = TakeVoiceLists(parsed);
+    QStringList out;
+    for (const QString &l : lists.languages)
+        out << VoiceDescription(l);
+    if (parsed && lists.languages.contains(lang))
+        for (const QString &v : lists.variants)
             out << VoiceDescription(lang, v);
     return out;
 }

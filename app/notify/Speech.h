@@ -29,6 +29,9 @@ bool SynthesizeSpeech(const QString &text, const QString &language, const QStrin
 // Installed eSpeak languages ("hu", "en", ...) and variants ("f3", "m1", ...).
 QStringList SpeechLanguages();
 QStringList SpeechVariants();
+// Lists both on a worker now: the next TSpVoice::GetVoices takes that list
+// (the start lists them while the data module loads); later ones list anew.
+void PrefetchSpeechVoices();
 
 class TSpVoice : public QObject {
     Q_OBJECT

@@ -15,31 +15,6 @@ namespace tv {
 
 namespace {
 
-// The stored fields as the load maps them: name, index, type.
-struct TPlanField {
-    QString name;
-    int index;
-    FieldType type;
-    bool operator==(const TPlanField &) const = default;
-};
-struct TPlan {
-    std::vector<TPlanField> fields;
-    size_t fieldCount = 0;
-    bool operator==(const TPlan &) const = default;
-};
-
-TPlan PlanOf(const TDataSet &ds)
-{
-    TPlan p;
-    p.fieldCount = size_t(ds.FieldCount());
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        const TField *f = ds.Fields(i);
-        if (f->Def().stored())
-            p.fields.push_back({f->FieldName(), i, f->DataType()});
-    }
-    return p;
-}
-
 // What a write to the file changes: this connection's row changes, other
 // connections' commits and the schema's version; empty when unknown or
 // inside a transaction (uncommitted rows are not the worker's to see).
@@ -75,7 +50,7 @@ TStamp StampOf(TConnection *c)
 
 struct TJob {
     QString sql;
-    TPlan plan;
+    TRowPlan plan;
     TStamp stamp;
     std::future<std::vector<TDataSet::Row>> rows;
 };
@@ -87,7 +62,7 @@ QHash<const TSqlTable *, std::shared_ptr<TJob>> &Jobs()
     return jobs;
 }
 
-std::vector<TDataSet::Row> ReadOnWorker(const QString &connectionString, const QString &sql, const TPlan &plan)
+std::vector<TDataSet::Row> ReadOnWorker(const QString &connectionString, const QString &sql, const TRowPlan &plan)
 {
     TConnection own(QStringLiteral("ReadAhead"));
     own.SetConnectionString(connectionString + QStringLiteral(";Mode=Read"));
@@ -95,24 +70,47 @@ std::vector<TDataSet::Row> ReadOnWorker(const QString &connectionString, const Q
     QSqlQuery q = own.Prepare(sql);
     if (!q.exec())
         throw EDatabaseError(q.lastError().text());
-    const QSqlRecord rec = q.record();
-    std::vector<std::pair<int, const TPlanField *>> map;   // record column -> field
-    for (const TPlanField &f : plan.fields)
-        if (const int col = rec.indexOf(f.name); col >= 0)
-            map.emplace_back(col, &f);
     std::vector<TDataSet::Row> rows;
-    while (q.next()) {
-        TDataSet::Row r(plan.fieldCount);
-        for (const auto &[col, f] : map)
-            r[size_t(f->index)] = Variant::fromQVariant(q.value(col), f->type);
-        rows.push_back(std::move(r));
-    }
+    ReadPlannedRows(q, plan, rows);
     if (q.lastError().isValid())
         throw EDatabaseError(q.lastError().text());
     return rows;
 }
 
 } // namespace
+
+TRowPlan RowPlanOf(const TDataSet &ds)
+{
+    TRowPlan p;
+    p.fieldCount = size_t(ds.FieldCount());
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        const TField *f = ds.Fields(i);
+        if (f->Def().stored())
+            p.fields.push_back({f->FieldName(), i, f->DataType()});
+    }
+    return p;
+}
+
+bool ReadPlannedRows(QSqlQuery &q, const TRowPlan &plan, std::vector<TDataSet::Row> &rows,
+                     const std::function<bool(const TDataSet::Row &)> &take)
+{
+    const QSqlRecord rec = q.record();
+    std::vector<std::pair<int, const TRowPlan::Field *>> map;   // record column -> field
+    for (const TRowPlan::Field &f : plan.fields)
+        if (const int col = rec.indexOf(f.name); col >= 0)
+            map.emplace_back(col, &f);
+    if (!take)
+        rows.clear();
+    while (q.next()) {
+        TDataSet::Row r(plan.fieldCount);
+        for (const auto &[col, f] : map)
+            r[size_t(f->index)] = Variant::fromQVariant(q.value(col), f->type);
+        if (take && !take(r))
+            return true;
+        rows.push_back(std::move(r));
+    }
+    return false;
+}
 
 QString WholeTableSelect(const TDataSet &ds, const QString &table, const SqlDialect &d)
 {
@@ -133,7 +131,7 @@ void ReadTableAhead(TSqlTable *table)
     if (!job->stamp.known)
         return;
     job->sql = WholeTableSelect(*table, table->TableName(), c->Dialect());
-    job->plan = PlanOf(*table);
+    job->plan = RowPlanOf(*table);
     job->rows = std::async(std::launch::async, ReadOnWorker, c->ConnectionString(), job->sql, job->plan);
     Jobs().insert(table, job);
     QObject::connect(table, &QObject::destroyed, [table] { Jobs().remove(table); });
@@ -148,7 +146,7 @@ void WaitForReadAhead(const TSqlTable *table)
 bool TakeRowsReadAhead(const TSqlTable *table, const QString &sql, std::vector<TDataSet::Row> &rows)
 {
     const std::shared_ptr<TJob> job = Jobs().take(table);
-    if (!job || job->sql != sql || !(job->plan == PlanOf(*table)))
+    if (!job || job->sql != sql || !(job->plan == RowPlanOf(*table)))
         return false;
     std::vector<TDataSet::Row> got;
     try {

@@ -9,11 +9,36 @@
 #include "database/dataset/DataSet.h"
 #include "database/SqlDialect.h"
 
+#include <functional>
 #include <vector>
+
+class QSqlQuery;
 
 namespace tv {
 
 class TSqlTable;
+
+// The stored fields of a dataset as a load maps them (name, index, type):
+// a copy a worker thread may read.
+struct TRowPlan {
+    struct Field {
+        QString name;
+        int index;
+        FieldType type;
+        bool operator==(const Field &) const = default;
+    };
+    std::vector<Field> fields;
+    size_t fieldCount = 0;
+    bool operator==(const TRowPlan &) const = default;
+};
+TRowPlan RowPlanOf(const TDataSet &ds);
+
+// Reads the result's rows by `plan` (the one row reader of the SQL tables);
+// `take` (when set) refuses the row that ends the read, which is left out:
+// true then. Without `take` the rows are replaced. The query's error is
+// the caller's to report.
+bool ReadPlannedRows(QSqlQuery &q, const TRowPlan &plan, std::vector<TDataSet::Row> &rows,
+                     const std::function<bool(const TDataSet::Row &)> &take = {});
 
 // Starts the read of every row (a table without master or ORDER BY; SQLite
 // files only).

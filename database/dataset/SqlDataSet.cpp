@@ -148,30 +148,8 @@ QString orderByClause(const TDataSet &ds, const QString &order, const SqlDialect
 bool readRows(QSqlQuery &q, const TDataSet &ds, std::vector<TDataSet::Row> &rows,
               const std::function<bool(const TDataSet::Row &)> &take = {})
 {
-    const QSqlRecord rec = q.record();
-    std::vector<std::pair<int, int>> map;   // record column -> field index
-    std::vector<FieldType> types;
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        const TField *f = ds.Fields(i);
-        if (!f->Def().stored())
-            continue;
-        const int col = rec.indexOf(f->FieldName());
-        if (col >= 0) {
-            map.emplace_back(col, i);
-            types.push_back(f->DataType());
-        }
-    }
-    const size_t n = size_t(ds.FieldCount());
-    if (!take)
-        rows.clear();
-    while (q.next()) {
-        TDataSet::Row r(n);
-        for (size_t k = 0; k < map.size(); ++k)
-            r[size_t(map[k].second)] = Variant::fromQVariant(q.value(map[k].first), types[k]);
-        if (take && !take(r))
-            return true;
-        rows.push_back(std::move(r));
-    }
+    if (ReadPlannedRows(q, RowPlanOf(ds), rows, take))
+        return true;
     if (q.lastError().isValid())
         throwSql(q);
     return false;

@@ -28,15 +28,15 @@ QStringList SavedTablesWithoutTimeIndex(TConnection *data)
 
 TSavedIndexWorker::~TSavedIndexWorker() { Stop(); }
 
-void TSavedIndexWorker::Start(const QString &connectionString)
+void TSavedIndexWorker::Start(const QString &connectionString, QList<int> unindexed)
 {
     if (running_)
         return;
     Wait();
     stop_ = false;
     running_ = true;
-    thread_ = std::thread([this, connectionString] {
-        Run(connectionString);
+    thread_ = std::thread([this, connectionString, unindexed = std::move(unindexed)]() mutable {
+        Run(connectionString, std::move(unindexed));
         running_ = false;
     });
 }
@@ -53,16 +53,19 @@ void TSavedIndexWorker::Wait()
         thread_.join();
 }
 
-void TSavedIndexWorker::Run(const QString &connectionString)
+void TSavedIndexWorker::Run(const QString &connectionString, QList<int> tables)
 {
     TConnection conn(QStringLiteral("SavedIndexWorker"));
     try {
         conn.SetConnectionString(connectionString);
         conn.Open();
         while (!stop_) {
-            const QStringList tables = SavedTablesWithoutTimeIndex(&conn);
+            if (tables.isEmpty())
+                for (const QString &name : SavedTablesWithoutTimeIndex(&conn))
+                    tables << name.mid(5).toInt();
             if (tables.isEmpty() || IndexRound(conn, tables) == 0)
                 break;
+            tables.clear();
         }
     } catch (const std::exception &e) {
         Failed(ExceptionText(e));
@@ -105,7 +108,7 @@ void TSavedIndexWorker::Rollback(TConnection &conn)
     }
 }
 
-int TSavedIndexWorker::IndexRound(TConnection &conn, const QStringList &tables)
+int TSavedIndexWorker::IndexRound(TConnection &conn, const QList<int> &tables)
 {
     int done = 0;
     auto committed = [&](int n) {
@@ -128,7 +131,7 @@ int TSavedIndexWorker::IndexRound(TConnection &conn, const QStringList &tables)
             // Up to ChunkTables tables, fewer when they take long: the
             // program's own connection waits for the lock meanwhile.
             while (at < tables.size() && !stop_ && ids.size() < ChunkTables && (ids.isEmpty() || t.elapsed() < ChunkMs)) {
-                ids << tables[at++].mid(5).toInt();
+                ids << tables[at++];
                 conn.Execute(SavedTimeIndexSql(ids.last()));
             }
             conn.CommitTrans();

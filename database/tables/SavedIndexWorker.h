@@ -6,6 +6,7 @@
 // CREATE INDEX commits whole or not at all, and whatever a stop leaves
 // undone the next start takes up again.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -28,11 +29,12 @@ public:
     TSavedIndexWorker &operator=(const TSavedIndexWorker &) = delete;
 
     // Starts the worker on the database of `connectionString` (not when it
-    // runs already). It lists the unindexed tables, indexes them, and lists
-    // again until none is left, so tables made meanwhile are done too; a
-    // round that indexes nothing (a lock held too long, a failing table)
-    // ends it until the next start.
-    void Start(const QString &connectionString);
+    // runs already). It indexes the tables of the variable IDs `unindexed`
+    // (the start's walk found them), or those it lists, and lists again
+    // until none is left, so tables made meanwhile and tables of no variable
+    // are done too; a round that indexes nothing (a lock held too long, a
+    // failing table) ends it until the next start.
+    void Start(const QString &connectionString, QList<int> unindexed = {});
     // Asks the worker to end after the statement it is running; returns at once.
     void RequestStop() { stop_ = true; }
     // Asks it to end and waits for it.
@@ -57,8 +59,8 @@ public:
     std::function<void(const QString &)> OnError;
 
 private:
-    void Run(const QString &connectionString);
-    int IndexRound(TConnection &conn, const QStringList &tables);
+    void Run(const QString &connectionString, QList<int> tables);
+    int IndexRound(TConnection &conn, const QList<int> &tables);
     bool IndexTable(TConnection &conn, int id);
     static void Rollback(TConnection &conn);
     void Failed(const QString &text);

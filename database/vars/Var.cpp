@@ -587,6 +587,24 @@ TVar *TVars::NewFromValuesSets(const TDataSet &valuesSets)
     return Add(row, LookupMdHalf(row.PlcID));
 }
 
+TVar *TVars::NewFromValuesSets(const TDataSet &valuesSets, const TValuesSetsColumns &cols,
+                               std::vector<std::pair<int, bool>> &mdHalf)
+{
+    const TVarRow row = cols.ReadCurrent(valuesSets);
+    return Add(row, MdHalfOnce(row.PlcID, mdHalf));
+}
+
+bool TVars::MdHalfOnce(int plcId, std::vector<std::pair<int, bool>> &known) const
+{
+    // A project has few PLCs.
+    auto it = std::find_if(known.begin(), known.end(), [&](const auto &e) { return e.first == plcId; });
+    if (it == known.end()) {
+        known.emplace_back(plcId, LookupMdHalf(plcId));
+        it = known.end() - 1;
+    }
+    return it->second;
+}
+
 int TVars::LoadFromValuesSets(const TDataSet &valuesSets)
 {
     const TValuesSetsColumns cols(valuesSets);
@@ -594,18 +612,11 @@ int TVars::LoadFromValuesSets(const TDataSet &valuesSets)
     list_.reserve(list_.size() + size_t(n));
     byId_.reserve(byId_.size() + size_t(n));
     byName_.reserve(byName_.size() + size_t(n));
-    // A project has few PLCs: look each one's MDHalf up once.
     std::vector<std::pair<int, bool>> mdHalf;
     addrSorted_ = idSorted_ = nameSorted_ = 0;   // sorted whole below
     for (int i = 0; i < n; ++i) {
         const TVarRow row = cols.Read(valuesSets.VisibleRow(i));
-        auto it = std::find_if(mdHalf.begin(), mdHalf.end(),
-                               [&](const auto &e) { return e.first == row.PlcID; });
-        if (it == mdHalf.end()) {
-            mdHalf.emplace_back(row.PlcID, LookupMdHalf(row.PlcID));
-            it = mdHalf.end() - 1;
-        }
-        Add(row, it->second);
+        Add(row, MdHalfOnce(row.PlcID, mdHalf));
     }
     Sort();
     return n;

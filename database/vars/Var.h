@@ -231,6 +231,11 @@ public:
 
     // Builds a variable from the current row and appends it to the lists.
     TVar *NewFromValuesSets(const TDataSet &valuesSets);
+    // The same for many rows of one dataset in turn: `cols` are its columns,
+    // `mdHalf` keeps each PLC's MDHalf, looked up once (the PLC table is
+    // unchanged meanwhile).
+    TVar *NewFromValuesSets(const TDataSet &valuesSets, const TValuesSetsColumns &cols,
+                            std::vector<std::pair<int, bool>> &mdHalf);
     // Builds one variable per visible row, then sorts; the number added.
     int LoadFromValuesSets(const TDataSet &valuesSets);
     TVar *Add(const TVarRow &row, bool mdHalf);
@@ -262,6 +267,7 @@ public:
     TVar *Prior(const TVar *v, bool inBlock) const;
 
     bool LookupMdHalf(int plcId) const;
+    bool MdHalfOnce(int plcId, std::vector<std::pair<int, bool>> &known) const;
 
     // The orderings of the three lists.
     static bool CompareVarAddresses(const TVar *a, const TVar *b);

@@ -325,6 +325,55 @@ TEST_F(DataLoggingTest, LastRowsOfManyTablesAreReadInChunks)
     EXPECT_EQ(later->LastSavedValue, TVarValue(4.0));
 }
 
+TEST_F(DataLoggingTest, LastRowsSplitOverWorkersEqualOneWorkers)
+{
+    // More tables than a statement's chunk, some empty, IDs with gaps.
+    std::vector<TVar *> vars;
+    p.dm->ConnectData->BeginTrans();
+    {
+        for (int i = 1; i <= 450; ++i) {
+            const int id = i * 3 + i % 5;
+            TVarRow r;
+            r.ID = id;
+            r.ValueName = QStringLiteral("V") + QString::number(id);
+            r.SaveFlag = 0;
+            r.Scale = 1;
+            vars.push_back(p.vars.Add(r, false));
+            const QString table = QStringLiteral("Saved") + QString::number(id);
+            p.dm->ConnectData->Execute("CREATE TABLE " + table + " (Id INTEGER PRIMARY KEY, Idopont DATETIME, AValue FLOAT)");
+            for (int k = 0; k < i % 4; ++k)
+                p.dm->ConnectData->Execute("INSERT INTO " + table + " (Idopont, AValue) VALUES (?, ?)",
+                                           {QStringLiteral("2026-05-01 10:%1:00.125").arg(k, 2, 10, QLatin1Char('0')),
+                                            i % 9 == 0 ? QVariant() : QVariant(i * 1.5 + k)});
+        }
+    }
+    p.dm->ConnectData->CommitTrans();
+    ResetSavedDataBatch(p.dm->ConnectData, vars);
+    std::vector<std::pair<TVarValue, TDateTime>> expected;
+    for (TVar *v : vars)
+        expected.emplace_back(v->LastSavedValue, v->LastSavedTime);
+
+    const TLastSavedRows one = StartSavedDataRead(DbPath + DataDbName, 0)->lastRows.get();
+    ASSERT_GE(one.tables.size(), 450);
+    for (const int workers : {1, 2, 3}) {
+        SCOPED_TRACE(workers);
+        const auto start = StartSavedDataRead(DbPath + DataDbName, workers);
+        EXPECT_FALSE(start->verdict.get().damaged);
+        const TLastSavedRows split = start->lastRows.get();
+        EXPECT_EQ(split.tables, one.tables);
+        EXPECT_EQ(split.rows, one.rows);
+        for (TVar *v : vars) {
+            v->LastSavedValue = 9.0;
+            v->LastSavedTime = 1;
+        }
+        ResetSavedDataFrom(split, p.dm->ConnectData, vars);
+        for (size_t i = 0; i < vars.size(); ++i) {
+            EXPECT_EQ(vars[i]->LastSavedValue, expected[i].first) << vars[i]->ID;
+            EXPECT_EQ(vars[i]->LastSavedTime, expected[i].second) << vars[i]->ID;
+        }
+    }
+}
+
 TEST_F(DataLoggingTest, StackRowsOncePerNewKey)
 {
     TConnection *d = p.dm->Connection;

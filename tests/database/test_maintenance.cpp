@@ -364,6 +364,13 @@ TEST_F(Maintenance, DamagedSavedDataIsRepairedAtStartAndMarkedAtRunTime)
     // Damaged inside a table's pages, it still opens; the start's check repairs it.
     const QList<int> lost1 = DamageLeafPage(saved(), total);
     ASSERT_GE(lost1.size(), 3);
+    // What the start's workers read of a damaged file is dropped, also when
+    // the rows were read beside the check.
+    for (const int workers : {0, 2}) {
+        const auto read = StartSavedDataRead(saved(), workers);
+        EXPECT_TRUE(read->verdict.get().damaged);
+        EXPECT_TRUE(read->lastRows.get().tables.isEmpty());
+    }
     {
         tvtest::Start s;
         EXPECT_TRUE(s.dm.ConnectData->Connected());

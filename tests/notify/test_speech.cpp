@@ -18,6 +18,11 @@ TEST(Speech, HungarianVoiceAndItsVariantsAreOffered)
     const QStringList withVariants = voice.GetVoices("espeak-hu+f3");
     EXPECT_TRUE(withVariants.contains("eSpeak-HU+F3"));
     EXPECT_FALSE(withVariants.contains("eSpeak-EN+F3"));
+    // Listed on a worker beforehand (the start): the same offer, once.
+    for (const QString &stored : {QString(), QStringLiteral("espeak-hu+f3")}) {
+        PrefetchSpeechVoices();
+        EXPECT_EQ(voice.GetVoices(stored), stored.isEmpty() ? plain : withVariants);
+    }
 }
 
 TEST(Speech, PlainTextIsSpokenNotParsedAsMarkup)
