@@ -96,11 +96,12 @@ public:
         cursor_->point1->setCoords(secs(x), 0);
         cursor_->point2->setCoords(secs(x), 1);
     }
+    // The peer's key of a day number.
+    static double secs(double days) { return PeerMsecs(days) / 1000.0; }
     QCustomPlot *plot;
     QList<QCPGraph *> graphs;
 
 private:
-    static double secs(double days) { return PeerMsecs(days) / 1000.0; }
     QCPItemStraightLine *cursor_;
 };
 

@@ -368,7 +368,7 @@ void BM_MarksFollowMouse(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         if (peer) {
-            text->position->setCoords(tvbench::PeerMsecs(p.X) / 1000.0, p.Y);   // the peer's keys
+            text->position->setCoords(tvbench::QCustomPlotPeer::secs(p.X), p.Y);   // the peer's keys
             text->setText(FormatFloat("#0.##", p.Y));
             peer->plot->replot(QCustomPlot::rpQueuedReplot);
             tvbench::RepaintPage(&page);

@@ -104,12 +104,14 @@ void AddWords(TDm &dm, int plc, int blocks, int step)
     dm.Connection->CommitTrans();
 }
 
-double ThreadCpuSeconds()
+double CpuSeconds(clockid_t id)
 {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(id, &ts);
     return double(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
+
+double ThreadCpuSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 double g_cpu = 0;        // CPU seconds of the channels' thread in the last run
 long g_requests = 0;     // requests in the last run
@@ -117,13 +119,6 @@ double g_serverCpu = 0;  // CPU seconds of the busiest server thread in the last
 double g_linkCpu = 0;    // CPU seconds of all socket threads in the last run
 std::vector<tvtest::TModbusTestServer *> g_servers;
 std::vector<clockid_t> g_linkClocks;   // CPU clocks of the channels' socket threads
-
-double CpuSeconds(clockid_t id)
-{
-    timespec ts{};
-    clock_gettime(id, &ts);
-    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
 
 // Passes back to back on the given ports for `seconds`: passes and requests per second.
 std::pair<double, double> RunPasses(const QList<TPortForm *> &ports, double seconds)

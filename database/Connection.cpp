@@ -288,15 +288,11 @@ struct TKeptStatement {
 };
 
 TKeptQuery::TKeptQuery(TConnection *owner, std::shared_ptr<TKeptStatement> kept, std::unique_ptr<QSqlQuery> own)
-    : owner_(owner), kept_(std::move(kept)), own_(std::move(own)), q_(kept_ ? &kept_->query : own_.get())
+    : owner_(owner), kept_(std::move(kept)), own_(std::move(own))
 {
 }
 
-TKeptQuery::TKeptQuery(TKeptQuery &&other) noexcept
-    : owner_(other.owner_), kept_(std::move(other.kept_)), own_(std::move(other.own_)), q_(other.q_)
-{
-    other.q_ = nullptr;
-}
+QSqlQuery &TKeptQuery::operator*() const { return kept_ ? kept_->query : *own_; }
 
 TKeptQuery::~TKeptQuery()
 {
@@ -379,14 +375,12 @@ Variant TConnection::ScalarValue(const QString &sql, const QVariantList &params)
 
 bool TConnection::TableExists(const QString &table)
 {
-    QSqlQuery q(Database());
-    q.setForwardOnly(true);
-    if (!q.prepare(dialect_.tableExistsQuery()))
-        throw sqlError(q.lastError(), {}, q.driver());
-    q.bindValue(QStringLiteral(":name"), table);
-    if (!q.exec())
-        throw sqlError(q.lastError(), {}, q.driver());
-    return q.next();
+    // Kept: the structure checks ask for one table after another.
+    TKeptQuery q = Kept(dialect_.tableExistsQuery());
+    q->bindValue(QStringLiteral(":name"), table);
+    if (!q->exec())
+        throw sqlError(q->lastError(), {}, q->driver());
+    return q->next();
 }
 
 QStringList TConnection::ColumnNames(const QString &table)

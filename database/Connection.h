@@ -28,11 +28,11 @@ struct TKeptStatement;
 // statement stays behind) and, after a failed run, dropped from the cache.
 class TKeptQuery {
 public:
-    TKeptQuery(TKeptQuery &&other) noexcept;
+    TKeptQuery(TKeptQuery &&other) noexcept = default;
     TKeptQuery &operator=(TKeptQuery &&) = delete;
     ~TKeptQuery();
-    QSqlQuery &operator*() const { return *q_; }
-    QSqlQuery *operator->() const { return q_; }
+    QSqlQuery &operator*() const;
+    QSqlQuery *operator->() const { return &**this; }
 
 private:
     friend class TConnection;
@@ -40,7 +40,6 @@ private:
     TConnection *owner_ = nullptr;
     std::shared_ptr<TKeptStatement> kept_;   // null: a statement of this use alone
     std::unique_ptr<QSqlQuery> own_;
-    QSqlQuery *q_ = nullptr;
 };
 
 struct ConnectionSpec {

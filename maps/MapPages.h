@@ -16,7 +16,6 @@
 class QAction;
 class QActionGroup;
 class QMenu;
-class QSqlQuery;
 class QTabWidget;
 class QWidget;
 

@@ -234,6 +234,7 @@ void TPlcForm::BuildBlocks(int id)
         PlcT->Post();
         Blocks.push_back(b);
     }
+    KeptWords.resize(Blocks.size());
     PlcT->First();
     PlcT->EnableControls();
 }

@@ -109,7 +109,7 @@ public:
         std::vector<quint16> Words;
         QString Parts[3];
     };
-    // Block index -> kept reply; grows on demand.
+    // Block index -> kept reply; one per block of Blocks.
     std::vector<TKeptWords> KeptWords;
 
     // --- what the window shows ---------------------------------------------------

@@ -197,12 +197,7 @@ void TPortForm::ReplyWords(const quint16 *w, int n)
     TPlcForm *p = FReq.Plc;
     const int block = p ? p->BlockIndex(FReq.FCode, FReq.BaseAddr) : -1;
     TReplyTexts texts{QString()};
-    TPlcForm::TKeptWords *kept = nullptr;
-    if (block >= 0) {
-        if (p->KeptWords.size() <= size_t(block))
-            p->KeptWords.resize(p->Blocks.size() > size_t(block) ? p->Blocks.size() : size_t(block) + 1);
-        kept = &p->KeptWords[size_t(block)];
-    }
+    TPlcForm::TKeptWords *kept = block >= 0 ? &p->KeptWords[size_t(block)] : nullptr;
     const bool same = kept && kept->Words.size() == size_t(n) && std::equal(w, w + n, kept->Words.begin());
     if (same) {
         for (int i = 0; i < 3; ++i)

@@ -37,13 +37,18 @@ void TLinkReportHub::Ready(TTcpLink *link)
         FWakePosted = true;
     }
     if (post)
-        QMetaObject::invokeMethod(FContext.get(), [this] { Drain(); }, Qt::QueuedConnection);
+        PostDrain();
 }
 
 void TLinkReportHub::Forget(TTcpLink *link)
 {
     std::lock_guard lock(FMutex);
     std::erase(FReady, link);
+}
+
+void TLinkReportHub::PostDrain()
+{
+    QMetaObject::invokeMethod(FContext.get(), [this] { Drain(); }, Qt::QueuedConnection);
 }
 
 void TLinkReportHub::Drain()
@@ -63,21 +68,12 @@ void TLinkReportHub::Drain()
         }
         link->FOnReports();
     }
-    QMetaObject::invokeMethod(FContext.get(), [this] { Drain(); }, Qt::QueuedConnection);
+    PostDrain();
 }
 
 TTcpLink::TTcpLink(TFrameLengthFn frameLength, TLinkReportHub *hub, std::function<void()> onReports)
     : FFrameLength(frameLength), FHub(hub), FOnReports(std::move(onReports))
 {
-}
-
-template <class T>
-bool TTcpLink::Push(std::vector<T> &box, T &&item)
-{
-    std::lock_guard lock(FMutex);
-    const bool first = box.empty();
-    box.push_back(std::move(item));
-    return first;
 }
 
 void TTcpLink::Post(TCommand &&command, bool wake)
@@ -95,23 +91,11 @@ void TTcpLink::Post(TCommand &&command, bool wake)
 
 void TTcpLink::RunCommands()
 {
-    // The two batches swap, so that neither allocates once grown; a nested
-    // run (readyRead runs the mailbox first) takes a batch of its own.
-    std::vector<TCommand> nested;
-    const bool outer = !FRunningBusy;
-    std::vector<TCommand> &batch = outer ? FRunning : nested;
-    FRunningBusy = true;
-    struct TDone {
-        TTcpLink *link;
-        bool outer;
-        ~TDone()
-        {
-            if (outer) {
-                link->FRunning.clear();
-                link->FRunningBusy = false;
-            }
-        }
-    } done{this, outer};
+    // The mailbox and the spare batch swap, so that neither allocates once
+    // grown; a nested run (readyRead runs the mailbox first) finds the spare
+    // taken and allocates its own.
+    std::vector<TCommand> batch;
+    batch.swap(FRunning);
     {
         std::lock_guard lock(FMutex);
         batch.swap(FCommands);
@@ -130,11 +114,19 @@ void TTcpLink::RunCommands()
             return;
         }
     }
+    batch.clear();
+    FRunning.swap(batch);
 }
 
 void TTcpLink::Report(TReport &&report)
 {
-    if (Push(FReports, std::move(report)))
+    bool first = false;
+    {
+        std::lock_guard lock(FMutex);
+        first = FReports.empty();
+        FReports.push_back(std::move(report));
+    }
+    if (first)
         FHub->Ready(this);
 }
 

@@ -66,6 +66,7 @@ public:
     void Forget(TTcpLink *link);
 
 private:
+    void PostDrain();
     void Drain();
     std::unique_ptr<QObject> FContext;   // lives on the hub's thread
     std::mutex FMutex;
@@ -112,9 +113,6 @@ private:
     friend class TLinkReportHub;
     Q_INVOKABLE void RunCommands();
     void Report(TReport &&report);
-    // Puts an item in a mailbox; true when it is the first since the last take.
-    template <class T>
-    bool Push(std::vector<T> &box, T &&item);
     void ConnectTo(unsigned generation, const QString &host, quint16 port);
     void Abort(unsigned generation);
     void Send(unsigned generation, const QByteArray &frame);
@@ -140,8 +138,7 @@ private:
     std::function<void()> FOnReports;
     std::mutex FMutex;     // guards the two mailboxes
     std::vector<TCommand> FCommands;
-    std::vector<TCommand> FRunning;   // the batch RunCommands works on
-    bool FRunningBusy = false;
+    std::vector<TCommand> FRunning;   // RunCommands' spare batch, kept for its capacity
     bool FWakePosted = false;   // a RunCommands call is on its way
     std::vector<TReport> FReports;
 };

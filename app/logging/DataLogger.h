@@ -23,7 +23,6 @@
 #include <functional>
 #include <vector>
 
-class QSqlQuery;
 
 namespace tv {
 

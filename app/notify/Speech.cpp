@@ -101,8 +101,6 @@ void PrefetchSpeechVoices()
 void SetSpeechAudioOutput(ISpeechAudioOutput *output) { g_output = output; }
 ISpeechAudioOutput *SpeechAudioOutput() { return g_output; }
 
-QStringList SpeechLanguages() { return ListVoices(false); }
-QStringList SpeechVariants() { return ListVoices(true); }
 
 bool SynthesizeSpeech(const QString &text, const QString &language, const QString &variant,
                       const TSpeechParams &params, QByteArray &pcm, int &sampleRate, QString *error)

@@ -26,10 +26,8 @@ ISpeechAudioOutput *SpeechAudioOutput();
 // `error` when the engine or the voice is missing.
 bool SynthesizeSpeech(const QString &text, const QString &language, const QString &variant,
                       const TSpeechParams &params, QByteArray &pcm, int &sampleRate, QString *error = nullptr);
-// Installed eSpeak languages ("hu", "en", ...) and variants ("f3", "m1", ...).
-QStringList SpeechLanguages();
-QStringList SpeechVariants();
-// Lists both on a worker now: the next TSpVoice::GetVoices takes that list
+// Lists the installed eSpeak languages ("hu", "en", ...) and variants
+// ("f3", "m1", ...) on a worker now: the next TSpVoice::GetVoices takes that list
 // (the start lists them while the data module loads); later ones list anew.
 void PrefetchSpeechVoices();
 

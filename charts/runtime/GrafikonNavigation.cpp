@@ -344,11 +344,11 @@ TChartPoints TGrafikonPage::RefreshRawLine(const TGrafikonLine &l, TDateTime now
     const QString t = GrafikonTablePiece(l.ID);
     // Kept statements: each refresh of a line binds and runs the same text.
     const bool first = lr->LastId < 0 || a.StartTime < lr->Start;
-    TKeptQuery kept = first ? c.Kept(QStringLiteral("select avalue, idopont, id from ") + t
-                                     + QStringLiteral(" where id >= coalesce((select max(id) from ") + t
-                                     + QStringLiteral(" where idopont <?), 0) order by id"))
-                            : c.Kept(QStringLiteral("select avalue, idopont, id from ") + t
-                                     + QStringLiteral(" where id > ? order by id"));
+    const QString head = QStringLiteral("select avalue, idopont, id from ") + t;
+    TKeptQuery kept = c.Kept(head
+                             + (first ? QStringLiteral(" where id >= coalesce((select max(id) from ") + t
+                                            + QStringLiteral(" where idopont <?), 0) order by id")
+                                      : QStringLiteral(" where id > ? order by id")));
     QSqlQuery &q = *kept;
     if (first) {
         // First refresh after a build (or a window that moved back): from the

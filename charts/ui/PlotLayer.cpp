@@ -639,15 +639,22 @@ struct TBuffersKept {
 };
 } // namespace
 
+void TPlotView::changeMarks(const std::function<void()> &change)
+{
+    {
+        TBuffersKept kept(mPaintBuffers);
+        change();
+    }
+    LayerChanged(MarkLayer());
+}
+
 TPlotMark *TPlotView::AddMark(TPlotLine *line, QPointF value, const QString &text)
 {
     TPlotMark *m = nullptr;
-    {
-        TBuffersKept kept(mPaintBuffers);
+    changeMarks([&] {
         m = new TPlotMark(this, line, value, text);
-    }
-    Marks.append(m);
-    LayerChanged(MarkLayer());
+        Marks.append(m);
+    });
     return m;
 }
 
@@ -655,24 +662,20 @@ void TPlotView::RemoveMark(TPlotMark *&m)
 {
     if (!m)
         return;
-    Marks.removeOne(m);
-    {
-        TBuffersKept kept(mPaintBuffers);
+    changeMarks([&] {
+        Marks.removeOne(m);
         removeItem(m);
-    }
-    m = nullptr;
-    LayerChanged(MarkLayer());
+        m = nullptr;
+    });
 }
 
 void TPlotView::ClearMarks()
 {
-    {
-        TBuffersKept kept(mPaintBuffers);
+    changeMarks([&] {
         for (TPlotMark *m : Marks)
             removeItem(m);
-    }
-    Marks.clear();
-    LayerChanged(MarkLayer());
+        Marks.clear();
+    });
 }
 
 void TPlotView::mousePressEvent(QMouseEvent *e)

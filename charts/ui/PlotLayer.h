@@ -12,6 +12,7 @@
 #include "charts/ui/Series.h"
 #include "common/DelphiFmt.h"
 #include <QPointer>
+#include <functional>
 #include <qcustomplot.h>
 
 class QCheckBox;
@@ -234,6 +235,8 @@ protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
+    // Marks come and go without making the other layers' buffers stale.
+    void changeMarks(const std::function<void()> &change);
     void zoomTo(const QRect &band);
     QCPTextElement *title_ = nullptr;
     // The ranges before the first zoom, axis by axis.

@@ -366,14 +366,9 @@ bool TSqlTable::LoadRowByKey(const QString &keyField, const Variant &key, Row &r
 {
     TConnection *c = openConnection(conn_, Name());
     const SqlDialect &d = c->Dialect();
-    QStringList cols;
-    for (const FieldDef &f : FieldDefs())
-        if (f.stored())
-            cols << d.quoteIdentifier(f.name);
     const TField *kf = FieldByName(keyField);
     // Kept: a rename refreshes the rows it changed one by one.
-    TKeptQuery kept = c->Kept(QStringLiteral("SELECT ") + cols.join(',') + QStringLiteral(" FROM ")
-                              + d.quoteIdentifier(table_) + QStringLiteral(" WHERE ")
+    TKeptQuery kept = c->Kept(WholeTableSelect(*this, table_, d) + QStringLiteral(" WHERE ")
                               + d.quoteIdentifier(kf->FieldName()) + QStringLiteral(" = ?"));
     QSqlQuery &q = *kept;
     q.bindValue(0, bindValue(key, kf->DataType(), d));

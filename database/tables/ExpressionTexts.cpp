@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <array>
 
@@ -146,9 +145,9 @@ void MakeTriggers(TConnection *c, TExpressionTextCache &cache)
     cache.namesLoaded = false;
     for (const TExpressionColumns &e : ExpressionColumns()) {
         TTexts &t = cache.tables[e.table];
-        const QSqlRecord rec = c->Database().record(e.table);
+        const QStringList present = c->ColumnNames(e.table);
         for (const QString &col : e.columns)
-            if (rec.indexOf(col) >= 0)
+            if (present.contains(col, Qt::CaseInsensitive))
                 t.columns << col;
         if (t.columns.isEmpty())
             continue;

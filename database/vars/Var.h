@@ -267,7 +267,6 @@ public:
     TVar *Prior(const TVar *v, bool inBlock) const;
 
     bool LookupMdHalf(int plcId) const;
-    bool MdHalfOnce(int plcId, std::vector<std::pair<int, bool>> &known) const;
 
     // The orderings of the three lists.
     static bool CompareVarAddresses(const TVar *a, const TVar *b);
@@ -278,6 +277,8 @@ public:
                                const QString &blockB, const QString &nameB);
 
 private:
+    // LookupMdHalf once per PLC, kept in `known` across rows.
+    bool MdHalfOnce(int plcId, std::vector<std::pair<int, bool>> &known) const;
     void EnsureAddressOrder() const;
     void EnsureIdOrder() const;
     void EnsureNameOrder() const;

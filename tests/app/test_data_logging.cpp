@@ -330,22 +330,20 @@ TEST_F(DataLoggingTest, LastRowsSplitOverWorkersEqualOneWorkers)
     // More tables than a statement's chunk, some empty, IDs with gaps.
     std::vector<TVar *> vars;
     p.dm->ConnectData->BeginTrans();
-    {
-        for (int i = 1; i <= 450; ++i) {
-            const int id = i * 3 + i % 5;
-            TVarRow r;
-            r.ID = id;
-            r.ValueName = QStringLiteral("V") + QString::number(id);
-            r.SaveFlag = 0;
-            r.Scale = 1;
-            vars.push_back(p.vars.Add(r, false));
-            const QString table = QStringLiteral("Saved") + QString::number(id);
-            p.dm->ConnectData->Execute("CREATE TABLE " + table + " (Id INTEGER PRIMARY KEY, Idopont DATETIME, AValue FLOAT)");
-            for (int k = 0; k < i % 4; ++k)
-                p.dm->ConnectData->Execute("INSERT INTO " + table + " (Idopont, AValue) VALUES (?, ?)",
-                                           {QStringLiteral("2026-05-01 10:%1:00.125").arg(k, 2, 10, QLatin1Char('0')),
-                                            i % 9 == 0 ? QVariant() : QVariant(i * 1.5 + k)});
-        }
+    for (int i = 1; i <= 450; ++i) {
+        const int id = i * 3 + i % 5;
+        TVarRow r;
+        r.ID = id;
+        r.ValueName = QStringLiteral("V") + QString::number(id);
+        r.SaveFlag = 0;
+        r.Scale = 1;
+        vars.push_back(p.vars.Add(r, false));
+        const QString table = QStringLiteral("Saved") + QString::number(id);
+        p.dm->ConnectData->Execute("CREATE TABLE " + table + " (Id INTEGER PRIMARY KEY, Idopont DATETIME, AValue FLOAT)");
+        for (int k = 0; k < i % 4; ++k)
+            p.dm->ConnectData->Execute("INSERT INTO " + table + " (Idopont, AValue) VALUES (?, ?)",
+                                       {QStringLiteral("2026-05-01 10:%1:00.125").arg(k, 2, 10, QLatin1Char('0')),
+                                        i % 9 == 0 ? QVariant() : QVariant(i * 1.5 + k)});
     }
     p.dm->ConnectData->CommitTrans();
     ResetSavedDataBatch(p.dm->ConnectData, vars);

@@ -23,14 +23,7 @@ namespace {
 
 class TableRules : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char arg0[] = "test";
-        static char *argv[] = {arg0, nullptr};
-        if (!QCoreApplication::instance())
-            static QCoreApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { tvtest::EnsureApp(); }
     void SetUp() override
     {
         MsSqlMode = false;
@@ -78,6 +71,17 @@ protected:
         v->Edit();
         change(v);
         v->Post();
+    }
+    // A control of the first map holding `text` in `column`; its ID.
+    int addControl(const char *column, const QString &text)
+    {
+        dm->Connection->Execute(QString("INSERT INTO Controls (MapID, ControlType, %1) VALUES (?, '4', ?)").arg(column),
+                                {F(dm->MapsT, "ID")->AsInteger(), text});
+        return RawDb(design()).value("SELECT MAX(ID) FROM Controls").toInt();
+    }
+    QString storedText(const QString &table, const char *column, int row)
+    {
+        return RawDb(design()).value(QString("SELECT %1 FROM %2 WHERE ID=%3").arg(column, table).arg(row)).toString();
     }
 
     tvtest::ProgramFolder pf;
@@ -228,30 +232,21 @@ TEST_F(TableRules, RenameSeesEveryChangeOfTheStoredExpressions)
 {
     const int id = addVar("Tank", "N0", 10);
     const int calc = addVar("Tank", "Calc", 11);
-    const int map = F(dm->MapsT, "ID")->AsInteger();
     RawDb d(design());
-    auto control = [&](const char *column, const QString &text) {
-        dm->Connection->Execute(QString("INSERT INTO Controls (MapID, ControlType, %1) VALUES (?, '4', ?)").arg(column),
-                                {map, text});
-        return d.value("SELECT MAX(ID) FROM Controls").toInt();
-    };
-    auto text = [&](const QString &table, const char *column, int row) {
-        return d.value(QString("SELECT %1 FROM %2 WHERE ID=%3").arg(column, table).arg(row)).toString();
-    };
-    const int first = control("Visible", "Tank.N0>1");
+    const int first = addControl("Visible", "Tank.N0>1");
     int step = 0;
     auto rename = [&] {
         ++step;
         editVar(id, [&](TDataSet *v) { v->FieldByName("ValueName")->SetAsString(QString("N%1").arg(step)); });
     };
     rename();   // the texts are read
-    ASSERT_EQ(text("Controls", "Visible", first), "Tank.N1>1");
+    ASSERT_EQ(storedText("Controls", "Visible", first), "Tank.N1>1");
 
     struct Change { const char *what; std::function<std::pair<QString, int>()> make; const char *column; QString expected; };
-    const int second = control("Blink", "Tank.N2*2");   // known before the changes below
+    const int second = addControl("Blink", "Tank.N2*2");   // known before the changes below
     const Change changes[] = {
         {"a new row of this connection",
-         [&] { return std::make_pair(QString("Controls"), control("CaptionValue", "Tank.N1")); }, "CaptionValue", "Tank.N2"},
+         [&] { return std::make_pair(QString("Controls"), addControl("CaptionValue", "Tank.N1")); }, "CaptionValue", "Tank.N2"},
         {"a changed row of this connection",
          [&] {
              dm->Connection->Execute("UPDATE Controls SET Rotation='Tank.N2+3' WHERE ID=?", {first});
@@ -284,7 +279,7 @@ TEST_F(TableRules, RenameSeesEveryChangeOfTheStoredExpressions)
     for (const Change &c : changes) {
         const auto [table, row] = c.make();
         rename();
-        EXPECT_EQ(text(table, c.column, row), c.expected) << c.what;
+        EXPECT_EQ(storedText(table, c.column, row), c.expected) << c.what;
     }
 }
 
@@ -301,17 +296,13 @@ TEST_F(TableRules, RenameFindsTheNameWhereverItStands)
         {"P_1", "P_2", "T.p_1>0", "T.P_2>0"},                 // "_" breaks the name
         {"Nyomás", "Nyomás2", "Nyomás<3", "T.Nyomás2<3"},     // a letter beyond ASCII
     };
-    const int map = F(dm->MapsT, "ID")->AsInteger();
-    RawDb d(design());
     int word = 10;
     for (const Case &c : cases) {
         const int id = addVar("T", c.oldName, ++word);
         ASSERT_GT(id, 0) << c.oldName;
-        dm->Connection->Execute("INSERT INTO Controls (MapID, ControlType, Visible) VALUES (?, '4', ?)", {map, c.text});
-        const int control = d.value("SELECT MAX(ID) FROM Controls").toInt();
+        const int control = addControl("Visible", c.text);
         editVar(id, [&](TDataSet *v) { v->FieldByName("ValueName")->SetAsString(c.newName); });
-        EXPECT_EQ(d.value(QString("SELECT Visible FROM Controls WHERE ID=%1").arg(control)).toString(), c.expected)
-            << c.oldName;
+        EXPECT_EQ(storedText("Controls", "Visible", control), c.expected) << c.oldName;
     }
 }
 

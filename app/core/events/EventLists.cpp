@@ -57,32 +57,34 @@ TRowStyle EventRowStyle(const Variant &itIsOn, const Variant &alarm, const Varia
     return s;
 }
 
-QString EventQSelectText()
+const QString &EventQSelectText()
 {
-    static const char *const lines[] = {
+    static const QString text = [] {
+        const char *const lines[] = {
         "select", "Events.ID as ID,", "Events.ATime AS ATime,", "Events.EventStr as EventStr,",
         "Events.EventGroupID as EventGroupID,", "Events.EventExpID as EventExpID,",
         "Events.Acknowledge as Acknowledge,", "Events.AckUser as AckUser,", "Events.Alarm as Alarm,",
         "Events.ItIsOn as ItIsOn,", "Events.LinkID as LinkID", "FROM Events"};
-    QStringList text;
-    for (const char *l : lines)
-        text << QString::fromLatin1(l);
-    return text.join(QLatin1Char('\n'));
+        QStringList l;
+        for (const char *line : lines)
+            l << QString::fromLatin1(line);
+        return l.join(QLatin1Char('\n'));
+    }();
+    return text;
 }
+
+static QString GroupWhere() { return QStringLiteral("\nWhere EventGroupID=:") + QLatin1String(EventGroupParam); }
 
 QString EventQText(bool oneGroup)
 {
     return EventQSelectText()
-           + (oneGroup ? QStringLiteral("\nWhere EventGroupID=:") + QLatin1String(EventGroupParam)
-                             + QStringLiteral(" order by ID DESC")
-                       : QStringLiteral("\norder by ID DESC"));
+           + (oneGroup ? GroupWhere() + QStringLiteral(" order by ID DESC") : QStringLiteral("\norder by ID DESC"));
 }
 
 QString EventQBelowText(bool oneGroup)
 {
     return EventQSelectText()
-           + (oneGroup ? QStringLiteral("\nWhere EventGroupID=:") + QLatin1String(EventGroupParam)
-                             + QStringLiteral(" and ID<:PageFloor order by ID DESC")
+           + (oneGroup ? GroupWhere() + QStringLiteral(" and ID<:PageFloor order by ID DESC")
                        : QStringLiteral("\nWhere ID<:PageFloor order by ID DESC"));
 }
 

@@ -37,7 +37,7 @@ TRowStyle AlarmRowStyle(const Variant &alarm, const Variant &acknowledge);
 TRowStyle EventRowStyle(const Variant &itIsOn, const Variant &alarm, const Variant &acknowledge);
 
 // The fixed select lines of EventQ, without a where or order line.
-QString EventQSelectText();
+const QString &EventQSelectText();
 // The text of EventQ: the fixed select lines and a last line for all events
 // or one group, whose ID is the bound parameter :EventGroupID.
 QString EventQText(bool oneGroup);
