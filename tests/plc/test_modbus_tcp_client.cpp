@@ -346,7 +346,15 @@ TEST(ModbusTcpClientLife, GoesWithItsSocketThreadWhateverIsUnderWay)
     const auto threads = [] {
         return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     };
-    const auto before = threads();
+    // The socket threads of the tests before may still be on their way out:
+    // counted once the number holds still.
+    auto before = threads();
+    for (int still = 0, tries = 0; still < 5 && tries < 100; ++tries) {
+        Spin(20);
+        const auto now = threads();
+        still = now == before ? still + 1 : 0;
+        before = now;
+    }
     for (int stage = 0; stage < 4; ++stage) {
         auto client = std::make_unique<TkvModBusTCPClient>();
         client->Addr = QStringLiteral("127.0.0.1");
